@@ -1,0 +1,105 @@
+#include "logger.h"
+#include "testworkdir.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+class TestLogger : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList fileLines(const QString& path)
+    {
+        QString text = QString::fromLocal8Bit(readFileBytes(path));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.first().isEmpty())
+            lines.removeFirst(); // every line starts with CR LF, so the file starts empty
+        return lines;
+    }
+
+private slots:
+    void lineFormats()
+    {
+        TestWorkDir dir;
+        {
+            std::unique_ptr<Logger> sys(Logger::create(' ', false, QStringLiteral("sys.txt")));
+            std::unique_ptr<Logger> ser(Logger::create('\t', true, QStringLiteral("ser.txt")));
+            QVERIFY(sys && ser);
+            sys->print('I', "hello %d", 5);
+            sys->printFunc('F', "int Foo::bar(int)", "%s", "100% sure");
+            sys->print('X', "odd");
+            sys->print(' ', "plain");
+            const QByteArray bytes("\x01\xAB", 2);
+            sys->printByteArray('D', &bytes, "frame");
+            const QByteArray empty;
+            sys->printByteArray('D', &empty, "none");
+            ser->print('D', "rx");
+        }
+        const QStringList sys = fileLines(QStringLiteral("sys.txt"));
+        QCOMPARE(sys.size(), 6);
+        const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d "));
+        for (const QString& line : sys)
+            QVERIFY2(time.match(line).hasMatch(), qPrintable(line));
+        QCOMPARE(sys[0].mid(12), QStringLiteral(" I: hello 5"));
+        QCOMPARE(sys[1].mid(12), QStringLiteral(" F: int Foo::bar(int)::100% sure"));
+        QCOMPARE(sys[2].mid(12), QStringLiteral("  ??  odd"));
+        QCOMPARE(sys[3].mid(12), QStringLiteral("  plain"));
+        QCOMPARE(sys[4].mid(12), QStringLiteral(" D: frame 0x01 0xAB"));
+        QCOMPARE(sys[5].mid(12), QStringLiteral(" D: none"));
+
+        const QStringList ser = fileLines(QStringLiteral("ser.txt"));
+        QCOMPARE(ser.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d\\t\\+[ \\d]{5}\\d\\tD:\\trx$"))
+                     .match(ser[0]).hasMatch(),
+                 qPrintable(ser[0]));
+    }
+
+    void writesInBlocksAndFlushesOnStop()
+    {
+        TestWorkDir dir;
+        std::unique_ptr<Logger> log(Logger::create(' ', false, QStringLiteral("block.txt")));
+        for (int i = 0; i < 999; ++i)
+            log->print('D', "line %d", i);
+        QTest::qWait(50);
+        QCOMPARE(readFileBytes(QStringLiteral("block.txt")).size(), 0);
+        log->print('D', "line %d", 999);
+        QTRY_COMPARE(fileLines(QStringLiteral("block.txt")).size(), 1000);
+        log->print('D', "tail");
+        log.reset();
+        const QStringList lines = fileLines(QStringLiteral("block.txt"));
+        QCOMPARE(lines.size(), 1001);
+        QVERIFY(lines.last().endsWith(QStringLiteral("tail")));
+        QVERIFY(lines.first().endsWith(QStringLiteral("line 0")));
+    }
+
+    void disabledAndConsoleOnly()
+    {
+        TestWorkDir dir;
+        {
+            std::unique_ptr<Logger> log(Logger::create(' ', false, QStringLiteral("off.txt")));
+            log->setEnabled(false);
+            log->print('I', "dropped");
+        }
+        QCOMPARE(readFileBytes(QStringLiteral("off.txt")).size(), 0);
+        std::unique_ptr<Logger> console(Logger::create(' ', false, QString()));
+        QVERIFY(console);
+        QVERIFY(console->filePath().isEmpty());
+        QVERIFY(!Logger::create(' ', false, QStringLiteral("no/such/folder/x.txt")));
+    }
+
+    void emergencyFlushWritesQueuedLines()
+    {
+        TestWorkDir dir;
+        std::unique_ptr<Logger> log(Logger::create(' ', false, QStringLiteral("crash.txt")));
+        log->print('E', "before crash");
+        log->emergencyFlush();
+        QCOMPARE(fileLines(QStringLiteral("crash.txt")).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogger)
+#include "tst_logger.moc"
