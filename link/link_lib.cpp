@@ -1,0 +1,1 @@
+// Anchors the library; the sources come from the area fragments.
