@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QDomDocument;
+
+namespace XmlFile {
+
+// Serialises the document (XML declaration 1.0/UTF-8, one-space indent, LF line
+// ends, no byte order mark) and replaces the file atomically through QSaveFile:
+// a crash or a full disk never leaves a truncated file behind. Logs an "F" line
+// with the path on failure and returns false.
+bool write(const QDomDocument& document, const QString& path);
+
+// The bytes write() would put into the file.
+QByteArray toBytes(const QDomDocument& document);
+
+// Reads and parses the file. On failure logs an "F" line with the path (and the
+// parser's message, line and column) and returns false.
+bool read(const QString& path, QDomDocument& document);
+
+} // namespace XmlFile
