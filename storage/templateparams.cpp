@@ -1,0 +1,654 @@
+#include "templateparams.h"
+
+#include "helpers.h"
+#include "logger.h"
+#include "systempreferencies.h"
+#include "xmlfile.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+
+const char* const TemplateParams::PictureNone = "PICTURE_NONE";
+
+namespace {
+
+const QString kTemplate = QStringLiteral("Template");
+const QString kDetails = QStringLiteral("TemplateDetails");
+const QString kSettings = QStringLiteral("SystemPreferencies");
+const QString kStations = QStringLiteral("Stations");
+const QString kStationPrefix = QStringLiteral("Station_");
+const QString kTempoSettings = QStringLiteral("TempoSettings");
+const QString kTempoPrefix = QStringLiteral("Tempo_");
+const QString kNote = QStringLiteral("Note");
+const QString kPicture = QStringLiteral("Picture");
+
+// Index behind a fixed element-name prefix ("Station_3" -> 3).
+bool indexAfterPrefix(const QString& nodeName, const QString& prefix, uint& index)
+{
+    if (!nodeName.startsWith(prefix))
+        return false;
+    bool ok = false;
+    index = nodeName.mid(prefix.size()).toUInt(&ok, 10);
+    return ok;
+}
+
+bool readFlag(const QString& text, bool& out)
+{
+    if (text == QLatin1String("1")) {
+        out = true;
+        return true;
+    }
+    if (text == QLatin1String("0")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// Sums in 64 bits: distances read from a file are not range-checked, and a
+// course longer than an int can hold counts as not set.
+int boundedSum(qint64 sum)
+{
+    return sum > std::numeric_limits<int>::max() ? -1 : static_cast<int>(sum);
+}
+
+} // namespace
+
+TemplateParams::TemplateParams(const QString& folder)
+    : folder(folder)
+{
+    totalDistance = -1;
+    reset();
+}
+
+void TemplateParams::reset()
+{
+    name.clear();
+    note.clear();
+    picture.clear();
+    nrOfStation = 0;
+    nrOfRuns = 0;
+    lapRunNrOfLaps = 1;
+    normalStartResetTimeout = 2000;
+    tempoEnabled = false;
+    audioEnabled = false;
+    startType = Training::StartType_None;
+    runType = Training::RunType_None;
+    for (TStationSlot& slot : stations)
+        slot = TStationSlot{NoGate, -1};
+    std::fill(std::begin(tempoTable), std::end(tempoTable), -1.0f);
+    modified = true;
+}
+
+int TemplateParams::usedSlots() const
+{
+    return std::max(0, std::min(static_cast<int>(nrOfStation), MaxStations));
+}
+
+int TemplateParams::lapsDivisor() const
+{
+    return std::max(1, static_cast<int>(lapRunNrOfLaps));
+}
+
+// --- Setters -------------------------------------------------------------------
+
+bool TemplateParams::setNrOfStation(uint n)
+{
+    if (n < 1 || n > static_cast<uint>(MaxStations))
+        return false;
+    if (nrOfStation != static_cast<int32_t>(n)) {
+        nrOfStation = static_cast<int32_t>(n);
+        modified = true;
+    }
+    return true;
+}
+
+bool TemplateParams::setGateId(uint index, uint8_t id)
+{
+    if (index >= static_cast<uint>(MaxStations))
+        return false;
+    if (stations[index].id != id) {
+        stations[index].id = id;
+        modified = true;
+    }
+    return true;
+}
+
+bool TemplateParams::clearGateId(uint8_t id)
+{
+    for (TStationSlot& slot : stations) {
+        if (slot.id == id) {
+            slot.id = NoGate;
+            modified = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TemplateParams::setDistance(uint index, uint value)
+{
+    if (index >= static_cast<uint>(MaxStations))
+        return false;
+    const int32_t stored = (value >= 1 && value <= 10000) ? static_cast<int32_t>(value) : -1;
+    if (stations[index].distance != stored) {
+        stations[index].distance = stored;
+        modified = true;
+    }
+    return true;
+}
+
+bool TemplateParams::setTempo(uint index, float speed)
+{
+    if (index >= static_cast<uint>(TempoTableSize))
+        return false;
+    const float stored = speed > 0.0f ? speed : -1.0f;
+    if (tempoTable[index] != stored) {
+        tempoTable[index] = stored;
+        modified = true;
+    }
+    return true;
+}
+
+void TemplateParams::setName(const QString& text)
+{
+    if (name != text) {
+        name = text;
+        modified = true;
+    }
+}
+
+void TemplateParams::setNote(const QString& text)
+{
+    if (note != text) {
+        note = text;
+        modified = true;
+    }
+}
+
+void TemplateParams::setNrOfRuns(int n)
+{
+    if (nrOfRuns != n) {
+        nrOfRuns = n;
+        modified = true;
+    }
+}
+
+void TemplateParams::setRestTime(int seconds)
+{
+    if (restTime != seconds) {
+        restTime = seconds;
+        modified = true;
+    }
+}
+
+void TemplateParams::setAudioEnabled(bool bEnabled)
+{
+    if (audioEnabled != bEnabled) {
+        audioEnabled = bEnabled;
+        modified = true;
+    }
+}
+
+void TemplateParams::setTempoEnabled(bool bEnabled)
+{
+    if (tempoEnabled != bEnabled) {
+        tempoEnabled = bEnabled;
+        modified = true;
+    }
+}
+
+void TemplateParams::setLapRunNrOfLaps(int n)
+{
+    // A lap run of no laps could never finish, and the distance per lap divides by it.
+    const int32_t stored = std::max(1, n);
+    if (lapRunNrOfLaps != stored) {
+        lapRunNrOfLaps = stored;
+        modified = true;
+    }
+}
+
+void TemplateParams::setTotalDistance(int value)
+{
+    if (totalDistance != value) {
+        totalDistance = value;
+        modified = true;
+    }
+}
+
+void TemplateParams::setStartType(Training::TStartType eType)
+{
+    if (startType != eType) {
+        startType = eType;
+        modified = true;
+    }
+}
+
+void TemplateParams::setRunType(Training::TRunType eType)
+{
+    if (runType != eType) {
+        runType = eType;
+        modified = true;
+    }
+}
+
+bool TemplateParams::fillMissingDistance()
+{
+    if (totalDistance <= 0 || (runType != Training::RunType_Common && runType != Training::RunType_Shuttle))
+        return false;
+    const int n = usedSlots();
+    if (n < 2)
+        return false;
+    if (n == 2) {
+        if (stations[0].distance == totalDistance)
+            return false;
+        stations[0].distance = totalDistance;
+        return true;
+    }
+    qint64 sum = 0;
+    int missing = 0;
+    int missingIndex = -1;
+    for (int i = 0; i <= n - 2; ++i) {
+        if (stations[i].distance > 0) {
+            sum += stations[i].distance;
+        } else {
+            ++missing;
+            missingIndex = i;
+        }
+    }
+    if (missing != 1 || sum >= totalDistance)
+        return false;
+    stations[missingIndex].distance = static_cast<int32_t>(totalDistance - sum);
+    return true;
+}
+
+// --- Queries -------------------------------------------------------------------
+
+int TemplateParams::gateId(uint index) const
+{
+    return index < static_cast<uint>(MaxStations) ? stations[index].id : -1;
+}
+
+int TemplateParams::distance(uint index) const
+{
+    return index < static_cast<uint>(MaxStations) ? stations[index].distance : -1;
+}
+
+int TemplateParams::indexOfGateId(uint8_t id) const
+{
+    const int n = usedSlots();
+    for (int i = 0; i < n; ++i) {
+        if (stations[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+int TemplateParams::positionOfSlot(int index) const
+{
+    const int n = usedSlots();
+    if (index < 0 || index >= n)
+        return NoPosition;
+    if (index == n - 1 && runType != Training::RunType_Lap)
+        return FinishPosition;
+    return index;
+}
+
+bool TemplateParams::tempo(uint index, float& out) const
+{
+    if (index >= static_cast<uint>(TempoTableSize)) {
+        out = -1.0f;
+        return false;
+    }
+    out = tempoTable[index];
+    return out > 0.0f;
+}
+
+int TemplateParams::sumOfDistances() const
+{
+    const int n = usedSlots();
+    if (n == 1) {
+        if (runType != Training::RunType_Lap)
+            return 0;
+        return stations[0].distance > 0 ? stations[0].distance : -1;
+    }
+    if (n <= 0)
+        return 0;
+    qint64 sum = 0;
+    for (int i = 0; i <= n - 2; ++i) {
+        if (stations[i].distance <= 0)
+            return -1;
+        sum += stations[i].distance;
+    }
+    return boundedSum(sum);
+}
+
+int TemplateParams::remainingDistance() const
+{
+    const int n = usedSlots();
+    if (runType == Training::RunType_Lap && n == 1)
+        return totalDistance / lapsDivisor();
+    if (totalDistance <= 0)
+        return -1;
+    const int perLap = totalDistance / lapsDivisor();
+    if (n < 2)
+        return -1;
+    qint64 sum = 0;
+    for (int i = 0; i <= n - 2; ++i) {
+        if (stations[i].distance <= 0)
+            return -1;
+        sum += stations[i].distance;
+    }
+    return sum < perLap ? static_cast<int>(perLap - sum) : -1;
+}
+
+// --- Template file -------------------------------------------------------------
+
+QString TemplateParams::templateFilePath(const QString& baseName) const
+{
+    return folder + QLatin1Char('/') + baseName + QStringLiteral(".tmpl");
+}
+
+TResult TemplateParams::save(const QString& baseName)
+{
+    return saveToFile(templateFilePath(baseName));
+}
+
+TResult TemplateParams::saveToFile(const QString& path)
+{
+    if (path.isEmpty())
+        return Result::Failed;
+    QDomDocument document;
+    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = document.createElement(kTemplate);
+    if (writeXml(document, root) != Result::Done) {
+        SYSLOG_FUNC('F', "template %s not saved to %s: a value cannot be written", qUtf8Printable(name),
+                    qUtf8Printable(path));
+        return Result::Failed;
+    }
+    document.appendChild(root);
+    if (!XmlFile::write(document, path))
+        return Result::Failed;
+    modified = false;
+    return Result::Done;
+}
+
+TResult TemplateParams::loadFromFile(const QString& path, bool bApplySettings)
+{
+    QDomDocument document;
+    if (!XmlFile::read(path, document))
+        return Result::Failed;
+    const QDomElement root = document.documentElement();
+    const TResult result = readXml(&root, bApplySettings);
+    if (result == Result::Done)
+        modified = false;
+    return result;
+}
+
+TResult TemplateParams::writeXml(QDomDocument& document, QDomElement& parent) const
+{
+    // A count beyond the table would be refused by the reader: never write such a file.
+    if (nrOfStation < 0 || nrOfStation > MaxStations)
+        return Result::Failed;
+    QString startText;
+    QString runText;
+    if (!startTypeToText(startType, startText) || !runTypeToText(runType, runText))
+        return Result::Failed;
+
+    QDomElement details = document.createElement(kDetails);
+    details.setAttribute(QStringLiteral("name"), name);
+    details.setAttribute(QStringLiteral("nrOfStation"), nrOfStation);
+    details.setAttribute(QStringLiteral("nrOfRuns"), nrOfRuns);
+    details.setAttribute(QStringLiteral("restTime"), restTime);
+    details.setAttribute(QStringLiteral("tempoEnabled"), tempoEnabled ? 1 : 0);
+    details.setAttribute(QStringLiteral("audioEnabled"), audioEnabled ? 1 : 0);
+    details.setAttribute(QStringLiteral("totalDistance"), totalDistance);
+    details.setAttribute(QStringLiteral("lapRunNrOfLaps"), lapRunNrOfLaps);
+    details.setAttribute(QStringLiteral("normalStartResetTimeout"), normalStartResetTimeout);
+    details.setAttribute(QStringLiteral("startType"), startText);
+    details.setAttribute(QStringLiteral("runType"), runText);
+    parent.appendChild(details);
+
+    QDomElement stationsElement = document.createElement(kStations);
+    for (int i = 0; i < nrOfStation; ++i) {
+        if (stations[i].id == NoGate)
+            continue;
+        QDomElement station = document.createElement(kStationPrefix + QString::number(i));
+        station.setAttribute(QStringLiteral("id"), stations[i].id);
+        station.setAttribute(QStringLiteral("distance"), stations[i].distance);
+        stationsElement.appendChild(station);
+    }
+    details.appendChild(stationsElement);
+
+    QDomElement tempoElement = document.createElement(kTempoSettings);
+    for (int i = 0; i < TempoTableSize; ++i) {
+        if (!(tempoTable[i] > 0.0f))
+            continue;
+        QDomElement entry = document.createElement(kTempoPrefix + QString::number(i));
+        entry.setAttribute(QStringLiteral("val"), tempoTable[i]);
+        tempoElement.appendChild(entry);
+    }
+    details.appendChild(tempoElement);
+
+    QDomElement noteElement = document.createElement(kNote);
+    noteElement.setAttribute(QStringLiteral("val"), note);
+    details.appendChild(noteElement);
+    QDomElement pictureElement = document.createElement(kPicture);
+    pictureElement.setAttribute(QStringLiteral("Path"), picture);
+    details.appendChild(pictureElement);
+
+    QDomElement settings = document.createElement(kSettings);
+    if (static_cast<int>(SystemPreferencies::instance()->writeXml(document, settings, false)) != Status::Success)
+        return Result::Failed;
+    parent.appendChild(settings);
+    return Result::Done;
+}
+
+TResult TemplateParams::readXml(const QDomNode* parent, bool bApplySettings)
+{
+    if (parent == nullptr || parent->isNull())
+        return Result::BadArgument;
+    reset();
+    for (QDomNode node = parent->firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QString nodeName = node.nodeName();
+        if (nodeName == kDetails) {
+            const TResult result = readDetails(node.toElement());
+            if (result != Result::Done)
+                return result;
+        } else if (nodeName == kSettings && bApplySettings) {
+            // A bad settings element does not fail the template; the radio
+            // configuration and the beeps of a template are never applied.
+            SystemPreferencies::instance()->readXml(node, false, true);
+        }
+    }
+    return Result::Done;
+}
+
+TResult TemplateParams::readDetails(const QDomElement& details)
+{
+    bool ok = false;
+    name = details.attribute(QStringLiteral("name"));
+
+    const int stationCount = details.attribute(QStringLiteral("nrOfStation")).toInt(&ok, 10);
+    if (!ok)
+        return Result::Failed;
+    if (stationCount < 0 || stationCount > MaxStations) {
+        SYSLOG_FUNC('F', "template %s: station count %d outside 0..%d", qUtf8Printable(name), stationCount,
+                    MaxStations);
+        return Result::Failed;
+    }
+    nrOfStation = stationCount;
+
+    nrOfRuns = details.attribute(QStringLiteral("nrOfRuns")).toInt(&ok, 10);
+    if (!ok)
+        return Result::Failed;
+
+    normalStartResetTimeout = details.attribute(QStringLiteral("normalStartResetTimeout")).toInt(&ok, 10);
+    if (!ok)
+        normalStartResetTimeout = 2000;
+
+    restTime = details.attribute(QStringLiteral("restTime")).toInt(&ok, 10);
+    if (!ok)
+        return Result::Failed;
+
+    totalDistance = details.attribute(QStringLiteral("totalDistance")).toInt(&ok, 10);
+    if (!ok)
+        return Result::Failed;
+
+    const int laps = details.attribute(QStringLiteral("lapRunNrOfLaps")).toInt(&ok, 10);
+    lapRunNrOfLaps = (ok && laps >= 1) ? laps : 1;
+
+    if (!readFlag(details.attribute(QStringLiteral("audioEnabled")), audioEnabled))
+        return Result::Failed;
+    if (!readFlag(details.attribute(QStringLiteral("tempoEnabled")), tempoEnabled))
+        return Result::Failed;
+
+    int value = -1;
+    QString text = details.attribute(QStringLiteral("startType"));
+    const bool startOk = textToStartType(text, value);
+    startType = startOk ? static_cast<Training::TStartType>(value) : Training::StartType_None;
+    if (!startOk)
+        return Result::Failed;
+    text = details.attribute(QStringLiteral("runType"));
+    const bool runOk = textToRunType(text, value);
+    runType = runOk ? static_cast<Training::TRunType>(value) : Training::RunType_None;
+    if (!runOk)
+        return Result::Failed;
+
+    for (QDomNode node = details.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QString nodeName = node.nodeName();
+        if (nodeName == kStations) {
+            for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+                uint index = 0;
+                if (!indexAfterPrefix(child.nodeName(), kStationPrefix, index))
+                    return Result::Failed;
+                if (index >= static_cast<uint>(MaxStations))
+                    continue;
+                const QDomElement station = child.toElement();
+                const int id = station.attribute(QStringLiteral("id")).toInt(&ok, 10);
+                if (!ok)
+                    return Result::Failed;
+                const int dist = station.attribute(QStringLiteral("distance")).toInt(&ok, 10);
+                if (!ok)
+                    return Result::Failed;
+                stations[index].id = static_cast<uint8_t>(id & 0xFF);
+                stations[index].distance = dist;
+            }
+        } else if (nodeName == kTempoSettings) {
+            for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+                uint index = 0;
+                if (!indexAfterPrefix(child.nodeName(), kTempoPrefix, index))
+                    return Result::Failed;
+                if (index >= static_cast<uint>(TempoTableSize))
+                    continue;
+                const float speed = child.toElement().attribute(QStringLiteral("val")).toFloat(&ok);
+                if (!ok)
+                    return Result::Failed;
+                tempoTable[index] = speed;
+            }
+        } else if (nodeName == kNote) {
+            note = node.toElement().attribute(QStringLiteral("val"));
+        } else if (nodeName == kPicture) {
+            const QString fileName = node.toElement().attribute(QStringLiteral("Path"));
+            if (isBarePictureName(fileName)) {
+                picture = fileName;
+            } else {
+                // Anything but a bare name could make a later picture change delete
+                // a file outside the pictures folder.
+                picture.clear();
+                if (!fileName.isEmpty())
+                    SYSLOG_FUNC('E', "template %s: picture name %s ignored", qUtf8Printable(name),
+                                qUtf8Printable(fileName));
+            }
+        }
+    }
+    return Result::Done;
+}
+
+// --- Picture -------------------------------------------------------------------
+
+bool TemplateParams::isBarePictureName(const QString& fileName)
+{
+    if (fileName.isEmpty() || fileName == QLatin1String("."))
+        return false;
+    return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'))
+           && !fileName.contains(QLatin1Char(':')) && !fileName.contains(QLatin1String(".."));
+}
+
+QString TemplateParams::picturesFilePath(const QString& fileName)
+{
+    return SystemPreferencies::instance()->picturesDir() + QLatin1Char('/') + fileName;
+}
+
+QString TemplateParams::pictureFullPath() const
+{
+    return picture.isEmpty() ? QString() : picturesFilePath(picture);
+}
+
+bool TemplateParams::setPicture(const QString& sourcePath)
+{
+    // The field may have been written directly: never delete through anything
+    // but a bare name inside the pictures folder.
+    const QString oldName = isBarePictureName(picture) ? picture : QString();
+
+    if (sourcePath == QLatin1String(PictureNone)) {
+        if (!oldName.isEmpty())
+            QFile::remove(picturesFilePath(oldName));
+        if (!picture.isEmpty()) {
+            picture.clear();
+            modified = true;
+        }
+        return true;
+    }
+
+    const QFileInfo source(sourcePath);
+    if (!oldName.isEmpty() && source.exists()
+        && source.canonicalFilePath() == QFileInfo(picturesFilePath(oldName)).canonicalFilePath())
+        return true; // the current picture chosen again
+
+    QFile sourceFile(sourcePath);
+    if (!sourceFile.open(QIODevice::ReadOnly)) {
+        SYSLOG_FUNC('E', "cannot read picture %s", qUtf8Printable(sourcePath));
+        return false;
+    }
+    sourceFile.close();
+
+    // The extension comes from the file name, never from a folder above it.
+    const QString fileName = source.fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 1) {
+        SYSLOG_FUNC('E', "picture %s has no extension", qUtf8Printable(sourcePath));
+        return false;
+    }
+    const QString extension = fileName.mid(dot);
+
+    QString newName;
+    for (qint64 k = 0;; ++k) {
+        newName = QString::number(QDateTime::currentMSecsSinceEpoch() + k) + extension;
+        if (!QFileInfo::exists(picturesFilePath(newName)))
+            break;
+    }
+    if (!QFile::copy(sourcePath, picturesFilePath(newName))) {
+        SYSLOG_FUNC('F', "cannot copy picture %s to %s", qUtf8Printable(sourcePath),
+                    qUtf8Printable(picturesFilePath(newName)));
+        return false;
+    }
+    // Only now that the new copy exists is the old picture given up.
+    if (!oldName.isEmpty())
+        QFile::remove(picturesFilePath(oldName));
+    picture = newName;
+    modified = true;
+    return true;
+}
+
+void TemplateParams::removePicture()
+{
+    setPicture(QLatin1String(PictureNone));
+}

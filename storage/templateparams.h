@@ -1,0 +1,131 @@
+#pragma once
+
+#include "resultcodes.h"
+#include "trainingtypes.h"
+
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+
+class QDomDocument;
+class QDomElement;
+class QDomNode;
+
+// The record of a training template: the gates of the course in course order with
+// the distances between them, the run rules, the tempo table, a name, a note and a
+// picture. A plain value type, copied whole in signals; the template editor reads
+// and writes its fields directly and goes through the setters where a limit applies.
+class TemplateParams
+{
+public:
+    static constexpr int MaxStations = 10;
+    static constexpr int TempoTableSize = 249;
+    static constexpr uint8_t NoGate = 255;
+    static constexpr int NoPosition = 255;
+    static constexpr int FinishPosition = 9;
+    // Marker handed to setPicture to drop the picture.
+    static const char* const PictureNone;
+
+    struct TStationSlot {
+        uint8_t id;       // gate (station) radio address, 255 = no gate
+        int32_t distance; // distance from this gate to the next, -1 = not set
+    };
+
+    explicit TemplateParams(const QString& folder = QString());
+
+    void reset();
+
+    // Setters; a refused call (false) changes nothing. A change sets the modified mark.
+    bool setNrOfStation(uint n);
+    bool setGateId(uint index, uint8_t id);
+    bool clearGateId(uint8_t id);
+    bool setDistance(uint index, uint value);
+    bool setTempo(uint index, float speed);
+    void setName(const QString& text);
+    void setNote(const QString& text);
+    void setNrOfRuns(int n);
+    void setRestTime(int seconds);
+    void setAudioEnabled(bool bEnabled);
+    void setTempoEnabled(bool bEnabled);
+    void setLapRunNrOfLaps(int n);   // below 1 is stored as 1
+    void setTotalDistance(int value);
+    void setStartType(Training::TStartType eType);
+    void setRunType(Training::TRunType eType);
+    void setModified(bool bModified) { modified = bModified; }
+    // Completes the single missing segment distance from the total distance.
+    bool fillMissingDistance();
+
+    // Queries.
+    int gateId(uint index) const;
+    int distance(uint index) const;
+    int indexOfGateId(uint8_t id) const;
+    // Course role of slot index: 0 start, 1..8 intermediate, 9 finish, 255 none.
+    int positionOfSlot(int index) const;
+    int stationIdForPosition(int index) const { return positionOfSlot(index); }
+    bool tempo(uint index, float& out) const;
+    int sumOfDistances() const;
+    int remainingDistance() const;
+
+    // Plain getters.
+    const QString& getFolder() const { return folder; }
+    int getNrOfStation() const { return nrOfStation; }
+    int getNrOfRuns() const { return nrOfRuns; }
+    int getTotalDistance() const { return totalDistance; }
+    int getLapRunNrOfLaps() const { return lapRunNrOfLaps; }
+    bool isTempoEnabled() const { return tempoEnabled; }
+    const QString& getNote() const { return note; }
+    const QString& getName() const { return name; }
+    const QString& getPicture() const { return picture; }
+    int getRestTime() const { return restTime; }
+    int getNormalStartResetTimeout() const { return normalStartResetTimeout; }
+    bool isAudioEnabled() const { return audioEnabled; }
+    Training::TStartType getStartType() const { return startType; }
+    Training::TRunType getRunType() const { return runType; }
+    bool isModified() const { return modified; }
+
+    // Template file.
+    QString templateFilePath(const QString& baseName) const;
+    TResult save(const QString& baseName);
+    TResult saveToFile(const QString& path);
+    // bApplySettings: whether the file's settings element is put into force.
+    // Listing templates reads files with false so the running units stay.
+    TResult loadFromFile(const QString& path, bool bApplySettings = true);
+    TResult writeXml(QDomDocument& document, QDomElement& parent) const;
+    TResult readXml(const QDomNode* parent, bool bApplySettings = true);
+
+    // Picture, kept in the pictures folder of the settings under `picture`.
+    static QString picturesFilePath(const QString& fileName);
+    QString pictureFullPath() const;
+    bool setPicture(const QString& sourcePath);
+    void removePicture();
+    // A picture name names a file inside the pictures folder and nothing else.
+    static bool isBarePictureName(const QString& fileName);
+
+    // Fields, in declaration order.
+    QString folder;
+    TStationSlot stations[MaxStations];
+    float tempoTable[TempoTableSize];
+    int32_t nrOfStation = 0;
+    int32_t nrOfRuns = 0;
+    int32_t totalDistance = -1;
+    int32_t lapRunNrOfLaps = 1;
+    bool tempoEnabled = false;
+    QString note;
+    QString name;
+    QString picture;
+    int32_t restTime = 0;
+    int32_t normalStartResetTimeout = 2000;
+    bool audioEnabled = false;
+    Training::TStartType startType = Training::StartType_None;
+    Training::TRunType runType = Training::RunType_None;
+    bool modified = false;
+
+private:
+    // The used slots, bounded to the table even when the count was set directly.
+    int usedSlots() const;
+    int lapsDivisor() const;
+    TResult readDetails(const QDomElement& details);
+};
+
+Q_DECLARE_METATYPE(TemplateParams)

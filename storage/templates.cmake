@@ -1,0 +1,4 @@
+target_sources(storage_lib PRIVATE
+    trainingtypes.h
+    templateparams.h templateparams.cpp
+)
