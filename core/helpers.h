@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+// A speed in the selected speed unit.
+typedef float TSpeed;
+
+// --- Time texts -------------------------------------------------------------
+// "m:ss.zzz min" / "m:ss min" from one minute on, "s.zzz s" / "s s" below; a
+// negative time is "-" followed by the text of its absolute value.
+// bRoundTo100ms cuts the milliseconds down to whole tenths of a second.
+QString formatTime(int ms, bool bShowMs, bool bRoundTo100ms);
+// "mm:ss.zzz" (the minutes grow past two digits when needed).
+QString formatClockTime(int ms, bool bRoundTo100ms);
+
+// --- Speed ------------------------------------------------------------------
+// Unit values as the settings hold them (0/1 each); the distance and speed unit
+// are those of the system in force.
+namespace SpeedUnits {
+constexpr int Metric = 0;
+constexpr int Imperial = 1;
+constexpr int Metre = 0, Kilometre = 1;          // metric distance
+constexpr int MetrePerSecond = 0, KmPerHour = 1;  // metric speed
+constexpr int Mile = 0, Yard = 1;                 // imperial distance
+constexpr int MilePerHour = 0, YardPerSecond = 1; // imperial speed
+} // namespace SpeedUnits
+
+// Speed of a distance (in the distance unit) covered in the given seconds, in the
+// speed unit; 0 when the distance or the time is 0. Unknown unit values give d / t.
+// The two-argument forms that read the units from the settings live with the
+// settings service (speedcomputation.h).
+double computeSpeed(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit);
+// The same times 1000, truncated toward zero and bounded to the int range.
+int computeSpeedMilli(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit);
+
+// --- Text forms used in the XML files ----------------------------------------
+// Set out and return true for a known value; leave out untouched otherwise.
+bool startTypeToText(int type, QString& out);
+bool runTypeToText(int type, QString& out);
+bool stationFilterToText(int filter, QString& out);
+// These first replace text with its trimmed, lower-cased form (in place).
+// Unknown text: out -1 (start and run type) or 0 (station filter) and false.
+bool textToStartType(QString& text, int& out);
+bool textToRunType(QString& text, int& out);
+bool textToStationFilter(QString& text, int& out);
+
+// value := lo when below lo, else hi when above hi.
+void clampValue(uint& value, uint lo, uint hi);
+
+// --- Folders and files -------------------------------------------------------
+// Creates the folder with its missing parents; true when it exists afterwards.
+bool ensureFolder(const QString& path);
+bool isExistingFile(const QString& path);
+bool isFileInFolder(QString folder, const QString& name);
+
+// --- Input validators (a null edit is ignored) --------------------------------
+void setNameValidator(QLineEdit* edit);   // blanks, letters, digits, "_" and "-"
+void setDigitsValidator(QLineEdit* edit); // digits only
+
+// --- Body measures (every conversion truncates) ------------------------------
+void cmToFeetInches(int cm, int& feet, int& inches);
+int feetInchesToCm(int feet, int inches);
+float kgToLbs(float kg);
+float lbsToKg(float lbs);

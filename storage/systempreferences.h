@@ -1,0 +1,119 @@
+#pragma once
+
+#include "rfcountrynorm.h"
+
+#include <QMetaType>
+#include <QString>
+
+// Value types of the settings service (SystemPreferencies). Every enumeration
+// is stored as a signed 32-bit integer; a value read from nowhere else than the
+// settings element is always 0 or 1.
+namespace SystemPreferences {
+
+enum TMeassurementSystem : qint32 { Metric = 0, Imperial = 1 };
+enum TStationFilter : qint32 { ECP_ON = 0, ECP_OFF = 1 };
+enum TImperialDistanceUnit : qint32 { Miles = 0, Yards = 1 };
+enum TImperialSpeedUnit : qint32 { MilesPerHour = 0, YardsPerSecond = 1 };
+enum TMetricDistanceUnit : qint32 { Metres = 0, Kilometres = 1 };
+enum TMetricSpeedUnit : qint32 { MetresPerSecond = 0, KilometresPerHour = 1 };
+
+struct TExtDisplaySettings
+{
+    bool bBacklightEnabled = false;
+    qint32 nBacklightValue = 0;
+
+    bool operator==(const TExtDisplaySettings& o) const
+    {
+        return bBacklightEnabled == o.bBacklightEnabled && nBacklightValue == o.nBacklightValue;
+    }
+    bool operator!=(const TExtDisplaySettings& o) const { return !(*this == o); }
+};
+
+// One station beep: tone frequency, offset to the ordered moment (negative:
+// earlier) and up to three on/off pulses, all in Hz or milliseconds.
+struct TBeepSignalSettings
+{
+    qint32 nFrequency = 0;
+    qint32 nTimeOffset = 0;
+    qint32 nTime1_ON = 0;
+    qint32 nTime1_OFF = 0;
+    qint32 nTime2_ON = 0;
+    qint32 nTime2_OFF = 0;
+    qint32 nTime3_ON = 0;
+    qint32 nTime3_OFF = 0;
+
+    bool operator==(const TBeepSignalSettings& o) const
+    {
+        return nFrequency == o.nFrequency && nTimeOffset == o.nTimeOffset && nTime1_ON == o.nTime1_ON
+            && nTime1_OFF == o.nTime1_OFF && nTime2_ON == o.nTime2_ON && nTime2_OFF == o.nTime2_OFF
+            && nTime3_ON == o.nTime3_ON && nTime3_OFF == o.nTime3_OFF;
+    }
+    bool operator!=(const TBeepSignalSettings& o) const { return !(*this == o); }
+};
+
+struct TBeepSettings
+{
+    TBeepSignalSettings sAudioStart_Short;
+    TBeepSignalSettings sAudioStart_Long;
+    TBeepSignalSettings sTempo;
+    // Rests up to this long (ms) end with the short audio start, longer ones with the long.
+    qint32 nAudioStart_Long_MinimalTime = 0;
+
+    bool operator==(const TBeepSettings& o) const
+    {
+        return sAudioStart_Short == o.sAudioStart_Short && sAudioStart_Long == o.sAudioStart_Long
+            && sTempo == o.sTempo && nAudioStart_Long_MinimalTime == o.nAudioStart_Long_MinimalTime;
+    }
+    bool operator!=(const TBeepSettings& o) const { return !(*this == o); }
+};
+
+// Every setting except the paths. Both unit pairs are kept; eSystem picks one.
+struct TSystemSettings
+{
+    TMeassurementSystem eSystem = Metric;
+    TStationFilter eStationFilter = ECP_ON;
+    TImperialDistanceUnit eImperialDistance = Yards;
+    TImperialSpeedUnit eImperialSpeed = YardsPerSecond;
+    TMetricDistanceUnit eMetricDistance = Metres;
+    TMetricSpeedUnit eMetricSpeed = MetresPerSecond;
+    RFCom::TRFCountryNorm eRFNorm = RFCom::Europe;
+    qint32 nRFChannel = 0;
+    TExtDisplaySettings sExtDisplay;
+    TBeepSettings sBeep;
+
+    bool operator==(const TSystemSettings& o) const
+    {
+        return eSystem == o.eSystem && eStationFilter == o.eStationFilter && eImperialDistance == o.eImperialDistance
+            && eImperialSpeed == o.eImperialSpeed && eMetricDistance == o.eMetricDistance
+            && eMetricSpeed == o.eMetricSpeed && eRFNorm == o.eRFNorm && nRFChannel == o.nRFChannel
+            && sExtDisplay == o.sExtDisplay && sBeep == o.sBeep;
+    }
+    bool operator!=(const TSystemSettings& o) const { return !(*this == o); }
+};
+
+// The whole record: settings plus the data paths (relative to the working
+// directory, fixed defaults, never stored in a file).
+struct TSystemPreferenciesValues
+{
+    TSystemSettings sValues;
+    QString sTemplatesDir;
+    QString sPicturesDir;
+    QString sPlayersDir;
+    QString sGroupsFile;
+    QString sTrainingsDir;
+    QString sExportDir;
+    QString sRFIDFile;
+
+    bool operator==(const TSystemPreferenciesValues& o) const
+    {
+        return sValues == o.sValues && sTemplatesDir == o.sTemplatesDir && sPicturesDir == o.sPicturesDir
+            && sPlayersDir == o.sPlayersDir && sGroupsFile == o.sGroupsFile && sTrainingsDir == o.sTrainingsDir
+            && sExportDir == o.sExportDir && sRFIDFile == o.sRFIDFile;
+    }
+    bool operator!=(const TSystemPreferenciesValues& o) const { return !(*this == o); }
+};
+
+} // namespace SystemPreferences
+
+Q_DECLARE_METATYPE(SystemPreferences::TExtDisplaySettings)
+Q_DECLARE_METATYPE(SystemPreferences::TSystemPreferenciesValues)
