@@ -1,0 +1,50 @@
+#include "applicationhandler.h"
+#include "logger.h"
+
+#include <QApplication>
+#include <QDebug>
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include <unistd.h>
+
+// A fault may come from any thread, also while that thread holds the logger's
+// lock: the logger is flushed with a bounded try-lock and never deleted here,
+// and only async-signal-safe calls announce the fault.
+void handleCrashSignal(int nSignal)
+{
+    // A second fault inside this handler ends the process at once.
+    std::signal(nSignal, SIG_DFL);
+    static const char kMessage[] = "SIGSEGV\n";
+    const ssize_t nWritten = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    Q_UNUSED(nWritten);
+    if (SysLogger* logger = SysLogger::existing())
+        logger->emergencyFlush();
+    std::abort();
+}
+
+int main(int argc, char* argv[])
+{
+    // The log exists (and its writer runs) before anything else can fail.
+    SysLogger::instance()->setEnabled(true);
+    std::signal(SIGSEGV, handleCrashSignal);
+
+    QApplication* application = new QApplication(argc, argv);
+    Q_INIT_RESOURCE(resources);
+
+    ApplicationHandler* handler = new ApplicationHandler(nullptr);
+    try {
+        application->exec();
+    } catch (const std::exception& e) {
+        qDebug() << "Exception: " << e.what();
+    } catch (...) {
+        qDebug() << "Some exception:";
+    }
+
+    delete handler;
+    delete SysLogger::existing();
+    delete application;
+    return 0;
+}

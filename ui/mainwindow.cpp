@@ -1,0 +1,233 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "applicationstatehandler.h"
+#include "clicklabel.h"
+#include "igui.h"
+#include "logger.h"
+#include "systempreferencies.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+#include <QStatusBar>
+
+namespace {
+const char* const kTitle = "Halvo Quendal";
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+
+    ui->mainToolBar->setMovable(false);
+    ui->mainToolBar->setFloatable(false);
+    // Receiver selection is automatic: its widgets never show.
+    ui->pushButton_RX_Refresh->hide();
+    ui->label_Radio_RX->hide();
+    ui->comboBox_radioReceivers->hide();
+
+    createStatusLabel();
+
+    ui->label_LapRun_LapDistance->hide();
+    ui->label_LapRun_LapDistanceUnits->hide();
+    ui->spinBox_LapRun_LapDistance->hide();
+
+    ui->groupBox_CommonSettings->hide();
+    ui->comboBox_Units->addItem(QStringLiteral("Metric"));
+    ui->comboBox_Units->addItem(QStringLiteral("Imperial"));
+    ui->statusBar->hide();
+
+    bInitialising = false;
+
+    // The name-bound slot runs too; the title it sets is the same both times.
+    if (!connect(ui->spinBox_RFChannel, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_RFChannel_valueChanged(int))))
+        SYSLOG_FUNC('F', "connect spinBox_RFChannel failed");
+
+    setPushButtonsFocusPolicy(this, Qt::NoFocus);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+    ui = nullptr;
+}
+
+void MainWindow::createStatusLabel()
+{
+    pStatusLabel = new ClickLabel(this);
+    ui->horizontalLayout_RFClickLabel->addWidget(pStatusLabel);
+    pStatusLabel->setMinimumWidth(200);
+    pStatusLabel->setText(QStringLiteral("ahoj"));
+    pStatusLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QFont font(QStringLiteral("Arial"), 11);
+    font.setBold(true);
+    font.setWeight(75);
+    pStatusLabel->setFont(font);
+}
+
+void MainWindow::registerController(iGui* pController)
+{
+    if (!pController)
+        return;
+    lControllers.append(pController);
+    if (!connect(pController,
+                 SIGNAL(onShowQMessageBox_signal(iGui*, QString, QString, QMessageBox::StandardButtons)), this,
+                 SLOT(onShowQMessageBox_slot(iGui*, QString, QString, QMessageBox::StandardButtons))))
+        SYSLOG_FUNC('F', "connect onShowQMessageBox_signal of %s failed", pController->metaObject()->className());
+}
+
+int MainWindow::init()
+{
+    bInitialising = true;
+    on_systemPreferenciesUpdate_slot();
+    bInitialising = false;
+    emit onResizeEvent_signal();
+    updateTitle();
+    return 2;
+}
+
+void MainWindow::setPushButtonsFocusPolicy(QObject* parent, Qt::FocusPolicy policy)
+{
+    if (!parent)
+        return;
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget)
+            continue;
+        if (auto* spinBox = qobject_cast<QSpinBox*>(widget))
+            spinBox->setKeyboardTracking(false);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            button->setFocusPolicy(policy);
+            continue;
+        }
+        setPushButtonsFocusPolicy(widget, policy);
+    }
+}
+
+void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString qsText,
+                                        QMessageBox::StandardButtons buttons)
+{
+    if (!oObject)
+        return;
+    QMessageBox* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("objectName"));
+    // No close button and no system menu: the box ends only through one of its
+    // buttons, so the asking controller always gets an answer.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    box->setText(qsTitle);
+    box->setInformativeText(qsText);
+    box->setStandardButtons(buttons);
+    box->setMinimumWidth(500);
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    if (!connect(box, SIGNAL(buttonClicked(QAbstractButton*)), oObject,
+                 SLOT(on_qMessageBox_buttonClicked_slot(QAbstractButton*))))
+        SYSLOG_FUNC('F', "connect buttonClicked to %s failed", oObject->metaObject()->className());
+    box->exec();
+    delete box;
+}
+
+void MainWindow::onShowMessage_slot(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText)
+{
+    switch (eMessageType) {
+    case GUI::MessageBox_Warning: QMessageBox::warning(this, qsTitle, qsText, QMessageBox::Ok); break;
+    case GUI::MessageBox_Question: QMessageBox::question(this, qsTitle, qsText, QMessageBox::Ok); break;
+    case GUI::MessageBox_Information: QMessageBox::information(this, qsTitle, qsText, QMessageBox::Ok); break;
+    case GUI::MessageBox_Critical: QMessageBox::critical(this, qsTitle, qsText, QMessageBox::Ok); break;
+    default: break;
+    }
+}
+
+void MainWindow::onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags)
+{
+    SYSLOG('D', "MainWindow >> appstate Clear:%d Edit:%d Open:%d Save:%d", sAppStateFlags.bClear ? 1 : 0,
+           sAppStateFlags.bEdit ? 1 : 0, sAppStateFlags.bOpen ? 1 : 0, sAppStateFlags.bSave ? 1 : 0);
+    for (iGui* controller : qAsConst(lControllers))
+        controller->setStateFlags(sAppStateFlags);
+    updateTitle();
+}
+
+void MainWindow::onMouseCoursorChange_slot(bool isBusy)
+{
+    if (isBusy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    // Lets the cursor change show before the long operation starts, but holds
+    // back clicks and keys: OPEN, SAVE or close must not start on a half-loaded
+    // training.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    update();
+}
+
+void MainWindow::on_systemPreferenciesUpdate_slot()
+{
+    // Without radio controls nobody else puts the stored channel into its box.
+    if (!pRFComWidgets)
+        ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
+    updateSystemLabels();
+}
+
+void MainWindow::updateSystemLabels()
+{
+    SystemPreferencies* preferences = SystemPreferencies::instance();
+    const QString units = preferences->isMetric() ? QStringLiteral("Metric") : QStringLiteral("Imperial");
+    if (ui->comboBox_Units->currentText() != units)
+        ui->comboBox_Units->setCurrentText(units);
+
+    if (preferences->stationFilter() == SystemPreferences::ECP_ON) {
+        ui->label_StationFilterMode->setStyleSheet(QString());
+        ui->label_StationFilterMode->setText(QStringLiteral("ECP: ON"));
+    } else {
+        ui->label_StationFilterMode->setStyleSheet(QStringLiteral("QLabel { color : red; font-weight: bold;}"));
+        ui->label_StationFilterMode->setText(QStringLiteral("<font color='red'>ECP: OFF</font>"));
+    }
+    ui->label_StationFilterMode->show();
+}
+
+void MainWindow::on_comboBox_Units_currentTextChanged(QString qsText)
+{
+    if (bInitialising)
+        return;
+    if (qsText == QLatin1String("Imperial"))
+        SystemPreferencies::instance()->setMeasurementSystem(SystemPreferences::Imperial);
+    else if (qsText == QLatin1String("Metric"))
+        SystemPreferencies::instance()->setMeasurementSystem(SystemPreferences::Metric);
+    ApplicationStateHandler::instance()->setEdited(true);
+}
+
+void MainWindow::on_spinBox_RFChannel_valueChanged(int value)
+{
+    sTitleSuffix = QString::asprintf(" Channel: %d", value);
+    updateTitle();
+}
+
+void MainWindow::updateTitle()
+{
+    setWindowTitle(QLatin1String(kTitle) + sTitleSuffix);
+}
+
+void MainWindow::onRFAccidantlyDisconnected_slot()
+{
+    QMessageBox::information(this, QStringLiteral("Disconnected"), QStringLiteral("USB Transmitter disconnected"),
+                             QMessageBox::Ok);
+}
+
+void MainWindow::onCloseApplication_slot()
+{
+    bClosable = true;
+    close();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    emit onResizeEvent_signal();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "appstate.h"
+#include "guitypes.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QString>
+
+namespace Ui {
+class MainWindow;
+}
+
+class ClickLabel;
+class iGui;
+class QResizeEvent;
+
+// The views hosted by the window; each is created by the window once its class
+// exists and is reached by the composition root through the accessors below.
+class TemplateEditor;
+class TrainingRenderer;
+class PlayersTable;
+class PlayersSelector_Tree;
+class RFComWidgets;
+class TrainingUI;
+class Clock_Dialog;
+class LeaderBoardDialog;
+class AdminCenter;
+class TemplateDialog;
+class GroupPersonDialog;
+
+// The application's only top-level window: builds the training screen from its
+// form, creates the view controllers on the form's widgets and offers them the
+// shared services (question box, state forwarding, title, busy cursor).
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Second stage, after the composition root's connections exist and the
+    // window is shown: initialises the views from the settings. Returns 2.
+    int init();
+
+    // The components, for the composition root's connections (null while a
+    // component is not built).
+    TemplateEditor* templateEditor() const { return pTemplateEditor; }
+    TrainingRenderer* trainingRenderer() const { return pTrainingRenderer; }
+    PlayersTable* playersTable() const { return pPlayersTable; }
+    PlayersSelector_Tree* playersSelector() const { return pPlayersSelector; }
+    RFComWidgets* rfComWidgets() const { return pRFComWidgets; }
+    TrainingUI* trainingUI() const { return pTrainingUI; }
+    LeaderBoardDialog* leaderBoard() const { return pLeaderBoard; }
+    AdminCenter* adminCenter() const { return pAdminCenter; }
+    ClickLabel* statusLabel() const { return pStatusLabel; }
+
+    // The controllers that receive the state flags, in forwarding order.
+    QList<iGui*> controllers() const { return lControllers; }
+
+    // Visits the children of parent: spin boxes stop tracking typed keys, push
+    // buttons get the focus policy; other widgets are descended into.
+    static void setPushButtonsFocusPolicy(QObject* parent, Qt::FocusPolicy policy);
+
+signals:
+    void onFinishProcesses_Signal();
+    void onResetMeassurement_signal();
+    void onResizeEvent_signal();
+    void onComPortUSBDongle_Disconnected_signal(QString sPortName);
+    void onKeyPressed_signal(int nKey);
+
+public slots:
+    void onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString qsText, QMessageBox::StandardButtons buttons);
+    void onShowMessage_slot(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText);
+    void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
+    void onMouseCoursorChange_slot(bool isBusy);
+    void on_systemPreferenciesUpdate_slot();
+    void onRFAccidantlyDisconnected_slot();
+    void onCloseApplication_slot();
+
+private slots:
+    // Bound by name to the form's widgets.
+    void on_comboBox_Units_currentTextChanged(QString qsText);
+    void on_spinBox_RFChannel_valueChanged(int value);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // A controller joins the question-box service and the state forwarding;
+    // controllers are registered in the order they receive the state flags
+    // (template editor, results table, persons selector, radio controls,
+    // training commands).
+    void registerController(iGui* pController);
+    void createStatusLabel();
+    void updateSystemLabels();
+    void updateTitle();
+
+    Ui::MainWindow* ui = nullptr;
+    QString sTitleSuffix;
+    TemplateEditor* pTemplateEditor = nullptr;
+    TrainingRenderer* pTrainingRenderer = nullptr;
+    PlayersTable* pPlayersTable = nullptr;
+    PlayersSelector_Tree* pPlayersSelector = nullptr;
+    RFComWidgets* pRFComWidgets = nullptr;
+    TrainingUI* pTrainingUI = nullptr;
+    Clock_Dialog* pClockDialog = nullptr;
+    LeaderBoardDialog* pLeaderBoard = nullptr;
+    ClickLabel* pStatusLabel = nullptr;
+    bool bClosable = false;
+    AdminCenter* pAdminCenter = nullptr;
+    TemplateDialog* pTemplateDialog = nullptr;
+    GroupPersonDialog* pGroupPersonDialog = nullptr;
+    // While set the units combo box does not write the settings (its text
+    // changes then come from the window itself).
+    bool bInitialising = true;
+    QList<iGui*> lControllers;
+};
