@@ -1,0 +1,123 @@
+#pragma once
+
+#include "eventsgroup.h"
+#include "runstationevents.h"
+#include "stationconnectionstates.h"
+#include "stationtypes.h"
+#include "storage/trainingtypes.h" // by folder: the link has a header of the same name
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+
+class QDomDocument;
+class QDomElement;
+class TemplateParams;
+
+// One attempt of one person over the course. Decides, group by group, whether a
+// station's finished events group is the start, an intermediate gate or the
+// finish, and gives start, finish, duration and split times.
+class Run : public QObject
+{
+    Q_OBJECT
+public:
+    // Station filter (error correction) as the settings hold it.
+    enum TFilterMode { Filter_ECP_ON = 0, Filter_ECP_OFF = 1 };
+    enum TRunState { RunState_NotSet = -1, RunState_Waiting = 0, RunState_Running = 1, RunState_Finished = 2 };
+
+    explicit Run(QObject* parent = nullptr);
+    ~Run() override;
+
+    virtual bool reset(bool bToWaiting);
+    virtual bool setup(const TemplateParams& sTemplate) = 0;
+    virtual void afterLoad();
+    virtual RunStationEvents* checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                         uint& nTime, const StationConnectionStates& oStates) = 0;
+    virtual RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                          uint& nDuration, const StationConnectionStates& oStates) = 0;
+    virtual RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) = 0;
+    // The state machine shared by every kind; re-entrant (a replay runs inside it).
+    virtual bool acceptEventsGroup(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                   const StationConnectionStates& oStates);
+    virtual void afterStateChange();
+    virtual bool startTime(uint& nTime) const;
+    virtual bool finishTime(uint& nTime) const;
+    virtual bool duration(int& nDuration) const;
+    virtual bool currentLap(int& nLap) const;
+    virtual bool splitTime(const TRunGate& sGateA, const TRunGate& sGateB, int& nSplit) const;
+    virtual bool isForwardDirection(bool& bForward) const;
+    virtual bool isBackwardDirection(bool& bBackward) const;
+    virtual bool isFinished() const;
+    // The entry for an announced group: refuses unusable groups and everything during a replay.
+    virtual bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                              const StationConnectionStates& oStates) = 0;
+    virtual bool checkRestart(station::TStationPosition ePosition);
+    virtual bool checkRestartByCovering(station::TStationPosition ePosition, uint nDuration);
+    // Makes this run equal to the source, with deep copies of its gates.
+    virtual void copyFrom(const Run& oSource);
+
+    // Takes the template's start type and builds the gates; false without a start type.
+    bool init(const TemplateParams& sTemplate);
+    RunStationEvents* addGate(const TRunGate& sGate);
+    void clearGates();
+    RunStationEvents* findStationEvents(const TRunGate& sGate) const;
+    void removeGatesBefore(uint nTime);
+    void removeGatesAfter(uint nTime);
+    // Rebuilds the run in time order from its own groups and one new group.
+    bool replay(station::TStationPosition ePosition, const EventsGroup* pGroup);
+
+    int writeXml(QDomDocument& oDoc, QDomElement& oRunElement) const;
+    int readXml(const QDomElement& oRunElement);
+    static bool readRunType(const QDomElement& oRunElement, int& eRunType);
+
+    // Accessors for the persons handler and the views.
+    int runState() const { return eRunState; }
+    Training::TRunType runType() const { return eRunType; }
+    Training::TStartType startType() const { return eStartType; }
+    int filterMode() const { return eFilterMode; }
+    void setFilterMode(int eMode) { eFilterMode = eMode; }
+    float tempoSpeed() const { return fTempoSpeed; }
+    void setTempoSpeed(float fSpeed) { fTempoSpeed = fSpeed; }
+    int restTime() const { return nRestTime; }
+    void setRestTime(int nMs) { nRestTime = nMs; }
+    bool isReplaying() const { return bReplaying; }
+    const QList<RunStationEvents*>& stationEvents() const { return lStationEvents; }
+    RunStationEvents* startGate() const { return pStart; }
+    RunStationEvents* finishGate() const { return pFinish; }
+
+signals:
+    void onAcceptedEventsGroup_signal(Run* const pOwner, RunStationEvents* const pRunStationEvents);
+    void onStart_signal(Run* pOwner, RunStationEvents* const pRunStationEvents);
+    void onFinish_signal(Run* const pOwner, RunStationEvents* const pRunStationEvents);
+
+protected:
+    // The edge a gate other than a static start is stamped with.
+    int gateEdge() const;
+    // The edge of a start: the latest end for a static start; -1 for an unknown start type.
+    int startEdge() const;
+    quint32 gateTime(const EventsGroup* pGroup) const;
+    void announceAccepted(RunStationEvents* pGate);
+    void announceStart(RunStationEvents* pGate);
+    // Resets intermediate (1..8) and lap (15) gates whose longest event starts before/after t.
+    void resetInnerGates(uint nTime, bool bBefore);
+    static bool isInnerPosition(int ePosition);
+    // The gates of a common or shuttle course: slot positions, no laps.
+    bool setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequiredType);
+    // An intermediate gate 1..8 stamped between start and finish (common and shuttle runs).
+    RunStationEvents* acceptCourseIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup);
+    // Appends a gate unless one matching it exists (then deletes it); finds start and finish.
+    bool adoptGate(RunStationEvents* pGate);
+
+    int nRestTime = 0;
+    float fTempoSpeed = 0.0f;
+    bool bReplaying = false;
+    Training::TStartType eStartType = Training::StartType_None;
+    Training::TRunType eRunType = Training::RunType_None;
+    QList<RunStationEvents*> lStationEvents;
+    RunStationEvents* pStart = nullptr;
+    RunStationEvents* pFinish = nullptr;
+    int eRunState = RunState_NotSet;
+    int eFilterMode = Filter_ECP_ON;
+};
+
+Q_DECLARE_METATYPE(Run*)

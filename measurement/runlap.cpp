@@ -1,0 +1,161 @@
+#include "runlap.h"
+
+#include "templateparams.h"
+
+RunLap::RunLap(QObject* parent) : Run(parent)
+{
+    eRunType = Training::RunType_Lap;
+}
+
+bool RunLap::reset(bool bToWaiting)
+{
+    const bool bResult = Run::reset(bToWaiting);
+    nCurrentLap = 0;
+    nLastLapTime = 0;
+    return bResult;
+}
+
+bool RunLap::setup(const TemplateParams& sTemplate)
+{
+    if (sTemplate.getRunType() != Training::RunType_Lap)
+        return false;
+    clearGates();
+    const int nStations = qBound(0, sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
+    if (nStations < 1)
+        return false;
+    // A lap count below 1 (from a file) would leave the run without a reachable finish.
+    const int nLaps = qMax(1, sTemplate.getLapRunNrOfLaps());
+    const int nStartId = sTemplate.gateId(0);
+    if (nStartId < 0 || nStartId == station::NoStationID)
+        return false;
+    const station::TStationID nStart = static_cast<station::TStationID>(nStartId);
+
+    addGate(TRunGate(station::Position_Start, nStart, 0));
+    for (int nLap = 0; nLap < nLaps; ++nLap) {
+        for (int nSlot = 1; nSlot < nStations; ++nSlot) {
+            const int nId = sTemplate.gateId(static_cast<uint>(nSlot));
+            const int ePosition = sTemplate.positionOfSlot(nSlot);
+            if (nId < 0 || nId == station::NoStationID || ePosition == station::Position_None)
+                return false;
+            addGate(TRunGate(ePosition, static_cast<station::TStationID>(nId), nLap));
+        }
+        if (nLap < nLaps - 1)
+            addGate(TRunGate(station::Position_LapGate, nStart, nLap + 1));
+    }
+    addGate(TRunGate(station::Position_FinalGate, nStart, nLaps));
+    nLapCount = nLaps;
+    nCurrentLap = 0;
+    nLastLapTime = 0;
+    return pStart && pFinish;
+}
+
+RunStationEvents* RunLap::checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                     uint& nTime, const StationConnectionStates& oStates)
+{
+    Q_UNUSED(oStates)
+    if (ePosition != station::Position_Start || !isUsableGroup(pGroup) || !pStart)
+        return nullptr;
+    const int eEdge = startEdge();
+    if (eEdge < 0)
+        return nullptr;
+    nTime = pGroup->edge(eEdge);
+
+    if (nCurrentLap == 0 && !pStart->holdsGroup()) {
+        pStart->setFromGroup(pGroup, eEdge);
+        nLastLapTime = nTime;
+        return pStart;
+    }
+    // Restart: a long covering of the start gate with a static start, before the final gate.
+    if ((pFinish && pFinish->holdsGroup()) || eStartType != Training::StartType_Normal
+        || pGroup->longestDuration() <= RestartCoveringMs)
+        return nullptr;
+    pStart->setFromGroup(pGroup, eEdge);
+    nCurrentLap = 0;
+    removeGatesBefore(nTime);
+    nLastLapTime = nTime;
+    return pStart;
+}
+
+RunStationEvents* RunLap::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
+{
+    if (!((ePosition >= 0 && ePosition <= 8) || ePosition == station::Position_LapGate) || !isUsableGroup(pGroup))
+        return nullptr;
+    const quint32 nTime = gateTime(pGroup);
+    uint nStart = 0;
+    if (!startTime(nStart) || !(nStart < nTime))
+        return nullptr;
+    uint nFinish = 0;
+    if (finishTime(nFinish) && !(nTime < nFinish))
+        return nullptr;
+
+    TRunGate sWanted;
+    if (ePosition == station::Position_Start)
+        sWanted = TRunGate(station::Position_LapGate, station::NoStationID, nCurrentLap + 1);
+    else
+        sWanted = TRunGate(ePosition, station::NoStationID, nCurrentLap);
+    if (sWanted.nLapID >= nLapCount)
+        return nullptr;
+    RunStationEvents* pGate = findStationEvents(sWanted);
+    if (!pGate)
+        return nullptr;
+    pGate->setFromGroup(pGroup, gateEdge());
+    nCurrentLap = sWanted.nLapID;
+    nLastLapTime = pGate->nTimeStamp;
+    return pGate;
+}
+
+RunStationEvents* RunLap::checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                      uint& nDuration, const StationConnectionStates& oStates)
+{
+    Q_UNUSED(oStates)
+    if ((ePosition != station::Position_Start && ePosition != station::Position_FinalGate) || !pFinish
+        || pFinish->holdsGroup() || !isUsableGroup(pGroup))
+        return nullptr;
+    const quint32 nTime = gateTime(pGroup);
+    if (nCurrentLap != pFinish->nLapID - 1 || !(nLastLapTime < nTime))
+        return nullptr;
+    removeGatesAfter(nTime);
+    pFinish->setFromGroup(pGroup, gateEdge());
+    nCurrentLap += 1;
+    int nRunDuration = 0;
+    if (!duration(nRunDuration))
+        return nullptr;
+    nDuration = static_cast<uint>(nRunDuration);
+    return pFinish;
+}
+
+bool RunLap::currentLap(int& nLap) const
+{
+    nLap = nCurrentLap;
+    return true;
+}
+
+bool RunLap::processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                          const StationConnectionStates& oStates)
+{
+    if (!isUsableGroup(pGroup) || bReplaying)
+        return false;
+    // A late report of a passage that belongs between gates already taken.
+    if (eRunState > RunState_Waiting && pStart && pGroup->nLongestStart < nLastLapTime
+        && pGroup->nLongestStart > pStart->nTimeStamp)
+        return replay(ePosition, pGroup);
+    return acceptEventsGroup(ePosition, pGroup, oStates);
+}
+
+bool RunLap::checkRestartByCovering(station::TStationPosition ePosition, uint nDuration)
+{
+    if (ePosition != station::Position_Start || nDuration <= RestartCoveringMs || eRunState <= RunState_Waiting)
+        return false;
+    reset(true);
+    return true;
+}
+
+void RunLap::copyFrom(const Run& oSource)
+{
+    Run::copyFrom(oSource);
+    if (const RunLap* pLap = qobject_cast<const RunLap*>(&oSource)) {
+        nCurrentLap = pLap->nCurrentLap;
+        nLapCount = pLap->nLapCount;
+        nLastLapTime = pLap->nLastLapTime;
+    }
+}

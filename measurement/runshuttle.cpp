@@ -1,0 +1,173 @@
+#include "runshuttle.h"
+
+RunShuttle::RunShuttle(QObject* parent) : Run(parent)
+{
+    eRunType = Training::RunType_Shuttle;
+}
+
+bool RunShuttle::setup(const TemplateParams& sTemplate)
+{
+    return setupCourse(sTemplate, Training::RunType_Shuttle);
+}
+
+void RunShuttle::afterLoad()
+{
+    afterStateChange();
+}
+
+bool RunShuttle::endStationsAnswer(const StationConnectionStates& oStates) const
+{
+    if (!pStart || !pFinish)
+        return false;
+    bool bStart = false;
+    bool bFinish = false;
+    return oStates.get(pStart->ePosition, bStart) && bStart && oStates.get(pFinish->ePosition, bFinish) && bFinish;
+}
+
+RunStationEvents* RunShuttle::endGate(station::TStationPosition ePosition) const
+{
+    return ePosition == station::Position_Start ? pStart : pFinish;
+}
+
+RunStationEvents* RunShuttle::otherEnd(station::TStationPosition ePosition) const
+{
+    return ePosition == station::Position_Start ? pFinish : pStart;
+}
+
+RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                         uint& nTime, const StationConnectionStates& oStates)
+{
+    if ((ePosition != station::Position_Start && ePosition != station::Position_Finish) || !isUsableGroup(pGroup))
+        return nullptr;
+    if (!endStationsAnswer(oStates))
+        return nullptr;
+    const int eEdge = startEdge();
+    if (eEdge < 0)
+        return nullptr;
+    nTime = pGroup->edge(eEdge);
+    RunStationEvents* pNear = endGate(ePosition);
+    RunStationEvents* pFar = otherEnd(ePosition);
+
+    if (pNear->holdsGroup()) {
+        if (pFar->holdsGroup()) {
+            const quint32 nLow = qMin(pNear->nTimeStamp, pFar->nTimeStamp);
+            const quint32 nHigh = qMax(pNear->nTimeStamp, pFar->nTimeStamp);
+            if (nTime < nLow || nTime > nHigh)
+                return nullptr;
+        }
+        removeGatesBefore(nTime);
+        pNear->setFromGroup(pGroup, eEdge);
+        return pNear;
+    }
+    if (!pFar->holdsGroup()) {
+        pNear->setFromGroup(pGroup, eEdge);
+        return pNear;
+    }
+    if (nTime > pFar->nTimeStamp)
+        return nullptr;
+    // A replay feeds groups in time order; one inside it would destroy its work list.
+    if (bReplaying)
+        return nullptr;
+    // The new group is earlier than the run's other end: rebuild in time order.
+    replay(ePosition, pGroup);
+    return pNear;
+}
+
+RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                          uint& nDuration, const StationConnectionStates& oStates)
+{
+    if ((ePosition != station::Position_Start && ePosition != station::Position_Finish) || !isUsableGroup(pGroup))
+        return nullptr;
+    if (!endStationsAnswer(oStates))
+        return nullptr;
+    const quint32 nTime = gateTime(pGroup);
+    RunStationEvents* pNear = endGate(ePosition);
+    const quint32 nOther = otherEnd(ePosition)->nTimeStamp;
+    if (nOther == 0 || pNear->holdsGroup())
+        return nullptr;
+    if (nTime >= nOther) {
+        removeGatesAfter(nTime);
+        pNear->setFromGroup(pGroup, gateEdge());
+    } else {
+        if (bReplaying)
+            return nullptr;
+        replay(ePosition, pGroup);
+    }
+    int nRunDuration = 0;
+    if (duration(nRunDuration))
+        nDuration = static_cast<uint>(nRunDuration);
+    return pNear;
+}
+
+RunStationEvents* RunShuttle::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
+{
+    return acceptCourseIntermediate(ePosition, pGroup);
+}
+
+void RunShuttle::afterStateChange()
+{
+    const bool bFinishHolds = pFinish && pFinish->holdsGroup();
+    const bool bStartHolds = pStart && pStart->holdsGroup();
+    bForward = !(bFinishHolds && (!bStartHolds || pStart->nTimeStamp > pFinish->nTimeStamp));
+}
+
+bool RunShuttle::startTime(uint& nTime) const
+{
+    const bool bStart = pStart && pStart->holdsGroup();
+    const bool bFinish = pFinish && pFinish->holdsGroup();
+    if (bStart && bFinish)
+        nTime = qMin(pStart->nTimeStamp, pFinish->nTimeStamp);
+    else if (bStart)
+        nTime = pStart->nTimeStamp;
+    else if (bFinish)
+        nTime = pFinish->nTimeStamp;
+    else
+        return false;
+    return true;
+}
+
+bool RunShuttle::finishTime(uint& nTime) const
+{
+    if (!pStart || !pFinish || !pStart->holdsGroup() || !pFinish->holdsGroup())
+        return false;
+    nTime = qMax(pStart->nTimeStamp, pFinish->nTimeStamp);
+    return true;
+}
+
+bool RunShuttle::isForwardDirection(bool& bIsForward) const
+{
+    bIsForward = bForward;
+    return true;
+}
+
+bool RunShuttle::isBackwardDirection(bool& bBackward) const
+{
+    bBackward = !bForward;
+    return true;
+}
+
+bool RunShuttle::processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                              const StationConnectionStates& oStates)
+{
+    if (!isUsableGroup(pGroup) || bReplaying)
+        return false;
+    return acceptEventsGroup(ePosition, pGroup, oStates);
+}
+
+bool RunShuttle::checkRestart(station::TStationPosition ePosition)
+{
+    if (eRunState <= RunState_Waiting)
+        return false;
+    const station::TStationPosition eStartEnd = bForward ? station::Position_Start : station::Position_Finish;
+    if (ePosition != eStartEnd)
+        return false;
+    reset(true);
+    return true;
+}
+
+void RunShuttle::copyFrom(const Run& oSource)
+{
+    Run::copyFrom(oSource);
+    if (const RunShuttle* pShuttle = qobject_cast<const RunShuttle*>(&oSource))
+        bForward = pShuttle->bForward;
+}

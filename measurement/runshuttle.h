@@ -1,0 +1,36 @@
+#pragma once
+
+#include "run.h"
+
+// A run between the two end gates (0 and 9) that may start at either end; its
+// direction follows from the time stamps of the two ends.
+class RunShuttle : public Run
+{
+    Q_OBJECT
+public:
+    explicit RunShuttle(QObject* parent = nullptr);
+
+    bool setup(const TemplateParams& sTemplate) override;
+    void afterLoad() override;
+    RunStationEvents* checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                 uint& nTime, const StationConnectionStates& oStates) override;
+    RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                  uint& nDuration, const StationConnectionStates& oStates) override;
+    RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
+    void afterStateChange() override;
+    bool startTime(uint& nTime) const override;
+    bool finishTime(uint& nTime) const override;
+    bool isForwardDirection(bool& bForward) const override;
+    bool isBackwardDirection(bool& bBackward) const override;
+    bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                      const StationConnectionStates& oStates) override;
+    bool checkRestart(station::TStationPosition ePosition) override;
+    void copyFrom(const Run& oSource) override;
+
+private:
+    bool endStationsAnswer(const StationConnectionStates& oStates) const;
+    RunStationEvents* endGate(station::TStationPosition ePosition) const;
+    RunStationEvents* otherEnd(station::TStationPosition ePosition) const;
+
+    bool bForward = true; // from position 0 to position 9
+};

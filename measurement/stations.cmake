@@ -1,0 +1,10 @@
+target_sources(measurement_lib PRIVATE
+    stationtypes.h stationtypes.cpp
+    stationconnectionstates.h stationconnectionstates.cpp
+    eventsgroup.h eventsgroup.cpp
+    runstationevents.h runstationevents.cpp
+    run.h run.cpp
+    rungeneral.h rungeneral.cpp
+    runshuttle.h runshuttle.cpp
+    runlap.h runlap.cpp
+)
