@@ -1,0 +1,545 @@
+#include "player.h"
+
+#include "helpers.h"
+#include "logger.h"
+#include "resultcodes.h"
+#include "xmlfile.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+const char* const Player::kPictureNone = "PICTURE_NONE";
+const char* const Player::kFileExtension = ".plr";
+
+namespace {
+const QString kRootElement = QStringLiteral("Player");
+const QString kIdElement = QStringLiteral("ID");
+const QString kDetailsElement = QStringLiteral("Details");
+const QString kNoteElement = QStringLiteral("Note");
+const QString kGroupsElement = QStringLiteral("Groups");
+const QString kGroupPrefix = QStringLiteral("Group_");
+const QString kPictureElement = QStringLiteral("Picture");
+
+// Two paths naming one file: the same canonical path, or (on a file system that
+// ignores letter case) names that differ only in case where the folder does not
+// list both.
+bool isSameFile(const QString& sPathA, const QString& sPathB)
+{
+    const QFileInfo a(sPathA);
+    const QFileInfo b(sPathB);
+    if (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
+        return true;
+    if (a.absoluteFilePath().compare(b.absoluteFilePath(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList entries = QDir(a.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return !(entries.contains(a.fileName()) && entries.contains(b.fileName()));
+}
+
+bool copyFileAtomically(const QString& sSource, const QString& sTarget)
+{
+    QFile source(sSource);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile target(sTarget);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof(buffer));
+        if (n < 0) {
+            target.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (target.write(buffer, n) != n) {
+            target.cancelWriting();
+            return false;
+        }
+    }
+    return target.commit();
+}
+} // namespace
+
+Player::Player(uint32_t nId)
+    : nID(nId)
+{
+}
+
+Player::Player(const QString& sPath)
+{
+    if (readFile(sPath) == Status::Success)
+        sFilePath = sPath;
+}
+
+Player::Player(const Player& other)
+{
+    copyFrom(other);
+}
+
+Player& Player::operator=(const Player& other)
+{
+    if (this != &other) {
+        clearGroups();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+Player::~Player()
+{
+    clearGroups();
+}
+
+void Player::copyFrom(const Player& other)
+{
+    nID = other.nID;
+    sFilePath = other.sFilePath;
+    sName = other.sName;
+    sSurname = other.sSurname;
+    sSport = other.sSport;
+    sPosition = other.sPosition;
+    sBirthDate = other.sBirthDate;
+    nHeight_cm = other.nHeight_cm;
+    nHeight_inches = other.nHeight_inches;
+    nWeight_kg = other.nWeight_kg;
+    nWeight_lbs = other.nWeight_lbs;
+    bInUse = other.bInUse;
+    sNote = other.sNote;
+    sNote_Personal = other.sNote_Personal;
+    sPictureSource = other.sPictureSource;
+    sPictureFile = other.sPictureFile;
+    lGroups.reserve(other.lGroups.size());
+    for (const TPlayerGroupItem* item : other.lGroups)
+        lGroups.append(new TPlayerGroupItem(*item));
+}
+
+void Player::clearGroups()
+{
+    qDeleteAll(lGroups);
+    lGroups.clear();
+}
+
+void Player::resetDetails()
+{
+    nID = 0;
+    sName.clear();
+    sSurname.clear();
+    sSport.clear();
+    sPosition.clear();
+    sBirthDate.clear();
+    sNote.clear();
+    sNote_Personal.clear();
+    nHeight_cm = 0;
+    nHeight_inches = 0;
+    nWeight_kg = 0;
+    nWeight_lbs = 0;
+}
+
+bool Player::setName(const QString& qsName)
+{
+    sName = qsName;
+    return true;
+}
+
+bool Player::setSurname(const QString& qsSurname)
+{
+    if (qsSurname.isEmpty())
+        return false;
+    sSurname = qsSurname;
+    return true;
+}
+
+bool Player::setNotePersonal(const QString& qsNote)
+{
+    if (qsNote.isEmpty())
+        return false;
+    sNote_Personal = qsNote;
+    return true;
+}
+
+bool Player::setNote(const QString& qsNote)
+{
+    sNote = qsNote;
+    return true;
+}
+
+bool Player::setHeightCm(int nCm)
+{
+    nHeight_cm = nCm;
+    nHeight_inches = 0;
+    return true;
+}
+
+bool Player::setHeightFeetInches(int nFeet, int nInches)
+{
+    nHeight_inches = nFeet * 12 + nInches;
+    nHeight_cm = 0;
+    return true;
+}
+
+bool Player::setWeightKg(int nKg)
+{
+    nWeight_kg = nKg;
+    nWeight_lbs = 0;
+    return true;
+}
+
+bool Player::setWeightLbs(int nLbs)
+{
+    nWeight_lbs = nLbs;
+    nWeight_kg = 0;
+    return true;
+}
+
+void Player::setPictureNone()
+{
+    sPictureSource = QString::fromLatin1(kPictureNone);
+}
+
+int Player::heightCm() const
+{
+    if (nHeight_cm != 0)
+        return nHeight_cm;
+    if (nHeight_inches != 0)
+        return feetInchesToCm(0, nHeight_inches);
+    return 0;
+}
+
+int Player::heightFeet() const
+{
+    if (nHeight_inches != 0)
+        return nHeight_inches / 12;
+    int feet = 0;
+    int inches = 0;
+    cmToFeetInches(nHeight_cm, feet, inches);
+    return feet;
+}
+
+int Player::heightInches() const
+{
+    if (nHeight_inches != 0)
+        return nHeight_inches % 12;
+    int feet = 0;
+    int inches = 0;
+    cmToFeetInches(nHeight_cm, feet, inches);
+    return inches;
+}
+
+int Player::weightKg() const
+{
+    if (nWeight_kg != 0)
+        return nWeight_kg;
+    if (nWeight_lbs != 0)
+        return static_cast<int>(lbsToKg(static_cast<float>(nWeight_lbs)));
+    return 0;
+}
+
+int Player::weightLbs() const
+{
+    if (nWeight_lbs != 0)
+        return nWeight_lbs;
+    if (nWeight_kg != 0)
+        return static_cast<int>(kgToLbs(static_cast<float>(nWeight_kg)));
+    return 0;
+}
+
+bool Player::setGroupMembership(uint32_t nGroupId, bool bMember)
+{
+    for (int i = 0; i < lGroups.size(); ++i) {
+        if (lGroups.at(i)->nGroupId != nGroupId)
+            continue;
+        if (bMember)
+            return false;
+        delete lGroups.takeAt(i);
+        return true;
+    }
+    if (bMember) {
+        TPlayerGroupItem* item = new TPlayerGroupItem;
+        item->nGroupId = nGroupId;
+        lGroups.append(item);
+    }
+    return false;
+}
+
+bool Player::setRfid(uint32_t nGroupId, uint32_t nRfidId)
+{
+    for (TPlayerGroupItem* item : qAsConst(lGroups)) {
+        if (item->nGroupId == nGroupId) {
+            item->nRFIDId = nRfidId;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Player::rfid(uint32_t nGroupId, uint32_t& nRfidId) const
+{
+    for (const TPlayerGroupItem* item : lGroups) {
+        if (item->nGroupId == nGroupId) {
+            nRfidId = item->nRFIDId;
+            return isValidRfidId(item->nRFIDId);
+        }
+    }
+    return false;
+}
+
+bool Player::rfid(uint32_t nGroupId, uint32_t* pRfidId) const
+{
+    uint32_t value = 0;
+    return pRfidId ? rfid(nGroupId, *pRfidId) : rfid(nGroupId, value);
+}
+
+QString Player::fileNamePart(const QString& sText)
+{
+    static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
+    QString part = sText;
+    for (QChar& c : part) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control
+            || kForbidden.contains(c))
+            c = QLatin1Char('_');
+    }
+    while (part.contains(QLatin1String("..")))
+        part.replace(QLatin1String(".."), QLatin1String("_"));
+    return part;
+}
+
+QString Player::makeFileName(const QString& sDir, const QString& sExtension) const
+{
+    QString path;
+    if (!sDir.isEmpty())
+        path = sDir + QLatin1Char('/');
+    path += fileNamePart(sSurname);
+    if (!sName.isEmpty())
+        path += QLatin1Char('_') + fileNamePart(sName);
+    path += QLatin1Char('_') + QString::number(nID, 16);
+    path += sExtension;
+    return path;
+}
+
+QString Player::makePictureFileName(const QString& sDir, const QString& sExtension) const
+{
+    QString path;
+    if (!sDir.isEmpty())
+        path = sDir + QLatin1Char('/');
+    return path + QStringLiteral("Picture_") + QString::number(nID, 16) + sExtension;
+}
+
+bool Player::isBarePictureName(const QString& sName)
+{
+    return !sName.isEmpty() && !sName.contains(QLatin1Char('/')) && !sName.contains(QLatin1Char('\\'))
+        && !sName.contains(QLatin1String("..")) && !sName.contains(QLatin1Char(':'));
+}
+
+bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QString* pFileName)
+{
+    {
+        QFile source(sSourcePath);
+        if (!source.open(QIODevice::ReadOnly)) {
+            SYSLOG_FUNC('E', "cannot open picture %s", qUtf8Printable(sSourcePath));
+            return false;
+        }
+    }
+    // The extension comes from the file name only: a dot in a folder name is no extension.
+    const QString fileName = QFileInfo(sSourcePath).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        SYSLOG_FUNC('E', "picture %s has no extension", qUtf8Printable(sSourcePath));
+        return false;
+    }
+    const QString extension = fileName.mid(dot);
+    const QString target = makePictureFileName(sDir, extension);
+    // The current picture chosen again: copying it onto itself would destroy it.
+    if (!QFileInfo::exists(target) || !isSameFile(sSourcePath, target)) {
+        if (!copyFileAtomically(sSourcePath, target)) {
+            SYSLOG_FUNC('E', "cannot copy picture %s to %s", qUtf8Printable(sSourcePath), qUtf8Printable(target));
+            return false;
+        }
+    }
+    if (pFileName)
+        *pFileName = makePictureFileName(QString(), extension);
+    return true;
+}
+
+bool Player::removePicture(const QString& sDir)
+{
+    if (isBarePictureName(sPictureFile))
+        QFile::remove(sDir + QLatin1Char('/') + sPictureFile);
+    sPictureFile.clear();
+    return true;
+}
+
+bool Player::deleteFile() const
+{
+    if (sFilePath.isEmpty())
+        return false;
+    return QFile::remove(sFilePath);
+}
+
+int Player::save(const QString& sDir, bool bRename)
+{
+    if (!sPictureSource.isEmpty()) {
+        if (sPictureSource == QLatin1String(kPictureNone)) {
+            if (!sDir.isEmpty())
+                removePicture(sDir);
+        } else {
+            QString newFile;
+            if (copyPicture(sDir, sPictureSource, &newFile)) {
+                // The old picture goes only now that the new one is in place.
+                if (sPictureFile != newFile && isBarePictureName(sPictureFile)) {
+                    const QString prefix = sDir.isEmpty() ? QString() : sDir + QLatin1Char('/');
+                    const QString oldPath = prefix + sPictureFile;
+                    const QString newPath = prefix + newFile;
+                    if (!isSameFile(oldPath, newPath))
+                        QFile::remove(oldPath);
+                }
+                sPictureFile = newFile;
+            }
+        }
+        sPictureSource.clear(); // a failed copy is not retried
+    }
+
+    if (sFilePath.isEmpty()) {
+        const QString path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
+        const int result = writeFile(path);
+        if (result == Status::Success)
+            sFilePath = path;
+        return result;
+    }
+    if (bRename) {
+        const QString path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
+        if (path != sFilePath) {
+            const int result = writeFile(path);
+            if (result == Status::Success) {
+                if (!isSameFile(sFilePath, path))
+                    deleteFile();
+                sFilePath = path;
+            }
+            return result;
+        }
+    }
+    return writeFile(sFilePath);
+}
+
+int Player::writeFile(const QString& sPath) const
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(kRootElement);
+    doc.appendChild(root);
+
+    QDomElement id = doc.createElement(kIdElement);
+    id.setAttribute(QStringLiteral("value"), QString::number(nID));
+    root.appendChild(id);
+
+    QDomElement details = doc.createElement(kDetailsElement);
+    details.setAttribute(QStringLiteral("Name"), sName);
+    details.setAttribute(QStringLiteral("Surname"), sSurname);
+    details.setAttribute(QStringLiteral("BirthDate"), sBirthDate);
+    details.setAttribute(QStringLiteral("Note_Personal"), sNote_Personal);
+    details.setAttribute(QStringLiteral("Sport"), sSport);
+    details.setAttribute(QStringLiteral("Position"), sPosition);
+    if (nHeight_cm != 0)
+        details.setAttribute(QStringLiteral("Height_cm"), QString::number(nHeight_cm));
+    else if (nHeight_inches != 0)
+        details.setAttribute(QStringLiteral("Height_inches"), QString::number(nHeight_inches));
+    if (nWeight_kg != 0)
+        details.setAttribute(QStringLiteral("Weight_kg"), QString::number(nWeight_kg));
+    else if (nWeight_lbs != 0)
+        details.setAttribute(QStringLiteral("Weight_lbs"), QString::number(nWeight_lbs));
+    root.appendChild(details);
+
+    if (!sNote.isEmpty()) {
+        QDomElement note = doc.createElement(kNoteElement);
+        note.setAttribute(QStringLiteral("val"), sNote);
+        root.appendChild(note);
+    }
+
+    QDomElement groups = doc.createElement(kGroupsElement);
+    for (int i = 0; i < lGroups.size(); ++i) {
+        const TPlayerGroupItem* item = lGroups.at(i);
+        if (item->nGroupId == 0)
+            continue; // a skipped membership keeps its position: numbers may have gaps
+        QDomElement group = doc.createElement(kGroupPrefix + QString::number(i));
+        group.setAttribute(QStringLiteral("ID"), QString::number(item->nGroupId));
+        group.setAttribute(QStringLiteral("RFID"), QString::number(item->nRFIDId));
+        groups.appendChild(group);
+    }
+    root.appendChild(groups);
+
+    QDomElement picture = doc.createElement(kPictureElement);
+    picture.setAttribute(QStringLiteral("Path"), sPictureFile);
+    root.appendChild(picture);
+
+    return XmlFile::write(doc, sPath) ? Status::Success : Status::Failure;
+}
+
+int Player::readFile(const QString& sPath)
+{
+    QDomDocument doc;
+    if (!XmlFile::read(sPath, doc))
+        return Status::Failure;
+
+    const QDomElement root = doc.documentElement();
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!node.isElement())
+            continue;
+        const QDomElement element = node.toElement();
+        const QString name = element.tagName();
+        if (name == kIdElement) {
+            bool ok = false;
+            const uint id = element.attribute(QStringLiteral("value")).toUInt(&ok, 10);
+            if (!ok) {
+                nID = 0;
+                SYSLOG_FUNC('E', "%s: invalid ID \"%s\"", qUtf8Printable(sPath),
+                            qUtf8Printable(element.attribute(QStringLiteral("value"))));
+                return Status::Failure;
+            }
+            nID = id;
+        } else if (name == kDetailsElement) {
+            sName = element.attribute(QStringLiteral("Name"));
+            sSurname = element.attribute(QStringLiteral("Surname"));
+            sBirthDate = element.attribute(QStringLiteral("BirthDate"));
+            if (sBirthDate == QLatin1String("--"))
+                sBirthDate.clear();
+            sNote_Personal = element.attribute(QStringLiteral("Note_Personal"));
+            sSport = element.attribute(QStringLiteral("Sport"));
+            sPosition = element.attribute(QStringLiteral("Position"));
+            nHeight_cm = element.attribute(QStringLiteral("Height_cm")).toInt();
+            nHeight_inches = element.attribute(QStringLiteral("Height_inches")).toInt();
+            nWeight_kg = element.attribute(QStringLiteral("Weight_kg")).toInt();
+            nWeight_lbs = element.attribute(QStringLiteral("Weight_lbs")).toInt();
+        } else if (name == kPictureElement) {
+            const QString picture = element.attribute(QStringLiteral("Path"));
+            // Anything but a bare name could reach (and later delete) files outside the folder.
+            if (picture.isEmpty() || isBarePictureName(picture)) {
+                sPictureFile = picture;
+            } else {
+                SYSLOG_FUNC('E', "%s: picture \"%s\" is not a bare file name; ignored", qUtf8Printable(sPath),
+                            qUtf8Printable(picture));
+                sPictureFile.clear();
+            }
+        } else if (name == kNoteElement) {
+            sNote = element.attribute(QStringLiteral("val"));
+        } else if (name == kGroupsElement) {
+            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+                if (!child.isElement() || !child.nodeName().startsWith(kGroupPrefix))
+                    continue;
+                const QDomElement group = child.toElement();
+                const uint groupId = group.attribute(QStringLiteral("ID")).toUInt();
+                if (groupId == 0)
+                    continue;
+                TPlayerGroupItem* item = new TPlayerGroupItem;
+                item->nGroupId = groupId;
+                item->nRFIDId = group.attribute(QStringLiteral("RFID")).toUInt();
+                lGroups.append(item);
+            }
+        }
+    }
+    return Status::Success;
+}

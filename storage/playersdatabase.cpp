@@ -1,0 +1,430 @@
+#include "playersdatabase.h"
+
+#include "logger.h"
+#include "player.h"
+#include "playergroup.h"
+#include "resultcodes.h"
+#include "systempreferencies.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+PlayersDatabase* PlayersDatabase::pInstance = nullptr;
+
+PlayersDatabase* PlayersDatabase::instance(QObject* parent)
+{
+    if (!pInstance)
+        pInstance = new PlayersDatabase(parent);
+    return pInstance;
+}
+
+PlayersDatabase::PlayersDatabase(QObject* parent)
+    : iGui(parent)
+    , pPlayers(new QMap<uint32_t, Player*>())
+    , pRootGroup(new PlayerGroup(QString::fromLatin1(PlayerGroup::kRootName), nullptr, 0))
+{
+}
+
+PlayersDatabase::~PlayersDatabase()
+{
+    if (pInstance == this)
+        pInstance = nullptr;
+    clearPlayers();
+    delete pPlayers;
+    delete pRootGroup;
+}
+
+// --- Lookups ---
+
+PlayerGroup* PlayersDatabase::groupById(uint32_t nId) const
+{
+    return pRootGroup->findById(nId);
+}
+
+bool PlayersDatabase::groupName(uint32_t nId, QString& sName) const
+{
+    const PlayerGroup* group = groupById(nId);
+    if (!group)
+        return false;
+    sName = group->sName;
+    return true;
+}
+
+int PlayersDatabase::subGroupCount(uint32_t nId) const
+{
+    const PlayerGroup* group = groupById(nId);
+    return group ? group->pChildren.size() : 0;
+}
+
+bool PlayersDatabase::groupAncestorIds(uint32_t nId, QList<uint32_t>& lIds) const
+{
+    const PlayerGroup* group = groupById(nId);
+    if (!group)
+        return false;
+    lIds = group->ancestorIds();
+    return true;
+}
+
+bool PlayersDatabase::isGroupInUse(uint32_t nId) const
+{
+    return pRootGroup->isGroupInUse(nId);
+}
+
+bool PlayersDatabase::isGroupTreeInUse(uint32_t nId) const
+{
+    return pRootGroup->isTreeInUse(nId);
+}
+
+Player* PlayersDatabase::playerById(uint32_t nId) const
+{
+    return pPlayers->value(nId, nullptr);
+}
+
+bool PlayersDatabase::lessBySurnameName(const Player* pA, const Player* pB)
+{
+    const int surname = QString::compare(pA->sSurname, pB->sSurname, Qt::CaseSensitive);
+    if (surname != 0)
+        return surname < 0;
+    return QString::compare(pA->sName, pB->sName, Qt::CaseSensitive) < 0;
+}
+
+QList<Player*> PlayersDatabase::playersOfGroup(uint32_t nGroupId) const
+{
+    QList<Player*> result;
+    if (nGroupId == 0) {
+        for (Player* player : qAsConst(*pPlayers)) {
+            if (player->lGroups.isEmpty())
+                result.append(player);
+        }
+    } else {
+        const PlayerGroup* group = groupById(nGroupId);
+        if (!group)
+            return result;
+        for (uint32_t id : group->lMemberIds) {
+            if (Player* player = playerById(id))
+                result.append(player);
+        }
+    }
+    if (result.size() > 1)
+        std::sort(result.begin(), result.end(), lessBySurnameName);
+    return result;
+}
+
+QList<Player*> PlayersDatabase::playersByIds(const QList<uint32_t>& lIds) const
+{
+    QList<Player*> result;
+    for (uint32_t id : lIds) {
+        if (Player* player = playerById(id))
+            result.append(player);
+    }
+    if (result.size() > 1)
+        std::sort(result.begin(), result.end(), lessBySurnameName);
+    return result;
+}
+
+uint32_t PlayersDatabase::rfidId(uint32_t nPersonId, uint32_t nGroupId) const
+{
+    const Player* player = playerById(nPersonId);
+    uint32_t id = 0;
+    if (player && player->rfid(nGroupId, id))
+        return id;
+    return 0;
+}
+
+QString PlayersDatabase::rfidAlias(uint32_t nPersonId, uint32_t nGroupId) const
+{
+    const Player* player = playerById(nPersonId);
+    if (!player)
+        return QStringLiteral("ERR");
+    uint32_t id = 0;
+    QString alias;
+    if (!player->rfid(nGroupId, id) || !RFIDManager::instance()->aliasById(id, alias))
+        return QString();
+    return alias;
+}
+
+QList<TRFIDItem> PlayersDatabase::rfidItemsOfGroup(uint32_t nGroupId) const
+{
+    QList<TRFIDItem> items;
+    RFIDManager* store = RFIDManager::instance();
+    for (const Player* player : playersOfGroup(nGroupId)) {
+        uint32_t id = 0;
+        TRFIDItem item;
+        if (player->rfid(nGroupId, id) && store->findById(id, item))
+            items.append(item);
+    }
+    return items;
+}
+
+bool PlayersDatabase::groupLabel(const QList<uint32_t>& lGroupIds, QString& sLabel) const
+{
+    if (lGroupIds.isEmpty())
+        return false;
+    QList<uint32_t> topIds;
+    for (uint32_t id : lGroupIds) {
+        PlayerGroup* group = groupById(id);
+        if (!group)
+            continue;
+        const uint32_t topId = group->topLevelGroup()->nID;
+        if (!topIds.contains(topId))
+            topIds.append(topId);
+    }
+    if (topIds.isEmpty())
+        return false;
+    if (topIds.size() == 1)
+        return groupName(topIds.first(), sLabel);
+    sLabel = QStringLiteral("MixGroup");
+    return true;
+}
+
+// --- Changes ---
+
+QString PlayersDatabase::groupsFilePath() const
+{
+    return sGroupsFile.isEmpty() ? SystemPreferencies::instance()->groupsFile() : sGroupsFile;
+}
+
+int PlayersDatabase::load()
+{
+    SystemPreferencies* settings = SystemPreferencies::instance();
+    sGroupsFile.clear();
+    return loadFrom(settings->groupsFile(), settings->playersDir());
+}
+
+int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlayersDir)
+{
+    sGroupsFile = sGroupsFile_;
+    bGroupsFileBroken = false;
+    if (QFileInfo::exists(sGroupsFile)) {
+        if (pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
+            // One broken file must not cost every person its memberships: keep the
+            // file for repair and leave the persons' memberships alone this session.
+            bGroupsFileBroken = true;
+            const QString copy = sGroupsFile + QStringLiteral(".bad");
+            QFile::remove(copy);
+            const bool copied = QFile::copy(sGroupsFile, copy);
+            SYSLOG_FUNC('F', "groups file %s not read whole; %s; memberships are kept as they are",
+                        qUtf8Printable(sGroupsFile),
+                        copied ? qUtf8Printable(QStringLiteral("copy kept as ") + copy) : "no copy could be kept");
+        }
+    }
+    loadPlayers(sPlayersDir);
+    syncGroupMembers();
+    emit onRefreshGroups_signal();
+    emit onRefreshPlayers_signal();
+    return Status::Success;
+}
+
+uint32_t PlayersDatabase::newPlayerId() const
+{
+    uint32_t id = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    for (;;) {
+        if (pPlayers->contains(id)) {
+            ++id;
+            continue;
+        }
+        if (id == 0) {
+            id = 1;
+            continue;
+        }
+        return id;
+    }
+}
+
+bool PlayersDatabase::addOrUpdatePlayer(Player* pPlayer)
+{
+    if (!pPlayer || pPlayer->nID == 0)
+        return false;
+    Player* stored = pPlayers->value(pPlayer->nID, nullptr);
+    if (stored == pPlayer)
+        return true;
+    if (stored) {
+        *stored = *pPlayer;
+        return true;
+    }
+    pPlayers->insert(pPlayer->nID, pPlayer);
+    return true;
+}
+
+bool PlayersDatabase::savePlayer(Player* pPlayer)
+{
+    if (!pPlayer)
+        return false;
+    if (pPlayer->nID == 0)
+        pPlayer->nID = newPlayerId();
+    const int written = pPlayer->save(sPlayersPath, true);
+    if (written != Status::Success) {
+        SYSLOG_FUNC('E', "person %s %s (id %x) not written to %s", qUtf8Printable(pPlayer->sSurname),
+                    qUtf8Printable(pPlayer->sName), pPlayer->nID,
+                    qUtf8Printable(pPlayer->makeFileName(sPlayersPath, QString::fromLatin1(Player::kFileExtension))));
+    }
+    addOrUpdatePlayer(pPlayer);
+    syncGroupMembers();
+    emit onRefreshPlayers_signal();
+    return written == Status::Success;
+}
+
+bool PlayersDatabase::deletePlayer(uint32_t nId)
+{
+    Player* player = playerById(nId);
+    if (!player)
+        return false;
+    if (!player->deleteFile() && !player->sFilePath.isEmpty() && QFileInfo::exists(player->sFilePath)) {
+        // Dropping the record while its file stays would bring the person back at the next start.
+        SYSLOG_FUNC('E', "cannot delete person file %s", qUtf8Printable(player->sFilePath));
+        return false;
+    }
+    emit onTrainingTable_DeletePlayer_signal(player);
+    pPlayers->remove(nId);
+    delete player;
+    syncGroupMembers();
+    emit onRefreshPlayers_signal();
+    return true;
+}
+
+bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
+{
+    if (sName.isEmpty())
+        return false;
+    PlayerGroup* parent = groupById(nParentId);
+    if (!parent || !parent->createSubGroup(sName, 0))
+        return false;
+    saveGroups();
+    return true;
+}
+
+bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
+{
+    if (sName.isEmpty())
+        return false;
+    PlayerGroup* group = groupById(nId);
+    if (!group || !group->pParent || group->pParent->hasChildNamed(sName))
+        return false;
+    group->sName = sName;
+    saveGroups();
+    return true;
+}
+
+bool PlayersDatabase::removeGroup(uint32_t nId)
+{
+    if (!pRootGroup->removeById(nId))
+        return false;
+    saveGroups();
+    syncGroupMembers();
+    emit onRefreshGroups_signal();
+    emit onRefreshPlayers_signal();
+    return true;
+}
+
+void PlayersDatabase::setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse)
+{
+    pRootGroup->setGroupsInUse(lIds, bInUse);
+}
+
+int PlayersDatabase::saveGroups()
+{
+    const int result = pRootGroup->saveGroupsFile(groupsFilePath());
+    if (result == Status::Success)
+        emit onRefreshGroups_signal();
+    return result;
+}
+
+void PlayersDatabase::onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags)
+{
+    if (sAppStateFlags.bClear)
+        clearInUseFlags();
+}
+
+// --- Internal ---
+
+void PlayersDatabase::syncGroupMembers()
+{
+    const QList<uint32_t> ids = pRootGroup->allGroupIds();
+    const QSet<uint32_t> groupIds(ids.begin(), ids.end());
+
+    if (!bGroupsFileBroken) {
+        for (Player* player : qAsConst(*pPlayers)) {
+            bool removed = false;
+            for (int i = player->lGroups.size() - 1; i >= 0; --i) {
+                if (!groupIds.contains(player->lGroups.at(i)->nGroupId)) {
+                    delete player->lGroups.takeAt(i);
+                    removed = true;
+                }
+            }
+            if (removed && player->save(sPlayersPath, false) != Status::Success)
+                SYSLOG_FUNC('E', "person file %s not rewritten", qUtf8Printable(player->sFilePath));
+        }
+    }
+
+    pRootGroup->clearMembers();
+    for (const Player* player : qAsConst(*pPlayers)) {
+        for (const TPlayerGroupItem* item : player->lGroups) {
+            if (item->nGroupId == 0)
+                continue;
+            if (PlayerGroup* group = groupById(item->nGroupId))
+                group->setMember(player->nID, true);
+        }
+    }
+}
+
+int PlayersDatabase::loadPlayers(const QString& sDirectory)
+{
+    const QDir dir(sDirectory);
+    if (sDirectory.isEmpty() || !dir.exists()) {
+        SYSLOG_FUNC('E', "persons folder %s not found", qUtf8Printable(sDirectory));
+        return Status::Failure;
+    }
+    sPlayersPath = dir.absolutePath();
+    clearPlayers();
+
+    const QFileInfoList entries =
+        dir.entryInfoList(QStringList() << QStringLiteral("*.plr"),
+                          QDir::Files | QDir::NoSymLinks | QDir::Hidden,
+                          QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.absoluteFilePath();
+        Player* record = new Player(path);
+        if (record->nID == 0 || record->sFilePath.isEmpty()) {
+            delete record; // unreadable or without an id: the file is left alone
+            continue;
+        }
+        if (Player* stored = pPlayers->value(record->nID, nullptr)) {
+            SYSLOG_FUNC('E', "id %x of %s is already taken by %s; the later file's content is kept",
+                        record->nID, qUtf8Printable(path), qUtf8Printable(stored->sFilePath));
+            *stored = *record;
+            delete record;
+            record = stored;
+        } else {
+            pPlayers->insert(record->nID, record);
+        }
+        if (bGroupsFileBroken)
+            continue;
+        bool removed = false;
+        for (int i = record->lGroups.size() - 1; i >= 0; --i) {
+            if (!groupById(record->lGroups.at(i)->nGroupId)) {
+                delete record->lGroups.takeAt(i);
+                removed = true;
+            }
+        }
+        if (removed)
+            savePlayer(record);
+    }
+    return Status::Success;
+}
+
+void PlayersDatabase::clearPlayers()
+{
+    qDeleteAll(*pPlayers);
+    pPlayers->clear();
+}
+
+void PlayersDatabase::clearInUseFlags()
+{
+    for (Player* player : qAsConst(*pPlayers))
+        player->bInUse = false;
+}

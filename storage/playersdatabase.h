@@ -1,0 +1,104 @@
+#pragma once
+
+#include "appstate.h"
+#include "igui.h"
+#include "rfidmanager.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+
+class Player;
+class PlayerGroup;
+
+// The persons and the group tree. Loaded once at start-up from the persons
+// folder and the groups file of the settings; every change is written to its
+// file at once and announced through the two refresh signals. One per process.
+class PlayersDatabase : public iGui
+{
+    Q_OBJECT
+public:
+    static PlayersDatabase* instance(QObject* parent = nullptr);
+    ~PlayersDatabase() override;
+
+    // --- Lookups ---
+    PlayerGroup* rootGroup() const { return pRootGroup; }
+    PlayerGroup* groupById(uint32_t nId) const; // the root for 0, null when unknown
+    bool groupName(uint32_t nId, QString& sName) const;
+    int subGroupCount(uint32_t nId) const;
+    bool groupAncestorIds(uint32_t nId, QList<uint32_t>& lIds) const;
+    bool isGroupInUse(uint32_t nId) const;
+    bool isGroupTreeInUse(uint32_t nId) const;
+    Player* playerById(uint32_t nId) const;
+    int playerCount() const { return pPlayers->size(); }
+    // Members of the group (0: persons without any membership), by surname, name.
+    QList<Player*> playersOfGroup(uint32_t nGroupId) const;
+    // Known persons of the ids, by surname, name.
+    QList<Player*> playersByIds(const QList<uint32_t>& lIds) const;
+    uint32_t rfidId(uint32_t nPersonId, uint32_t nGroupId) const;
+    // "ERR" for an unknown person, "" when the person has no stored tag in the group.
+    QString rfidAlias(uint32_t nPersonId, uint32_t nGroupId) const;
+    QList<TRFIDItem> rfidItemsOfGroup(uint32_t nGroupId) const;
+    // The single top-level group of the groups, or "MixGroup"; false for an empty
+    // list or when no id is known.
+    bool groupLabel(const QList<uint32_t>& lGroupIds, QString& sLabel) const;
+    // Absolute path of the persons folder, set by a load that found it.
+    QString playersFolder() const { return sPlayersPath; }
+
+    // --- Changes ---
+    // Groups file, then persons from the settings' paths; always 2.
+    int load();
+    // The same from the given paths (the groups file is then also where
+    // saveGroups writes).
+    int loadFrom(const QString& sGroupsFile, const QString& sPlayersDir);
+    // Gives a new id when it is 0, writes the person file (renamed to its
+    // canonical name), stores the record and announces it. False when the file
+    // could not be written: the record is stored all the same. A record that had
+    // no stored counterpart is kept (owned) by the database; one whose id was
+    // stored is copied into the stored record and stays the caller's. Ask
+    // playerById(player->nID) == player to know which.
+    bool savePlayer(Player* pPlayer);
+    // False for an unknown id, or when the person file exists and cannot be
+    // deleted (nothing changes then).
+    bool deletePlayer(uint32_t nId);
+    bool addGroup(uint32_t nParentId, const QString& sName);
+    bool renameGroup(uint32_t nId, const QString& sName);
+    bool removeGroup(uint32_t nId);
+    void setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse);
+    int saveGroups();
+
+    // Order of persons: surname, then first name, case-sensitive.
+    static bool lessBySurnameName(const Player* pA, const Player* pB);
+
+signals:
+    void onRefreshGroups_signal();
+    void onRefreshPlayers_signal();
+    // The person is about to be deleted (still valid during the emission).
+    void onTrainingTable_DeletePlayer_signal(Player* pPlayer);
+
+public slots:
+    void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
+
+private:
+    explicit PlayersDatabase(QObject* parent);
+
+    uint32_t newPlayerId() const;
+    bool addOrUpdatePlayer(Player* pPlayer);
+    void syncGroupMembers();
+    int loadPlayers(const QString& sDirectory);
+    void clearPlayers();
+    void clearInUseFlags();
+    QString groupsFilePath() const;
+
+    static PlayersDatabase* pInstance;
+
+    QString sPlayersPath;
+    QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
+    PlayerGroup* pRootGroup = nullptr; // owned
+    QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
+    // Set when an existing groups file could not be read whole: memberships of
+    // groups missing from the tree are then kept, not stripped.
+    bool bGroupsFileBroken = false;
+};

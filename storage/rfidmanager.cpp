@@ -1,0 +1,235 @@
+#include "rfidmanager.h"
+
+#include "logger.h"
+#include "resultcodes.h"
+#include "systempreferencies.h"
+#include "xmlfile.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QDomElement>
+
+RFIDManager* RFIDManager::pInstance = nullptr;
+
+namespace {
+const QString kRootElement = QStringLiteral("RFIDs");
+const QString kDetailsElement = QStringLiteral("Details");
+const QString kItemElement = QStringLiteral("RFID");
+const QString kAliasAttribute = QStringLiteral("alias");
+const QString kCodeAttribute = QStringLiteral("code");
+const QString kIdAttribute = QStringLiteral("ID");
+}
+
+RFIDManager* RFIDManager::instance(QObject* parent)
+{
+    if (!pInstance)
+        pInstance = new RFIDManager(parent);
+    return pInstance;
+}
+
+RFIDManager::RFIDManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+RFIDManager::~RFIDManager()
+{
+    if (pInstance == this)
+        pInstance = nullptr;
+}
+
+int RFIDManager::load()
+{
+    return loadFile(SystemPreferencies::instance()->rfidFile());
+}
+
+int RFIDManager::loadFile(const QString& sPath)
+{
+    QDomDocument doc;
+    if (!XmlFile::read(sPath, doc))
+        return Status::Failure;
+    return readItems(doc.documentElement());
+}
+
+int RFIDManager::readItems(const QDomNode& root)
+{
+    if (root.isNull())
+        return Status::MissingArgument;
+    int result = Status::Success;
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.nodeName() != kDetailsElement)
+            continue;
+        lItems.clear(); // the last Details element of the file wins
+        if (!node.hasChildNodes()) {
+            SYSLOG_FUNC('E', "no tags in the Details element");
+            return Status::Failure;
+        }
+        int position = 0;
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling(), ++position) {
+            // One bad entry (a hand edit, a comment) costs that entry only.
+            if (!child.isElement()) {
+                SYSLOG_FUNC('E', "entry %d of the tags is no element; skipped", position);
+                result = Status::Failure;
+                continue;
+            }
+            const QDomElement element = child.toElement();
+            TRFIDItem item;
+            item.alias = element.attribute(kAliasAttribute);
+            bool codeOk = false;
+            item.code = element.attribute(kCodeAttribute).toULongLong(&codeOk, 16);
+            bool idOk = false;
+            item.ID = element.attribute(kIdAttribute).toUInt(&idOk, 10);
+            if (!idOk)
+                item.ID = 0;
+            if (!codeOk || item.code == 0 || item.ID == 0 || item.alias.isEmpty()) {
+                SYSLOG_FUNC('E', "tag %d (alias \"%s\", code \"%s\", ID \"%s\") is not valid; skipped", position,
+                            qUtf8Printable(item.alias), qUtf8Printable(element.attribute(kCodeAttribute)),
+                            qUtf8Printable(element.attribute(kIdAttribute)));
+                result = Status::Failure;
+                continue;
+            }
+            lItems.append(item);
+        }
+        emit onRefreshView_signal();
+    }
+    return result;
+}
+
+int RFIDManager::save()
+{
+    return saveFile(SystemPreferencies::instance()->rfidFile());
+}
+
+int RFIDManager::saveFile(const QString& sPath)
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = doc.createElement(kRootElement);
+    doc.appendChild(root);
+    writeItems(doc, root);
+    return XmlFile::write(doc, sPath) ? Status::Success : Status::Failure;
+}
+
+int RFIDManager::writeItems(QDomDocument& doc, QDomElement& parent) const
+{
+    if (doc.isNull() || parent.isNull())
+        return Status::MissingArgument;
+    QDomElement details = doc.createElement(kDetailsElement);
+    for (const TRFIDItem& item : lItems) {
+        QDomElement element = doc.createElement(kItemElement);
+        element.setAttribute(kAliasAttribute, item.alias);
+        element.setAttribute(kCodeAttribute, QString::number(item.code, 16).toUpper());
+        element.setAttribute(kIdAttribute, QString::number(item.ID));
+        details.appendChild(element);
+    }
+    parent.appendChild(details);
+    return Status::Success;
+}
+
+bool RFIDManager::itemAt(int nIndex, TRFIDItem& sItem) const
+{
+    if (nIndex < 0 || nIndex >= lItems.size())
+        return false;
+    sItem = lItems.at(nIndex);
+    return true;
+}
+
+int RFIDManager::indexOfId(uint32_t nID) const
+{
+    for (int i = 0; i < lItems.size(); ++i) {
+        if (lItems.at(i).ID == nID)
+            return i;
+    }
+    return -1;
+}
+
+bool RFIDManager::findById(uint32_t nID, TRFIDItem& sItem) const
+{
+    const int index = indexOfId(nID);
+    if (index < 0)
+        return false;
+    sItem = lItems.at(index);
+    return true;
+}
+
+bool RFIDManager::findByCode(TRFIDCode nCode, TRFIDItem& sItem) const
+{
+    for (const TRFIDItem& item : lItems) {
+        if (item.code == nCode) {
+            sItem = item;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RFIDManager::aliasById(uint32_t nID, QString& sAlias) const
+{
+    const int index = indexOfId(nID);
+    if (index < 0)
+        return false;
+    sAlias = lItems.at(index).alias;
+    return true;
+}
+
+bool RFIDManager::addOrEditItem(TRFIDItem& sItem)
+{
+    if (sItem.code == 0 || sItem.alias.isEmpty())
+        return false;
+    if (sItem.ID == 0) {
+        for (const TRFIDItem& item : qAsConst(lItems)) {
+            if (item.alias == sItem.alias || item.code == sItem.code)
+                return false;
+        }
+        sItem.ID = newItemId();
+        lItems.append(sItem);
+    } else {
+        const int target = indexOfId(sItem.ID);
+        if (target < 0)
+            return false;
+        for (int i = 0; i < lItems.size(); ++i) {
+            if (i == target)
+                continue;
+            if (sItem.alias != lItems.at(target).alias && lItems.at(i).alias == sItem.alias)
+                return false;
+            if (sItem.code != lItems.at(target).code && lItems.at(i).code == sItem.code)
+                return false;
+        }
+        lItems[target].code = sItem.code;
+        lItems[target].alias = sItem.alias;
+    }
+    emit onRefreshView_signal();
+    return save() == Status::Success;
+}
+
+bool RFIDManager::removeItem(uint32_t nID)
+{
+    const int index = indexOfId(nID);
+    if (index < 0)
+        return false;
+    lItems.removeAt(index);
+    emit onRefreshView_signal();
+    return save() == Status::Success;
+}
+
+void RFIDManager::clear()
+{
+    lItems.clear();
+}
+
+uint32_t RFIDManager::newItemId() const
+{
+    uint32_t candidate = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    for (;;) {
+        if (indexOfId(candidate) >= 0) {
+            ++candidate;
+            continue;
+        }
+        if (candidate == 0) {
+            candidate = 1;
+            continue;
+        }
+        return candidate;
+    }
+}

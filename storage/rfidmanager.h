@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class QDomDocument;
+class QDomElement;
+class QDomNode;
+
+// The code a station's reader reports for a tag.
+typedef uint64_t TRFIDCode;
+
+// A stored RFID tag: ID 0 means not stored yet; a stored tag has a non-zero code
+// and a non-empty alias.
+struct TRFIDItem
+{
+    uint32_t ID = 0;
+    TRFIDCode code = 0;
+    QString alias;
+};
+Q_DECLARE_METATYPE(TRFIDItem)
+
+// The RFID tags the system knows, kept in memory in file/add order and written
+// to rfid.dat after every change. One per process.
+class RFIDManager : public QObject
+{
+    Q_OBJECT
+public:
+    static RFIDManager* instance(QObject* parent = nullptr);
+    ~RFIDManager() override;
+
+    // Reads the settings' rfid.dat; status 2, or 16 when the file cannot be read
+    // or holds bad tags (the good ones are still read).
+    int load();
+    int loadFile(const QString& sPath);
+    // 2; 16 when a Details element is empty or a tag is bad (skipped, logged);
+    // 0x80000000 for a null node.
+    int readItems(const QDomNode& root);
+    int save();
+    int saveFile(const QString& sPath);
+    int writeItems(QDomDocument& doc, QDomElement& parent) const;
+
+    const QList<TRFIDItem>& items() const { return lItems; }
+    int count() const { return lItems.size(); }
+    bool itemAt(int nIndex, TRFIDItem& sItem) const;
+    bool findById(uint32_t nID, TRFIDItem& sItem) const;
+    bool findByCode(TRFIDCode nCode, TRFIDItem& sItem) const;
+    bool aliasById(uint32_t nID, QString& sAlias) const;
+
+    // ID 0 adds (the new ID is written back), any other ID edits that tag. False
+    // for a zero code, an empty alias, a clash of alias or code with another tag,
+    // an unknown ID, and when rfid.dat could not be written (the change is then
+    // kept in memory).
+    bool addOrEditItem(TRFIDItem& sItem);
+    // False for an unknown ID, and when rfid.dat could not be written (the tag is
+    // then gone from memory).
+    bool removeItem(uint32_t nID);
+    void clear();
+    uint32_t newItemId() const;
+
+signals:
+    void onRefreshView_signal();
+
+private:
+    explicit RFIDManager(QObject* parent);
+    int indexOfId(uint32_t nID) const;
+
+    static RFIDManager* pInstance;
+    QList<TRFIDItem> lItems;
+};
