@@ -432,7 +432,7 @@ TResult TemplateParams::writeXml(QDomDocument& document, QDomElement& parent) co
         if (!(tempoTable[i] > 0.0f))
             continue;
         QDomElement entry = document.createElement(kTempoPrefix + QString::number(i));
-        entry.setAttribute(QStringLiteral("val"), tempoTable[i]);
+        entry.setAttribute(QStringLiteral("val"), QString::number(tempoTable[i], 'g', 6));
         tempoElement.appendChild(entry);
     }
     details.appendChild(tempoElement);

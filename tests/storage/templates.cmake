@@ -1,0 +1,2 @@
+add_unit_test(tst_templateparams tst_templateparams.cpp storage_lib)
+add_unit_test(tst_templatefile tst_templatefile.cpp storage_lib)

@@ -1,0 +1,429 @@
+#include "systempreferencies.h"
+#include "templateparams.h"
+#include "testworkdir.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+// The template file (written and read back, the reader's checks, the settings it
+// carries) and the template picture in the pictures folder.
+class TestTemplateFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorkDir> pDir;
+
+    static QString fixture(const QString& name)
+    {
+        return QStringLiteral(QUENDAL_TEST_DATA "/templates/") + name;
+    }
+
+    static QDomElement parseRoot(const QString& path)
+    {
+        static QDomDocument document; // keeps the returned element's document alive
+        document = QDomDocument();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return QDomElement();
+        return document.documentElement();
+    }
+
+    // A valid "TemplateDetails" with one attribute replaced (or dropped when the
+    // value is null) and the given children.
+    static QByteArray details(const QString& attribute, const QString& value, const QString& children)
+    {
+        QMap<QString, QString> attributes{{"name", "T"},           {"nrOfStation", "3"},  {"nrOfRuns", "2"},
+                                          {"restTime", "45"},      {"tempoEnabled", "1"}, {"audioEnabled", "0"},
+                                          {"totalDistance", "60"}, {"lapRunNrOfLaps", "1"},
+                                          {"normalStartResetTimeout", "1500"},
+                                          {"startType", "normal"}, {"runType", "common"}};
+        if (value.isNull())
+            attributes.remove(attribute);
+        else if (!attribute.isEmpty())
+            attributes[attribute] = value;
+        QString text = QStringLiteral("<Template><TemplateDetails");
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+            text += QStringLiteral(" %1=\"%2\"").arg(it.key(), it.value());
+        text += QStringLiteral(">") + children + QStringLiteral("</TemplateDetails></Template>");
+        return text.toUtf8();
+    }
+
+    static QString picturesDir() { return SystemPreferencies::instance()->picturesDir(); }
+
+    static QString writeSource(const QString& path, const QByteArray& bytes)
+    {
+        writeFileBytes(path, bytes);
+        return QFileInfo(path).absoluteFilePath();
+    }
+
+private slots:
+    void init()
+    {
+        pDir = std::make_unique<TestWorkDir>();
+        SystemPreferencies::instance()->load(); // defaults, and the data folders
+    }
+
+    void cleanup()
+    {
+        delete SystemPreferencies::instance();
+        pDir.reset();
+    }
+
+    void roundTrip()
+    {
+        TemplateParams t(SystemPreferencies::instance()->templatesDir());
+        t.setName(QStringLiteral("Sprint 30 m \u00e9t\u00e9 <&>\""));
+        t.setNote(QStringLiteral("line one\nline two"));
+        t.setNrOfStation(4);
+        t.setGateId(0, 0);
+        t.setGateId(1, 1);
+        t.setGateId(3, 9); // slot 2 holds no gate
+        t.setDistance(0, 10);
+        t.setDistance(1, 20);
+        t.setGateId(6, 4); // beyond the course: not written
+        t.setNrOfRuns(5);
+        t.setRestTime(-15);
+        t.setTotalDistance(60);
+        t.setLapRunNrOfLaps(2);
+        t.setTempoEnabled(true);
+        t.setAudioEnabled(true);
+        t.setTempo(0, 7.5f);
+        t.setTempo(4, 12.3456789f);
+        t.setTempo(248, 3.0f);
+        t.setStartType(Training::StartType_Flying);
+        t.setRunType(Training::RunType_Shuttle);
+        t.normalStartResetTimeout = 1234;
+        t.picture = QStringLiteral("1700000000000.png");
+        QVERIFY(t.isModified());
+
+        QCOMPARE(t.save(QStringLiteral("sprint")), Result::Done);
+        QVERIFY(!t.isModified());
+        const QString path = QStringLiteral("data/templates/sprint.tmpl");
+        QCOMPARE(t.templateFilePath(QStringLiteral("sprint")), path);
+
+        // The file as written: station and tempo elements only where set.
+        const QDomElement root = parseRoot(path);
+        QCOMPARE(root.tagName(), QStringLiteral("Template"));
+        const QDomElement detailsElement = root.firstChildElement(QStringLiteral("TemplateDetails"));
+        QStringList stationNames;
+        for (QDomElement e = detailsElement.firstChildElement(QStringLiteral("Stations")).firstChildElement();
+             !e.isNull(); e = e.nextSiblingElement())
+            stationNames << e.tagName();
+        QCOMPARE(stationNames, QStringList({"Station_0", "Station_1", "Station_3"}));
+        const QDomElement tempo = detailsElement.firstChildElement(QStringLiteral("TempoSettings"));
+        QCOMPARE(tempo.childNodes().count(), 3);
+        QCOMPARE(tempo.firstChildElement(QStringLiteral("Tempo_0")).attribute("val"), QStringLiteral("7.5"));
+        QCOMPARE(tempo.firstChildElement(QStringLiteral("Tempo_4")).attribute("val"), QStringLiteral("12.3457"));
+        QCOMPARE(detailsElement.attribute("startType"), QStringLiteral("flying"));
+        QCOMPARE(detailsElement.attribute("runType"), QStringLiteral("shuttle"));
+        const QDomElement settings = detailsElement.nextSiblingElement();
+        QCOMPARE(settings.tagName(), QStringLiteral("SystemPreferencies"));
+        QVERIFY(settings.firstChildElement(QStringLiteral("BeepSettings")).isNull());
+        QVERIFY(!settings.firstChildElement(QStringLiteral("MeassurementSystem")).isNull());
+
+        TemplateParams back(QStringLiteral("elsewhere"));
+        QCOMPARE(back.loadFromFile(path), Result::Done);
+        QCOMPARE(back.folder, QStringLiteral("elsewhere"));
+        QCOMPARE(back.name, t.name);
+        QCOMPARE(back.note, t.note);
+        QCOMPARE(back.nrOfStation, 4);
+        QCOMPARE(back.nrOfRuns, 5);
+        QCOMPARE(back.restTime, -15);
+        QCOMPARE(back.totalDistance, 60);
+        QCOMPARE(back.lapRunNrOfLaps, 2);
+        QCOMPARE(back.normalStartResetTimeout, 1234);
+        QVERIFY(back.tempoEnabled && back.audioEnabled);
+        QCOMPARE(back.startType, Training::StartType_Flying);
+        QCOMPARE(back.runType, Training::RunType_Shuttle);
+        QCOMPARE(back.picture, t.picture);
+        const QList<int> ids{0, 1, 255, 9, 255, 255, 255, 255, 255, 255};
+        const QList<int> dists{10, 20, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int i = 0; i < TemplateParams::MaxStations; ++i) {
+            QCOMPARE(back.gateId(i), ids.at(i));
+            QCOMPARE(back.distance(i), dists.at(i));
+        }
+        float speed = 0;
+        QVERIFY(back.tempo(0, speed));
+        QCOMPARE(speed, 7.5f);
+        QVERIFY(back.tempo(4, speed));
+        QCOMPARE(speed, 12.3457f);
+        QVERIFY(back.tempo(248, speed));
+        QVERIFY(!back.tempo(1, speed));
+        QCOMPARE(speed, -1.0f);
+        QVERIFY(!back.isModified());
+    }
+
+    void unsavableTemplateTouchesNoFile_data()
+    {
+        QTest::addColumn<int>("startType");
+        QTest::addColumn<int>("runType");
+        QTest::addColumn<int>("stations");
+        QTest::newRow("no run type") << 0 << -1 << 2;
+        QTest::newRow("no start type") << -1 << 0 << 2;
+        QTest::newRow("station count past the table") << 0 << 0 << 11;
+    }
+
+    void unsavableTemplateTouchesNoFile()
+    {
+        QFETCH(int, startType);
+        QFETCH(int, runType);
+        QFETCH(int, stations);
+        TemplateParams t(QStringLiteral("data/templates"));
+        t.startType = static_cast<Training::TStartType>(startType);
+        t.runType = static_cast<Training::TRunType>(runType);
+        t.nrOfStation = stations;
+        QCOMPARE(t.save(QStringLiteral("new")), Result::Failed);
+        QVERIFY(!QFile::exists(QStringLiteral("data/templates/new.tmpl")));
+
+        QVERIFY(writeFileBytes(QStringLiteral("data/templates/old.tmpl"), "keep me"));
+        QCOMPARE(t.save(QStringLiteral("old")), Result::Failed);
+        QCOMPARE(readFileBytes(QStringLiteral("data/templates/old.tmpl")), QByteArray("keep me"));
+        QCOMPARE(t.saveToFile(QString()), Result::Failed);
+    }
+
+    void reader_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        const QString noChildren;
+        QTest::newRow("valid") << details({}, {}, noChildren) << 2 << "restTime" << "45";
+        QTest::newRow("no reset timeout reads 2000")
+            << details("normalStartResetTimeout", QString(), noChildren) << 2 << "normalStartResetTimeout" << "2000";
+        QTest::newRow("no lap count reads 1") << details("lapRunNrOfLaps", QString(), noChildren) << 2
+                                              << "lapRunNrOfLaps" << "1";
+        QTest::newRow("lap count 0 stored as 1") << details("lapRunNrOfLaps", "0", noChildren) << 2
+                                                 << "lapRunNrOfLaps" << "1";
+        QTest::newRow("negative lap count stored as 1")
+            << details("lapRunNrOfLaps", "-5", noChildren) << 2 << "lapRunNrOfLaps" << "1";
+        QTest::newRow("no rest time fails") << details("restTime", QString(), noChildren) << 16 << "nrOfRuns" << "2";
+        QTest::newRow("station count 11 refused") << details("nrOfStation", "11", noChildren) << 16 << "nrOfStation"
+                                                  << "0";
+        QTest::newRow("negative station count refused")
+            << details("nrOfStation", "-1", noChildren) << 16 << "nrOfStation" << "0";
+        QTest::newRow("station count 0 accepted") << details("nrOfStation", "0", noChildren) << 2 << "nrOfStation"
+                                                  << "0";
+        QTest::newRow("station count 10 accepted") << details("nrOfStation", "10", noChildren) << 2 << "nrOfStation"
+                                                   << "10";
+        QTest::newRow("runs not a number stored as 0") << details("nrOfRuns", "x", noChildren) << 16 << "nrOfRuns"
+                                                       << "0";
+        QTest::newRow("audio flag true fails") << details("audioEnabled", "true", noChildren) << 16 << "audioEnabled"
+                                               << "0";
+        QTest::newRow("flying in capitals with blanks")
+            << details("startType", " FLYING ", noChildren) << 2 << "startType" << "1";
+        QTest::newRow("unknown run type fails") << details("runType", "laps", noChildren) << 16 << "runType" << "-1";
+        QTest::newRow("station index 12 skipped")
+            << details({}, {}, "<Stations><Station_12 id=\"3\" distance=\"5\"/><Station_1 id=\"4\" distance=\"7\"/>"
+                               "</Stations>")
+            << 2 << "gate1" << "4";
+        QTest::newRow("station id keeps its low 8 bits")
+            << details({}, {}, "<Stations><Station_0 id=\"258\" distance=\"5\"/></Stations>") << 2 << "gate0" << "2";
+        QTest::newRow("station index not a number")
+            << details({}, {}, "<Stations><Station_x id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0" << "255";
+        QTest::newRow("other element in stations")
+            << details({}, {}, "<Stations><Gate id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0" << "255";
+        QTest::newRow("station distance not a number")
+            << details({}, {}, "<Stations><Station_0 id=\"3\" distance=\"far\"/></Stations>") << 16 << "gate0"
+            << "255";
+        QTest::newRow("tempo index 249 skipped")
+            << details({}, {}, "<TempoSettings><Tempo_249 val=\"5\"/><Tempo_248 val=\"6.5\"/></TempoSettings>") << 2
+            << "tempo248" << "6.5";
+        QTest::newRow("tempo value not a number")
+            << details({}, {}, "<TempoSettings><Tempo_1 val=\"fast\"/></TempoSettings>") << 16 << "tempo248" << "-1";
+        QTest::newRow("bare picture name") << details({}, {}, "<Picture Path=\"1700000000000.jpg\"/>") << 2
+                                           << "picture" << "1700000000000.jpg";
+        QTest::newRow("picture with parent folder")
+            << details({}, {}, "<Picture Path=\"../settings.dat\"/>") << 2 << "picture" << "";
+        QTest::newRow("picture with slash") << details({}, {}, "<Picture Path=\"sub/1.png\"/>") << 2 << "picture"
+                                            << "";
+        QTest::newRow("picture with backslash")
+            << details({}, {}, "<Picture Path=\"..\\\\x\\\\1.png\"/>") << 2 << "picture" << "";
+        QTest::newRow("absolute picture path") << details({}, {}, "<Picture Path=\"/etc/passwd\"/>") << 2
+                                               << "picture" << "";
+        QTest::newRow("other root element") << details({}, {}, noChildren).replace("Template>", "Training>") << 2
+                                            << "restTime" << "45";
+        QTest::newRow("no details reads as reset") << QByteArray("<Template><Other/></Template>") << 2 << "nrOfStation"
+                                                   << "0";
+    }
+
+    void reader()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(int, result);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+
+        QDomDocument document;
+        QVERIFY2(document.setContent(xml), xml.constData());
+        const QDomElement root = document.documentElement();
+        TemplateParams t;
+        QCOMPARE(int(t.readXml(&root)), result);
+
+        QString actual;
+        float speed = 0;
+        if (field == "restTime") actual = QString::number(t.restTime);
+        else if (field == "normalStartResetTimeout") actual = QString::number(t.normalStartResetTimeout);
+        else if (field == "lapRunNrOfLaps") actual = QString::number(t.lapRunNrOfLaps);
+        else if (field == "nrOfStation") actual = QString::number(t.nrOfStation);
+        else if (field == "nrOfRuns") actual = QString::number(t.nrOfRuns);
+        else if (field == "audioEnabled") actual = QString::number(t.audioEnabled);
+        else if (field == "startType") actual = QString::number(t.startType);
+        else if (field == "runType") actual = QString::number(t.runType);
+        else if (field == "gate0") actual = QString::number(t.gateId(0));
+        else if (field == "gate1") actual = QString::number(t.gateId(1));
+        else if (field == "tempo248") { t.tempo(248, speed); actual = QString::number(speed); }
+        else if (field == "picture") actual = t.picture;
+        QCOMPARE(actual, expected);
+    }
+
+    void readerRefusesMissingParent()
+    {
+        TemplateParams t;
+        t.setName(QStringLiteral("kept"));
+        QCOMPARE(t.readXml(nullptr), Result::BadArgument);
+        QCOMPARE(t.name, QStringLiteral("kept"));
+        QCOMPARE(t.loadFromFile(QStringLiteral("missing.tmpl")), Result::Failed);
+        QVERIFY(writeFileBytes(QStringLiteral("broken.tmpl"), "<Template><TemplateDetails"));
+        QCOMPARE(t.loadFromFile(QStringLiteral("broken.tmpl")), Result::Failed);
+    }
+
+    void imperialTemplateSwitchesOnlyTheRunningUnits()
+    {
+        SystemPreferencies* settings = SystemPreferencies::instance();
+        QVERIFY(settings->setRFChannel(2)); // writes settings.dat
+        const QByteArray settingsFile = readFileBytes(QStringLiteral("settings.dat"));
+        QVERIFY(!settingsFile.isEmpty());
+        const auto beepsBefore = settings->beepSettings();
+
+        // Listing templates reads them without putting their settings in force.
+        TemplateParams listed;
+        QCOMPARE(listed.loadFromFile(fixture("imperial.tmpl"), false), Result::Done);
+        QCOMPARE(listed.name, QStringLiteral("Yards 40"));
+        QVERIFY(settings->isMetric());
+
+        QSignalSpy updates(settings, &SystemPreferencies::onSystemPreferenciesUpdate_signal);
+        TemplateParams loaded;
+        QCOMPARE(loaded.loadFromFile(fixture("imperial.tmpl")), Result::Done);
+        QVERIFY(!settings->isMetric());
+        QCOMPARE(settings->distanceUnitText(), QStringLiteral("yd"));
+        QCOMPARE(settings->speedUnitText(), QStringLiteral("mph"));
+        QCOMPARE(settings->stationFilter(), SystemPreferences::ECP_OFF);
+        QVERIFY(settings->extDisplaySettings().bBacklightEnabled);
+        QCOMPARE(updates.count(), 1);
+
+        QCOMPARE(settings->rfConfig().first, RFCom::Europe);
+        QCOMPARE(settings->rfConfig().second, 2);
+        QVERIFY(settings->beepSettings() == beepsBefore);
+        QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), settingsFile);
+    }
+
+    void badSettingsElementDoesNotFailTheTemplate()
+    {
+        QByteArray xml = details({}, {}, QString());
+        xml.replace("</Template>", "<SystemPreferencies><MeassurementSystem System=\"metric\"/></SystemPreferencies>"
+                                   "</Template>");
+        QVERIFY(writeFileBytes(QStringLiteral("bad.tmpl"), xml));
+        TemplateParams t;
+        QCOMPARE(t.loadFromFile(QStringLiteral("bad.tmpl")), Result::Done);
+        QCOMPARE(t.name, QStringLiteral("T"));
+    }
+
+    void pictureIsCopiedUnderATimeName()
+    {
+        const QString source = writeSource(QStringLiteral("in/photo.v2.png"), "PNG1");
+        TemplateParams t;
+        QVERIFY(t.setPicture(source));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{13,}\\.png$")).match(t.picture).hasMatch());
+        QCOMPARE(t.pictureFullPath(), picturesDir() + QLatin1Char('/') + t.picture);
+        QCOMPARE(readFileBytes(t.pictureFullPath()), QByteArray("PNG1"));
+        QVERIFY(QFile::exists(source));
+
+        // Two pictures in the same millisecond still get two names.
+        TemplateParams other;
+        QVERIFY(other.setPicture(source));
+        QVERIFY(other.picture != t.picture);
+        QVERIFY(QFile::exists(t.pictureFullPath()));
+    }
+
+    void replacingAPicture()
+    {
+        const QString first = writeSource(QStringLiteral("in/first.png"), "ONE");
+        const QString second = writeSource(QStringLiteral("in/second.jpeg"), "TWO");
+        TemplateParams t;
+        QVERIFY(t.setPicture(first));
+        const QString firstCopy = t.pictureFullPath();
+
+        // The current picture chosen again: nothing changes.
+        QVERIFY(t.setPicture(firstCopy));
+        QCOMPARE(t.pictureFullPath(), firstCopy);
+        QVERIFY(QFile::exists(firstCopy));
+
+        QVERIFY(t.setPicture(second));
+        QVERIFY(t.picture.endsWith(QLatin1String(".jpeg")));
+        QCOMPARE(readFileBytes(t.pictureFullPath()), QByteArray("TWO"));
+        QVERIFY(!QFile::exists(firstCopy));
+
+        const QString secondCopy = t.pictureFullPath();
+        t.removePicture();
+        QVERIFY(t.picture.isEmpty());
+        QVERIFY(t.pictureFullPath().isEmpty());
+        QVERIFY(!QFile::exists(secondCopy));
+        QCOMPARE(QDir(picturesDir()).entryList(QDir::Files).count(), 0);
+        QVERIFY(t.setPicture(QStringLiteral("PICTURE_NONE"))); // nothing to drop: still fine
+    }
+
+    void failedPictureChangeKeepsTheOldPicture_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("missing source") << "in/missing.png";
+        QTest::newRow("no extension") << "in/photo";
+        QTest::newRow("only a leading dot") << "in/.png";
+        QTest::newRow("dot only in the folder name") << "in/dir.v2/photo";
+        // Too long a name for the folder: the copy itself fails.
+        QTest::newRow("copy fails") << QStringLiteral("in/p.") + QString(245, QLatin1Char('x'));
+    }
+
+    void failedPictureChangeKeepsTheOldPicture()
+    {
+        QFETCH(QString, source);
+        const QString old = writeSource(QStringLiteral("in/old.png"), "OLD");
+        if (!source.endsWith(QLatin1String("missing.png")))
+            QVERIFY(writeFileBytes(source, "NEW"));
+        TemplateParams t;
+        QVERIFY(t.setPicture(old));
+        const QString oldName = t.picture;
+
+        QVERIFY(!t.setPicture(source));
+        QCOMPARE(t.picture, oldName);
+        QCOMPARE(readFileBytes(t.pictureFullPath()), QByteArray("OLD"));
+        QCOMPARE(QDir(picturesDir()).entryList(QDir::Files), QStringList{oldName});
+    }
+
+    void hostilePictureNameDeletesNothingOutside()
+    {
+        QVERIFY(writeFileBytes(QStringLiteral("victim.txt"), "precious"));
+        TemplateParams t;
+        QCOMPARE(t.loadFromFile(fixture("traversal_picture.tmpl")), Result::Done);
+        QCOMPARE(t.name, QStringLiteral("Hostile picture"));
+        QVERIFY(t.picture.isEmpty());
+        t.removePicture();
+
+        // A name put into the field directly is not followed either.
+        t.picture = QStringLiteral("../../../victim.txt");
+        QVERIFY(t.setPicture(writeSource(QStringLiteral("in/new.png"), "NEW")));
+        t.picture = QStringLiteral("../../../victim.txt");
+        t.removePicture();
+        QVERIFY(t.picture.isEmpty());
+        QCOMPARE(readFileBytes(QStringLiteral("victim.txt")), QByteArray("precious"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTemplateFile)
+#include "tst_templatefile.moc"
