@@ -27,6 +27,7 @@ PlayerGroup::PlayerGroup(const QString& sName_, PlayerGroup* pParent_, uint32_t 
     , pParent(pParent_)
 {
     if (!pParent) {
+        sName = QString::fromLatin1(kRootName);
         nID = 0;
         pIndex = new QMap<uint32_t, PlayerGroup*>();
     } else {

@@ -19,8 +19,8 @@ public:
     static const char* const kRootName; // "___top_group___"
     static const char* const kPathSeparator; // "~"
 
-    // Without a parent the group becomes a root: id 0 and its own index,
-    // whatever nID says. With a parent, nID 0 asks for a new id. The group is
+    // Without a parent the group becomes a root: "___top_group___", id 0 and its
+    // own index, whatever sName and nID say. With a parent, nID 0 asks for a new id. The group is
     // not attached to the parent yet (see addSubGroup).
     PlayerGroup(const QString& sName, PlayerGroup* pParent, uint32_t nID);
     ~PlayerGroup();

@@ -1,0 +1,1 @@
+add_unit_test(tst_playergroup tst_playergroup.cpp storage_lib)
