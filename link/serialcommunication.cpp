@@ -1,0 +1,267 @@
+#include "serialcommunication.h"
+
+#include <logger.h>
+
+#include <QDateTime>
+
+using namespace ser_com_messages;
+
+namespace {
+constexpr qint64 kSilenceResetMs = 1000;
+constexpr int kSendAttempts = 9;
+constexpr int kSendWaitMs = 100;
+}
+
+SerialCommunication::SerialCommunication(QObject* parent)
+    : QObject(parent)
+    , pPort(new QSerialPort(this))
+{
+    qRegisterMetaType<ser_com_messages::TMessage>("ser_com_messages::TMessage");
+    qRegisterMetaType<TAtomicResult*>("TAtomicResult*");
+
+    const QString path = QStringLiteral("./serialComLog_")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".txt");
+    pTrafficLog = Logger::create('\t', true, path);
+
+    oRxClock.start();
+    connect(pPort, &QSerialPort::readyRead, this, &SerialCommunication::RX_CycleState_slot);
+    connect(pPort, &QSerialPort::errorOccurred, this, &SerialCommunication::onPortError_slot);
+}
+
+SerialCommunication::~SerialCommunication()
+{
+    closePort();
+    delete pTrafficLog;
+    pTrafficLog = nullptr;
+}
+
+QString SerialCommunication::portName() const
+{
+    return pPort ? pPort->portName() : QString();
+}
+
+QString SerialCommunication::trafficLogPath() const
+{
+    return pTrafficLog ? pTrafficLog->filePath() : QString();
+}
+
+void SerialCommunication::connect_slot(bool bConnectOrder, QString sPortName, TAtomicResult* result)
+{
+    const TResult r = bConnectOrder ? openPort(sPortName) : closePort();
+    if (result)
+        result->storeRelease(r);
+}
+
+TResult SerialCommunication::openPort(const QString& sPortName)
+{
+    if (pPort->isOpen())
+        closePort();
+    pPort->setPortName(sPortName);
+    pPort->setBaudRate(QSerialPort::Baud19200);
+    pPort->setDataBits(QSerialPort::Data8);
+    pPort->setParity(QSerialPort::NoParity);
+    pPort->setStopBits(QSerialPort::OneStop);
+    pPort->setFlowControl(QSerialPort::NoFlowControl);
+    bLostClosePending = false;
+    if (!pPort->open(QIODevice::ReadWrite)) {
+        bPortOpen = false;
+        SYSLOG_FUNC('F', "unable to open %s: %s", qUtf8Printable(sPortName), qUtf8Printable(pPort->errorString()));
+        return Result::Failed;
+    }
+    // A port keeps no stale parser state from an earlier connection.
+    nRxPhase = WaitStart;
+    aRxRawFrame.clear();
+    if (pTrafficLog)
+        pTrafficLog->print('I', "serial port opened");
+    SYSLOG_FUNC('I', "serial port opened: %s", qUtf8Printable(sPortName));
+    bPortOpen = true;
+    return Result::Done;
+}
+
+TResult SerialCommunication::closePort()
+{
+    if (!pPort)
+        return Result::NothingToDo;
+    if (pPort->isOpen()) {
+        // flush() on a port whose other end is gone only fails; skip it then.
+        if (!bLostClosePending)
+            pPort->flush();
+        pPort->close();
+    }
+    bPortOpen = false;
+    if (pTrafficLog)
+        pTrafficLog->print('I', "serial port closed");
+    return Result::Done;
+}
+
+void SerialCommunication::onPortError_slot(QSerialPort::SerialPortError eError)
+{
+    // On a pseudo-terminal a hang-up shows as ReadError, on a USB device as
+    // ResourceError; Qt repeats it at full speed until the port is closed. Close it
+    // from the event loop, not inside the port's own notification.
+    if (eError != QSerialPort::ReadError && eError != QSerialPort::ResourceError)
+        return;
+    if (!pPort->isOpen() || bLostClosePending)
+        return;
+    bLostClosePending = true;
+    QMetaObject::invokeMethod(this, "closeLostPort_slot", Qt::QueuedConnection);
+}
+
+void SerialCommunication::closeLostPort_slot()
+{
+    if (!bLostClosePending)
+        return;
+    const QString name = pPort->portName();
+    SYSLOG_FUNC('E', "port %s lost: %s", qUtf8Printable(name), qUtf8Printable(pPort->errorString()));
+    closePort();
+    bLostClosePending = false;
+    emit onPortLost_signal(name);
+}
+
+void SerialCommunication::writeToLog_slot(QString sText)
+{
+    if (pTrafficLog)
+        pTrafficLog->print('I', "%s", qUtf8Printable(sText));
+}
+
+QByteArray SerialCommunication::frameOf(const TMessage& oMessage)
+{
+    const int n = qMin<int>(oMessage.nDataLength, MaxDataLength);
+    QByteArray frame;
+    frame.reserve(n + 4);
+    frame.append(char(StartByte));
+    frame.append(char(n + 2));
+    frame.append(char(oMessage.nCode));
+    frame.append(reinterpret_cast<const char*>(oMessage.aData), n);
+    frame.append(char(EndByte));
+    return frame;
+}
+
+void SerialCommunication::sendMessage_slot(TMessage oMessage)
+{
+    const QByteArray frame = frameOf(oMessage);
+    if (pTrafficLog)
+        pTrafficLog->printByteArray('D', &frame, "SEND: ");
+
+    // A frame that QSerialPort has taken into its buffer is never written a second
+    // time: a slow line would otherwise put duplicate beeps or configuration on air.
+    QByteArray pending = frame;
+    for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
+        if (!pending.isEmpty()) {
+            const qint64 written = pPort->write(pending);
+            if (written <= 0) {
+                if (pTrafficLog)
+                    pTrafficLog->print('D', "Sending failed: written bytes : %d", int(written));
+            } else {
+                pending.remove(0, int(written));
+            }
+        }
+        if (pending.isEmpty() && pPort->isOpen()) {
+            if (pPort->bytesToWrite() == 0 || pPort->waitForBytesWritten(kSendWaitMs)) {
+                if (pPort->bytesToWrite() == 0) {
+                    if (pTrafficLog)
+                        pTrafficLog->print('D', "Sending ok...");
+                    return;
+                }
+            }
+        }
+        if (pTrafficLog)
+            pTrafficLog->print('D', "Sending failed: attempt : %d", attempt);
+    }
+}
+
+void SerialCommunication::RX_CycleState_slot()
+{
+    // waitForBytesWritten() inside a receiver of our signal can deliver readyRead
+    // again; the outer call reads whatever arrived meanwhile.
+    if (bInReceive)
+        return;
+    bInReceive = true;
+
+    const qint64 now = oRxClock.elapsed();
+    if (now > nRxDeadline)
+        nRxPhase = WaitStart;
+    nRxDeadline = now + kSilenceResetMs;
+
+    while (pPort->isOpen() && pPort->bytesAvailable() > 0) {
+        const QByteArray bytes = pPort->readAll();
+        if (bytes.isEmpty())
+            break;
+        parseBytes(bytes);
+    }
+    bInReceive = false;
+}
+
+void SerialCommunication::startFrame()
+{
+    sRxMessage.clear();
+    aRxRawFrame.clear();
+    aRxRawFrame.append(char(StartByte));
+    nRxPhase = WaitLength;
+}
+
+void SerialCommunication::parseBytes(const QByteArray& bytes)
+{
+    for (int i = 0; i < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes.at(i));
+        switch (nRxPhase) {
+        case WaitStart:
+            if (b == StartByte)
+                startFrame();
+            break;
+        case WaitLength:
+            if (b >= 2 && b <= MaxDataLength) {
+                aRxRawFrame.append(char(b));
+                sRxMessage.nDataLength = quint8(b - 2);
+                nRxPhase = WaitCode;
+            } else if (b == StartByte) {
+                startFrame();  // the bad frame's '#' was noise; this one may be real
+            } else {
+                nRxPhase = WaitStart;
+            }
+            break;
+        case WaitCode:
+            if (Response::isKnown(b)) {
+                aRxRawFrame.append(char(b));
+                sRxMessage.nCode = b;
+                nRxDataIndex = 0;
+                nRxPhase = sRxMessage.nDataLength > 0 ? WaitData : WaitEnd;
+            } else if (b == StartByte) {
+                startFrame();
+            } else {
+                // Resynchronise on the next '#': frames after a bad code in the
+                // same read are still delivered.
+                nRxPhase = WaitStart;
+            }
+            break;
+        case WaitData:
+            aRxRawFrame.append(char(b));
+            sRxMessage.aData[nRxDataIndex++] = b;
+            if (nRxDataIndex >= sRxMessage.nDataLength)
+                nRxPhase = WaitEnd;
+            break;
+        case WaitEnd:
+        default:
+            nRxPhase = WaitStart;
+            if (b == EndByte) {
+                aRxRawFrame.append(char(b));
+                sRxMessage.nReceiveCounter = ++nRxFrameCount;
+                const TMessage message = sRxMessage;
+                const QByteArray raw = aRxRawFrame;
+                aRxRawFrame.clear();
+                if (pTrafficLog)
+                    pTrafficLog->print('D', ">>> message received: 0x%02X, %d, 0x%02X,", message.nCode,
+                                       int(message.nDataLength), message.aData[0]);
+                emit onMessageReceived_signal(message);
+                if (pTrafficLog) {
+                    pTrafficLog->printByteArray('D', &raw, "RECV: ");
+                    if (const char* info = Response::infoText(message.nCode))
+                        pTrafficLog->print('I', "%s", info);
+                }
+            } else if (b == StartByte) {
+                startFrame();
+            }
+            break;
+        }
+    }
+}

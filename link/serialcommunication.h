@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ser_com_messages.h"
+
+#include <resultcodes.h>
+
+#include <QAtomicInteger>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <atomic>
+
+class Logger;
+
+// An open result handed across threads: the link's worker waits on it while the
+// GUI thread writes the outcome of the open order.
+typedef QAtomicInteger<TResult> TAtomicResult;
+Q_DECLARE_METATYPE(TAtomicResult*)
+
+// Owns the serial port to the USB receiver (GUI thread): opens and closes it on
+// order, writes frames, assembles received bytes into messages, and records every
+// frame in the serial-traffic log.
+class SerialCommunication : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialCommunication(QObject* parent = nullptr);
+    ~SerialCommunication() override;
+
+    TResult openPort(const QString& sPortName);
+    TResult closePort();
+    // Read by the link's worker thread.
+    bool isPortOpen() const { return bPortOpen.load(); }
+    QString portName() const;
+    // The serial-traffic log file, empty when it could not be created.
+    QString trafficLogPath() const;
+
+    // The frame bytes of a message: '#', n + 2, code, data, '*'.
+    static QByteArray frameOf(const ser_com_messages::TMessage& oMessage);
+
+public slots:
+    void connect_slot(bool bConnectOrder, QString sPortName = QString(), TAtomicResult* result = nullptr);
+    void sendMessage_slot(ser_com_messages::TMessage oMessage);
+    void RX_CycleState_slot();
+    void writeToLog_slot(QString sText);
+
+signals:
+    void onMessageReceived_signal(ser_com_messages::TMessage sMessage);
+    // The other end went away (hang-up, device unplugged); the port has been closed.
+    void onPortLost_signal(QString sPortName);
+
+private slots:
+    void onPortError_slot(QSerialPort::SerialPortError eError);
+    void closeLostPort_slot();
+
+private:
+    enum Phase { WaitStart = 0, WaitLength = 1, WaitCode = 2, WaitData = 3, WaitEnd = 4 };
+
+    void parseBytes(const QByteArray& bytes);
+    void startFrame();
+
+    QSerialPort* pPort = nullptr;
+    Logger* pTrafficLog = nullptr;
+    std::atomic<bool> bPortOpen { false };
+
+    ser_com_messages::TMessage sRxMessage;
+    QByteArray aRxRawFrame;
+    int nRxPhase = WaitStart;
+    int nRxDataIndex = 0;
+    quint8 nRxFrameCount = 0;
+    QElapsedTimer oRxClock;     // monotonic: the silence rule must not follow wall-clock jumps
+    qint64 nRxDeadline = 0;
+    bool bInReceive = false;
+    bool bLostClosePending = false;
+};
