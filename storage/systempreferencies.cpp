@@ -107,16 +107,6 @@ bool isZeroOrOne(int n)
     return n == 0 || n == 1;
 }
 
-// Everything the writer can write: units and filter 0/1, norm 0..4, channel 0..3.
-bool isWritable(const TSystemSettings& s)
-{
-    for (int i = 0; i < 6; ++i) {
-        if (!isZeroOrOne(unitValue(s, i)))
-            return false;
-    }
-    return RFCom::isValidNorm(s.eRFNorm) && RFCom::isValidChannel(s.nRFChannel);
-}
-
 qint32* beepField(TBeepSignalSettings& s, int index)
 {
     qint32* fields[8] = {&s.nFrequency, &s.nTimeOffset, &s.nTime1_ON, &s.nTime1_OFF,
@@ -346,10 +336,6 @@ bool SystemPreferencies::storeAndSave(const TSystemSettings& sNew)
 
 void SystemPreferencies::setMeasurementSystem(int eSystem)
 {
-    if (!isZeroOrOne(eSystem)) {
-        SYSLOG_FUNC('E', "measurement system %d refused", eSystem);
-        return;
-    }
     TSystemSettings s = values();
     s.eSystem = static_cast<TMeassurementSystem>(eSystem);
     storeAndSave(s);
@@ -375,10 +361,6 @@ bool SystemPreferencies::setRFChannel(int nChannel)
 
 bool SystemPreferencies::setValues(const TSystemSettings& sValues)
 {
-    if (!isWritable(sValues)) {
-        SYSLOG_FUNC('E', "settings with a value out of range refused");
-        return false;
-    }
     return storeAndSave(sValues);
 }
 

@@ -63,8 +63,9 @@ public:
     QString distanceUnitLabel() const;
 
     // --- Setters: an equal value does nothing (false); a new one is stored and
-    // saved (true, also when the file cannot be written). Values out of range
-    // are refused with false: one would stop every later save.
+    // saved (true, also when the file cannot be written). The radio setters
+    // refuse a norm outside 0..4 or a channel outside 0..3 with false: such a
+    // value could not be saved and would stop every later save.
     void setMeasurementSystem(int eSystem);
     bool setRFNorm(RFCom::TRFCountryNorm eNorm);
     bool setRFChannel(int nChannel);

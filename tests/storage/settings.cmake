@@ -1,0 +1,1 @@
+add_unit_test(tst_systempreferencies tst_systempreferencies.cpp storage_lib)
