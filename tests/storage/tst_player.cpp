@@ -1,0 +1,350 @@
+#include "player.h"
+#include "personstestsupport.h"
+#include "resultcodes.h"
+
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QtTest>
+
+// The person record: units and memberships, the person file (name, writer,
+// reader, rename) and the picture beside it, including file contents that try
+// to reach outside the persons folder.
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString fixture(const QString& name)
+    {
+        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
+    }
+
+    static QList<QPair<uint32_t, uint32_t>> memberships(const Player& p)
+    {
+        QList<QPair<uint32_t, uint32_t>> list;
+        for (const TPlayerGroupItem* item : p.lGroups)
+            list.append(qMakePair(item->nGroupId, item->nRFIDId));
+        return list;
+    }
+
+    static QStringList childNames(const QDomElement& element)
+    {
+        QStringList names;
+        for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            names.append(e.tagName());
+        return names;
+    }
+
+private slots:
+    void accessorsUnitsAndMemberships()
+    {
+        Player p(0);
+        QVERIFY(p.setSurname(QStringLiteral("Smith")));
+        QVERIFY(!p.setSurname(QString()));
+        QCOMPARE(p.sSurname, QStringLiteral("Smith"));
+        QVERIFY(p.setNotePersonal(QStringLiteral("left-footed")));
+        QVERIFY(!p.setNotePersonal(QString()));
+        QCOMPARE(p.sNote_Personal, QStringLiteral("left-footed"));
+        p.setName(QStringLiteral("John"));
+        QVERIFY(p.setName(QString()));
+        QVERIFY(p.sName.isEmpty());
+
+        p.setHeightCm(180);
+        p.setHeightFeetInches(5, 11);
+        QCOMPARE(p.nHeight_inches, 71);
+        QCOMPARE(p.nHeight_cm, 0);
+        QCOMPARE(p.heightFeet(), 5);
+        QCOMPARE(p.heightInches(), 11);
+        QCOMPARE(p.heightCm(), 180);
+        p.setHeightCm(183);
+        QCOMPARE(p.nHeight_inches, 0);
+        QCOMPARE(p.heightFeet(), 6);
+        QCOMPARE(p.heightInches(), 0);
+        p.setWeightLbs(150);
+        QCOMPARE(p.weightKg(), 68);
+        p.setWeightKg(70);
+        QCOMPARE(p.nWeight_lbs, 0);
+        QCOMPARE(p.weightLbs(), 154);
+        Player none;
+        QCOMPARE(none.heightCm() + none.heightFeet() + none.heightInches() + none.weightKg() + none.weightLbs(), 0);
+
+        QVERIFY(!p.setGroupMembership(5, true)); // adding always answers false
+        QVERIFY(!p.setGroupMembership(5, true));
+        QVERIFY(!p.setGroupMembership(7, true));
+        QCOMPARE(p.lGroups.size(), 2);
+        QVERIFY(!p.setRfid(6, 1));
+        QVERIFY(p.setRfid(7, 0xFFFFFFFFu));
+        uint32_t tag = 42;
+        QVERIFY(!p.rfid(7, tag));
+        QCOMPARE(tag, 0xFFFFFFFFu); // handed out although invalid
+        tag = 42;
+        QVERIFY(!p.rfid(6, &tag));
+        QCOMPARE(tag, 42u);
+        QVERIFY(p.setRfid(5, 9));
+        QVERIFY(p.rfid(5, &tag));
+        QCOMPARE(tag, 9u);
+
+        // Copies own their memberships.
+        Player copy(p);
+        Player assigned;
+        assigned.setGroupMembership(99, true);
+        assigned = p;
+        QVERIFY(p.setGroupMembership(5, false));
+        QVERIFY(!p.setGroupMembership(5, false));
+        QCOMPARE(memberships(copy), (QList<QPair<uint32_t, uint32_t>>{{5, 9}, {7, 0xFFFFFFFFu}}));
+        QCOMPARE(memberships(assigned), memberships(copy));
+
+        p.nID = 3;
+        p.bInUse = true;
+        p.sPictureFile = QStringLiteral("Picture_3.jpg");
+        p.resetDetails();
+        QCOMPARE(p.nID, 0u);
+        QVERIFY(p.sSurname.isEmpty() && p.sNote_Personal.isEmpty());
+        QCOMPARE(p.nHeight_cm + p.nWeight_kg, 0);
+        QVERIFY(p.bInUse);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_3.jpg"));
+        QCOMPARE(p.lGroups.size(), 1);
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("surname and name") << "Smith" << "John" << "Smith_John_1a2b.plr";
+        QTest::newRow("no first name") << "Smith" << "" << "Smith_1a2b.plr";
+        QTest::newRow("non-ASCII kept") << "Müller" << "Zoë" << "Müller_Zoë_1a2b.plr";
+        QTest::newRow("folder climbing") << "../../evil" << "a/b" << "____evil_a_b_1a2b.plr";
+        QTest::newRow("backslash and drive") << "C:\\Windows" << "x" << "C__Windows_x_1a2b.plr";
+        QTest::newRow("control characters") << "Tab\tNew\nLine" << "" << "Tab_New_Line_1a2b.plr";
+        QTest::newRow("dots in a row") << "a...b" << "." << "a_.b_._1a2b.plr";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+
+        TestWorkDir dir;
+        Player p(0);
+        p.nID = 6699;
+        p.sSurname = surname;
+        p.sName = name;
+        QCOMPARE(p.makeFileName(QString(), QStringLiteral(".plr")), expected);
+        const QString inFolder = p.makeFileName(dir.path(), QStringLiteral(".plr"));
+        QCOMPARE(inFolder, dir.path() + QLatin1Char('/') + expected);
+        // The file really lands in the folder, whatever the name held.
+        QCOMPARE(p.save(dir.path(), true), Status::Success);
+        QCOMPARE(QFileInfo(p.sFilePath).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+        QVERIFY(QFileInfo::exists(inFolder));
+    }
+
+    void writeAndReadBack()
+    {
+        TestWorkDir dir;
+        Player p(0);
+        p.nID = 4000000000u;
+        p.sSurname = QStringLiteral("O'Neil & <Sons>");
+        p.sName = QStringLiteral("Zoë");
+        p.sSport = QStringLiteral("Sprint");
+        p.sPosition = QStringLiteral("Wing");
+        p.sBirthDate = QStringLiteral("1.2.2003");
+        p.sNote_Personal = QStringLiteral("personal\nnote");
+        p.sNote = QStringLiteral("general");
+        p.setHeightFeetInches(6, 1);
+        p.setWeightKg(80);
+        p.sPictureFile = QStringLiteral("Picture_ee6b2800.jpg");
+        p.bInUse = true;
+        for (uint32_t g : {5u, 0u, 7u})
+            p.lGroups.append(new TPlayerGroupItem{g, g == 7 ? 9u : 0u});
+        QCOMPARE(p.writeFile(QStringLiteral("p.plr")), Status::Success);
+
+        const QDomElement root = parseFile(QStringLiteral("p.plr")).documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("Player"));
+        QCOMPARE(childNames(root), (QStringList{"ID", "Details", "Note", "Groups", "Picture"}));
+        const QDomElement details = root.firstChildElement(QStringLiteral("Details"));
+        QVERIFY(details.hasAttribute(QStringLiteral("Height_inches")) && !details.hasAttribute(QStringLiteral("Height_cm")));
+        QVERIFY(details.hasAttribute(QStringLiteral("Weight_kg")) && !details.hasAttribute(QStringLiteral("Weight_lbs")));
+        // The membership of group 0 is not written, and keeps its position number.
+        const QDomElement groups = root.firstChildElement(QStringLiteral("Groups"));
+        QCOMPARE(childNames(groups), (QStringList{"Group_0", "Group_2"}));
+        QCOMPARE(groups.firstChildElement(QStringLiteral("Group_2")).attribute(QStringLiteral("RFID")), QStringLiteral("9"));
+
+        Player back(QStringLiteral("p.plr"));
+        QCOMPARE(back.sFilePath, QStringLiteral("p.plr"));
+        QCOMPARE(back.nID, p.nID);
+        QCOMPARE(back.sSurname, p.sSurname);
+        QCOMPARE(back.sName, p.sName);
+        QCOMPARE(back.sSport, p.sSport);
+        QCOMPARE(back.sPosition, p.sPosition);
+        QCOMPARE(back.sBirthDate, p.sBirthDate);
+        QCOMPARE(back.sNote_Personal, p.sNote_Personal);
+        QCOMPARE(back.sNote, p.sNote);
+        QCOMPARE(back.nHeight_inches, 73);
+        QCOMPARE(back.nWeight_kg, 80);
+        QCOMPARE(back.sPictureFile, p.sPictureFile);
+        QVERIFY(!back.bInUse); // never stored
+        QCOMPARE(memberships(back), (QList<QPair<uint32_t, uint32_t>>{{5, 0}, {7, 9}}));
+
+        // An empty note writes no Note element; no memberships an empty Groups element.
+        Player bare(0);
+        bare.nID = 1;
+        QCOMPARE(bare.writeFile(QStringLiteral("bare.plr")), Status::Success);
+        const QDomElement bareRoot = parseFile(QStringLiteral("bare.plr")).documentElement();
+        QCOMPARE(childNames(bareRoot), (QStringList{"ID", "Details", "Groups", "Picture"}));
+        QVERIFY(!bareRoot.firstChildElement(QStringLiteral("Groups")).hasChildNodes());
+    }
+
+    void readingEdgeCases()
+    {
+        TestWorkDir dir;
+        Player p(fixture(QStringLiteral("player_edge_cases.plr")));
+        QCOMPARE(p.nID, 4000000000u);
+        QVERIFY(p.sBirthDate.isEmpty());
+        QCOMPARE(p.nHeight_cm, 0);
+        QCOMPARE(p.nHeight_inches, 70);
+        QCOMPARE(p.nWeight_lbs, -3);
+        QCOMPARE(p.sNote, QStringLiteral("second"));
+        QCOMPARE(memberships(p), (QList<QPair<uint32_t, uint32_t>>{{5, 9}, {12, 0}, {5, 1}}));
+        QCOMPARE(p.sPictureFile, QStringLiteral("Picture_ee6b2800.png"));
+
+        const struct { const char* text; int result; } ids[] = {
+            {"<Player><ID value=\"abc\"/></Player>", Status::Failure},
+            {"<Player><ID value=\"-5\"/></Player>", Status::Failure},
+            {"<Player><ID/></Player>", Status::Failure},
+            {"<Player><Details Surname=\"NoId\"/></Player>", Status::Success},
+            {"<Player><ID value=\"7\"", Status::Failure},
+        };
+        for (const auto& row : ids) {
+            QVERIFY(writeFileBytes(QStringLiteral("id.plr"), row.text));
+            Player q(QStringLiteral("id.plr"));
+            QCOMPARE(q.nID, 0u);
+            Player r(0);
+            QCOMPARE(r.readFile(QStringLiteral("id.plr")), row.result);
+            QCOMPARE(q.sFilePath.isEmpty(), row.result != Status::Success);
+        }
+    }
+
+    void saveRenamesAndKeepsTheOldFileOnFailure()
+    {
+        TestWorkDir dir;
+        const QString folder = dir.path();
+        Player p(0);
+        p.nID = 255;
+        p.sSurname = QStringLiteral("Smith");
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.sFilePath, folder + QStringLiteral("/Smith_ff.plr"));
+
+        p.setName(QStringLiteral("John"));
+        QCOMPARE(p.save(folder, false), Status::Success); // no rename asked: same file
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Smith_ff.plr")));
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.sFilePath, folder + QStringLiteral("/Smith_John_ff.plr"));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Smith_ff.plr")));
+        QCOMPARE(p.save(folder, true), Status::Success); // name already right: rewritten, nothing deleted
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.plr")}), QStringList{"Smith_John_ff.plr"});
+
+        // The new name cannot be written (a folder stands there): the old file and path stay.
+        p.setSurname(QStringLiteral("Jones"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Jones_John_ff.plr")));
+        QCOMPARE(p.save(folder, true), Status::Failure);
+        QCOMPARE(p.sFilePath, folder + QStringLiteral("/Smith_John_ff.plr"));
+        QCOMPARE(Player(p.sFilePath).sSurname, QStringLiteral("Smith"));
+
+        QVERIFY(p.deleteFile());
+        QVERIFY(!p.deleteFile());
+        QVERIFY(!Player().deleteFile());
+    }
+
+    void pictureIsReplacedOnlyAfterTheCopySucceeded()
+    {
+        TestWorkDir dir;
+        QVERIFY(QDir().mkpath(QStringLiteral("players")));
+        const QString folder = dir.filePath(QStringLiteral("players"));
+        QVERIFY(writeFileBytes(QStringLiteral("img/photo.JPG"), "first"));
+        QVERIFY(writeFileBytes(QStringLiteral("img/other.png"), "second"));
+        QVERIFY(writeFileBytes(QStringLiteral("img.d/photo"), "no extension"));
+
+        Player p(0);
+        p.nID = 255;
+        p.sSurname = QStringLiteral("Smith");
+        p.sPictureSource = QStringLiteral("img/photo.JPG");
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
+        QVERIFY(p.sPictureSource.isEmpty());
+        const QString jpg = folder + QStringLiteral("/Picture_ff.JPG");
+        QCOMPARE(readFileBytes(jpg), QByteArray("first"));
+
+        // Failures leave the picture as it was and drop the pending value.
+        const QStringList failing = {QStringLiteral("img/missing.png"), QStringLiteral("img.d/photo"),
+                                     QStringLiteral("img/other.png")};
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Picture_ff.png"))); // makes the third copy fail
+        for (const QString& source : failing) {
+            p.sPictureSource = source;
+            QCOMPARE(p.save(folder, true), Status::Success);
+            QVERIFY(p.sPictureSource.isEmpty());
+            QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
+            QCOMPARE(readFileBytes(jpg), QByteArray("first"));
+        }
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Picture_ff")));
+        QVERIFY(QDir().rmdir(folder + QStringLiteral("/Picture_ff.png")));
+
+        // The current picture chosen again: nothing to copy, nothing lost.
+        p.sPictureSource = jpg;
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
+        QCOMPARE(readFileBytes(jpg), QByteArray("first"));
+
+        // Another picture: copied in, then the old one goes.
+        p.sPictureSource = QStringLiteral("img/other.png");
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.png"));
+        QCOMPARE(readFileBytes(folder + QStringLiteral("/Picture_ff.png")), QByteArray("second"));
+        QVERIFY(!QFileInfo::exists(jpg));
+        QCOMPARE(Player(p.sFilePath).pictureFileName(), QStringLiteral("Picture_ff.png"));
+
+        p.setPictureNone();
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QVERIFY(p.pictureFileName().isEmpty());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Picture_ff.png")));
+        QVERIFY(QFileInfo::exists(QStringLiteral("img/other.png")));
+    }
+
+    void pictureNameFromAFileNeverLeavesTheFolder()
+    {
+        TestWorkDir dir;
+        QVERIFY(QDir().mkpath(QStringLiteral("players")));
+        const QString folder = dir.filePath(QStringLiteral("players"));
+        QVERIFY(writeFileBytes(QStringLiteral("victim.jpg"), "keep me"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("player_traversal_picture.plr")), folder + QStringLiteral("/Smith_ff.plr")));
+
+        LogCapture log;
+        Player p(folder + QStringLiteral("/Smith_ff.plr"));
+        QCOMPARE(p.nID, 255u);
+        QVERIFY(p.pictureFileName().isEmpty());
+        QCOMPARE(log.lines('E').size(), 1);
+
+        p.setPictureNone();
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QVERIFY(writeFileBytes(QStringLiteral("new.jpg"), "new"));
+        p.sPictureSource = QStringLiteral("new.jpg");
+        QCOMPARE(p.save(folder, true), Status::Success);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.jpg"));
+        QCOMPARE(readFileBytes(QStringLiteral("victim.jpg")), QByteArray("keep me"));
+
+        // Names set in memory are held to the same rule.
+        for (const QString& name : {QStringLiteral("../victim.jpg"), QStringLiteral("..\\victim.jpg"),
+                                    QStringLiteral("/tmp/x.jpg"), QStringLiteral("C:x.jpg")})
+            QVERIFY2(!Player::isBarePictureName(name), qPrintable(name));
+        QVERIFY(Player::isBarePictureName(QStringLiteral("Picture_ff.jpg")));
+        p.sPictureFile = QStringLiteral("../victim.jpg");
+        QVERIFY(p.removePicture(folder));
+        QVERIFY(QFileInfo::exists(QStringLiteral("victim.jpg")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
