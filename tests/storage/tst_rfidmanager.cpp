@@ -1,0 +1,186 @@
+#include "rfidmanager.h"
+#include "personstestsupport.h"
+#include "resultcodes.h"
+#include "systempreferencies.h"
+
+#include <QDomElement>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The RFID tag store: uniqueness rules of add and edit, rfid.dat written and
+// read back, bad entries in the file, and a file that cannot be written.
+class TestRFIDManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorkDir> pDir;
+    std::unique_ptr<SystemPreferencies> pSettings;
+    std::unique_ptr<RFIDManager> pStore;
+
+    static QString fixture(const QString& name)
+    {
+        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
+    }
+
+    static QStringList dump(const RFIDManager& store)
+    {
+        QStringList list;
+        for (const TRFIDItem& item : store.items())
+            list.append(QStringLiteral("%1:%2:%3").arg(item.ID).arg(item.code, 0, 16).arg(item.alias));
+        return list;
+    }
+
+    static TRFIDItem tag(uint32_t id, TRFIDCode code, const QString& alias)
+    {
+        TRFIDItem item;
+        item.ID = id;
+        item.code = code;
+        item.alias = alias;
+        return item;
+    }
+
+private slots:
+    void init()
+    {
+        pDir.reset(new TestWorkDir);
+        pSettings.reset(SystemPreferencies::instance());
+        pSettings->setDefaults(); // data/rfid.dat below the test folder
+        pStore.reset(RFIDManager::instance());
+    }
+
+    void cleanup()
+    {
+        pStore.reset();
+        pSettings.reset();
+        pDir.reset();
+    }
+
+    void addEditAndRemoveKeepTagsUnique()
+    {
+        QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
+        TRFIDItem red = tag(0, 0xA1, QStringLiteral("Red"));
+        QVERIFY(pStore->addOrEditItem(red));
+        QVERIFY(red.ID != 0);
+        TRFIDItem blue = tag(0, 0xB2, QStringLiteral("Blue"));
+        QVERIFY(pStore->addOrEditItem(blue));
+        QVERIFY(blue.ID != red.ID);
+        QCOMPARE(refreshed.count(), 2);
+
+        const QStringList before = dump(*pStore);
+        TRFIDItem refused[] = {
+            tag(0, 0xC3, QStringLiteral("Red")), // alias taken
+            tag(0, 0xA1, QStringLiteral("Green")), // code taken
+            tag(0, 0, QStringLiteral("Green")), // no code
+            tag(0, 0xC3, QString()), // no alias
+            tag(red.ID, 0xB2, QStringLiteral("Red")), // edit to another tag's code
+            tag(red.ID, 0xA1, QStringLiteral("Blue")), // edit to another tag's alias
+            tag(12345, 0xC3, QStringLiteral("Green")), // unknown ID
+        };
+        for (TRFIDItem& item : refused)
+            QVERIFY2(!pStore->addOrEditItem(item), qPrintable(item.alias));
+        QCOMPARE(dump(*pStore), before);
+        QCOMPARE(refreshed.count(), 2);
+
+        TRFIDItem same = red;
+        QVERIFY(pStore->addOrEditItem(same)); // its own alias and code
+        TRFIDItem renamed = tag(red.ID, 0xA1A1, QStringLiteral("Crimson"));
+        QVERIFY(pStore->addOrEditItem(renamed));
+        TRFIDItem found;
+        QVERIFY(pStore->findByCode(0xA1A1, found));
+        QCOMPARE(found.alias, QStringLiteral("Crimson"));
+        QVERIFY(!pStore->findByCode(0xA1, found));
+        QString alias;
+        QVERIFY(pStore->aliasById(blue.ID, alias));
+        QCOMPARE(alias, QStringLiteral("Blue"));
+        QVERIFY(pStore->itemAt(1, found));
+        QCOMPARE(found.ID, blue.ID);
+        QVERIFY(!pStore->itemAt(2, found) && !pStore->itemAt(-1, found));
+
+        refreshed.clear();
+        QVERIFY(!pStore->removeItem(12345));
+        QCOMPARE(refreshed.count(), 0);
+        QVERIFY(pStore->removeItem(red.ID));
+        QCOMPARE(refreshed.count(), 1);
+        QVERIFY(!pStore->findById(red.ID, found));
+
+        // Every change went to the file at once.
+        RFIDManager* store = pStore.release();
+        delete store;
+        pStore.reset(RFIDManager::instance());
+        QCOMPARE(pStore->load(), Status::Success);
+        QCOMPARE(dump(*pStore), QStringList{QStringLiteral("%1:b2:Blue").arg(blue.ID)});
+    }
+
+    void fileRoundTrip()
+    {
+        TRFIDItem items[] = {tag(0, 0x0FEDCBA987654321ull, QStringLiteral("Zoë's tag")),
+                             tag(0, 0xFFFFFFFFFFFFFFFFull, QStringLiteral("<max> & \"quoted\"")),
+                             tag(0, 0x1, QStringLiteral("one"))};
+        for (TRFIDItem& item : items)
+            QVERIFY(pStore->addOrEditItem(item));
+
+        const QDomElement root = parseFile(QStringLiteral("data/rfid.dat")).documentElement();
+        QCOMPARE(root.tagName(), QStringLiteral("RFIDs"));
+        const QDomElement first = root.firstChildElement(QStringLiteral("Details")).firstChildElement(QStringLiteral("RFID"));
+        QCOMPARE(first.attribute(QStringLiteral("code")), QStringLiteral("FEDCBA987654321"));
+        QCOMPARE(first.attribute(QStringLiteral("ID")), QString::number(items[0].ID));
+
+        const QStringList written = dump(*pStore);
+        pStore->clear();
+        QVERIFY(pStore->items().isEmpty());
+        QCOMPARE(pStore->loadFile(QStringLiteral("data/rfid.dat")), Status::Success);
+        QCOMPARE(dump(*pStore), written);
+
+        // An empty store writes an empty Details element, which reads back as a failure.
+        pStore->clear();
+        QCOMPARE(pStore->saveFile(QStringLiteral("empty.dat")), Status::Success);
+        QCOMPARE(pStore->loadFile(QStringLiteral("empty.dat")), Status::Failure);
+        QVERIFY(pStore->items().isEmpty());
+    }
+
+    void badEntriesAreSkippedOthersRead()
+    {
+        LogCapture log;
+        QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
+        QCOMPARE(pStore->loadFile(fixture(QStringLiteral("rfid_bad_tags.dat"))), Status::Failure);
+        QCOMPARE(dump(*pStore), (QStringList{"101:a1b2c3:Red", "105:abcdef0123:Blue"}));
+        QCOMPARE(refreshed.count(), 1);
+        QCOMPARE(log.lines('E').size(), 4);
+
+        // The last Details element wins; a code held twice is found at its first place.
+        QCOMPARE(pStore->loadFile(fixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
+        QCOMPARE(dump(*pStore), (QStringList{"2:2:New", "3:2:Twin"}));
+        TRFIDItem found;
+        QVERIFY(pStore->findByCode(2, found));
+        QCOMPARE(found.ID, 2u);
+
+        QCOMPARE(pStore->loadFile(QStringLiteral("missing.dat")), Status::Failure);
+        QCOMPARE(pStore->readItems(QDomNode()), Status::MissingArgument);
+        QDomDocument doc;
+        QDomElement parent;
+        QCOMPARE(pStore->writeItems(doc, parent), Status::MissingArgument);
+    }
+
+    void failedSaveIsReported()
+    {
+        TRFIDItem red = tag(0, 0xA1, QStringLiteral("Red"));
+        QVERIFY(pStore->addOrEditItem(red));
+        // A folder where rfid.dat should be: every write fails from now on.
+        QVERIFY(QFile::remove(QStringLiteral("data/rfid.dat")));
+        QVERIFY(QDir().mkpath(QStringLiteral("data/rfid.dat")));
+
+        TRFIDItem blue = tag(0, 0xB2, QStringLiteral("Blue"));
+        QVERIFY(!pStore->addOrEditItem(blue));
+        TRFIDItem edited = tag(red.ID, 0xA2, QStringLiteral("Red"));
+        QVERIFY(!pStore->addOrEditItem(edited));
+        QVERIFY(!pStore->removeItem(red.ID));
+        // Memory holds what the user did; the next successful save writes it all.
+        QCOMPARE(dump(*pStore), QStringList{QStringLiteral("%1:b2:Blue").arg(blue.ID)});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRFIDManager)
+#include "tst_rfidmanager.moc"
