@@ -7,4 +7,6 @@ target_sources(measurement_lib PRIVATE
     rungeneral.h rungeneral.cpp
     runshuttle.h runshuttle.cpp
     runlap.h runlap.cpp
+    runfactory.h runfactory.cpp
+    trainingplayeritem.h trainingplayeritem.cpp
 )

@@ -1,0 +1,218 @@
+#include "trainingplayeritem.h"
+
+#include "groupplayercombidlist.h"
+#include "player.h"
+#include "resultcodes.h"
+#include "run.h"
+#include "runfactory.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+TrainingPlayerItem::TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int nMaxRuns)
+    : pHandler(pHandler), pPlayer(pPlayer), nMaxRuns(nMaxRuns)
+{
+}
+
+TrainingPlayerItem::~TrainingPlayerItem()
+{
+    deleteAllRuns();
+}
+
+void TrainingPlayerItem::deleteRuns(const QList<Run*>& lGoing)
+{
+    if (lGoing.isEmpty())
+        return;
+    if (fRunsRemovalHook)
+        fRunsRemovalHook(this, lGoing);
+    qDeleteAll(lGoing);
+}
+
+Run* TrainingPlayerItem::run(int i) const
+{
+    return isValidIndex(i) ? lRuns.at(i) : nullptr;
+}
+
+int TrainingPlayerItem::runDuration(int i) const
+{
+    int nDuration = 0;
+    if (!isValidIndex(i) || !lRuns.at(i)->duration(nDuration))
+        return 0;
+    return nDuration;
+}
+
+bool TrainingPlayerItem::getRunRestTime(int i, int& nMs) const
+{
+    if (!isValidIndex(i))
+        return false;
+    nMs = lRuns.at(i)->restTime();
+    return true;
+}
+
+bool TrainingPlayerItem::addRun(Run* pRun)
+{
+    if (!pRun || (nMaxRuns >= 1 && lRuns.size() >= nMaxRuns))
+        return false;
+    lRuns.append(pRun);
+    return true;
+}
+
+bool TrainingPlayerItem::removeRun(int i)
+{
+    if (!isValidIndex(i))
+        return false;
+    Run* pRun = lRuns.at(i);
+    // The list is changed first so that the hook sees the person without the run.
+    lRuns.removeAt(i);
+    deleteRuns({pRun});
+    return true;
+}
+
+void TrainingPlayerItem::deleteAllRuns()
+{
+    QList<Run*> lGoing;
+    for (int i = lRuns.size() - 1; i >= 0; --i)
+        lGoing.append(lRuns.at(i));
+    lRuns.clear();
+    deleteRuns(lGoing);
+}
+
+int TrainingPlayerItem::removeUnfinishedRuns()
+{
+    QList<Run*> lGoing;
+    for (int i = lRuns.size() - 1; i >= 0; --i) {
+        if (!lRuns.at(i)->isFinished())
+            lGoing.append(lRuns.takeAt(i));
+    }
+    deleteRuns(lGoing);
+    return lGoing.size();
+}
+
+bool TrainingPlayerItem::abortRunningRun()
+{
+    removeUnfinishedRuns();
+    eState = State_Ready;
+    return true;
+}
+
+Run* TrainingPlayerItem::lastRun() const
+{
+    return lRuns.isEmpty() ? nullptr : lRuns.last();
+}
+
+int TrainingPlayerItem::runningRunIndex() const
+{
+    if (lRuns.isEmpty() || lRuns.last()->runState() != Run::RunState_Running)
+        return -1;
+    return lRuns.size() - 1;
+}
+
+bool TrainingPlayerItem::lastRunRestTime(int& nMs) const
+{
+    if (lRuns.isEmpty())
+        return false;
+    nMs = lRuns.last()->restTime();
+    return true;
+}
+
+void TrainingPlayerItem::addLastRunRestTime(int nMs)
+{
+    if (!lRuns.isEmpty())
+        lRuns.last()->setRestTime(lRuns.last()->restTime() + nMs);
+}
+
+bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB)
+{
+    const int nSurname = QString::compare(pA->pPlayer->sSurname, pB->pPlayer->sSurname, Qt::CaseSensitive);
+    if (nSurname != 0)
+        return nSurname < 0;
+    return QString::compare(pA->pPlayer->sName, pB->pPlayer->sName, Qt::CaseSensitive) < 0;
+}
+
+int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) const
+{
+    if (!pPlayer)
+        return Status::Failure;
+    oElement.setAttribute("Surname", pPlayer->sSurname);
+    oElement.setAttribute("Name", pPlayer->sName);
+    oElement.setAttribute("id", QString::number(pPlayer->nID));
+    oElement.setAttribute("group_id", QString::number(nGroupId));
+
+    QDomElement oDetails = oDoc.createElement("Details");
+    // Decimal as the reader takes it back (a row is never negative once placed).
+    oDetails.setAttribute("Order", QString::number(nOrder));
+    oElement.appendChild(oDetails);
+
+    if (!lRuns.isEmpty()) {
+        QDomElement oRuns = oDoc.createElement("Runs");
+        for (int i = 0; i < lRuns.size(); ++i) {
+            QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", i));
+            lRuns.at(i)->writeXml(oDoc, oRun);
+            oRuns.appendChild(oRun);
+        }
+        oElement.appendChild(oRuns);
+    }
+    return Status::Success;
+}
+
+static bool isRunElementName(const QString& sName)
+{
+    if (!sName.startsWith("Run_"))
+        return false;
+    bool bOk = false;
+    sName.mid(4).toUInt(&bOk, 10);
+    return bOk;
+}
+
+int TrainingPlayerItem::readXml(const QDomElement* pElement)
+{
+    if (!pElement || pElement->isNull())
+        return Status::Failure;
+    bool bOk = false;
+    const uint nGroup = pElement->attribute("group_id").toUInt(&bOk, 10);
+    nGroupId = bOk ? nGroup : 0;
+    if (!pElement->hasChildNodes())
+        return Status::Failure;
+
+    for (QDomNode oNode = pElement->firstChild(); !oNode.isNull(); oNode = oNode.nextSibling()) {
+        const QString sName = oNode.nodeName();
+        if (sName == "Details") {
+            const int nValue = oNode.toElement().attribute("Order").toInt(&bOk, 10);
+            if (!bOk)
+                return Status::Failure;
+            nOrder = nValue;
+        } else if (sName == "Runs") {
+            for (QDomNode oRunNode = oNode.firstChild(); !oRunNode.isNull(); oRunNode = oRunNode.nextSibling()) {
+                if (!isRunElementName(oRunNode.nodeName()))
+                    continue;
+                const QDomElement oRunElement = oRunNode.toElement();
+                int eRunType = -1;
+                if (!Run::readRunType(oRunElement, eRunType))
+                    return Status::Failure;
+                Run* pRun = createRun(pHandler, eRunType);
+                if (!pRun)
+                    return Status::Failure;
+                if (pRun->readXml(oRunElement) != Status::Success) {
+                    delete pRun;
+                    return Status::Failure;
+                }
+                // More runs than the template allows: the extra ones are dropped.
+                if (!addRun(pRun))
+                    delete pRun;
+            }
+        }
+    }
+    return Status::Success;
+}
+
+bool TrainingPlayerItem::readIds(const QDomElement* pElement, TGroupPlayerCombId* pIds)
+{
+    if (!pElement || pElement->isNull() || !pIds)
+        return false;
+    bool bOk = false;
+    const uint nGroup = pElement->attribute("group_id").toUInt(&bOk, 10);
+    pIds->nGroupId = bOk ? nGroup : 0;
+    const uint nId = pElement->attribute("id").toUInt(&bOk, 10);
+    pIds->nPlayerId = bOk ? nId : 0;
+    return bOk;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+
+#include <functional>
+
+class Player;
+class QDomDocument;
+class QDomElement;
+class QObject;
+class Run;
+struct TGroupPlayerCombId;
+
+// One person taking part in the current training: the person's record, the group
+// under which the person runs, the row in the results table, the person's runs in
+// the order they were measured, and the place in the run sequence.
+class TrainingPlayerItem
+{
+public:
+    enum TState {
+        State_New = 0,
+        State_Ready = 1,   // the run in progress was aborted
+        State_Running = 2,
+        State_Resting = 3,
+        State_Done = 4
+    };
+
+    // Called with the runs an operation is about to delete, before they are
+    // deleted, so that whoever holds one of them can let go.
+    typedef std::function<void(TrainingPlayerItem* pItem, const QList<Run*>& lRuns)> TRunsRemovalHook;
+
+    // pHandler: the persons handler, parent of the runs read from a file.
+    TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int nMaxRuns);
+    ~TrainingPlayerItem();
+    TrainingPlayerItem(const TrainingPlayerItem&) = delete;
+    TrainingPlayerItem& operator=(const TrainingPlayerItem&) = delete;
+
+    void setRunsRemovalHook(TRunsRemovalHook fHook) { fRunsRemovalHook = std::move(fHook); }
+
+    Player* player() const { return pPlayer; }
+    QObject* handler() const { return pHandler; }
+    int order() const { return nOrder; }
+    void setOrder(int nNewOrder) { nOrder = nNewOrder; }
+    uint groupId() const { return nGroupId; }
+    void setGroupId(uint nId) { nGroupId = nId; }
+    bool rfidUnique() const { return bRFIDUsable; }
+    void setRfidUnique(bool bUnique) { bRFIDUsable = bUnique; }
+    int state() const { return eState; }
+    void setState(int eNewState) { eState = eNewState; }
+    int maxRuns() const { return nMaxRuns; }
+    void setMaxRuns(int nMax) { nMaxRuns = nMax; }
+
+    int runCount() const { return lRuns.size(); }
+    const QList<Run*>& runs() const { return lRuns; }
+    Run* run(int i) const;
+    int runDuration(int i) const;
+    bool getRunRestTime(int i, int& nMs) const;
+    bool addRun(Run* pRun);
+    bool removeRun(int i);
+    void deleteAllRuns();
+    int removeUnfinishedRuns();
+    bool abortRunningRun();
+    Run* lastRun() const;
+    int runningRunIndex() const;
+    bool lastRunRestTime(int& nMs) const;
+    void addLastRunRestTime(int nMs);
+
+    // Results-table order: surname, then first name, case-sensitive.
+    static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
+
+    // Fills a "Player" element that the caller created.
+    int writeXml(QDomDocument& oDoc, QDomElement& oElement) const;
+    int readXml(const QDomElement* pElement);
+    static bool readIds(const QDomElement* pElement, TGroupPlayerCombId* pIds);
+
+private:
+    bool isValidIndex(int i) const { return i >= 0 && i < lRuns.size(); }
+    // Tells the hook, then deletes.
+    void deleteRuns(const QList<Run*>& lGoing);
+
+    QObject* pHandler = nullptr;
+    Player* pPlayer = nullptr;
+    int nOrder = -1;
+    uint nGroupId = 0;
+    bool bRFIDUsable = true;
+    int eState = State_New;
+    int nMaxRuns = 0;
+    QList<Run*> lRuns;
+    TRunsRemovalHook fRunsRemovalHook;
+};
+
+Q_DECLARE_METATYPE(TrainingPlayerItem*)

@@ -1,0 +1,2 @@
+add_unit_test(tst_eventsgroup tst_eventsgroup.cpp measurement_lib)
+add_unit_test(tst_runrules tst_runrules.cpp measurement_lib)
