@@ -107,3 +107,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(Player)
+Q_DECLARE_METATYPE(Player*)

@@ -1,0 +1,420 @@
+#include "player.h"
+#include "playergroup.h"
+#include "playersdatabase.h"
+#include "personstestsupport.h"
+#include "resultcodes.h"
+#include "rfidmanager.h"
+#include "systempreferencies.h"
+
+#include <QDir>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The persons database: loading the groups and persons (with the repairs and
+// the protection against a broken groups file), saving, renaming and deleting
+// persons, group changes with their effect on memberships, and the lookups the
+// views use.
+class TestPlayersDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestWorkDir> pDir;
+    std::unique_ptr<SystemPreferencies> pSettings;
+    std::unique_ptr<RFIDManager> pTags;
+    std::unique_ptr<PlayersDatabase> pDb;
+    QStringList lSignals; // "G" groups refreshed, "P" persons refreshed
+
+    static QString fixture(const QString& name)
+    {
+        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
+    }
+
+    static const QString& playersDir()
+    {
+        static const QString dir = QStringLiteral("data/players");
+        return dir;
+    }
+
+    // Club(11){Juniors(12),Seniors(13)}, School(31)
+    static void writeGroups()
+    {
+        PlayerGroup root(QString(), nullptr, 0);
+        QVERIFY(root.createSubGroup(QStringLiteral("Club"), 11));
+        QVERIFY(root.findById(11)->createSubGroup(QStringLiteral("Juniors"), 12));
+        QVERIFY(root.findById(11)->createSubGroup(QStringLiteral("Seniors"), 13));
+        QVERIFY(root.createSubGroup(QStringLiteral("School"), 31));
+        QCOMPARE(root.saveGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
+    }
+
+    static void writePerson(const QString& file, uint32_t id, const QString& surname, const QString& name,
+                            const QList<uint32_t>& groups)
+    {
+        Player p(0);
+        p.nID = id;
+        p.sSurname = surname;
+        p.sName = name;
+        for (uint32_t g : groups)
+            p.setGroupMembership(g, true);
+        QCOMPARE(p.writeFile(playersDir() + QLatin1Char('/') + file), Status::Success);
+    }
+
+    static QStringList surnames(const QList<Player*>& players)
+    {
+        QStringList list;
+        for (const Player* p : players)
+            list.append(p->sSurname);
+        return list;
+    }
+
+    static QList<uint32_t> groupsOf(const Player* p)
+    {
+        QList<uint32_t> ids;
+        for (const TPlayerGroupItem* item : p->lGroups)
+            ids.append(item->nGroupId);
+        return ids;
+    }
+
+    static QStringList personFiles()
+    {
+        return QDir(playersDir()).entryList({QStringLiteral("*.plr")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    }
+
+    void newDatabase()
+    {
+        pDb.reset();
+        pDb.reset(PlayersDatabase::instance());
+        lSignals.clear();
+        connect(pDb.get(), &PlayersDatabase::onRefreshGroups_signal, this, [this] { lSignals.append("G"); });
+        connect(pDb.get(), &PlayersDatabase::onRefreshPlayers_signal, this, [this] { lSignals.append("P"); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<Player*>();
+    }
+
+    void init()
+    {
+        pDir.reset(new TestWorkDir);
+        pSettings.reset(SystemPreferencies::instance());
+        pSettings->setDefaults(); // creates data/players below the test folder
+        pTags.reset(RFIDManager::instance());
+        newDatabase();
+    }
+
+    void cleanup()
+    {
+        pDb.reset();
+        pTags.reset();
+        pSettings.reset();
+        pDir.reset();
+    }
+
+    void loadBuildsMemberListsAndRepairs()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Brown_b.plr"), 0xb, QStringLiteral("Brown"), QString(), {12});
+        writePerson(QStringLiteral("Adams_c.plr"), 0xc, QStringLiteral("Adams"), QString(), {12, 31});
+        writePerson(QStringLiteral("Zeta_a.plr"), 0xa, QStringLiteral("Zeta"), QString(), {12});
+        // Listed after Zeta_a, holds a group the tree lacks, and an upper-case extension.
+        writePerson(QStringLiteral("zz_odd.PLR"), 0x5, QStringLiteral("smith"), QStringLiteral("Al"), {99, 12});
+        writePerson(QStringLiteral("Loner_d.plr"), 0xd, QStringLiteral("Loner"), QString(), {});
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/broken.plr"), "<Player><ID value=\"x\"/></Player>"));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/notes.txt"), "not a person"));
+
+        LogCapture log;
+        QCOMPARE(pDb->load(), Status::Success);
+        QCOMPARE(pDb->playerCount(), 5);
+        QCOMPARE(pDb->playersFolder(), QDir(playersDir()).absolutePath());
+        // The repaired person was announced on its own before the final pair.
+        QCOMPARE(lSignals, (QStringList{"P", "G", "P"}));
+
+        Player* smith = pDb->playerById(5);
+        QCOMPARE(groupsOf(smith), QList<uint32_t>{12});
+        QCOMPARE(smith->sFilePath, pDb->playersFolder() + QStringLiteral("/smith_Al_5.plr"));
+        QCOMPARE(personFiles(), (QStringList{"Adams_c.plr", "broken.plr", "Brown_b.plr", "Loner_d.plr",
+                                             "smith_Al_5.plr", "Zeta_a.plr"}));
+        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(smith->sFilePath)).get()), QList<uint32_t>{12});
+
+        QCOMPARE(pDb->groupById(12)->lMemberIds, (QList<uint32_t>{5, 0xa, 0xb, 0xc}));
+        QCOMPARE(surnames(pDb->playersOfGroup(12)), (QStringList{"Adams", "Brown", "Zeta", "smith"}));
+        QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Loner"});
+        QVERIFY(pDb->playersOfGroup(11).isEmpty()); // a group with sub-groups has no members
+        QVERIFY(pDb->playersOfGroup(77).isEmpty());
+        QCOMPARE(surnames(pDb->playersByIds({0xa, 77, 0xc})), (QStringList{"Adams", "Zeta"}));
+        QVERIFY(log.lines('F').isEmpty());
+
+        // A missing persons folder changes nothing and still announces.
+        QVERIFY(QDir(playersDir()).removeRecursively());
+        lSignals.clear();
+        QCOMPARE(pDb->load(), Status::Success);
+        QCOMPARE(lSignals, (QStringList{"G", "P"}));
+        QCOMPARE(pDb->playerCount(), 5);
+    }
+
+    void duplicateIdKeepsOneRecord()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("a_first.plr"), 7, QStringLiteral("First"), QString(), {12});
+        writePerson(QStringLiteral("B_second.plr"), 7, QStringLiteral("Second"), QString(), {13});
+        LogCapture log;
+        pDb->load();
+        QCOMPARE(pDb->playerCount(), 1);
+        QCOMPARE(pDb->playerById(7)->sSurname, QStringLiteral("Second"));
+        QCOMPARE(pDb->groupById(13)->lMemberIds, QList<uint32_t>{7});
+        QVERIFY(pDb->groupById(12)->lMemberIds.isEmpty());
+        const QStringList errors = log.lines('E');
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(QStringLiteral("a_first.plr")));
+    }
+
+    void brokenGroupsFileKeepsEveryMembership_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("groups");
+        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList();
+        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"};
+    }
+
+    void brokenGroupsFileKeepsEveryMembership()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, groups);
+
+        const QString groupsFile = QStringLiteral("data/players/groups.grp");
+        QVERIFY(QFile::copy(fixture(file), groupsFile));
+        const QByteArray original = readFileBytes(groupsFile);
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {13, 22});
+        writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {11});
+        const QByteArray adams = readFileBytes(QStringLiteral("data/players/Adams_1.plr"));
+
+        LogCapture log;
+        pDb->load();
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        QCOMPARE(log.lines('F').isEmpty(), false);
+        QStringList names;
+        for (const PlayerGroup* g : pDb->rootGroup()->pChildren)
+            names.append(g->sName);
+        QCOMPARE(names, groups);
+
+        // No person lost a membership, in memory or on disk.
+        QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
+        QCOMPARE(groupsOf(pDb->playerById(2)), QList<uint32_t>{11});
+        // Also not when persons are saved or groups change during the session.
+        Player* brown = pDb->playerById(2);
+        brown->setName(QStringLiteral("Bo"));
+        QVERIFY(pDb->savePlayer(brown));
+        QVERIFY(pDb->addGroup(0, QStringLiteral("New")));
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
+        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(brown->sFilePath)).get()), QList<uint32_t>{11});
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+    }
+
+    void personRoundTripThroughTheDatabase()
+    {
+        writeGroups();
+        pDb->load();
+        QVERIFY(writeFileBytes(QStringLiteral("photo.jpeg"), "jpeg bytes"));
+        TRFIDItem tagItem;
+        tagItem.code = 0xABC;
+        tagItem.alias = QStringLiteral("Red");
+        QVERIFY(pTags->addOrEditItem(tagItem));
+
+        Player* p = new Player(0);
+        p->setSurname(QStringLiteral("Smith"));
+        p->setNote(QStringLiteral("fast"));
+        p->setHeightCm(181);
+        p->sPictureSource = QStringLiteral("photo.jpeg");
+        p->setGroupMembership(12, true);
+        p->setGroupMembership(31, true);
+        p->setRfid(31, tagItem.ID);
+        lSignals.clear();
+        QVERIFY(pDb->savePlayer(p));
+        QCOMPARE(lSignals, QStringList{"P"});
+        QVERIFY(p->nID != 0);
+        QCOMPARE(pDb->playerById(p->nID), p); // the database keeps the new record
+        const QString fileName = QStringLiteral("Smith_%1.plr").arg(p->nID, 0, 16);
+        QCOMPARE(QFileInfo(p->sFilePath).fileName(), fileName);
+        QCOMPARE(pDb->rfidAlias(p->nID, 31), QStringLiteral("Red"));
+        const uint32_t id = p->nID;
+
+        newDatabase();
+        pDb->load();
+        const Player* back = pDb->playerById(id);
+        QVERIFY(back);
+        QCOMPARE(back->sSurname, QStringLiteral("Smith"));
+        QCOMPARE(back->sNote, QStringLiteral("fast"));
+        QCOMPARE(back->heightCm(), 181);
+        QCOMPARE(groupsOf(back), (QList<uint32_t>{12, 31}));
+        QCOMPARE(pDb->rfidId(id, 31), tagItem.ID);
+        QCOMPARE(readFileBytes(pDb->playersFolder() + QLatin1Char('/') + back->pictureFileName()), QByteArray("jpeg bytes"));
+        QCOMPARE(back->pictureFileName(), QStringLiteral("Picture_%1.jpeg").arg(id, 0, 16));
+    }
+
+    void editingThroughACopyRenamesTheFile()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
+        pDb->load();
+        Player* stored = pDb->playerById(0xff);
+        std::unique_ptr<Player> copy(new Player(*stored));
+        copy->setName(QStringLiteral("John"));
+        copy->setGroupMembership(12, false);
+        copy->setGroupMembership(13, true);
+        QVERIFY(pDb->savePlayer(copy.get()));
+        QCOMPARE(pDb->playerById(0xff), stored); // the copy stays the caller's
+        QCOMPARE(stored->sName, QStringLiteral("John"));
+        QCOMPARE(personFiles(), QStringList{"Smith_John_ff.plr"});
+        QCOMPARE(stored->sFilePath, pDb->playersFolder() + QStringLiteral("/Smith_John_ff.plr"));
+        QVERIFY(pDb->groupById(12)->lMemberIds.isEmpty());
+        QCOMPARE(pDb->groupById(13)->lMemberIds, QList<uint32_t>{0xff});
+    }
+
+    void failedWriteIsReportedAndTheRecordKept()
+    {
+        writeGroups();
+        pDb->load();
+        // A file where the persons folder was: nothing can be written into it.
+        QVERIFY(QDir(playersDir()).removeRecursively());
+        QVERIFY(writeFileBytes(playersDir(), "in the way"));
+
+        LogCapture log;
+        Player* p = new Player(0);
+        p->setSurname(QStringLiteral("Smith"));
+        lSignals.clear();
+        QVERIFY(!pDb->savePlayer(p));
+        QCOMPARE(pDb->playerById(p->nID), p); // kept in memory, owned by the database
+        QVERIFY(p->sFilePath.isEmpty());
+        QCOMPARE(lSignals, QStringList{"P"});
+        bool named = false;
+        for (const QString& line : log.lines('E'))
+            named = named || line.contains(QStringLiteral("Smith"));
+        QVERIFY(named);
+    }
+
+    void deletingAPerson()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "picture"));
+        pDb->load();
+        QSignalSpy deleted(pDb.get(), &PlayersDatabase::onTrainingTable_DeletePlayer_signal);
+        lSignals.clear();
+        QVERIFY(!pDb->deletePlayer(0x1234));
+        QVERIFY(lSignals.isEmpty() && deleted.isEmpty());
+
+        Player* stored = pDb->playerById(0xff);
+        QVERIFY(pDb->deletePlayer(0xff));
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(deleted.first().first().value<Player*>(), stored);
+        QCOMPARE(lSignals, QStringList{"P"});
+        QVERIFY(!pDb->playerById(0xff));
+        QVERIFY(pDb->groupById(12)->lMemberIds.isEmpty());
+        QVERIFY(personFiles().isEmpty());
+        QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.jpg")));
+    }
+
+    void groupChanges()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {12, 31});
+        writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {13});
+        pDb->load();
+        lSignals.clear();
+
+        QVERIFY(!pDb->addGroup(0, QString()));
+        QVERIFY(!pDb->addGroup(77, QStringLiteral("X")));
+        QVERIFY(!pDb->addGroup(12, QStringLiteral("U12"))); // Juniors has members
+        QVERIFY(!pDb->addGroup(11, QStringLiteral("Juniors")));
+        QVERIFY(lSignals.isEmpty());
+        QVERIFY(pDb->addGroup(11, QStringLiteral("Masters")));
+        QCOMPARE(lSignals, QStringList{"G"});
+        QCOMPARE(pDb->subGroupCount(11), 3);
+
+        QVERIFY(!pDb->renameGroup(12, QStringLiteral("Juniors"))); // its own name
+        QVERIFY(!pDb->renameGroup(12, QStringLiteral("Seniors")));
+        QVERIFY(!pDb->renameGroup(0, QStringLiteral("Root")));
+        QVERIFY(!pDb->renameGroup(12, QString()));
+        QVERIFY(pDb->renameGroup(12, QStringLiteral("juniors")));
+
+        PlayerGroup fromFile(QString(), nullptr, 0);
+        QCOMPARE(fromFile.loadGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
+        QCOMPARE(dumpTree(&fromFile), dumpTree(pDb->rootGroup()));
+
+        // Removing Club takes Juniors and Seniors with it, and the memberships too.
+        QVERIFY(!pDb->removeGroup(0));
+        QVERIFY(!pDb->removeGroup(77));
+        lSignals.clear();
+        QVERIFY(pDb->removeGroup(11));
+        QCOMPARE(lSignals, (QStringList{"G", "G", "P"}));
+        QCOMPARE(groupsOf(pDb->playerById(1)), QList<uint32_t>{31});
+        QVERIFY(groupsOf(pDb->playerById(2)).isEmpty());
+        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(QStringLiteral("data/players/Adams_1.plr"))).get()),
+                 QList<uint32_t>{31});
+        QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Brown"});
+        QCOMPARE(fromFile.loadGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
+    }
+
+    void lookupsAndInUseFlags()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {12, 31});
+        pDb->load();
+
+        QString label;
+        QVERIFY(!pDb->groupLabel({}, label));
+        QVERIFY(!pDb->groupLabel({77}, label));
+        QVERIFY(pDb->groupLabel({12, 77, 13}, label));
+        QCOMPARE(label, QStringLiteral("Club"));
+        QVERIFY(pDb->groupLabel({12, 31}, label));
+        QCOMPARE(label, QStringLiteral("MixGroup"));
+
+        QList<uint32_t> ancestors;
+        QVERIFY(!pDb->groupAncestorIds(77, ancestors));
+        QVERIFY(pDb->groupAncestorIds(12, ancestors));
+        QCOMPARE(ancestors, (QList<uint32_t>{11, 0}));
+        QVERIFY(pDb->groupName(0, label));
+        QCOMPARE(label, QStringLiteral("___top_group___"));
+        QCOMPARE(pDb->subGroupCount(77), 0);
+
+        // Tags: unknown person, no tag, a tag the store lacks, a stored tag.
+        TRFIDItem tagItem;
+        tagItem.code = 0x77;
+        tagItem.alias = QStringLiteral("Blue");
+        QVERIFY(pTags->addOrEditItem(tagItem));
+        Player* adams = pDb->playerById(1);
+        adams->setRfid(12, 0xDEAD);
+        adams->setRfid(31, tagItem.ID);
+        QCOMPARE(pDb->rfidAlias(9, 12), QStringLiteral("ERR"));
+        QCOMPARE(pDb->rfidAlias(1, 13), QString());
+        QCOMPARE(pDb->rfidAlias(1, 12), QString());
+        QCOMPARE(pDb->rfidId(1, 12), 0xDEADu);
+        QCOMPARE(pDb->rfidAlias(1, 31), QStringLiteral("Blue"));
+        QCOMPARE(pDb->rfidItemsOfGroup(12).size(), 0);
+        QCOMPARE(pDb->rfidItemsOfGroup(31).size(), 1);
+        QCOMPARE(pDb->rfidItemsOfGroup(31).first().code, TRFIDCode(0x77));
+
+        pDb->setGroupsInUse({12}, true);
+        adams->bInUse = true;
+        QVERIFY(pDb->isGroupInUse(12) && !pDb->isGroupInUse(13));
+        QVERIFY(pDb->isGroupTreeInUse(11) && !pDb->isGroupTreeInUse(31) && !pDb->isGroupTreeInUse(0));
+        AppState::TAppStateFlags edited;
+        edited.bClear = false;
+        edited.bEdit = true;
+        pDb->onApplicationStateChange_slot(edited);
+        QVERIFY(adams->bInUse);
+        pDb->onApplicationStateChange_slot(AppState::TAppStateFlags());
+        QVERIFY(!adams->bInUse);
+        QVERIFY(pDb->isGroupInUse(12)); // group flags stay until set again
+    }
+};
+
+QTEST_MAIN(TestPlayersDatabase)
+#include "tst_playersdatabase.moc"
