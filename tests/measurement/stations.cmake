@@ -1,2 +1,4 @@
 add_unit_test(tst_eventsgroup tst_eventsgroup.cpp measurement_lib)
 add_unit_test(tst_runrules tst_runrules.cpp measurement_lib)
+add_unit_test(tst_runxml tst_runxml.cpp measurement_lib)
+add_unit_test(tst_trainingplayeritem tst_trainingplayeritem.cpp measurement_lib)
