@@ -4,7 +4,7 @@
 #include "runstationevents.h"
 #include "stationconnectionstates.h"
 #include "stationtypes.h"
-#include "storage/trainingtypes.h" // by folder: the link has a header of the same name
+#include "trainingtypes.h"
 
 #include <QList>
 #include <QMetaType>

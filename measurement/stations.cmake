@@ -1,6 +1,8 @@
 target_sources(measurement_lib PRIVATE
     stationtypes.h stationtypes.cpp
     stationconnectionstates.h stationconnectionstates.cpp
+    stationmessage_base.h
+    stationmessage_stationdata.h stationmessage_stationdata.cpp
     eventsgroup.h eventsgroup.cpp
     runstationevents.h runstationevents.cpp
     run.h run.cpp
@@ -9,4 +11,6 @@ target_sources(measurement_lib PRIVATE
     runlap.h runlap.cpp
     runfactory.h runfactory.cpp
     trainingplayeritem.h trainingplayeritem.cpp
+    station.h station.cpp
+    stationhandler.h stationhandler.cpp
 )
