@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFont>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSpinBox>
@@ -127,6 +128,11 @@ void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString 
     box->setStandardButtons(buttons);
     box->setMinimumWidth(500);
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    // A message box fixes its own size from its layout when shown, so the
+    // minimum width only holds through an item of that width in the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(500, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     if (!connect(box, SIGNAL(buttonClicked(QAbstractButton*)), oObject,
                  SLOT(on_qMessageBox_buttonClicked_slot(QAbstractButton*))))
         SYSLOG_FUNC('F', "connect buttonClicked to %s failed", oObject->metaObject()->className());

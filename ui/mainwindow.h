@@ -56,6 +56,11 @@ public:
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
 
+    // A controller joins the question-box service and the state forwarding.
+    // Controllers are registered in the order they receive the state flags:
+    // template editor, results table, persons selector, radio controls,
+    // training commands.
+    void registerController(iGui* pController);
     // The controllers that receive the state flags, in forwarding order.
     QList<iGui*> controllers() const { return lControllers; }
 
@@ -88,11 +93,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A controller joins the question-box service and the state forwarding;
-    // controllers are registered in the order they receive the state flags
-    // (template editor, results table, persons selector, radio controls,
-    // training commands).
-    void registerController(iGui* pController);
     void createStatusLabel();
     void updateSystemLabels();
     void updateTitle();

@@ -1,0 +1,357 @@
+#include "applicationstatehandler.h"
+#include "clicklabel.h"
+#include "igui.h"
+#include "logger.h"
+#include "mainwindow.h"
+#include "messageboxanswerer.h"
+#include "systempreferencies.h"
+#include "testworkdir.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+// Qt queues window-system input only through its platform interface, which has
+// no public header; the test needs one queued key press to show that the busy
+// cursor holds user input back. The declaration matches the exported symbol.
+class Q_GUI_EXPORT QWindowSystemInterface
+{
+public:
+    struct AsynchronousDelivery {};
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow* window, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                               const QString& text, bool autorep, ushort count);
+};
+
+namespace {
+
+// A controller that records the flags it was handed, in a shared journal.
+class RecordingController : public iGui
+{
+public:
+    RecordingController(const QString& name, QStringList* journal, QObject* parent)
+        : iGui(parent), sName(name), pJournal(journal)
+    {
+    }
+    void setStateFlags(AppState::TAppStateFlags sFlags) override
+    {
+        iGui::setStateFlags(sFlags);
+        pJournal->append(QStringLiteral("%1 C%2E%3O%4S%5")
+                             .arg(sName)
+                             .arg(sFlags.bClear)
+                             .arg(sFlags.bEdit)
+                             .arg(sFlags.bOpen)
+                             .arg(sFlags.bSave));
+    }
+
+private:
+    QString sName;
+    QStringList* pJournal;
+};
+
+class KeyPressCounter : public QObject
+{
+public:
+    int nPresses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Count each press once: at the native window, before it is forwarded.
+        if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(watched))
+            ++nPresses;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The services the window reads, as the composition root creates them.
+struct Services
+{
+    QObject oOwner;
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance(&oOwner);
+    SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
+};
+
+QStringList logLines(const QString& dir)
+{
+    const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
+    if (logs.size() != 1)
+        return {};
+    return QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first()))).split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        qRegisterMetaType<AppState::TAppStateFlags>("AppState::TAppStateFlags");
+    }
+
+    void settingsShownAtStart_data()
+    {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("ecpText");
+        QTest::addColumn<QString>("ecpStyle");
+
+        QTest::newRow("defaults") << 0 << 0 << 0 << "Halvo Quendal Channel: 0" << "Metric" << "ECP: ON" << "";
+        QTest::newRow("imperial, ECP off, channel 3")
+            << 1 << 1 << 3 << "Halvo Quendal Channel: 3" << "Imperial" << "<font color='red'>ECP: OFF</font>"
+            << "QLabel { color : red; font-weight: bold;}";
+    }
+
+    void settingsShownAtStart()
+    {
+        QFETCH(int, system);
+        QFETCH(int, filter);
+        QFETCH(int, channel);
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        SystemPreferences::TSystemSettings values = services.pPreferences->values();
+        values.eSystem = static_cast<SystemPreferences::TMeassurementSystem>(system);
+        values.eStationFilter = static_cast<SystemPreferences::TStationFilter>(filter);
+        services.pPreferences->setValues(values);
+        services.pPreferences->setRFChannel(channel);
+        QSignalSpy stateSpy(services.pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)));
+
+        MainWindow window;
+        QCOMPARE(window.init(), 2);
+
+        QTEST(window.windowTitle(), "title");
+        QTEST(window.findChild<QComboBox*>("comboBox_Units")->currentText(), "units");
+        auto* ecp = window.findChild<QLabel*>("label_StationFilterMode");
+        QTEST(ecp->text(), "ecpText");
+        QTEST(ecp->styleSheet(), "ecpStyle");
+        QVERIFY(!ecp->isHidden());
+        // The start-up refresh of the units box is not a user's edit.
+        QCOMPARE(stateSpy.count(), 0);
+        QVERIFY(!services.pState->isEdit());
+    }
+
+    void settingsChangedLater()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        SystemPreferences::TSystemSettings values = services.pPreferences->values();
+        values.eStationFilter = SystemPreferences::ECP_OFF;
+        services.pPreferences->setValues(values);
+
+        MainWindow window;
+        QVERIFY(connect(services.pPreferences, SIGNAL(onSystemPreferenciesUpdate_signal()), &window,
+                        SLOT(on_systemPreferenciesUpdate_slot())));
+        window.init();
+        auto* ecp = window.findChild<QLabel*>("label_StationFilterMode");
+        QCOMPARE(ecp->text(), QStringLiteral("<font color='red'>ECP: OFF</font>"));
+
+        values.eStationFilter = SystemPreferences::ECP_ON;
+        values.eSystem = SystemPreferences::Imperial;
+        services.pPreferences->setValues(values);
+
+        QCOMPARE(ecp->text(), QStringLiteral("ECP: ON"));
+        QCOMPARE(ecp->styleSheet(), QString());
+        QCOMPARE(window.findChild<QComboBox*>("comboBox_Units")->currentText(), QStringLiteral("Imperial"));
+        // A units change made elsewhere reaches the training as an edit.
+        QVERIFY(services.pState->isEdit());
+
+        services.pPreferences->setRFChannel(2);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Halvo Quendal Channel: 2"));
+    }
+
+    void hiddenWidgetsStayHidden()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        MainWindow window;
+        window.show();
+        window.init();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        for (const char* name : {"pushButton_RX_Refresh", "label_Radio_RX", "comboBox_radioReceivers",
+                                 "groupBox_CommonSettings", "comboBox_Units", "label_LapRun_LapDistance",
+                                 "label_LapRun_LapDistanceUnits", "spinBox_LapRun_LapDistance"}) {
+            auto* widget = window.findChild<QWidget*>(name);
+            QVERIFY2(widget, name);
+            QVERIFY2(!widget->isVisible(), name);
+        }
+        QVERIFY(!window.statusBar()->isVisible());
+        QVERIFY(window.findChild<QWidget*>("groupBox_Renderer")->isVisible());
+        QCOMPARE(window.findChild<QWidget*>("groupBox_Renderer")->height(), 250);
+        QVERIFY(window.statusLabel()->isVisible());
+        QCOMPARE(window.statusLabel()->text(), QStringLiteral("ahoj"));
+
+        // No push button can take the focus away from the results table's Space
+        // key, and spin boxes report typed values only when editing ends.
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
+        for (QSpinBox* spinBox : window.findChildren<QSpinBox*>())
+            QVERIFY2(!spinBox->keyboardTracking(), qPrintable(spinBox->objectName()));
+    }
+
+    void stateForwardedToControllersInOrder()
+    {
+        TestWorkDir dir;
+        SysLogger::instance();
+        QStringList journal;
+        {
+            Services services;
+            services.pPreferences->load();
+            MainWindow window;
+            window.registerController(new RecordingController(QStringLiteral("editor"), &journal, &window));
+            window.registerController(new RecordingController(QStringLiteral("table"), &journal, &window));
+            window.registerController(new RecordingController(QStringLiteral("training"), &journal, &window));
+            QVERIFY(connect(services.pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), &window,
+                            SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
+            window.init();
+
+            services.pState->reset();
+            services.pState->onOpenFile_slot(QStringLiteral("a.trn"));
+            services.pState->setEdited(true);
+            QCOMPARE(window.windowTitle(), QStringLiteral("Halvo Quendal Channel: 0"));
+        }
+        QCOMPARE(journal, QStringList({"editor C1E0O0S0", "table C1E0O0S0", "training C1E0O0S0",
+                                       "editor C0E0O1S0", "table C0E0O1S0", "training C0E0O1S0",
+                                       "editor C0E1O1S0", "table C0E1O1S0", "training C0E1O1S0"}));
+        delete SysLogger::existing();
+
+        QStringList appstate;
+        for (const QString& line : logLines(dir.path()))
+            if (line.contains(QLatin1String("MainWindow >> appstate")))
+                appstate << line.mid(13);
+        QCOMPARE(appstate, QStringList({"D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0",
+                                        "D: MainWindow >> appstate Clear:0 Edit:0 Open:1 Save:0",
+                                        "D: MainWindow >> appstate Clear:0 Edit:1 Open:1 Save:0"}));
+    }
+
+    void questionBoxAnswers_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<int>("answer");
+        const int yesNo = int(QMessageBox::Yes | QMessageBox::No);
+        QTest::newRow("yes") << yesNo << "Yes" << 3;
+        QTest::newRow("no") << yesNo << "No" << 4;
+        QTest::newRow("ok only") << int(QMessageBox::Ok) << "OK" << -1;
+    }
+
+    void questionBoxAnswers()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QString, click);
+        TestWorkDir dir;
+        Services services;
+        MainWindow window;
+        QStringList journal;
+        auto* controller = new RecordingController(QStringLiteral("asker"), &journal, &window);
+        window.registerController(controller);
+
+        MessageBoxAnswerer answerer;
+        answerer.answer(click);
+        const int result = controller->showQMessageBox(QStringLiteral("Save training"),
+                                                       QStringLiteral("Would you like to save?"),
+                                                       QMessageBox::StandardButtons(buttons));
+        QTEST(result, "answer");
+        // The caller's title is the box's text, its text the informative text.
+        QCOMPARE(answerer.seen(), QStringList({"|Save training|Would you like to save?"}));
+        QVERIFY(!window.findChild<QMessageBox*>()); // destroyed after it ran
+    }
+
+    void questionBoxLooks()
+    {
+        TestWorkDir dir;
+        Services services;
+        MainWindow window;
+        RecordingController controller(QStringLiteral("asker"), nullptr, nullptr);
+
+        bool bSeen = false;
+        QObject* parent = nullptr;
+        QString name;
+        int width = 0;
+        Qt::WindowFlags flags;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            bSeen = true;
+            parent = box->parent();
+            name = box->objectName();
+            width = box->width();
+            flags = box->windowFlags();
+            box->button(QMessageBox::No)->click();
+        });
+        window.onShowQMessageBox_slot(&controller, QStringLiteral("T"), QStringLiteral("X"),
+                                      QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(bSeen);
+        QCOMPARE(parent, &window);
+        QCOMPARE(name, QStringLiteral("objectName"));
+        QVERIFY2(width >= 500, qPrintable(QString::number(width)));
+        // Only the box's buttons end it: no close button in its title bar.
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+
+        // Without an asking controller nothing is shown (it would never be answered).
+        QTimer::singleShot(0, [] { QVERIFY(!QApplication::activeModalWidget()); });
+        window.onShowQMessageBox_slot(nullptr, QStringLiteral("T"), QStringLiteral("X"), QMessageBox::Ok);
+        QCoreApplication::processEvents();
+    }
+
+    void busyCursorStacksAndHoldsBackUserInput()
+    {
+        TestWorkDir dir;
+        Services services;
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        KeyPressCounter keys;
+        qApp->installEventFilter(&keys);
+
+        // A key press queued by the platform, and a non-input event, both pending.
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), false, 1);
+        bool bQueuedCallRan = false;
+        QMetaObject::invokeMethod(this, [&] { bQueuedCallRan = true; }, Qt::QueuedConnection);
+
+        window.onMouseCoursorChange_slot(true);
+        QVERIFY(bQueuedCallRan);
+        QCOMPARE(keys.nPresses, 0);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+
+        window.onMouseCoursorChange_slot(true);
+        window.onMouseCoursorChange_slot(false);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QCOMPARE(keys.nPresses, 0);
+
+        window.onMouseCoursorChange_slot(false);
+        QVERIFY(!QApplication::overrideCursor());
+
+        // The ordinary event loop delivers the held-back key.
+        QTRY_COMPARE(keys.nPresses, 1);
+        qApp->removeEventFilter(&keys);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
