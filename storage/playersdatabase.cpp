@@ -192,7 +192,6 @@ QString PlayersDatabase::groupsFilePath() const
 int PlayersDatabase::load()
 {
     SystemPreferencies* settings = SystemPreferencies::instance();
-    sGroupsFile.clear();
     return loadFrom(settings->groupsFile(), settings->playersDir());
 }
 
