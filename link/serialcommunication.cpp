@@ -37,7 +37,7 @@ SerialCommunication::~SerialCommunication()
 
 QString SerialCommunication::portName() const
 {
-    return pPort ? pPort->portName() : QString();
+    return sOpenedPortName;
 }
 
 QString SerialCommunication::trafficLogPath() const
@@ -52,11 +52,12 @@ void SerialCommunication::connect_slot(bool bConnectOrder, QString sPortName, TA
         result->storeRelease(r);
 }
 
-TResult SerialCommunication::openPort(const QString& sPortName)
+TResult SerialCommunication::openPort(const QString& sName)
 {
     if (pPort->isOpen())
         closePort();
-    pPort->setPortName(sPortName);
+    sOpenedPortName = sName;
+    pPort->setPortName(sName);
     pPort->setBaudRate(QSerialPort::Baud19200);
     pPort->setDataBits(QSerialPort::Data8);
     pPort->setParity(QSerialPort::NoParity);
@@ -65,7 +66,7 @@ TResult SerialCommunication::openPort(const QString& sPortName)
     bLostClosePending = false;
     if (!pPort->open(QIODevice::ReadWrite)) {
         bPortOpen = false;
-        SYSLOG_FUNC('F', "unable to open %s: %s", qUtf8Printable(sPortName), qUtf8Printable(pPort->errorString()));
+        SYSLOG_FUNC('F', "unable to open %s: %s", qUtf8Printable(sName), qUtf8Printable(pPort->errorString()));
         return Result::Failed;
     }
     // A port keeps no stale parser state from an earlier connection.
@@ -73,7 +74,7 @@ TResult SerialCommunication::openPort(const QString& sPortName)
     aRxRawFrame.clear();
     if (pTrafficLog)
         pTrafficLog->print('I', "serial port opened");
-    SYSLOG_FUNC('I', "serial port opened: %s", qUtf8Printable(sPortName));
+    SYSLOG_FUNC('I', "serial port opened: %s", qUtf8Printable(sName));
     bPortOpen = true;
     return Result::Done;
 }
@@ -111,7 +112,7 @@ void SerialCommunication::closeLostPort_slot()
 {
     if (!bLostClosePending)
         return;
-    const QString name = pPort->portName();
+    const QString name = sOpenedPortName;
     SYSLOG_FUNC('E', "port %s lost: %s", qUtf8Printable(name), qUtf8Printable(pPort->errorString()));
     closePort();
     bLostClosePending = false;

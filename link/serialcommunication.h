@@ -65,6 +65,7 @@ private:
     QSerialPort* pPort = nullptr;
     Logger* pTrafficLog = nullptr;
     std::atomic<bool> bPortOpen { false };
+    QString sOpenedPortName;  // as given: QSerialPort shortens "/dev/pts/3" to "pts/3"
 
     ser_com_messages::TMessage sRxMessage;
     QByteArray aRxRawFrame;

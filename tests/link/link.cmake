@@ -1,0 +1,1 @@
+add_unit_test(tst_serialframing tst_serialframing.cpp link_lib)
