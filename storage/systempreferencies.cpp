@@ -85,21 +85,28 @@ const char* const kBeepAttributes[8] = {"Frequency", "TimeOffset", "Time1_ON", "
                                         "Time2_ON", "Time2_OFF", "Time3_ON", "Time3_OFF"};
 
 // The six unit fields in the order of kUnitAttributes.
-qint32* unitField(TSystemSettings& s, int index)
+qint32 unitValue(const TSystemSettings& s, int index)
 {
     switch (index) {
-    case 0: return reinterpret_cast<qint32*>(&s.eSystem);
-    case 1: return reinterpret_cast<qint32*>(&s.eStationFilter);
-    case 2: return reinterpret_cast<qint32*>(&s.eImperialDistance);
-    case 3: return reinterpret_cast<qint32*>(&s.eImperialSpeed);
-    case 4: return reinterpret_cast<qint32*>(&s.eMetricDistance);
-    default: return reinterpret_cast<qint32*>(&s.eMetricSpeed);
+    case 0: return s.eSystem;
+    case 1: return s.eStationFilter;
+    case 2: return s.eImperialDistance;
+    case 3: return s.eImperialSpeed;
+    case 4: return s.eMetricDistance;
+    default: return s.eMetricSpeed;
     }
 }
 
-qint32 unitValue(const TSystemSettings& s, int index)
+void setUnitValue(TSystemSettings& s, int index, qint32 n)
 {
-    return *unitField(const_cast<TSystemSettings&>(s), index);
+    switch (index) {
+    case 0: s.eSystem = static_cast<TMeassurementSystem>(n); break;
+    case 1: s.eStationFilter = static_cast<TStationFilter>(n); break;
+    case 2: s.eImperialDistance = static_cast<TImperialDistanceUnit>(n); break;
+    case 3: s.eImperialSpeed = static_cast<TImperialSpeedUnit>(n); break;
+    case 4: s.eMetricDistance = static_cast<TMetricDistanceUnit>(n); break;
+    default: s.eMetricSpeed = static_cast<TMetricSpeedUnit>(n); break;
+    }
 }
 
 bool isZeroOrOne(int n)
@@ -471,9 +478,9 @@ int SystemPreferencies::readXml(const QDomNode& parent, bool bReadBeepSettings, 
                 const QString attribute = QLatin1String(kUnitAttributes[i].name);
                 const QString text = element.attribute(attribute);
                 if (element.hasAttribute(attribute) && text == QLatin1String(kUnitAttributes[i].text0)) {
-                    *unitField(s, i) = 0;
+                    setUnitValue(s, i, 0);
                 } else if (element.hasAttribute(attribute) && text == QLatin1String(kUnitAttributes[i].text1)) {
-                    *unitField(s, i) = 1;
+                    setUnitValue(s, i, 1);
                 } else {
                     SYSLOG_FUNC('E', "%s: bad or missing attribute %s", qUtf8Printable(kMeasurement),
                                 kUnitAttributes[i].name);
