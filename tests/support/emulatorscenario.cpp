@@ -94,6 +94,13 @@ bool EmulatorScenario::parse(const QString& sText, QString* pError)
             ev.nDurationMs = words.at(3).toInt(&ok);
             if (!ok || ev.nDurationMs <= 0)
                 return fail(pError, nLine, QStringLiteral("bad duration \"%1\"").arg(words.at(3)));
+        } else if (kind == QLatin1String("delay")) {
+            ev.eKind = TScenarioEvent::Delay;
+            if (words.size() != 4 || !toStation(words.at(2), ev.nStationID))
+                return fail(pError, nLine, QStringLiteral("expected delay <station> <ms>"));
+            ev.nDurationMs = words.at(3).toInt(&ok);
+            if (!ok || ev.nDurationMs <= 0)
+                return fail(pError, nLine, QStringLiteral("bad duration \"%1\"").arg(words.at(3)));
         } else if (kind == QLatin1String("hangup")) {
             ev.eKind = TScenarioEvent::HangUp;
             if (words.size() != 2)
@@ -142,6 +149,12 @@ void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTim
                 pEmulator->muteStation(id, until);
                 pEmulator->sendNotResponding(id);
             });
+            break;
+        }
+        case TScenarioEvent::Delay: {
+            const quint8 id = ev.nStationID;
+            const quint32 until = nAt + quint32(ev.nDurationMs);
+            QTimer::singleShot(int(ev.nTimeMs), pEmulator, [pEmulator, id, until]() { pEmulator->muteStation(id, until); });
             break;
         }
         case TScenarioEvent::HangUp:

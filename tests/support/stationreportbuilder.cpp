@@ -55,6 +55,21 @@ void StationReportBuilder::addPassage(const QVector<TEmuCovering>& lCoverings)
         lPending.append(unit);
         return;
     }
+    // A long covering with short ones after it: one unit, reported after the last.
+    bool bLongHead = lCoverings.first().nDuration > MaxCodedDuration && lCoverings.size() > 1
+        && lCoverings.size() - 1 <= MaxCoveringsPerReport;
+    for (int i = 1; bLongHead && i < lCoverings.size(); ++i) {
+        if (lCoverings.at(i).nDuration > MaxCodedDuration || lCoverings.at(i).nDuration == 0
+            || lCoverings.at(i).nStart - endOf(lCoverings.at(i - 1)) > MaxCodedDuration)
+            bLongHead = false;
+    }
+    if (bLongHead) {
+        TUnit unit;
+        unit.lCoverings = lCoverings;
+        unit.bLong = true;
+        lPending.append(unit);
+        return;
+    }
     for (const TEmuCovering& c : lCoverings) {
         TUnit unit;
         unit.lCoverings = { c };
@@ -88,7 +103,15 @@ QByteArray StationReportBuilder::reportAt(quint32 nNow)
                 unit.bActiveSent = true;
                 bNeedRepeat = true;
             } else if (unit.bActiveSent && qint32(nNow - nEnd) >= 0) {
-                sCurrent = idleReport(nEnd);
+                // Stamped where the long covering ended; short coverings after it follow
+                // as gap, covering, gap, ...
+                TReport report = idleReport(endOf(first));
+                int k = 0;
+                for (int i = 1; i < unit.lCoverings.size(); ++i) {
+                    report.aCodes[k++] = encodeDuration(unit.lCoverings.at(i).nStart - endOf(unit.lCoverings.at(i - 1)));
+                    report.aCodes[k++] = encodeDuration(unit.lCoverings.at(i).nDuration);
+                }
+                sCurrent = report;
                 lPending.removeFirst();
                 bNeedRepeat = true;
             }

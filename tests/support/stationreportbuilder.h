@@ -30,6 +30,11 @@ struct TEmuCovering
 //   sensor-covered flag and no intervals; after it, a report stamped at its end,
 //   first interval uncovered, no intervals. The link takes the covering from the
 //   first report's stamp to the second's.
+// - A longer covering followed by short ones (a static start: the body leaves the
+//   beam, then an arm and the back foot pass it), gaps and coverings each at most
+//   628 ms, five short coverings at most: the covered report lasts until the
+//   passage is over, then the report stamped at the long covering's end carries the
+//   rest as gap, covering, gap, ... so the whole passage stays one events group.
 // - Every new report is repeated at least once before the next new one, since a
 //   repeat is what closes an events group.
 class StationReportBuilder
