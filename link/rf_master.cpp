@@ -304,7 +304,9 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
             && answersRequest(nAwaitedRequest, sMessage.nCode))
             sLastResponse = sMessage;
         bForwardNow = bForward;
-        bConnectCommand = eCommand == Training::Connect;
+        // A finish request or a running disconnect sequence freezes the state at
+        // "disconnecting": late answers and station reports must not show "receiving".
+        bConnectCommand = eCommand == Training::Connect && !bFinishRequested && !bDisconnecting;
     }
 
     Training::TConnection_state eTarget = Training::ReceivingOK;
@@ -564,6 +566,7 @@ TResult RF_master::cycleState(int nCycleTime)
             QMutexLocker lock(&oMutex);
             nAwaitedRequest = 0;
             bForward = false;
+            bDisconnecting = true;
         }
         setConnectionState(Training::Disconnecting);
         nResetSubStep = 0;
@@ -582,6 +585,7 @@ TResult RF_master::cycleState(int nCycleTime)
         nStep = Step_W4ConnectOrder;
         QMutexLocker lock(&oMutex);
         bPortOpenedByLink = false;
+        bDisconnecting = false;
         break;
     }
 
@@ -818,6 +822,7 @@ TResult RF_master::cycleState(int nCycleTime)
         {
             QMutexLocker lock(&oMutex);
             bReceiving = false;
+            bDisconnecting = true;
         }
         setConnectionState(Training::Disconnecting);
         SYSLOG_FUNC('D', "CycleState::disconnect ordered");

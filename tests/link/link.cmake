@@ -1,1 +1,3 @@
 add_unit_test(tst_serialframing tst_serialframing.cpp link_lib)
+add_unit_test(tst_txmsgsender tst_txmsgsender.cpp link_lib)
+add_unit_test(tst_rf_master tst_rf_master.cpp link_lib)

@@ -1,0 +1,445 @@
+// The link object end to end: its worker thread, the real serial port on the
+// receiver emulator's pseudo-terminal, the send queue and the dispatcher. The one
+// seam is the port list.
+
+#include "receiveremulator.h"
+#include "testworkdir.h"
+
+#include <externaldisplay.h>
+#include <receiverportsource.h>
+#include <rf_master.h>
+#include <serialchecker.h>
+#include <txmsgsender.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using ser_com_messages::TMessage;
+namespace Cmd = ser_com_messages::Command;
+
+namespace {
+
+// Receives the link's signals in the GUI thread (queued from the worker).
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LinkRecorder(RF_master* pLink)
+    {
+        connect(pLink, &RF_master::onConnectionStateChange_signal, this, &LinkRecorder::onState);
+        connect(pLink, &RF_master::onProcessesFinished_signal, this, [this]() { ++nFinished; });
+        connect(pLink, &RF_master::onAccidantlyDisconnected_signal, this, [this]() { ++nAccidents; });
+        connect(pLink, &RF_master::onMessageReceived_signal, this,
+                [this](const TMessage& m) { lForwardedCodes.append(m.nCode); });
+    }
+
+    QList<int> lStates;
+    QList<int> lForwardedCodes;
+    int nFinished = 0;
+    int nAccidents = 0;
+
+    bool seen(int state) const { return lStates.contains(state); }
+    QList<int> since(int nIndex) const { return lStates.mid(nIndex); }
+
+private slots:
+    void onState(Training::TConnection_state s) { lStates.append(int(s)); }
+};
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+} // namespace
+
+class TestRFMaster : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void connectsAndDisconnectsByteForByte();
+    void configurationOutcome_data();
+    void configurationOutcome();
+    void failurePaths_data();
+    void failurePaths();
+    void triesTheNextReceiverPort();
+    void hangUpWhileReceiving();
+    void finishWhileReceivingAndWhileIdle();
+    void finishDuringConfigurationStopsIt();
+    void masterTimeInTheMillisecondOfTheAnswer();
+    void displayFramesOnlyWhileReceiving();
+    void staleQueueIsNotSentAtConnect();
+    void parameterAndPositioningChanges();
+    void destroyedWhileReceiving();
+
+private:
+    void makeLink(int nStations = 3);
+    bool connectAndReceive();
+    QList<quint8> requestCodesUntilSwitchOn() const;
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<ReceiverEmulator> pEmulator;
+    std::shared_ptr<ListReceiverPortSource> pPorts;
+    std::unique_ptr<RF_master> pLink;
+    std::unique_ptr<LinkRecorder> pRecorder;
+};
+
+void TestRFMaster::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    pEmulator = std::make_unique<ReceiverEmulator>();
+    QVERIFY(pEmulator->open());
+    pPorts = std::make_shared<ListReceiverPortSource>(
+        QList<TReceiverPort> { ListReceiverPortSource::receiverPort(pEmulator->portName(), QStringLiteral("SIM0")) });
+}
+
+void TestRFMaster::cleanup()
+{
+    pLink.reset();
+    pRecorder.reset();
+    pEmulator.reset();
+    pPorts.reset();
+    pWorkDir.reset();
+}
+
+void TestRFMaster::makeLink(int nStations)
+{
+    pLink = std::make_unique<RF_master>();
+    pLink->setPortSource(pPorts);
+    pRecorder = std::make_unique<LinkRecorder>(pLink.get());
+    pLink->initialize();
+    pLink->onRFParametersSet_slot(RFCom::Europe, 2);
+    pLink->createNewPositioning(nStations, { 0, 1, 9, 3, 4, 5, 6, 7, 8, 2 });
+}
+
+bool TestRFMaster::connectAndReceive()
+{
+    pLink->setConnectionCommand(Training::Connect);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+        if (pEmulator->countReceived(Cmd::MasterTimeRequest) >= 1 && pEmulator->isReporting()
+            && pRecorder->lStates.endsWith(Training::ReceivingOK) && !pRecorder->lForwardedCodes.isEmpty())
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QList<quint8> TestRFMaster::requestCodesUntilSwitchOn() const
+{
+    QList<quint8> codes;
+    for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames()) {
+        codes.append(f.code());
+        if (f.code() == Cmd::StationSettings && f.data().startsWith(char(1)))
+            break;
+    }
+    return codes;
+}
+
+void TestRFMaster::connectsAndDisconnectsByteForByte()
+{
+    pEmulator->setReportPeriod(100);
+    makeLink();
+    const int first = pRecorder->lStates.size();
+    QVERIFY(connectAndReceive());
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9 }));
+
+    const QList<QByteArray> frames = pEmulator->receivedBytes();
+    QVERIFY(frames.size() >= 6);
+    QCOMPARE(frames.at(0), hex("23040300142a"));          // stations off: [0, 20]
+    QCOMPARE(frames.at(1), hex("2302862a"));              // master time
+    QCOMPARE(frames.at(2), hex("23040102002a"));       // radio: channel 2, norm 0
+    QCOMPARE(frames.at(3), hex("23060203000109" "2a"));   // positioning: 3 stations 0, 1, 9
+    QCOMPARE(frames.at(4), hex("23040301062a"));          // stations on: [1, max(5, 20 / 3)]
+    QCOMPARE(frames.at(5), hex("2302862a"));              // the first clock poll
+
+    // Clock polls about once a second while the stations report.
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 5, 7000);
+    QList<qint64> pollTimes;
+    for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames())
+        if (f.code() == Cmd::MasterTimeRequest)
+            pollTimes.append(f.nAtMs);
+    // (The first poll waits for the end of the send window that the last
+    // configuration answer opened: the stations only report after it.)
+    for (int i = 3; i < pollTimes.size(); ++i) {
+        const qint64 gap = pollTimes.at(i) - pollTimes.at(i - 1);
+        QVERIFY2(gap >= 700 && gap <= 1400, qPrintable(QStringLiteral("poll gap %1 ms").arg(gap)));
+    }
+    QVERIFY(pRecorder->lForwardedCodes.contains(ser_com_messages::Response::StationData));
+
+    // Disconnect: stations off again, queue drained, port closed, thread ended;
+    // station reports arriving during the switch-off wait do not spoil it.
+    pEmulator->clearReceived();
+    const int before = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Disconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
+    QVERIFY(pEmulator->receivedBytes().contains(hex("23040300142a")));
+    QVERIFY(!pEmulator->isReporting());
+    QVERIFY(!pLink->serialCommunication()->isPortOpen());
+}
+
+void TestRFMaster::configurationOutcome_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("argument");
+    QTest::addColumn<QList<quint8>>("requests");
+
+    const QList<quint8> plain { 0x03, 0x86, 0x01, 0x02, 0x03 };
+    QTest::newRow("frames split byte by byte") << int(ReceiverEmulator::SplitFrames) << 1 << plain;
+    QTest::newRow("noise before every frame") << int(ReceiverEmulator::NoiseBeforeStart) << 0 << plain;
+    QTest::newRow("station data while waiting is traffic")
+        << int(ReceiverEmulator::StationDataDuringConfiguration) << int(Cmd::Positioning) << plain;
+    QTest::newRow("still communicating repeats the radio settings")
+        << int(ReceiverEmulator::BusyThenOk) << 1 << QList<quint8> { 0x03, 0x86, 0x01, 0x01, 0x02, 0x03 };
+    QTest::newRow("failure answer starts over")
+        << int(ReceiverEmulator::FailAnswerTo) << int(Cmd::Positioning)
+        << QList<quint8> { 0x03, 0x86, 0x01, 0x02, 0x03, 0x86, 0x01, 0x02, 0x03 };
+    QTest::newRow("unexpected answer starts over")
+        << int(ReceiverEmulator::UnexpectedAnswer) << int(Cmd::MasterTimeRequest)
+        << QList<quint8> { 0x03, 0x86, 0x03, 0x86, 0x01, 0x02, 0x03 };
+}
+
+void TestRFMaster::configurationOutcome()
+{
+    QFETCH(int, mode);
+    QFETCH(int, argument);
+    QFETCH(QList<quint8>, requests);
+
+    pEmulator->setFailureMode(ReceiverEmulator::FailureMode(mode), argument);
+    makeLink();
+    QVERIFY(connectAndReceive());
+    QCOMPARE(requestCodesUntilSwitchOn(), requests);
+
+    if (mode == ReceiverEmulator::BusyThenOk) {
+        QList<qint64> radio;
+        for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames())
+            if (f.code() == Cmd::RadioSettings)
+                radio.append(f.nAtMs);
+        QVERIFY2(radio.at(1) - radio.at(0) >= 200, qPrintable(QString::number(radio.at(1) - radio.at(0))));
+    }
+}
+
+void TestRFMaster::failurePaths_data()
+{
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<bool>("withPort");
+    QTest::addColumn<int>("silentAfter");
+    QTest::addColumn<QList<int>>("states");
+
+    QTest::newRow("no receiver port") << 3 << false << -1 << QList<int> { 12, 2, 13 };
+    QTest::newRow("no stations") << 0 << true << -1 << QList<int> { 12, 5, 13 };
+    QTest::newRow("silent after the switch-off") << 3 << true << 1 << QList<int> { 12, 8, 9, 4, 13 };
+    QTest::newRow("silent after the radio settings") << 3 << true << 3 << QList<int> { 12, 8, 9, 4, 13 };
+}
+
+void TestRFMaster::failurePaths()
+{
+    QFETCH(int, stations);
+    QFETCH(bool, withPort);
+    QFETCH(int, silentAfter);
+    QFETCH(QList<int>, states);
+
+    if (!withPort)
+        pPorts->setPorts({});
+    if (silentAfter >= 0)
+        pEmulator->setFailureMode(ReceiverEmulator::SilentAfter, silentAfter);
+    makeLink(stations);
+    const int first = pRecorder->lStates.size();
+    QElapsedTimer timer;
+    timer.start();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QCOMPARE(pRecorder->since(first), states);
+    QCOMPARE(pLink->connectionCommand(), Training::Disconnect);
+    if (silentAfter >= 0)
+        QVERIFY(timer.elapsed() >= RF_master::AnswerTimeoutMs);
+    QTRY_VERIFY(!pLink->serialCommunication()->isPortOpen());
+}
+
+void TestRFMaster::triesTheNextReceiverPort()
+{
+    pPorts->setPorts({ ListReceiverPortSource::receiverPort(QStringLiteral("/dev/quendal-missing"), QStringLiteral("X1")),
+                       ListReceiverPortSource::receiverPort(pEmulator->portName(), QStringLiteral("SIM0")) });
+    makeLink();
+    QVERIFY(connectAndReceive());
+    QCOMPARE(pLink->portName(), pEmulator->portName());
+}
+
+void TestRFMaster::hangUpWhileReceiving()
+{
+    makeLink();
+    QVERIFY(connectAndReceive());
+    const int before = pRecorder->lStates.size();
+    pEmulator->hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 15000);
+    QCOMPARE(pRecorder->nAccidents, 1);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 11, 6, 13 }));
+    QVERIFY(!pLink->serialCommunication()->isPortOpen());
+
+    // The port watcher's later report of the same port changes nothing.
+    pLink->onComPortUSBDongle_Disconnected_slot(pEmulator->portName());
+    QCOMPARE(pRecorder->nAccidents, 1);
+}
+
+void TestRFMaster::finishWhileReceivingAndWhileIdle()
+{
+    makeLink();
+    QSignalSpy idleFinish(pLink.get(), &RF_master::onProcessesFinished_signal);
+    pLink->finishProcesses();  // not running: answered at once
+    QCOMPARE(idleFinish.count(), 1);
+
+    QVERIFY(connectAndReceive());
+    const int before = pRecorder->lStates.size();
+    const int finishedBefore = pRecorder->nFinished;
+    pLink->finishProcesses();
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished > finishedBefore, 10000);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
+    QVERIFY(pLink->wait(1000));
+    QVERIFY(pEmulator->receivedBytes().endsWith(hex("23040300142a")));
+}
+
+void TestRFMaster::finishDuringConfigurationStopsIt()
+{
+    pEmulator->setAnswerDelay(600);
+    makeLink();
+    const int first = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::Connected), 5000);
+    pLink->finishProcesses();
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished == 1, 10000);
+    QVERIFY(pLink->wait(1000));
+    // Stations switched off again; no radio configuration went out after the order.
+    QCOMPARE(pEmulator->countReceived(Cmd::RadioSettings), 0);
+    QCOMPARE(pEmulator->countReceived(Cmd::Positioning), 0);
+    QVERIFY(pEmulator->receivedBytes().endsWith(hex("23040300142a")));
+    const QList<int> states = pRecorder->since(first);
+    QVERIFY(states.contains(Training::Disconnecting));
+    QCOMPARE(states.last(), int(Training::ThreadEnded));
+    QVERIFY(!pLink->serialCommunication()->isPortOpen());
+}
+
+void TestRFMaster::masterTimeInTheMillisecondOfTheAnswer()
+{
+    pEmulator->setBurst(true);
+    makeLink();
+    quint32 dummy = 1;
+    QVERIFY(!pLink->masterTimeNow(dummy));
+    QCOMPARE(dummy, quint32(0));
+    QVERIFY(connectAndReceive());
+
+    // A clock answer and a station report in one read: the report is stamped
+    // from the answer just received.
+    struct TSeen { bool bOk; quint32 nTime; };
+    QList<TSeen> seen;
+    bool bArmed = false;
+    const quint32 mark = 0x7FFF0000u;
+    connect(pLink->serialCommunication(), &SerialCommunication::onMessageReceived_signal, this,
+            [&](const TMessage& m) {
+                if (m.nCode == ser_com_messages::Response::MasterTime && m.dataBE32(0) - mark < 1000)
+                    bArmed = true;
+                else if (bArmed && m.nCode == ser_com_messages::Response::StationData) {
+                    TSeen s {};
+                    s.bOk = pLink->masterTimeNow(s.nTime);
+                    seen.append(s);
+                    bArmed = false;
+                }
+            });
+    pEmulator->setMasterClock(mark);
+    pEmulator->sendMasterTime();
+    pEmulator->sendStationReport(0);
+    QTRY_COMPARE(seen.size(), 1);
+    QVERIFY(seen.at(0).bOk);
+    QVERIFY2(seen.at(0).nTime - mark < 200, qPrintable(QString::number(seen.at(0).nTime - mark)));
+}
+
+void TestRFMaster::displayFramesOnlyWhileReceiving()
+{
+    makeLink();
+    ExternalDisplay display;
+    connect(&display, &ExternalDisplay::onExtDisplayShow_signal, pLink.get(), &RF_master::onExtDisplayShow_slot);
+    connect(pLink.get(), &RF_master::onExternalDisplayReset_signal, &display,
+            &ExternalDisplay::onExternalDisplayReset_slot);
+    display.onExtDisplaySettingsChange_slot({ true, 10 });  // dropped: not receiving
+    QVERIFY(connectAndReceive());
+
+    display.onStartMeassurement_slot(0);
+    display.onStopMeassurement_slot(83456);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::ExternalDisplay) >= 3, 5000);
+    QList<QByteArray> frames;
+    for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames())
+        if (f.code() == Cmd::ExternalDisplay)
+            frames.append(f.aBytes);
+    // The receiving phase starts with a reset frame; frames keep their order.
+    QCOMPARE(frames.at(0), hex("230c0401" "02010101010101" "00ff" "2a"));
+    QCOMPARE(frames.at(1), hex("230c0401" "04000000000100" "3f0a" "2a"));
+    QCOMPARE(frames.at(2), hex("230c0401" "01000102030405" "3fff" "2a"));
+}
+
+void TestRFMaster::staleQueueIsNotSentAtConnect()
+{
+    makeLink();
+    // Leave messages queued as an aborted session would: a frame makes the queue
+    // busy, and nobody refreshes it while the worker is not running.
+    QVERIFY(pLink->serialCommunication()->openPort(pEmulator->portName()) == Result::Done);
+    pEmulator->sendRaw(hex("2302aa2a"));
+    QSignalSpy log(pLink->txMsgSender(), &TxMsgSender::onSerialPortWriteToLog_signal);
+    QTRY_VERIFY(!log.isEmpty() && log.last().at(0).toString() == QLatin1String("TX send Trigger Timer"));
+    TMessage stale;
+    stale.nCode = Cmd::StationBeep;
+    stale.nDataLength = 1;
+    pLink->onMessageSend_slot(stale);
+    pLink->onMessageSend_slot(stale);
+    QVERIFY(!pLink->txMsgSender()->isIdle());
+    pLink->serialCommunication()->closePort();
+
+    QVERIFY(connectAndReceive());
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 2, 3000);
+    QCOMPARE(pEmulator->countReceived(Cmd::StationBeep), 0);
+}
+
+void TestRFMaster::parameterAndPositioningChanges()
+{
+    makeLink();
+    QVERIFY(connectAndReceive());
+
+    // The same positioning again changes nothing.
+    const int before = pRecorder->lStates.size();
+    pLink->createNewPositioning(3, { 0, 1, 9, 3, 4, 5, 6, 7, 8, 2 });
+    QCOMPARE(pLink->connectionCommand(), Training::Connect);
+
+    // Another channel: ready to connect, then the link disconnects.
+    pLink->onRFParametersSet_slot(RFCom::NormUnchanged, 3);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 1, 11, 12, 13 }));
+
+    // Out-of-range counts are refused before narrowing: 266 must not become 10.
+    for (int count : { 11, 266, -1 }) {
+        pLink->createNewPositioning(count, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+        QVERIFY2(!pLink->checkRFDataValidity(), qPrintable(QString::number(count)));
+    }
+    const int first = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::WrongStationParameters) && pLink->isFinished(), 5000);
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 5, 13 }));
+}
+
+void TestRFMaster::destroyedWhileReceiving()
+{
+    makeLink();
+    QVERIFY(connectAndReceive());
+    QElapsedTimer timer;
+    timer.start();
+    pLink.reset();
+    QVERIFY(timer.elapsed() < RF_master::StopWaitMs);
+}
+
+QTEST_GUILESS_MAIN(TestRFMaster)
+#include "tst_rf_master.moc"

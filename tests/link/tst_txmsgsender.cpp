@@ -1,0 +1,168 @@
+// The send queue: direct, forced and queued sending, the send window after each
+// received frame and its batches, the end of the busy period, and clearing.
+
+#include <txmsgsender.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using ser_com_messages::TMessage;
+
+namespace {
+
+TMessage beep(int n)
+{
+    TMessage m;
+    m.nCode = ser_com_messages::Command::StationBeep;
+    m.nDataLength = 1;
+    m.aData[0] = quint8(n);
+    return m;
+}
+
+QList<int> sentNumbers(const QSignalSpy& spy)
+{
+    QList<int> list;
+    for (const QList<QVariant>& args : spy)
+        list.append(args.at(0).value<TMessage>().aData[0]);
+    return list;
+}
+
+QStringList traces(const QSignalSpy& spy)
+{
+    QStringList list;
+    for (const QList<QVariant>& args : spy)
+        list.append(args.at(0).toString());
+    return list;
+}
+
+} // namespace
+
+class TestTxMsgSender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sendsDirectlyUntilFramesArrive();
+    void forcedGoesOutWhileBusy();
+    void drainsInBatchesOfFive();
+    void flushesQueueInOrderAfterTimeout();
+    void clearDropsQueuedMessages();
+};
+
+void TestTxMsgSender::initTestCase()
+{
+    qRegisterMetaType<TMessage>("ser_com_messages::TMessage");
+}
+
+void TestTxMsgSender::sendsDirectlyUntilFramesArrive()
+{
+    TxMsgSender sender;
+    QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
+    QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
+
+    sender.onSendMessage_slot(beep(1), false);
+    QCOMPARE(sentNumbers(sent), QList<int> { 1 });
+    QCOMPARE(traces(log), QStringList { "TX: Send - direct" });
+    QVERIFY(sender.isIdle());
+
+    // A received frame opens the busy period 10 ms later.
+    sender.onMessageReceived_slot();
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    sender.onSendMessage_slot(beep(2), false);
+    QCOMPARE(traces(log).last(), QStringLiteral("TX: Send - append"));
+    QCOMPARE(sent.count(), 1);
+    QVERIFY(!sender.isIdle());
+}
+
+void TestTxMsgSender::forcedGoesOutWhileBusy()
+{
+    TxMsgSender sender;
+    QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
+    QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
+    sender.onMessageReceived_slot();
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+
+    sender.onSendMessage_slot(beep(1), false);
+    sender.onSendMessage_slot(beep(2), true);
+    QCOMPARE(sentNumbers(sent), QList<int> { 2 });
+    QCOMPARE(traces(log).last(), QStringLiteral("TX: Send - forced"));
+
+    // The window was used up by the refresh after the trigger; a refresh with the
+    // window closed sends nothing.
+    sender.onCycleRefresh_slot(0);
+    QCOMPARE(sentNumbers(sent), (QList<int> { 2, 1 }));
+    sender.onSendMessage_slot(beep(3), false);
+    sender.onCycleRefresh_slot(0);
+    QCOMPARE(sentNumbers(sent), (QList<int> { 2, 1 }));
+    // An empty queue is idle even while busy.
+    TxMsgSender other;
+    other.onMessageReceived_slot();
+    QVERIFY(other.isIdle());
+}
+
+void TestTxMsgSender::drainsInBatchesOfFive()
+{
+    TxMsgSender sender;
+    QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
+    QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
+    sender.onMessageReceived_slot();
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    sender.onCycleRefresh_slot(0);  // uses up the first window
+    for (int i = 1; i <= 12; ++i)
+        sender.onSendMessage_slot(beep(i), false);
+    QCOMPARE(sent.count(), 0);
+
+    // Frames every 100 ms; the worker refreshes continuously.
+    QList<int> batches;
+    for (int frame = 0; frame < 3; ++frame) {
+        QTest::qWait(100);
+        const int before = sent.count();
+        sender.onMessageReceived_slot();
+        QTRY_VERIFY_WITH_TIMEOUT((sender.onCycleRefresh_slot(0), sent.count() > before), 1000);
+        sender.onCycleRefresh_slot(0);  // the window is closed again: nothing more
+        batches.append(sent.count() - before);
+    }
+    QCOMPARE(batches, (QList<int> { 5, 5, 2 }));
+    QCOMPARE(sentNumbers(sent), (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }));
+    QVERIFY(sender.isIdle());
+}
+
+void TestTxMsgSender::flushesQueueInOrderAfterTimeout()
+{
+    TxMsgSender sender;
+    QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
+    QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
+    sender.onMessageReceived_slot();
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    sender.onCycleRefresh_slot(0);
+    for (int i = 1; i <= 8; ++i)
+        sender.onSendMessage_slot(beep(i), false);
+
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Timeout Timer")));
+    QCOMPARE(sent.count(), 0);
+    sender.onCycleRefresh_slot(0);
+    QCOMPARE(sentNumbers(sent), (QList<int> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+    sender.onSendMessage_slot(beep(9), false);
+    QCOMPARE(traces(log).last(), QStringLiteral("TX: Send - direct"));
+}
+
+void TestTxMsgSender::clearDropsQueuedMessages()
+{
+    TxMsgSender sender;
+    QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
+    QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
+    sender.onMessageReceived_slot();
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    sender.onCycleRefresh_slot(0);
+    sender.onSendMessage_slot(beep(1), false);
+    sender.onSendMessage_slot(beep(2), false);
+    QCOMPARE(sender.clear(), 2);
+    QVERIFY(sender.isIdle());
+    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Timeout Timer")));
+    sender.onCycleRefresh_slot(0);
+    QCOMPARE(sent.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestTxMsgSender)
+#include "tst_txmsgsender.moc"
