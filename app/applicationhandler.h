@@ -5,6 +5,8 @@
 class ApplicationStateHandler;
 class ComponentWiring;
 class MainWindow;
+class PlayersDatabase;
+class RFIDManager;
 
 // The composition root: names the application, registers the value types that
 // travel in signals, creates the services and the main window in a fixed order,
@@ -32,6 +34,8 @@ private:
     void connectComponents(ComponentWiring& wiring);
 
     MainWindow* pMainWindow = nullptr;
+    PlayersDatabase* pPlayersDatabase = nullptr;
+    RFIDManager* pRFIDManager = nullptr;
     ApplicationStateHandler* pAppStateHandler = nullptr;
     int nWiringRows = 0;
     int nWiringFailed = 0;

@@ -1,0 +1,156 @@
+#include "traininghandler.h"
+
+#include "externaldisplay.h"
+#include "rf_master.h"
+#include "stationhandler.h"
+#include "systempreferencies.h"
+#include "trainingplayershandler.h"
+
+#include "logger.h"
+
+TrainingHandler* TrainingHandler::pInstance = nullptr;
+
+TrainingHandler* TrainingHandler::instance(QObject* parent)
+{
+    if (!pInstance)
+        pInstance = new TrainingHandler(parent);
+    return pInstance;
+}
+
+TrainingHandler::TrainingHandler(QObject* parent) : QObject(parent), oTemplateParams(QString())
+{
+    pPlayersHandler = TrainingPlayersHandler::instance(this);
+    pStationHandler = StationHandler::instance(this);
+    pRFMaster = new RF_master(this);
+    pExternalDisplay = new ExternalDisplay(this);
+    pStationHandler->setRFMaster(pRFMaster);
+    pPlayersHandler->setStationHandler(pStationHandler);
+    connectEngine();
+}
+
+TrainingHandler::~TrainingHandler()
+{
+    // The link thread ends first (its destructor stops the worker and waits for
+    // it, bounded), so that nothing it emits meets a half-deleted engine.
+    delete pRFMaster;
+    pRFMaster = nullptr;
+    delete pPlayersHandler;
+    pPlayersHandler = nullptr;
+    delete pStationHandler;
+    pStationHandler = nullptr;
+    delete pExternalDisplay;
+    pExternalDisplay = nullptr;
+    if (pInstance == this)
+        pInstance = nullptr;
+}
+
+void TrainingHandler::connectEngine()
+{
+    auto link = [](const QObject* pSender, const char* sSignal, const QObject* pReceiver, const char* sSlot) {
+        if (!QObject::connect(pSender, sSignal, pReceiver, sSlot))
+            SYSLOG('F', "TrainingHandler: connect %s to %s failed", sSignal + 1, sSlot + 1);
+    };
+    link(pRFMaster, SIGNAL(onMessageReceived_signal(ser_com_messages::TMessage)), pStationHandler,
+         SLOT(onRF_MessageReceived_slot(ser_com_messages::TMessage)));
+    link(pRFMaster, SIGNAL(onProcessesFinished_signal()), this, SLOT(onFinishProcessesRFCom_slot()));
+    link(pRFMaster, SIGNAL(onFirmwareVersionUpdate_signal(uint)), this, SLOT(onRF_FirmwareVersionUpdate_slot(uint)));
+    link(pStationHandler,
+         SIGNAL(onStationTimeEvent_signal(station::TStationID, station::TStationPosition, EventsGroup* const,
+                                          StationConnectionStates)),
+         pPlayersHandler,
+         SLOT(onStationTimeEvent_slot(station::TStationID, station::TStationPosition, EventsGroup* const,
+                                      StationConnectionStates)));
+    link(pStationHandler, SIGNAL(onStationSensorActivity_signal(station::TStationID, station::TStationPosition)),
+         pPlayersHandler, SLOT(onStationSensorActivity_slot(station::TStationID, station::TStationPosition)));
+    link(pStationHandler,
+         SIGNAL(onStationSensorCovered_signal(station::TStationID, station::TStationPosition, uint, uint)),
+         pPlayersHandler, SLOT(onStationSensorCovered_slot(station::TStationID, station::TStationPosition, uint, uint)));
+    link(pStationHandler, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), pPlayersHandler,
+         SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+    link(pRFMaster, SIGNAL(onConnectionStateChange_signal(Training::TConnection_state)), pPlayersHandler,
+         SLOT(onConnectionStateChange_slot(Training::TConnection_state)));
+    link(pStationHandler, SIGNAL(onMessageSend_signal(ser_com_messages::TMessage)), pRFMaster,
+         SLOT(onMessageSend_slot(ser_com_messages::TMessage)));
+    link(pPlayersHandler, SIGNAL(onStationBeep_signal(station::TStationID, station::TStationBeepType, uint)),
+         pStationHandler, SLOT(onStationBeep_slot(station::TStationID, station::TStationBeepType, uint)));
+    link(pPlayersHandler, SIGNAL(onStationBeep_CancelAll_signal(station::TStationID)), pStationHandler,
+         SLOT(onStationBeep_CancelAll_slot(station::TStationID)));
+    link(pPlayersHandler, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pExternalDisplay,
+         SLOT(onMeassuringStateChange_slot(Training::TMeassuringState)));
+    link(pPlayersHandler, SIGNAL(onExtDisplay_StartMeassurement_signal(uint)), pExternalDisplay,
+         SLOT(onStartMeassurement_slot(uint)));
+    link(pPlayersHandler, SIGNAL(onExtDisplay_StopMeassurement_signal(uint)), pExternalDisplay,
+         SLOT(onStopMeassurement_slot(uint)));
+    link(pExternalDisplay, SIGNAL(onExtDisplayShow_signal(RFCom::TExtDisplayData)), pRFMaster,
+         SLOT(onExtDisplayShow_slot(RFCom::TExtDisplayData)));
+    link(pRFMaster, SIGNAL(onExternalDisplayReset_signal()), pExternalDisplay, SLOT(onExternalDisplayReset_slot()));
+}
+
+TResult TrainingHandler::initialize()
+{
+    pRFMaster->initialize();
+    pExternalDisplay->initialize();
+    return Result::Done;
+}
+
+void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString sTrainingName, bool bCreateNewTeam)
+{
+    Q_UNUSED(sTrainingName)
+    emit onTrainingRenderer_ForceStop_signal();
+    oTemplateParams = oTemplate;
+    // Results not inspected: the persons are set up even when the stations refuse the template.
+    pStationHandler->createStations(oTemplateParams);
+    pRFMaster->createNewPositioning(oTemplateParams);
+    pPlayersHandler->setTemplate(TemplateParams(oTemplateParams), bCreateNewTeam);
+}
+
+void TrainingHandler::onTrainingOpenFile_slot(QString qsFileName)
+{
+    openTrainingFile(qsFileName);
+}
+
+void TrainingHandler::onSystemPreferenciesUpdate()
+{
+    pPlayersHandler->refreshTable();
+    pExternalDisplay->onSystemPreferenciesUpdate_slot();
+}
+
+void TrainingHandler::onRFCommandChange_slot(Training::TConnection_command eCommand)
+{
+    pRFMaster->setConnectionCommand(eCommand);
+    if (eCommand != Training::Disconnect)
+        return;
+    pStationHandler->onForceStopMeassurement_slot();
+    pPlayersHandler->stopMeassuring();
+}
+
+void TrainingHandler::onRF_FirmwareVersionUpdate_slot(uint nFWVersion)
+{
+    nFirmwareVersion = nFWVersion;
+}
+
+void TrainingHandler::onFinishProcessesOrder_slot()
+{
+    pRFMaster->finishProcesses();
+}
+
+void TrainingHandler::onFinishProcessesRFCom_slot()
+{
+    emit onProcessesFinished_signal();
+}
+
+void TrainingHandler::onResetMeassurement_slot()
+{
+    pPlayersHandler->resetMeassurement();
+}
+
+void TrainingHandler::onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags)
+{
+    if (!sAppStateFlags.bClear)
+        return;
+    pPlayersHandler->clearTraining();
+    // A new training starts undated: the old date must not name the next file.
+    pPlayersHandler->clearTrainingDateTime();
+    pStationHandler->removeAllStations();
+    pRFMaster->setConnectionCommand(Training::Disconnect);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "appstate.h"
+#include "connectionstate.h"
+#include "templateparams.h"
+
+#include <resultcodes.h>
+
+#include <QObject>
+#include <QString>
+
+class ExternalDisplay;
+class RF_master;
+class StationHandler;
+class TrainingPlayersHandler;
+
+// The one training the application works on, and the engine's single entry
+// point: creates the link object and the external display, takes hold of the
+// station handler and the persons handler and connects them to each other; sets
+// a training up from a template, passes connect and disconnect commands to the
+// link, follows the application state and the settings, resets the measured
+// data, runs the shutdown handshake with the link thread, keeps the receiver's
+// firmware version, and saves and opens training files. One per process.
+class TrainingHandler : public QObject
+{
+    Q_OBJECT
+public:
+    static TrainingHandler* instance(QObject* parent = nullptr);
+    // The existing instance or null; never creates one.
+    static TrainingHandler* existing() { return pInstance; }
+    ~TrainingHandler() override;
+
+    // The link goes to its initial state, the external display is reset. Always 2.
+    TResult initialize();
+    TemplateParams getTemplateParams() const { return oTemplateParams; }
+
+    // The engine's objects, valid for the handler's lifetime.
+    TrainingPlayersHandler* trainingPlayersHandler() const { return pPlayersHandler; }
+    StationHandler* stationHandler() const { return pStationHandler; }
+    RF_master* rfMaster() const { return pRFMaster; }
+    ExternalDisplay* externalDisplay() const { return pExternalDisplay; }
+    // The receiver's firmware version as last reported; 0 until the first report.
+    quint32 firmwareVersion() const { return nFirmwareVersion; }
+
+    // The training file (defined with the training file's code). makeTrainingFilePath:
+    // 0 with the path and name, 2 without template name, 4 without persons or group.
+    int makeTrainingFilePath(QString& sPath, QString& sFileName);
+    // An empty path saves to the file last opened. False when nothing was written.
+    bool saveTraining(QString sPath);
+    // Reads a training file into the training; true when it was read.
+    bool openTrainingFile(const QString& sFileName);
+    QString trainingFileName() const { return sTrainingFileName; }
+    void setTrainingFileName(const QString& sFileName) { sTrainingFileName = sFileName; }
+
+public slots:
+    void onCreateNewTraining_slot(TemplateParams oTemplateParams, QString sTrainingName = QString(),
+                                  bool bCreateNewTeam = false);
+    void onTrainingOpenFile_slot(QString qsFileName);
+    void onSystemPreferenciesUpdate();
+    void onRFCommandChange_slot(Training::TConnection_command eCommand);
+    void onRF_FirmwareVersionUpdate_slot(uint nFWVersion);
+    void onFinishProcessesOrder_slot();
+    void onFinishProcessesRFCom_slot();
+    void onResetMeassurement_slot();
+    void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
+
+signals:
+    void onProcessesFinished_signal();
+    void on_setTemplate_signal(TemplateParams oTemplateParams);
+    // A new template is applied: the course view stops showing its run.
+    void onTrainingRenderer_ForceStop_signal();
+
+private:
+    explicit TrainingHandler(QObject* parent);
+    void connectEngine();
+
+    static TrainingHandler* pInstance;
+
+    RF_master* pRFMaster = nullptr;
+    StationHandler* pStationHandler = nullptr;
+    TrainingPlayersHandler* pPlayersHandler = nullptr;
+    ExternalDisplay* pExternalDisplay = nullptr;
+    QString sTrainingFileName;
+    TemplateParams oTemplateParams;
+    quint32 nFirmwareVersion = 0;
+};

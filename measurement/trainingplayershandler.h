@@ -1,0 +1,226 @@
+#pragma once
+
+#include "connectionstate.h"
+#include "eventsgroup.h"
+#include "groupplayercombidlist.h"
+#include "helpers.h"
+#include "run.h"
+#include "runstationevents.h"
+#include "stationconnectionstates.h"
+#include "stationtypes.h"
+#include "tablevalues.h"
+#include "templateparams.h"
+#include "trainingplayeritem.h"
+
+#include <resultcodes.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class Player;
+class QDomDocument;
+class QDomElement;
+#include "stationhandler.h"
+
+// Turns the stations' events groups into the runs of the training's persons.
+// Holds the persons in results-table order, knows who runs now and who runs
+// next, owns the measuring state, creates a run when the first group of a run
+// arrives and offers every further group to it, reacts to the start and finish
+// of runs (rest time, tempo and audio-start beeps), lets an RFID read choose a
+// person, and computes the course distances and the results the views read.
+// One per process, GUI thread only.
+class TrainingPlayersHandler : public QObject
+{
+    Q_OBJECT
+public:
+    // One tempo beep of the run in progress: the station and the ms after the start.
+    struct TBeepRecord
+    {
+        quint8 nStationID = station::NoStationID;
+        qint32 nOffset = 0;
+    };
+
+    static TrainingPlayersHandler* instance(QObject* parent = nullptr);
+    // The existing instance or null; never creates one.
+    static TrainingPlayersHandler* existing() { return pInstance; }
+    ~TrainingPlayersHandler() override;
+
+    // The station handler the groups come from; the training handler sets it.
+    // Without one the handler routes groups but touches no station.
+    void setStationHandler(StationHandler* pHandler) { pStationHandler = pHandler; }
+
+    // --- Commands ---------------------------------------------------------
+    void setTemplate(const TemplateParams& oTemplateParams, bool bReset);
+    bool setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce);
+    void startMeassuring();
+    void pauseMeassuring();
+    void stopMeassuring();
+    void resetMeassurement();
+    void clearTraining();
+    void abortCurrentRun();
+    bool removeRun(uint nPlayerID, int nRun);
+    void selectPlayerRun(uint nPlayerID, int nRun);
+    void refreshTable();
+    void setTrainingDateTime(const QDateTime& oDateTime);
+    void clearTrainingDateTime();
+    void setMeassuringState(Training::TMeassuringState eState);
+
+    // --- Persons (the "Players" element of the training file) -------------
+    TrainingPlayerItem* addPlayer(Player* pPlayer);
+    bool removePlayer(uint nPlayerID, bool bForce);
+    bool sortPlayers();
+    void clearPlayers();
+    TrainingPlayerItem* playerItem(int nRow) const;
+    TrainingPlayerItem* playerItemById(uint nPlayerID) const;
+    GroupPlayerCombIdList groupPlayerCombIds() const;
+    bool groupName(QString& sName) const;
+    TResult writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const;
+    TResult readPlayers(const QDomElement* pPlayers);
+
+    // --- Queries ----------------------------------------------------------
+    int playerCount() const { return lPlayers.size(); }
+    bool isRunInProgress() const;
+    bool trainingDateTime(QDateTime* pDateTime) const;
+    Training::TMeassuringState meassuringState() const { return eMeassuringState; }
+    bool isReceiving() const { return bReceiving; }
+    int runsPerPerson() const { return nMaxRuns; }
+    int restTimeMs() const { return nRestTime; }
+    int totalDistance() const { return nTotalDistance; }
+    bool distancesValid() const { return bDistancesValid; }
+    int lapCount() const { return nLaps; }
+    int runType() const { return eRunType; }
+    TemplateParams templateParams() const { return oTemplate; }
+    TrainingPlayerItem* currentPlayer() const { return pCurrentPlayer; }
+    TrainingPlayerItem* nextPlayer() const { return pNextPlayer; }
+    // The run being measured, the run that finished last, and the run that
+    // belongs to nobody (null when none).
+    Run* pendingRun() const { return pPendingRun.data(); }
+    Run* heldRun() const { return pHeldRun.data(); }
+    Run* ownedRun() const { return pOwnedRun.data(); }
+    int totalRunCount() const;
+    const QList<float>& tempoList() const { return lTempo; }
+    const QList<TBeepRecord>& beepSchedule() const { return lBeepSchedule; }
+
+    // --- Course and distances ---------------------------------------------
+    bool buildGateList(const TemplateParams& oTemplateParams);
+    bool buildDistanceMap(const TemplateParams& oTemplateParams);
+    int gateCount() const { return lGates.size(); }
+    bool gate(uint nIndex, TRunGate& sGate) const;
+    const QList<TRunGate>& gates() const { return lGates; }
+    int distanceLookup(quint8 a, quint8 f, quint8 b, quint8 g) const;
+    // Distance between two gates of the course; -1 when it cannot be told.
+    int gateDistance(const TRunGate& sGateA, const TRunGate& sGateB) const;
+
+    // --- Results ----------------------------------------------------------
+    bool runSpeed(const Run* pRun, double& fSpeed) const;
+    bool gateSplitSpeed(const Run* pRun, const TRunGate& sGateA, const TRunGate& sGateB, double& fSpeed) const;
+    bool runSplitTimes(const Run* pRun, TableValues::InterimMode eMode, QList<int>& lTimes) const;
+    bool runSplitSpeeds(const Run* pRun, TableValues::InterimMode eMode, QList<float>& lSpeeds) const;
+
+    static bool runDuration(const TrainingPlayerItem* pItem, int nRun, int& nDuration);
+    static bool averageRunTime(const TrainingPlayerItem* pItem, int& nAverage);
+    static bool bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex);
+    static bool playerRunSplitTime(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
+                                   const TRunGate& sGateB, int& nSplit);
+    bool playerRunSpeed(const TrainingPlayerItem* pItem, int nRun, double& fSpeed) const;
+    bool averageSpeed(const TrainingPlayerItem* pItem, double& fSpeed) const;
+    bool playerRunGateSpeed(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
+                            const TRunGate& sGateB, double& fSpeed) const;
+    bool playerRunSplitTimes(const TrainingPlayerItem* pItem, int nRun, TableValues::InterimMode eMode,
+                             QList<int>& lTimes) const;
+    bool playerRunSplitSpeeds(const TrainingPlayerItem* pItem, int nRun, TableValues::InterimMode eMode,
+                              QList<float>& lSpeeds) const;
+
+    // --- Rest time, tempo and beeps ---------------------------------------
+    bool scheduleTempoBeeps(bool bForward, uint nStart, float& fTempo);
+    bool addTempoBeep(quint8 nStationID, int nDistance, float fTempo, int& nOffset);
+    bool clearBeepSchedule();
+
+public slots:
+    void onStationTimeEvent_slot(station::TStationID nID, station::TStationPosition ePosition,
+                                 EventsGroup* const oEventsGroup, StationConnectionStates oStationStates);
+    void onStationSensorActivity_slot(station::TStationID nID, station::TStationPosition ePosition);
+    void onStationSensorCovered_slot(station::TStationID nID, station::TStationPosition ePosition, uint nStartTime,
+                                     uint nDuration);
+    void onStationRFIDReceived_slot(station::TStationPosition ePosition, TStationRFIDItem oRFIDItem);
+    void onConnectionStateChange_slot(Training::TConnection_state eState);
+    void onRun_AcceptedEventsGroup_slot(Run* const pOwner, RunStationEvents* const pRunStationEvents);
+    void onRun_Start_slot(Run* pRun, RunStationEvents* const pRunStationEvents);
+    void onRun_Finish_slot(Run* const pRun, RunStationEvents* const pRunStationEvents);
+    void onRestTime_TimerTimeout_slot();
+
+signals:
+    void onRefreshTable_signal();
+    void onMeassuringStateChange_signal(Training::TMeassuringState eState);
+    void onPlayerHighlight_signal(uint nPlayerID);
+    void onPlayerRun_Highlight_signal(uint nPlayerID, int nRun);
+    void onPlayerSelectorTree_SelectGroupPlayers_signal(GroupPlayerCombIdList oGroupsPlayersIds);
+    void onSetTrainingDataTime_signal(QDateTime oDateTime, bool bShow);
+    void onStartMeassurement_signal(uint nTimeOfStart);
+    void onFinishMeassurement_signal(uint nDuration);
+    void onExtDisplay_StartMeassurement_signal(uint nTimeOffset);
+    void onExtDisplay_StopMeassurement_signal(uint nTime);
+    void onRenderer_Clear_signal();
+    void onRenderer_UpdatePlayerItem_signal(TrainingPlayerItem* const pPlayerItem);
+    void onRenderer_UpdateRun_signal(Run* const pRun, RunStationEvents* const pRunStationEvents);
+    void onRenderer_UpdateRun_TempoInfo_signal(TSpeed fSpeed);
+    void onRenderer_IndicateStationActivity_signal(station::TStationID nID);
+    void onStationBeep_signal(station::TStationID eID, station::TStationBeepType eBeepType, uint nTime);
+    void onStationBeep_CancelAll_signal(station::TStationID eExceptionID);
+
+private:
+    explicit TrainingPlayersHandler(QObject* parent);
+
+    StationHandler* stations() const;
+    bool selectPlayer(TrainingPlayerItem* pItem);
+    void setMaxRuns(int nRuns);
+    void buildTempoList(const TemplateParams& oTemplateParams);
+    void handleRestAtFinish(Run* pRun);
+    Run* createConnectedRun();
+    void connectRun(Run* pRun, bool bConnect);
+    bool destroyRun(QPointer<Run>& pRun);
+    bool offerToRun(Run* pRun, station::TStationPosition ePosition, const EventsGroup* pGroup,
+                    const StationConnectionStates& oStates);
+    // Lets go of runs that are about to be deleted (held, pending, owned).
+    void forgetRuns(const QList<Run*>& lRuns);
+    TrainingPlayerItem* createItem(Player* pPlayer);
+    void markEdited();
+    // Course position of a gate: distance from the course start, -1 when unknown.
+    int gatePosition(const TRunGate& sGate) const;
+    int slotOfStation(quint8 nStationID) const;
+    QList<QPair<int, int>> splitPairs(const Run* pRun, TableValues::InterimMode eMode, bool& bValidMode) const;
+    static qint32 distanceKey(quint8 a, quint8 f, quint8 b, quint8 g);
+
+    static TrainingPlayersHandler* pInstance;
+
+    QList<TRunGate> lGates;
+    QList<TrainingPlayerItem*> lPlayers;
+    QList<float> lTempo;
+    QMap<qint32, qint32> mDistances;
+    QList<TBeepRecord> lBeepSchedule;
+    QDateTime* pTrainingDate = nullptr;
+    bool bDistancesValid = false;
+    TrainingPlayerItem* pCurrentPlayer = nullptr;
+    TrainingPlayerItem* pNextPlayer = nullptr;
+    TemplateParams oTemplate;
+    int eRunType = -1;
+    // Guarded: a run deleted behind the handler's back reads as null, never dangles.
+    QPointer<Run> pOwnedRun;
+    QPointer<Run> pHeldRun;
+    QPointer<Run> pPendingRun;
+    int nTotalDistance = 0;
+    int nMaxRuns = 0;
+    int nRestTime = 0;
+    bool bAudioEnabled = false;
+    int nLaps = 0;
+    bool bReceiving = false;
+    Training::TMeassuringState eMeassuringState = static_cast<Training::TMeassuringState>(0);
+    QTimer oRestTimer;
+    // Cumulative distance from the course start to each template slot; -1 unknown.
+    QList<int> lSlotPositions;
+    QPointer<StationHandler> pStationHandler;
+};

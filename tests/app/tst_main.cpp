@@ -1,0 +1,104 @@
+#include "testworkdir.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+// Runs the application's main() in a child process (with a fault scheduled
+// into its event loop) inside an empty working folder.
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Outcome
+    {
+        QProcess::ExitStatus eStatus = QProcess::NormalExit;
+        int nExitCode = -1;
+        QString sStderr;
+        QStringList lLog;
+        QStringList lEntries;
+    };
+
+    static Outcome runChild(const QString& mode, const QString& dir)
+    {
+        Outcome outcome;
+        QProcess child;
+        child.setWorkingDirectory(dir);
+        child.start(QStringLiteral(QUENDAL_FAULT_CHILD), {mode});
+        if (!child.waitForStarted(10000) || !child.waitForFinished(60000)) {
+            child.kill();
+            child.waitForFinished();
+            return outcome;
+        }
+        outcome.eStatus = child.exitStatus();
+        outcome.nExitCode = child.exitCode();
+        outcome.sStderr = QString::fromUtf8(child.readAllStandardError());
+        outcome.lEntries = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
+        if (logs.size() == 1)
+            outcome.lLog = QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
+                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return outcome;
+    }
+
+    static int countContaining(const QStringList& lines, const QString& text)
+    {
+        int n = 0;
+        for (const QString& line : lines)
+            n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
+private slots:
+    void normalEndInEmptyFolder()
+    {
+        TestWorkDir dir;
+        const Outcome out = runChild(QStringLiteral("quit"), dir.path());
+        QCOMPARE(out.eStatus, QProcess::NormalExit);
+        QCOMPARE(out.nExitCode, 0);
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")), 1);
+        QVERIFY2(!out.lEntries.contains(QStringLiteral("settings.dat")), qPrintable(out.lEntries.join(' ')));
+        for (const char* folder : {"data/templates", "data/templates/pictures", "data/players", "trainings", "export"})
+            QVERIFY2(QFileInfo(dir.filePath(QLatin1String(folder))).isDir(), folder);
+    }
+
+    void exceptionFromEventLoop_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard exception") << "throw-std" << "Exception: ";
+        QTest::newRow("any other exception") << "throw-other" << "Some exception:";
+    }
+
+    void exceptionFromEventLoop()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        TestWorkDir dir;
+        const Outcome out = runChild(mode, dir.path());
+        QCOMPARE(out.eStatus, QProcess::NormalExit);
+        QCOMPARE(out.nExitCode, 0);
+        QVERIFY2(out.sStderr.contains(message), qPrintable(out.sStderr.right(2000)));
+        if (mode == QLatin1String("throw-std"))
+            QVERIFY(out.sStderr.contains(QLatin1String("injected failure")));
+        // The normal teardown ran: the logger wrote its lines when it stopped.
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
+    }
+
+    void segmentationFaultFlushesLogAndAborts()
+    {
+        TestWorkDir dir;
+        const Outcome out = runChild(QStringLiteral("segv"), dir.path());
+        QCOMPARE(out.eStatus, QProcess::CrashExit);
+        QCOMPARE(out.nExitCode, int(SIGABRT));
+        QVERIFY2(out.sStderr.contains(QLatin1String("SIGSEGV")), qPrintable(out.sStderr.right(2000)));
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("I: last line before the fault")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMain)
+#include "tst_main.moc"

@@ -1,0 +1,95 @@
+#include "applicationhandler.h"
+#include "componentwiring.h"
+#include "logger.h"
+#include "mainwindow.h"
+#include "testworkdir.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+QStringList logLines(const QString& dir)
+{
+    const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
+    if (logs.size() != 1)
+        return {};
+    return QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
+        .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+QStringList linesContaining(const QStringList& lines, const QString& text)
+{
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.contains(text))
+            found << line.mid(13); // without the time
+    return found;
+}
+} // namespace
+
+class TestWiring : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+    }
+
+    void everyRowConnects()
+    {
+        TestWorkDir dir;
+        SysLogger::instance();
+        {
+            ApplicationHandler handler;
+            QVERIFY(handler.wiringRowCount() > 0);
+            QCOMPARE(handler.wiringFailedCount(), 0);
+            QVERIFY(handler.mainWindow()->isVisible());
+            QCOMPARE(handler.mainWindow()->windowTitle(), QStringLiteral("Halvo Quendal Channel: 0"));
+        }
+        delete SysLogger::existing();
+        const QStringList lines = logLines(dir.path());
+        QCOMPARE(linesContaining(lines, QStringLiteral("F: Wiring")), QStringList());
+        // The initial Clear reaches the window exactly once, from the last start-up step.
+        QCOMPARE(linesContaining(lines, QStringLiteral("MainWindow >> appstate")),
+                 QStringList({"D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0"}));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("settings.dat"))));
+    }
+
+    void secondRootInOneProcess()
+    {
+        // Each service clears its single instance on teardown, so a new root
+        // builds fresh ones and connects them again.
+        for (int round = 0; round < 2; ++round) {
+            TestWorkDir dir;
+            ApplicationHandler handler;
+            QCOMPARE(handler.wiringFailedCount(), 0);
+        }
+    }
+
+    void refusedRowIsLoggedAndCounted()
+    {
+        TestWorkDir dir;
+        SysLogger::instance();
+        QTimer sender;
+        QTimer receiver;
+        ComponentWiring wiring;
+        QVERIFY(!wiring.connect(&sender, SIGNAL(noSuchSignal_signal()), &receiver, SLOT(stop())));
+        QVERIFY(!wiring.connect(&sender, SIGNAL(timeout()), nullptr, SLOT(stop())));
+        QVERIFY(!wiring.connect(&sender, SIGNAL(timeout()), &receiver, SLOT(start(QString))));
+        QVERIFY(wiring.connect(&sender, SIGNAL(timeout()), &receiver, SLOT(stop())));
+        QCOMPARE(wiring.rowCount(), 4);
+        QCOMPARE(wiring.failedCount(), 3);
+        delete SysLogger::existing();
+
+        QCOMPARE(linesContaining(logLines(dir.path()), QStringLiteral("F: ")),
+                 QStringList({"F: Wiring row 1: connect QTimer::noSuchSignal_signal() to QTimer::stop() failed",
+                              "F: Wiring row 2: connect QTimer::timeout() to (null)::stop() failed",
+                              "F: Wiring row 3: connect QTimer::timeout() to QTimer::start(QString) failed"}));
+    }
+};
+
+QTEST_MAIN(TestWiring)
+#include "tst_wiring.moc"

@@ -1,0 +1,45 @@
+#include "templatedialog.h"
+#include "ui_templatedialog.h"
+
+TemplateDialog::TemplateDialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::TemplateDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Templates"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+TemplateDialog::~TemplateDialog()
+{
+    delete ui;
+}
+
+QTreeWidget* TemplateDialog::templatesTree() const
+{
+    return ui->treeWidget_Templates;
+}
+
+QPushButton* TemplateDialog::loadButton() const
+{
+    return ui->pushButton_LoadTemplate;
+}
+
+QPushButton* TemplateDialog::deleteButton() const
+{
+    return ui->pushButton_DeleteTemplate;
+}
+
+void TemplateDialog::on_CloseWindowRequest_slot()
+{
+    accept();
+}
+
+void TemplateDialog::on_pushButton_Close_clicked()
+{
+    reject();
+}
+
+void TemplateDialog::on_pushButton_LoadTemplate_clicked()
+{
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class TemplateDialog;
+}
+
+class QPushButton;
+class QTreeWidget;
+
+// The templates window: a list of the stored templates with LOAD, DELETE and
+// CLOSE. The list and its two buttons are handed to the template editor, which
+// does all the work; the dialog only opens and closes.
+class TemplateDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TemplateDialog(QWidget* parent = nullptr);
+    ~TemplateDialog() override;
+
+    QTreeWidget* templatesTree() const;
+    QPushButton* loadButton() const;
+    QPushButton* deleteButton() const;
+
+public slots:
+    // A template was loaded: the dialog has done its job.
+    void on_CloseWindowRequest_slot();
+
+private slots:
+    void on_pushButton_Close_clicked();
+    // The editor has its own connection to LOAD.
+    void on_pushButton_LoadTemplate_clicked();
+
+private:
+    Ui::TemplateDialog* ui = nullptr;
+};
