@@ -3,6 +3,7 @@
 #include "applicationstatehandler.h"
 #include "appstate.h"
 #include "componentwiring.h"
+#include "dataexporter.h"
 #include "connectionstate.h"
 #include "eventsgroup.h"
 #include "extdisplaydata.h"
@@ -21,6 +22,8 @@
 #include "systempreferences.h"
 #include "systempreferencies.h"
 #include "templateparams.h"
+#include "rf_master.h"
+#include "traininghandler.h"
 
 #include <QCoreApplication>
 #include <QMetaType>
@@ -40,7 +43,9 @@ ApplicationHandler::ApplicationHandler(QObject* parent)
     // The tag store and the persons database have no QObject parent: this
     // handler deletes them itself, in its own order.
     pRFIDManager = RFIDManager::instance(parent);
+    pTrainingHandler = TrainingHandler::instance(this);
     pPlayersDatabase = PlayersDatabase::instance(parent);
+    pDataExporter = DataExporter::instance(this);
 
     pMainWindow = new MainWindow(nullptr);
 
@@ -55,12 +60,17 @@ ApplicationHandler::ApplicationHandler(QObject* parent)
 
 ApplicationHandler::~ApplicationHandler()
 {
+    // The engine goes first: its link thread must not emit into a deleted window.
+    delete pTrainingHandler;
+    pTrainingHandler = nullptr;
     delete pPlayersDatabase;
     pPlayersDatabase = nullptr;
     delete pMainWindow;
     pMainWindow = nullptr;
     delete pRFIDManager;
     pRFIDManager = nullptr;
+    delete pDataExporter;
+    pDataExporter = nullptr;
     // The application state and the settings go with the QObject children.
 }
 
@@ -97,15 +107,30 @@ void ApplicationHandler::registerMetaTypes()
 
 void ApplicationHandler::connectComponents(ComponentWiring& wiring)
 {
-    // A state change reaches the main window before the persons database.
+    // Rows are made in delivery order: where one signal has several receivers
+    // here, the first connected is the first called.
+    wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pTrainingHandler,
+                   SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pMainWindow,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pPlayersDatabase,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
+    wiring.connect(pMainWindow, SIGNAL(onResetMeassurement_signal()), pTrainingHandler,
+                   SLOT(onResetMeassurement_slot()));
+    wiring.connect(SystemPreferencies::instance(), SIGNAL(onSystemPreferenciesUpdate_signal()), pTrainingHandler,
+                   SLOT(onSystemPreferenciesUpdate()));
+    wiring.connect(pMainWindow, SIGNAL(onFinishProcesses_Signal()), pTrainingHandler,
+                   SLOT(onFinishProcessesOrder_slot()));
+    wiring.connect(pTrainingHandler, SIGNAL(onProcessesFinished_signal()), pMainWindow,
+                   SLOT(onCloseApplication_slot()));
     wiring.connect(SystemPreferencies::instance(), SIGNAL(onSystemPreferenciesUpdate_signal()), pMainWindow,
                    SLOT(on_systemPreferenciesUpdate_slot()));
     wiring.connect(pAppStateHandler, SIGNAL(onMouseCoursorChange_signal(bool)), pMainWindow,
                    SLOT(onMouseCoursorChange_slot(bool)));
+    wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pTrainingHandler->rfMaster(),
+                   SLOT(onComPortUSBDongle_Disconnected_slot(QString)));
+    wiring.connect(pTrainingHandler->rfMaster(), SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,
+                   SLOT(onRFAccidantlyDisconnected_slot()));
 }
 
 int ApplicationHandler::initialize()
@@ -114,6 +139,7 @@ int ApplicationHandler::initialize()
     // keeps its defaults or what it could read.
     pPlayersDatabase->load();
     pRFIDManager->load();
+    pTrainingHandler->initialize();
     pMainWindow->init();
     pAppStateHandler->reset();
     return 2;

@@ -4,9 +4,11 @@
 
 class ApplicationStateHandler;
 class ComponentWiring;
+class DataExporter;
 class MainWindow;
 class PlayersDatabase;
 class RFIDManager;
+class TrainingHandler;
 
 // The composition root: names the application, registers the value types that
 // travel in signals, creates the services and the main window in a fixed order,
@@ -24,6 +26,7 @@ public:
     int initialize();
 
     MainWindow* mainWindow() const { return pMainWindow; }
+    TrainingHandler* trainingHandler() const { return pTrainingHandler; }
     // The outcome of the connections made at start-up.
     int wiringRowCount() const { return nWiringRows; }
     int wiringFailedCount() const { return nWiringFailed; }
@@ -33,9 +36,11 @@ private:
     // Every route between the services and the main window, in delivery order.
     void connectComponents(ComponentWiring& wiring);
 
+    TrainingHandler* pTrainingHandler = nullptr;
     MainWindow* pMainWindow = nullptr;
     PlayersDatabase* pPlayersDatabase = nullptr;
     RFIDManager* pRFIDManager = nullptr;
+    DataExporter* pDataExporter = nullptr;
     ApplicationStateHandler* pAppStateHandler = nullptr;
     int nWiringRows = 0;
     int nWiringFailed = 0;

@@ -1,5 +1,4 @@
 target_sources(measurement_lib PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/tablevalues.h
     ${CMAKE_CURRENT_LIST_DIR}/trainingplayershandler.h ${CMAKE_CURRENT_LIST_DIR}/trainingplayershandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/traininghandler.h ${CMAKE_CURRENT_LIST_DIR}/traininghandler.cpp
 )

@@ -8,6 +8,7 @@
 #include "systempreferencies.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -230,6 +231,21 @@ void MainWindow::onCloseApplication_slot()
 {
     bClosable = true;
     close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (bClosable) {
+        event->accept();
+        return;
+    }
+    // The window closes for good only once the link has finished: when its
+    // thread is not running the answer comes back inside this emission.
+    emit onFinishProcesses_Signal();
+    if (bClosable)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
