@@ -70,7 +70,9 @@ RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, co
         return nullptr;
     // The new group is earlier than the run's other end: rebuild in time order.
     replay(ePosition, pGroup);
-    return pNear;
+    // Groups that overlap the other end can leave this end empty after the replay:
+    // then there is no start here to announce.
+    return pNear->holdsGroup() ? pNear : nullptr;
 }
 
 RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
@@ -92,6 +94,10 @@ RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, c
         if (bReplaying)
             return nullptr;
         replay(ePosition, pGroup);
+        // The replay has announced the finish if it found one; a run it leaves
+        // unfinished must not be reported finished without a duration.
+        if (eRunState != RunState_Finished || !pNear->holdsGroup())
+            return nullptr;
     }
     int nRunDuration = 0;
     if (duration(nRunDuration))

@@ -143,6 +143,13 @@ void TestRunRules::feedGroups_data()
     QTest::newRow("shuttle late far end replays") << Shuttle << Flying << EcpOn << 2 << 1 << ""
                                                   << "0@20000+300; 9@18000+300" << "++" << 2 << 2000
                                                   << "0=20000 9=18000" << "A0 S0 A0 F0 A9 S9" << "bwd";
+    // Static start at 0 (latest end 20500); the far end's passage overlaps it: as a
+    // start its latest end 20600 is too late, as a finish its longest start 20300 is
+    // too early, so the run is replayed with 9 first (stamped 20600), and the 0 group
+    // then fits neither rule. The run is started at 9, not finished without a duration.
+    QTest::newRow("shuttle overlapping ends") << Shuttle << Static << EcpOn << 2 << 1 << ""
+                                              << "0@20000+500; 9@20300+300" << "+-" << 1 << -1 << "9=20600"
+                                              << "A0 S0" << "bwd";
     QTest::newRow("shuttle end station lost") << Shuttle << Flying << EcpOn << 2 << 1 << "9"
                                               << "0@1000+300; 9@5000+300" << "--" << 0 << -1 << "" << "" << "fwd";
 

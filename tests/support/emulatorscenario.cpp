@@ -114,6 +114,18 @@ bool EmulatorScenario::parse(const QString& sText, QString* pError)
     return true;
 }
 
+QVector<TEmuCovering> TScenarioEvent::coverings(quint32 nStartMasterTime) const
+{
+    QVector<TEmuCovering> lCoverings;
+    quint32 t = nStartMasterTime + quint32(nTimeMs);
+    for (int i = 0; i < lSpans.size(); ++i) {
+        if (i % 2 == 0)
+            lCoverings.append(TEmuCovering { t, lSpans.at(i) });
+        t += lSpans.at(i);
+    }
+    return lCoverings;
+}
+
 void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTime) const
 {
     for (const TScenarioEvent& ev : lEvents) {
@@ -121,14 +133,7 @@ void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTim
         switch (ev.eKind) {
         case TScenarioEvent::Pass: {
             // Reported by the station once the passage is over.
-            QVector<TEmuCovering> coverings;
-            quint32 t = nAt;
-            for (int i = 0; i < ev.lSpans.size(); ++i) {
-                if (i % 2 == 0)
-                    coverings.append(TEmuCovering { t, ev.lSpans.at(i) });
-                t += ev.lSpans.at(i);
-            }
-            if (!pEmulator->addPassage(ev.nStationID, coverings))
+            if (!pEmulator->addPassage(ev.nStationID, ev.coverings(nStartMasterTime)))
                 emit pEmulator->logLine(QStringLiteral("line %1: station %2 is not positioned")
                                             .arg(ev.nLine).arg(ev.nStationID));
             break;

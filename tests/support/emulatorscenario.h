@@ -5,6 +5,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "stationreportbuilder.h"
+
 class ReceiverEmulator;
 
 // A scenario of gate passages for the receiver emulator: one event per line,
@@ -35,6 +37,9 @@ struct TScenarioEvent
     quint64 nRFIDCode = 0;     // RFID: as the link decodes it (the tag bytes in bits 8..47)
     int nDurationMs = 0;       // Lost, Delay
     int nLine = 0;
+
+    // Pass: the coverings of the passage when the scenario starts at master time nStartMasterTime.
+    QVector<TEmuCovering> coverings(quint32 nStartMasterTime) const;
 };
 
 class EmulatorScenario
