@@ -367,8 +367,10 @@ bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QStrin
 
 bool Player::removePicture(const QString& sDir)
 {
+    // No folder means the working folder, as for the person file: "" + "/" would
+    // name a file at the file system's root.
     if (isBarePictureName(sPictureFile))
-        QFile::remove(sDir + QLatin1Char('/') + sPictureFile);
+        QFile::remove(sDir.isEmpty() ? sPictureFile : sDir + QLatin1Char('/') + sPictureFile);
     sPictureFile.clear();
     return true;
 }

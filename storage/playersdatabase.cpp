@@ -97,8 +97,14 @@ QList<Player*> PlayersDatabase::playersOfGroup(uint32_t nGroupId) const
 {
     QList<Player*> result;
     if (nGroupId == 0) {
+        // Memberships of groups missing from the tree survive only a broken groups
+        // file; such persons are listed here rather than nowhere.
         for (Player* player : qAsConst(*pPlayers)) {
-            if (player->lGroups.isEmpty())
+            const bool inTree = std::any_of(player->lGroups.cbegin(), player->lGroups.cend(),
+                                            [this](const TPlayerGroupItem* item) {
+                                                return item->nGroupId != 0 && groupById(item->nGroupId);
+                                            });
+            if (!inTree)
                 result.append(player);
         }
     } else {
@@ -199,18 +205,28 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
 {
     sGroupsFile = sGroupsFile_;
     bGroupsFileBroken = false;
-    if (QFileInfo::exists(sGroupsFile)) {
-        if (pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
-            // One broken file must not cost every person its memberships: keep the
-            // file for repair and leave the persons' memberships alone this session.
-            bGroupsFileBroken = true;
-            const QString copy = sGroupsFile + QStringLiteral(".bad");
-            QFile::remove(copy);
+    const QString copy = sGroupsFile + QStringLiteral(".bad");
+    if (QFileInfo::exists(sGroupsFile) && pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
+        // One broken file must not cost every person its memberships: keep the
+        // file for repair and leave the persons' memberships alone.
+        bGroupsFileBroken = true;
+        if (QFileInfo::exists(copy)) {
+            // The earliest copy is the one most likely to hold the lost groups.
+            SYSLOG_FUNC('F', "groups file %s not read whole; the earlier copy %s is kept; memberships are kept",
+                        qUtf8Printable(sGroupsFile), qUtf8Printable(copy));
+        } else {
             const bool copied = QFile::copy(sGroupsFile, copy);
-            SYSLOG_FUNC('F', "groups file %s not read whole; %s; memberships are kept as they are",
-                        qUtf8Printable(sGroupsFile),
-                        copied ? qUtf8Printable(QStringLiteral("copy kept as ") + copy) : "no copy could be kept");
+            SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept",
+                        qUtf8Printable(sGroupsFile), copied ? "copy kept as" : "no copy could be made as",
+                        qUtf8Printable(copy));
         }
+    } else if (QFileInfo::exists(copy)) {
+        // A groups file rewritten after a broken one may lack groups that persons
+        // still name: stripping them now would finish what the broken file began.
+        // The guard holds until the copy is dealt with (restored or deleted).
+        bGroupsFileBroken = true;
+        SYSLOG_FUNC('E', "%s from a broken groups file is still there; memberships are kept",
+                    qUtf8Printable(copy));
     }
     loadPlayers(sPlayersDir);
     syncGroupMembers();
@@ -311,9 +327,17 @@ bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
 
 bool PlayersDatabase::removeGroup(uint32_t nId)
 {
+    const PlayerGroup* group = nId == 0 ? nullptr : groupById(nId);
+    if (!group)
+        return false;
+    QSet<uint32_t> removedIds;
+    collectSubtreeIds(group, removedIds);
     if (!pRootGroup->removeById(nId))
         return false;
     saveGroups();
+    // The user removed these groups: their memberships go even in a session that
+    // keeps the memberships a broken groups file left without a group.
+    dropMemberships(removedIds);
     syncGroupMembers();
     emit onRefreshGroups_signal();
     emit onRefreshPlayers_signal();
@@ -368,6 +392,28 @@ void PlayersDatabase::syncGroupMembers()
             if (PlayerGroup* group = groupById(item->nGroupId))
                 group->setMember(player->nID, true);
         }
+    }
+}
+
+void PlayersDatabase::collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds)
+{
+    sIds.insert(pGroup->nID);
+    for (const PlayerGroup* child : pGroup->pChildren)
+        collectSubtreeIds(child, sIds);
+}
+
+void PlayersDatabase::dropMemberships(const QSet<uint32_t>& sGroupIds)
+{
+    for (Player* player : qAsConst(*pPlayers)) {
+        bool removed = false;
+        for (int i = player->lGroups.size() - 1; i >= 0; --i) {
+            if (sGroupIds.contains(player->lGroups.at(i)->nGroupId)) {
+                delete player->lGroups.takeAt(i);
+                removed = true;
+            }
+        }
+        if (removed && player->save(sPlayersPath, false) != Status::Success)
+            SYSLOG_FUNC('E', "person file %s not rewritten", qUtf8Printable(player->sFilePath));
     }
 }
 

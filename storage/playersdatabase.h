@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -33,7 +34,7 @@ public:
     bool isGroupTreeInUse(uint32_t nId) const;
     Player* playerById(uint32_t nId) const;
     int playerCount() const { return pPlayers->size(); }
-    // Members of the group (0: persons without any membership), by surname, name.
+    // Members of the group (0: persons in no group of the tree), by surname, name.
     QList<Player*> playersOfGroup(uint32_t nGroupId) const;
     // Known persons of the ids, by surname, name.
     QList<Player*> playersByIds(const QList<uint32_t>& lIds) const;
@@ -87,6 +88,10 @@ private:
     uint32_t newPlayerId() const;
     bool addOrUpdatePlayer(Player* pPlayer);
     void syncGroupMembers();
+    // Removes the memberships of these groups from every person, rewriting the
+    // files of the persons that had one.
+    void dropMemberships(const QSet<uint32_t>& sGroupIds);
+    static void collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds);
     int loadPlayers(const QString& sDirectory);
     void clearPlayers();
     void clearInUseFlags();
@@ -98,7 +103,8 @@ private:
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
-    // Set when an existing groups file could not be read whole: memberships of
-    // groups missing from the tree are then kept, not stripped.
+    // Set when the groups file could not be read whole, or while the copy of a
+    // broken one (groups file + ".bad") is kept: memberships of groups missing
+    // from the tree are then kept, not stripped.
     bool bGroupsFileBroken = false;
 };

@@ -343,6 +343,12 @@ private slots:
         p.sPictureFile = QStringLiteral("../victim.jpg");
         QVERIFY(p.removePicture(folder));
         QVERIFY(QFileInfo::exists(QStringLiteral("victim.jpg")));
+
+        // No folder: the picture is looked for in the working folder, never at the root.
+        QVERIFY(writeFileBytes(QStringLiteral("Picture_ff.jpg"), "here"));
+        p.sPictureFile = QStringLiteral("Picture_ff.jpg");
+        QVERIFY(p.removePicture(QString()));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("Picture_ff.jpg")));
     }
 };
 

@@ -178,14 +178,20 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("groups");
-        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList();
-        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"};
+        QTest::addColumn<QStringList>("inNoGroup");
+        QTest::addColumn<QList<uint32_t>>("adamsOnceRepaired");
+        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList() << QStringList{"Adams", "Brown"}
+                                 << QList<uint32_t>();
+        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"} << QStringList()
+                                            << QList<uint32_t>{13};
     }
 
     void brokenGroupsFileKeepsEveryMembership()
     {
         QFETCH(QString, file);
         QFETCH(QStringList, groups);
+        QFETCH(QStringList, inNoGroup);
+        QFETCH(QList<uint32_t>, adamsOnceRepaired);
 
         const QString groupsFile = QStringLiteral("data/players/groups.grp");
         QVERIFY(QFile::copy(fixture(file), groupsFile));
@@ -207,6 +213,8 @@ private slots:
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
         QCOMPARE(groupsOf(pDb->playerById(2)), QList<uint32_t>{11});
+        // Persons whose every group the file lost are listed with those in no group.
+        QCOMPARE(surnames(pDb->playersOfGroup(0)), inNoGroup);
         // Also not when persons are saved or groups change during the session.
         Player* brown = pDb->playerById(2);
         brown->setName(QStringLiteral("Bo"));
@@ -215,6 +223,36 @@ private slots:
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
         QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(brown->sFilePath)).get()), QList<uint32_t>{11});
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+
+        // A group the user removes takes its memberships along; the kept ones stay.
+        const PlayerGroup* added = pDb->rootGroup()->pChildren.last();
+        QCOMPARE(added->sName, QStringLiteral("New"));
+        const uint32_t newId = added->nID;
+        brown->setGroupMembership(newId, true);
+        QVERIFY(pDb->savePlayer(brown));
+        QVERIFY(pDb->removeGroup(newId));
+        QCOMPARE(groupsOf(brown), QList<uint32_t>{11});
+        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(brown->sFilePath)).get()), QList<uint32_t>{11});
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
+
+        // The session rewrote groups.grp without the lost groups: the next start
+        // still strips nothing while the copy is there, and keeps the first copy.
+        newDatabase();
+        pDb->load();
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
+        QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
+        const QByteArray rewritten = readFileBytes(groupsFile);
+        QVERIFY(writeFileBytes(groupsFile, "<Group"));
+        newDatabase();
+        pDb->load();
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+
+        // Once the copy is dealt with, memberships of missing groups go as usual.
+        QVERIFY(QFile::remove(groupsFile + QStringLiteral(".bad")));
+        QVERIFY(writeFileBytes(groupsFile, rewritten));
+        newDatabase();
+        pDb->load();
+        QCOMPARE(groupsOf(pDb->playerById(1)), adamsOnceRepaired);
     }
 
     void personRoundTripThroughTheDatabase()
