@@ -1,0 +1,215 @@
+// The training file: its name and folder, saving and opening. A training is one
+// XML file, trainings folder / group / template / group_template[_date][_n].trn,
+// with the root "Training" and its children "Details" (the date), "Template"
+// and "Players", each written and read by the part that owns it.
+#include "traininghandler.h"
+
+#include "applicationstatehandler.h"
+#include "helpers.h"
+#include "logger.h"
+#include "systempreferencies.h"
+#include "trainingplayershandler.h"
+#include "xmlfile.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QDomElement>
+
+namespace {
+
+const QString kRoot = QStringLiteral("Training");
+const QString kDetails = QStringLiteral("Details");
+const QString kTemplate = QStringLiteral("Template");
+const QString kPlayers = QStringLiteral("Players");
+const QString kDateTime = QStringLiteral("DateTime");
+const QString kDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+const QString kNameDateFormat = QStringLiteral("yyyyMMdd_hhmm");
+const QString kExtension = QStringLiteral(".trn");
+
+// Group labels and template names become folder and file names: a separator,
+// a ".." or a character Windows refuses must not lead the file elsewhere or
+// make it unwritable. Names the name validator allows (blanks, letters, digits,
+// "_" and "-") pass unchanged.
+QString safePathComponent(const QString& sName)
+{
+    QString s = sName;
+    s.replace(QStringLiteral(".."), QStringLiteral("_"));
+    for (QChar& c : s) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || QStringLiteral("/\\<>:\"|?*").contains(c))
+            c = QLatin1Char('_');
+    }
+    if (s == QStringLiteral("."))
+        s = QStringLiteral("_");
+    return s;
+}
+
+// Clears the busy cursor (and the state lock, once taken) on every way out.
+class BusyScope
+{
+public:
+    explicit BusyScope(ApplicationStateHandler* pState) : pState(pState) { pState->setBusy(true); }
+    ~BusyScope()
+    {
+        if (bLocked)
+            pState->setLocked(false);
+        pState->setBusy(false);
+    }
+    void lock()
+    {
+        bLocked = true;
+        pState->setLocked(true);
+    }
+
+private:
+    ApplicationStateHandler* pState;
+    bool bLocked = false;
+};
+
+} // namespace
+
+int TrainingHandler::makeTrainingFilePath(QString& sPath, QString& sFileName)
+{
+    if (oTemplateParams.getName().isEmpty())
+        return 2;
+    if (pPlayersHandler->playerCount() == 0)
+        return 4;
+    QString sGroup;
+    if (!pPlayersHandler->groupName(sGroup) || sGroup.isEmpty())
+        return 4;
+
+    QString sDate;
+    QDateTime oDate;
+    if (pPlayersHandler->trainingDateTime(&oDate))
+        sDate = oDate.toString(kNameDateFormat);
+
+    const QString sSafeGroup = safePathComponent(sGroup);
+    const QString sSafeTemplate = safePathComponent(oTemplateParams.getName());
+    const QString sFolder = SystemPreferencies::instance()->trainingsDir() + QLatin1Char('/') + sSafeGroup
+        + QLatin1Char('/') + sSafeTemplate;
+    // A folder that cannot be made is not reported here: the save then fails.
+    ensureFolder(sFolder);
+
+    QString sBase = sSafeGroup + QLatin1Char('_') + sSafeTemplate;
+    if (!sDate.isEmpty())
+        sBase += QLatin1Char('_') + sDate;
+    QString sName = sBase + kExtension;
+    for (int n = 1; isFileInFolder(sFolder, sName); ++n)
+        sName = QString::asprintf("%s_%d%s", qUtf8Printable(sBase), n, qUtf8Printable(kExtension));
+
+    sPath = sFolder + QLatin1Char('/') + sName;
+    sFileName = sName;
+    return 0;
+}
+
+bool TrainingHandler::saveTraining(QString sPath)
+{
+    if (sPath.isEmpty())
+        sPath = sTrainingFileName;
+    BusyScope oBusy(ApplicationStateHandler::instance());
+    // Also when the save fails below: the user asked to save, so measuring pauses.
+    pPlayersHandler->stopMeassuring();
+
+    if (sPath.isEmpty()) {
+        SYSLOG_FUNC('E', "no file name to save the training to");
+        return false;
+    }
+
+    QDomDocument oDoc;
+    oDoc.appendChild(
+        oDoc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement oRoot = oDoc.createElement(kRoot);
+    oDoc.appendChild(oRoot);
+
+    QDomElement oDetails = oDoc.createElement(kDetails);
+    QDateTime oDate;
+    if (pPlayersHandler->trainingDateTime(&oDate))
+        oDetails.setAttribute(kDateTime, oDate.toString(kDateTimeFormat));
+    oRoot.appendChild(oDetails);
+
+    QDomElement oTemplate = oDoc.createElement(kTemplate);
+    if (oTemplateParams.writeXml(oDoc, oTemplate) != Result::Done) {
+        SYSLOG_FUNC('E', "the template could not be written; %s not saved", qUtf8Printable(sPath));
+        return false;
+    }
+    oRoot.appendChild(oTemplate);
+
+    QDomElement oPlayers = oDoc.createElement(kPlayers);
+    if (pPlayersHandler->writePlayers(oDoc, oPlayers) != Result::Done) {
+        SYSLOG_FUNC('E', "the persons could not be written; %s not saved", qUtf8Printable(sPath));
+        return false;
+    }
+    oRoot.appendChild(oPlayers);
+
+    // Written aside and moved over the old file only when complete.
+    return XmlFile::write(oDoc, sPath);
+}
+
+bool TrainingHandler::openTrainingFile(const QString& sFileName)
+{
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+    BusyScope oBusy(pState);
+
+    QDomDocument oDoc;
+    if (!XmlFile::read(sFileName, oDoc))
+        return false;
+    const QDomElement oRoot = oDoc.documentElement();
+    if (oRoot.tagName() != kRoot) {
+        SYSLOG_FUNC('E', "%s is no training file (root %s)", qUtf8Printable(sFileName),
+                    qUtf8Printable(oRoot.tagName()));
+        return false;
+    }
+
+    // Loading changes the training; none of it is an edit by the user.
+    oBusy.lock();
+    bool bComplete = true;
+    bool bDetailsSeen = false;
+    bool bDated = false;
+    // Elements apply as they come. The first one that cannot be read ends the
+    // load: what came before stays, nothing after it is read against a training
+    // the file no longer describes, and the file is not taken as the open one.
+    for (QDomNode oNode = oRoot.firstChild(); !oNode.isNull() && bComplete; oNode = oNode.nextSibling()) {
+        const QString sName = oNode.nodeName();
+        if (sName == kTemplate) {
+            TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
+            if (oTemplate.readXml(&oNode) != Result::Done) {
+                SYSLOG_FUNC('E', "%s: the template cannot be read", qUtf8Printable(sFileName));
+                bComplete = false;
+                continue;
+            }
+            // The template editor shows it and applies it back to this handler;
+            // it releases the lock when done, so it is taken again.
+            emit on_setTemplate_signal(oTemplate);
+            oBusy.lock();
+        } else if (sName == kPlayers) {
+            const QDomElement oPlayers = oNode.toElement();
+            if (pPlayersHandler->readPlayers(&oPlayers) != Result::Done) {
+                SYSLOG_FUNC('E', "%s: the persons cannot be read", qUtf8Printable(sFileName));
+                bComplete = false;
+            }
+        } else if (sName == kDetails) {
+            bDetailsSeen = true;
+            const QString sDate = oNode.toElement().attribute(kDateTime);
+            if (sDate.isEmpty())
+                continue;
+            const QDateTime oDate = QDateTime::fromString(sDate, kDateTimeFormat);
+            if (!oDate.isValid()) {
+                SYSLOG_FUNC('E', "%s: training date \"%s\" cannot be read", qUtf8Printable(sFileName),
+                            qUtf8Printable(sDate));
+                bComplete = false;
+                continue;
+            }
+            pPlayersHandler->setTrainingDateTime(oDate);
+            bDated = true;
+        }
+    }
+    // The date of the training shown before must not name or head this one.
+    if (!bDated)
+        pPlayersHandler->clearTrainingDateTime();
+
+    if (bComplete && bDetailsSeen) {
+        sTrainingFileName = sFileName;
+        pState->onOpenFile_slot(sFileName);
+    }
+    return bComplete;
+}

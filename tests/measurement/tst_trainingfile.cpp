@@ -1,0 +1,446 @@
+#include "applicationstatehandler.h"
+#include "groupplayercombidlist.h"
+#include "player.h"
+#include "playersdatabase.h"
+#include "rfidmanager.h"
+#include "run.h"
+#include "runfactory.h"
+#include "systempreferencies.h"
+#include "testworkdir.h"
+#include "traininghandler.h"
+#include "trainingplayeritem.h"
+#include "trainingplayershandler.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+#include <memory>
+
+// The training file: its name and folder, the save and open flows, and what a
+// saved training looks like when it is opened again.
+namespace {
+
+const QString kData = QStringLiteral(QUENDAL_TEST_DATA "/trainings");
+const QDateTime kDate(QDate(2024, 3, 5), QTime(9, 7, 41));
+
+// "101:1001,200:1003" -> the selection of those (group, person) pairs.
+GroupPlayerCombIdList selection(const QString& sPairs)
+{
+    GroupPlayerCombIdList lList;
+    for (const QString& sPair : sPairs.split(',', Qt::SkipEmptyParts))
+        lList.addPlayer(sPair.section(':', 0, 0).toUInt(), sPair.section(':', 1, 1).toUInt());
+    return lList;
+}
+
+// A flying-start common run over gates 11, 12, ... with 10 m between them.
+TemplateParams makeTemplate(const QString& sName, int nStations = 4)
+{
+    TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
+    oTemplate.setName(sName);
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(Training::StartType_Flying);
+    oTemplate.setNrOfStation(static_cast<uint>(nStations));
+    for (int i = 0; i < nStations; ++i) {
+        oTemplate.setGateId(static_cast<uint>(i), static_cast<uint8_t>(11 + i));
+        if (i + 1 < nStations)
+            oTemplate.setDistance(static_cast<uint>(i), 10);
+    }
+    oTemplate.setTotalDistance(10 * (nStations - 1));
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(90);
+    oTemplate.setNote(QStringLiteral("Wind from the left"));
+    return oTemplate;
+}
+
+// A run of the template fed one finished group per gate: "T+d,T+d" per slot.
+Run* makeRun(TrainingPlayersHandler* pOwner, const TemplateParams& oTemplate, const QStringList& lGroups)
+{
+    Run* pRun = createRun(pOwner, oTemplate);
+    const StationConnectionStates oAll = StationConnectionStates::allConnected();
+    quint32 nId = 1;
+    for (int i = 0; i < lGroups.size(); ++i) {
+        if (lGroups.at(i).isEmpty())
+            continue;
+        EventsGroup oGroup(nId++);
+        for (const QString& sEvent : lGroups.at(i).split(','))
+            oGroup.addEvent(TSensorEvent(sEvent.section('+', 0, 0).toUInt(), sEvent.section('+', 1, 1).toUInt()));
+        oGroup.bFinished = true;
+        pRun->processEvent(static_cast<station::TStationPosition>(oTemplate.positionOfSlot(i)), &oGroup, oAll);
+    }
+    return pRun;
+}
+
+// "duration|split,split,..." of every run of a person, gate to gate.
+QString results(const TrainingPlayersHandler* pHandler, const TrainingPlayerItem* pItem)
+{
+    QStringList lRuns;
+    for (const Run* pRun : pItem->runs()) {
+        int nDuration = 0;
+        QString s = pRun->duration(nDuration) ? QString::number(nDuration) : QStringLiteral("-");
+        QStringList lSplits;
+        for (int k = 1; k < pHandler->gateCount(); ++k) {
+            TRunGate a, b;
+            int nSplit = 0;
+            pHandler->gate(static_cast<uint>(k - 1), a);
+            pHandler->gate(static_cast<uint>(k), b);
+            lSplits << (pRun->splitTime(a, b, nSplit) ? QString::number(nSplit) : QStringLiteral("-"));
+        }
+        lRuns << s + '|' + lSplits.join(',');
+    }
+    return lRuns.join(' ');
+}
+
+} // namespace
+
+class TestTrainingFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void naming_data();
+    void naming();
+    void roundTrip();
+    void handWrittenFile();
+    void openRefused_data();
+    void openRefused();
+    void halfReadFile_data();
+    void halfReadFile();
+    void undatedFileClearsDate();
+    void failedSave();
+
+private:
+    TrainingPlayersHandler* players() const { return pHandler->trainingPlayersHandler(); }
+    QString personsText() const;
+    QByteArray save(const QString& sPath);
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    TrainingHandler* pHandler = nullptr;
+    QList<bool> lBusy;
+};
+
+void TestTrainingFile::initTestCase()
+{
+    // Attribute order follows the hash seed: fixed, so that two saves compare byte for byte.
+    qSetGlobalQHashSeed(0);
+    QCoreApplication::setOrganizationName(QStringLiteral("QuendalTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_trainingfile"));
+}
+
+void TestTrainingFile::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QVERIFY(QDir().mkpath(QStringLiteral("persons")));
+    QVERIFY(QFile::copy(kData + "/groups.grp", QStringLiteral("groups.grp")));
+    for (const QString& sName : QDir(kData + "/persons").entryList(QDir::Files))
+        QVERIFY(QFile::copy(kData + "/persons/" + sName, "persons/" + sName));
+
+    SystemPreferencies::instance()->load();
+    lBusy.clear();
+    connect(ApplicationStateHandler::instance(), &ApplicationStateHandler::onMouseCoursorChange_signal, this,
+            [this](bool bBusy) { lBusy << bBusy; });
+    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    pHandler = TrainingHandler::instance();
+    // The template editor's part: it shows a template read from a file under the
+    // state lock, applies it back to the handler and releases the lock.
+    connect(pHandler, &TrainingHandler::on_setTemplate_signal, pHandler, [this](TemplateParams oTemplate) {
+        ApplicationStateHandler::instance()->setLocked(true);
+        pHandler->onCreateNewTraining_slot(oTemplate);
+        ApplicationStateHandler::instance()->setLocked(false);
+    });
+}
+
+void TestTrainingFile::cleanup()
+{
+    delete pHandler;
+    pHandler = nullptr;
+    delete PlayersDatabase::instance();
+    delete RFIDManager::instance();
+    delete SystemPreferencies::instance();
+    delete ApplicationStateHandler::instance();
+    pWorkDir.reset();
+}
+
+QString TestTrainingFile::personsText() const
+{
+    QStringList l;
+    for (int i = 0; i < players()->playerCount(); ++i) {
+        const TrainingPlayerItem* pItem = players()->playerItem(i);
+        l << QStringLiteral("%1@%2[%3]")
+                 .arg(pItem->player()->sSurname)
+                 .arg(pItem->groupId())
+                 .arg(results(players(), pItem));
+    }
+    return l.join(QStringLiteral("; "));
+}
+
+QByteArray TestTrainingFile::save(const QString& sPath)
+{
+    if (!pHandler->saveTraining(sPath))
+        return QByteArray();
+    return readFileBytes(sPath);
+}
+
+void TestTrainingFile::naming_data()
+{
+    QTest::addColumn<QString>("sTemplate");
+    QTest::addColumn<QString>("sPersons");
+    QTest::addColumn<bool>("bDated");
+    QTest::addColumn<QStringList>("lExisting");
+    QTest::addColumn<int>("nResult");
+    QTest::addColumn<QString>("sPath");
+
+    const QStringList none;
+    QTest::newRow("no template name, no persons") << "" << "" << false << none << 2 << "";
+    QTest::newRow("no template name") << "" << "101:1001" << false << none << 2 << "";
+    QTest::newRow("no persons") << "Sprint" << "" << false << none << 4 << "";
+    QTest::newRow("one top group, undated")
+        << "Sprint" << "101:1001,102:1002" << false << none << 0 << "trainings/Club/Sprint/Club_Sprint.trn";
+    QTest::newRow("dated") << "Sprint" << "101:1001" << true << none << 0
+                           << "trainings/Club/Sprint/Club_Sprint_20240305_0907.trn";
+    QTest::newRow("taken once") << "Sprint" << "101:1001" << false << QStringList{"Club_Sprint.trn"} << 0
+                                << "trainings/Club/Sprint/Club_Sprint_1.trn";
+    QTest::newRow("taken twice, dated")
+        << "Sprint" << "101:1001" << true
+        << QStringList{"Club_Sprint_20240305_0907.trn", "Club_Sprint_20240305_0907_1.trn"} << 0
+        << "trainings/Club/Sprint/Club_Sprint_20240305_0907_2.trn";
+    QTest::newRow("two top groups") << "Sprint" << "101:1001,200:1003" << false << none << 0
+                                    << "trainings/MixGroup/Sprint/MixGroup_Sprint.trn";
+    QTest::newRow("validator's characters kept") << "Sprint 30-m_Ä2" << "200:1003" << false << none << 0
+                                                 << "trainings/Guests/Sprint 30-m_Ä2/Guests_Sprint 30-m_Ä2.trn";
+    QTest::newRow("parent folder in the name") << "../../up" << "101:1001" << false << none << 0
+                                               << "trainings/Club/____up/Club_____up.trn";
+    QTest::newRow("characters Windows refuses") << "a<b>c:d\"e|f?g*h\\i" << "101:1001" << false << none << 0
+                                                << "trainings/Club/a_b_c_d_e_f_g_h_i/Club_a_b_c_d_e_f_g_h_i.trn";
+    QTest::newRow("separator in the group") << "Sprint" << "300:1003" << false << none << 0
+                                            << "trainings/Team A_B_ 1/Sprint/Team A_B_ 1_Sprint.trn";
+}
+
+void TestTrainingFile::naming()
+{
+    QFETCH(QString, sTemplate);
+    QFETCH(QString, sPersons);
+    QFETCH(bool, bDated);
+    QFETCH(QStringList, lExisting);
+    QFETCH(int, nResult);
+    QFETCH(QString, sPath);
+
+    pHandler->onCreateNewTraining_slot(makeTemplate(sTemplate));
+    players()->setPlayers(selection(sPersons), true);
+    if (bDated)
+        players()->setTrainingDateTime(kDate);
+    const QString sFolder = QFileInfo(sPath).path();
+    for (const QString& sName : lExisting)
+        QVERIFY(writeFileBytes(sFolder + '/' + sName, "x"));
+
+    const QStringList lTopBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QString sFullPath = QStringLiteral("untouched");
+    QString sFileName = QStringLiteral("untouched");
+    QCOMPARE(pHandler->makeTrainingFilePath(sFullPath, sFileName), nResult);
+    if (nResult != 0) {
+        QCOMPARE(sFullPath, QStringLiteral("untouched"));
+        return;
+    }
+    QCOMPARE(sFullPath, sPath);
+    QCOMPARE(sFileName, QFileInfo(sPath).fileName());
+    QVERIFY(QFileInfo(sFolder).isDir());
+    // Nothing was made outside the trainings folder.
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), lTopBefore);
+    QCOMPARE(QDir(QStringLiteral("trainings")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{sPath.section('/', 1, 1)});
+}
+
+void TestTrainingFile::roundTrip()
+{
+    const TemplateParams oTemplate = makeTemplate(QStringLiteral("Sprint"));
+    pHandler->onCreateNewTraining_slot(oTemplate);
+    players()->setPlayers(selection(QStringLiteral("101:1001,200:1003")), true);
+    TrainingPlayerItem* pAdams = players()->playerItemById(1001);
+    TrainingPlayerItem* pCole = players()->playerItemById(1003);
+    QVERIFY(pAdams && pCole);
+
+    Run* pRun = makeRun(players(), oTemplate, {"1000+80,1100+20", "2500+50", "3900+60", "5200+70,5300+10"});
+    pRun->setRestTime(45000);
+    pAdams->addRun(pRun);
+    pRun = makeRun(players(), oTemplate, {"9000+80", "", "11800+50", "13100+90"});
+    pRun->setFilterMode(Run::Filter_ECP_OFF);
+    pAdams->addRun(pRun);
+    pCole->addRun(makeRun(players(), oTemplate, {"20000+40", "21300+40"})); // still running
+    players()->setTrainingDateTime(kDate);
+
+    const QString sBefore = personsText();
+    QCOMPARE(sBefore, QStringLiteral("Adams@101[4200|1500,1400,1300 4100|-,-,1300]; "
+                                     "Cole@200[-|1300,-,-]"));
+
+    const QString sFirst = QStringLiteral("first.trn");
+    const QByteArray aFirst = save(sFirst);
+    QVERIFY(!aFirst.isEmpty());
+    QVERIFY(aFirst.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Training>\n <Details DateTime=\"05.03.2024 09:07:41\"/>\n <Template>"));
+    QCOMPARE(lBusy, (QList<bool>{true, false}));
+    // Saving leaves the file name and the state to the caller.
+    QVERIFY(pHandler->trainingFileName().isEmpty());
+
+    // A new training: the Clear state, then an empty template.
+    ApplicationStateHandler::instance()->onClear_slot();
+    pHandler->onCreateNewTraining_slot(TemplateParams(QString()), QString(), true);
+    QCOMPARE(players()->playerCount(), 0);
+    QDateTime oDate;
+    QVERIFY(!players()->trainingDateTime(&oDate));
+
+    lBusy.clear();
+    QVERIFY(pHandler->openTrainingFile(sFirst));
+    QCOMPARE(lBusy, (QList<bool>{true, false}));
+    QCOMPARE(personsText(), sBefore);
+    QVERIFY(players()->trainingDateTime(&oDate));
+    QCOMPARE(oDate, kDate);
+    const TemplateParams oRead = pHandler->getTemplateParams();
+    QCOMPARE(oRead.getName(), QStringLiteral("Sprint"));
+    QCOMPARE(oRead.getRestTime(), 90);
+    QCOMPARE(oRead.getNote(), oTemplate.getNote());
+    QCOMPARE(players()->playerItemById(1001)->run(0)->restTime(), 45000);
+    QCOMPARE(players()->playerItemById(1001)->run(1)->filterMode(), int(Run::Filter_ECP_OFF));
+    QCOMPARE(pHandler->trainingFileName(), sFirst);
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+    QVERIFY(pState->stateFlags().bOpen);
+    QVERIFY(!pState->isEdit());
+    QVERIFY(!pState->isLocked());
+
+    // Everything read is written again, to the byte (an empty name saves to the open file).
+    QVERIFY(QFile::rename(sFirst, QStringLiteral("first.orig")));
+    QVERIFY(pHandler->saveTraining(QString()));
+    QCOMPARE(readFileBytes(sFirst), aFirst);
+}
+
+void TestTrainingFile::handWrittenFile()
+{
+    QVERIFY(pHandler->openTrainingFile(kData + "/hand_written.trn"));
+    QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Hand 20"));
+    QCOMPARE(players()->gateCount(), 3);
+    // The person the database does not know is skipped; group_id 0 takes the
+    // Players element's GroupId; the persons are in name order.
+    QCOMPARE(personsText(), QStringLiteral("Adams@101[3250|1250,2000 -|-,-]; Brown@102[2900|1450,1450]"));
+    QCOMPARE(players()->playerItemById(1001)->run(0)->restTime(), 30000);
+    QDateTime oDate;
+    QVERIFY(players()->trainingDateTime(&oDate));
+    QCOMPARE(oDate, QDateTime(QDate(2023, 11, 30), QTime(17, 45, 9)));
+    QCOMPARE(pHandler->trainingFileName(), kData + "/hand_written.trn");
+}
+
+void TestTrainingFile::openRefused_data()
+{
+    QTest::addColumn<QByteArray>("aContent");
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("not XML") << QByteArray("<Training><Details>");
+    QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>");
+}
+
+void TestTrainingFile::openRefused()
+{
+    QFETCH(QByteArray, aContent);
+    pHandler->onCreateNewTraining_slot(makeTemplate(QStringLiteral("Kept")));
+    players()->setPlayers(selection(QStringLiteral("101:1001")), true);
+    players()->setTrainingDateTime(kDate);
+    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    if (!aContent.isEmpty())
+        QVERIFY(writeFileBytes(QStringLiteral("refused.trn"), aContent));
+
+    lBusy.clear();
+    QVERIFY(!pHandler->openTrainingFile(QStringLiteral("refused.trn")));
+    QCOMPARE(lBusy, (QList<bool>{true, false}));
+    QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Kept"));
+    QCOMPARE(players()->playerCount(), 1);
+    QDateTime oDate;
+    QVERIFY(players()->trainingDateTime(&oDate));
+    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
+    QVERIFY(!ApplicationStateHandler::instance()->isLocked());
+}
+
+void TestTrainingFile::halfReadFile_data()
+{
+    QTest::addColumn<QString>("sFrom");
+    QTest::addColumn<QString>("sTo");
+    QTest::addColumn<QString>("sPersons");
+    QTest::newRow("person without usable id") << "id=\"1002\"" << "id=\"x1002\"" << "";
+    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams@101[]";
+    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "";
+    QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
+                                     << "";
+}
+
+void TestTrainingFile::halfReadFile()
+{
+    QFETCH(QString, sFrom);
+    QFETCH(QString, sTo);
+    QFETCH(QString, sPersons);
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    QVERIFY(sText.contains(sFrom));
+    sText.replace(sFrom, sTo);
+    QVERIFY(writeFileBytes(QStringLiteral("broken.trn"), sText.toUtf8()));
+    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+
+    QVERIFY(!pHandler->openTrainingFile(QStringLiteral("broken.trn")));
+    // What was read before the fault stays; the file is not the open one.
+    QCOMPARE(personsText().section('[', 0, 0) + (sPersons.isEmpty() ? "" : "[]"), sPersons);
+    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
+    QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
+    QVERIFY(!ApplicationStateHandler::instance()->isLocked());
+    QCOMPARE(lBusy.last(), false);
+}
+
+void TestTrainingFile::undatedFileClearsDate()
+{
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    sText.replace(QStringLiteral(" DateTime=\"30.11.2023 17:45:09\""), QString());
+    QVERIFY(writeFileBytes(QStringLiteral("undated.trn"), sText.toUtf8()));
+    players()->setTrainingDateTime(kDate);
+
+    QVERIFY(pHandler->openTrainingFile(QStringLiteral("undated.trn")));
+    QDateTime oDate;
+    QVERIFY(!players()->trainingDateTime(&oDate));
+    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
+
+    // Without a "Details" element the file loads but is not taken as the open one.
+    sText.replace(QStringLiteral("<Details/>"), QString());
+    QVERIFY(writeFileBytes(QStringLiteral("no_details.trn"), sText.toUtf8()));
+    QVERIFY(pHandler->openTrainingFile(QStringLiteral("no_details.trn")));
+    QCOMPARE(players()->playerCount(), 2);
+    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
+}
+
+void TestTrainingFile::failedSave()
+{
+    const TemplateParams oTemplate = makeTemplate(QStringLiteral("Sprint"));
+    pHandler->onCreateNewTraining_slot(oTemplate);
+    players()->setPlayers(selection(QStringLiteral("101:1001")), true);
+    QVERIFY(writeFileBytes(QStringLiteral("old.trn"), "old content"));
+
+    // A target that cannot be written: a folder in its place, a missing folder.
+    QVERIFY(QDir().mkpath(QStringLiteral("taken.trn")));
+    for (const QString& sPath : {QStringLiteral("taken.trn"), QStringLiteral("missing/x.trn")}) {
+        players()->onConnectionStateChange_slot(Training::ReceivingOK);
+        players()->startMeassuring();
+        QCOMPARE(players()->meassuringState(), Training::Measuring);
+        lBusy.clear();
+        QVERIFY(!pHandler->saveTraining(sPath));
+        // Measuring pauses even so, and the busy cursor is cleared.
+        QCOMPARE(players()->meassuringState(), Training::Ready);
+        QCOMPARE(lBusy, (QList<bool>{true, false}));
+    }
+    QVERIFY(QFileInfo(QStringLiteral("taken.trn")).isDir());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("missing")));
+
+    // No open file and no name: nothing is written.
+    QVERIFY(!pHandler->saveTraining(QString()));
+
+    // A failed write leaves the previous file as it was: the temporary file
+    // beside it cannot be made under a name longer than the file system allows.
+    const QString sLong = QString(250, QLatin1Char('t')) + QStringLiteral(".trn");
+    QVERIFY(writeFileBytes(sLong, "old content"));
+    QVERIFY(!pHandler->saveTraining(sLong));
+    QCOMPARE(readFileBytes(sLong), QByteArray("old content"));
+    QCOMPARE(QDir().entryList({"t*"}, QDir::Files), QStringList{sLong});
+}
+
+QTEST_MAIN(TestTrainingFile)
+#include "tst_trainingfile.moc"
