@@ -4,12 +4,17 @@
 
 #include <QDateTime>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 using namespace ser_com_messages;
 
 namespace {
 constexpr qint64 kSilenceResetMs = 1000;
 constexpr int kSendAttempts = 9;
 constexpr int kSendWaitMs = 100;
+constexpr int kMaxTransientErrors = 100;
 }
 
 SerialCommunication::SerialCommunication(QObject* parent)
@@ -64,6 +69,7 @@ TResult SerialCommunication::openPort(const QString& sName)
     pPort->setStopBits(QSerialPort::OneStop);
     pPort->setFlowControl(QSerialPort::NoFlowControl);
     bLostClosePending = false;
+    nTransientErrors = 0;
     if (!pPort->open(QIODevice::ReadWrite)) {
         bPortOpen = false;
         SYSLOG_FUNC('F', "unable to open %s: %s", qUtf8Printable(sName), qUtf8Printable(pPort->errorString()));
@@ -108,10 +114,37 @@ void SerialCommunication::onPortError_slot(QSerialPort::SerialPortError eError)
     QMetaObject::invokeMethod(this, "closeLostPort_slot", Qt::QueuedConnection);
 }
 
+bool SerialCommunication::isOtherEndGone() const
+{
+#ifdef Q_OS_UNIX
+    // A read that only found nothing to read (a readiness already served by an
+    // earlier read) is reported as ReadError too; only a hang-up or a vanished
+    // device shows in poll().
+    pollfd p {};
+    p.fd = int(pPort->handle());
+    p.events = POLLIN;
+    if (p.fd < 0)
+        return true;
+    if (::poll(&p, 1, 0) < 0)
+        return false;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return true;
+#endif
+}
+
 void SerialCommunication::closeLostPort_slot()
 {
     if (!bLostClosePending)
         return;
+    // An error that keeps coming back without any byte read in between is a lost
+    // port even when poll() does not say so.
+    if (pPort->isOpen() && !isOtherEndGone() && ++nTransientErrors < kMaxTransientErrors) {
+        SYSLOG_FUNC('D', "transient port error ignored: %s", qUtf8Printable(pPort->errorString()));
+        pPort->clearError();
+        bLostClosePending = false;
+        return;
+    }
     const QString name = sOpenedPortName;
     SYSLOG_FUNC('E', "port %s lost: %s", qUtf8Printable(name), qUtf8Printable(pPort->errorString()));
     closePort();
@@ -188,6 +221,7 @@ void SerialCommunication::RX_CycleState_slot()
         const QByteArray bytes = pPort->readAll();
         if (bytes.isEmpty())
             break;
+        nTransientErrors = 0;
         parseBytes(bytes);
     }
     bInReceive = false;

@@ -60,6 +60,7 @@ private:
     enum Phase { WaitStart = 0, WaitLength = 1, WaitCode = 2, WaitData = 3, WaitEnd = 4 };
 
     void parseBytes(const QByteArray& bytes);
+    bool isOtherEndGone() const;
     void startFrame();
 
     QSerialPort* pPort = nullptr;
@@ -76,4 +77,5 @@ private:
     qint64 nRxDeadline = 0;
     bool bInReceive = false;
     bool bLostClosePending = false;
+    int nTransientErrors = 0;
 };

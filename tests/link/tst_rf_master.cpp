@@ -381,6 +381,9 @@ void TestRFMaster::displayFramesOnlyWhileReceiving()
     QCOMPARE(frames.at(0), hex("230c0401" "02010101010101" "00ff" "2a"));
     QCOMPARE(frames.at(1), hex("230c0401" "04000000000100" "3f0a" "2a"));
     QCOMPARE(frames.at(2), hex("230c0401" "01000102030405" "3fff" "2a"));
+    // Writing them (each write waits for the line) must not read as a lost port.
+    QCOMPARE(pRecorder->nAccidents, 0);
+    QVERIFY(!pRecorder->seen(Training::Disconnecting));
 }
 
 void TestRFMaster::staleQueueIsNotSentAtConnect()

@@ -255,6 +255,15 @@ void TestSerialFraming::reportsOpenFailureAndHangUp()
     QCOMPARE(other.closePort(), Result::Done);
 
     QSignalSpy lost(pSerial.get(), &SerialCommunication::onPortLost_signal);
+    // Qt also reports a read that merely found nothing (its readiness served by an
+    // earlier read) as ReadError: the port is still there and stays open.
+    auto* port = pSerial->findChild<QSerialPort*>();
+    QVERIFY(port);
+    emit port->errorOccurred(QSerialPort::ReadError);
+    QCOMPARE(receive(QByteArray::fromHex("2302aa2a")), QStringList { QStringLiteral("aa") });
+    QVERIFY(pSerial->isPortOpen());
+    QCOMPARE(lost.count(), 0);
+
     const QString name = pEmulator->portName();
     pEmulator->hangUp();
     QVERIFY(lost.wait(3000));
