@@ -89,6 +89,7 @@ XlsxDocument::~XlsxDocument()
 
 bool XlsxDocument::addSheet(const QString& sName)
 {
+    flushColumnWidths();
     pSheet = nullptr;
     if (!pWorkbook)
         return false;
@@ -226,10 +227,27 @@ bool XlsxDocument::mergeCells(const QString& sRange, const XlsxFormat& oFormat)
 bool XlsxDocument::setColumnWidth(int nFirstCol, int nLastCol, double fWidth)
 {
     if (!isWritableCell(1, nFirstCol, "column width") || !isWritableCell(1, nLastCol, "column width")
-        || nLastCol < nFirstCol)
+        || nLastCol < nFirstCol || fWidth < 0.0)
         return false;
-    return check(worksheet_set_column(pSheet, col0(nFirstCol), col0(nLastCol), fWidth, nullptr), "column width", 1,
-                 nFirstCol);
+    for (int c = nFirstCol; c <= nLastCol; ++c)
+        mColumnWidths.insert(c, fWidth);
+    return true;
+}
+
+void XlsxDocument::flushColumnWidths()
+{
+    if (pWorkbook && pSheet) {
+        auto it = mColumnWidths.constBegin();
+        while (it != mColumnWidths.constEnd()) {
+            const int nFirst = it.key();
+            const double fWidth = it.value();
+            int nLast = nFirst;
+            for (++it; it != mColumnWidths.constEnd() && it.key() == nLast + 1 && it.value() == fWidth; ++it)
+                nLast = it.key();
+            check(worksheet_set_column(pSheet, col0(nFirst), col0(nLast), fWidth, nullptr), "column width", 1, nFirst);
+        }
+    }
+    mColumnWidths.clear();
 }
 
 bool XlsxDocument::setRowHeight(int nRow, double fHeight)
@@ -243,6 +261,7 @@ bool XlsxDocument::save()
 {
     if (!pWorkbook)
         return false;
+    flushColumnWidths();
     // workbook_close releases the workbook whatever the outcome.
     const lxw_error eError = workbook_close(pWorkbook);
     pWorkbook = nullptr;

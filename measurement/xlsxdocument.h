@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 
 struct lxw_workbook;
@@ -48,6 +49,10 @@ public:
     bool mergeCells(int nFirstRow, int nFirstCol, int nLastRow, int nLastCol, const XlsxFormat& oFormat);
     bool mergeCells(const QString& sRange, const XlsxFormat& oFormat);
 
+    // Widths are kept per column and handed to the library once per sheet, as
+    // ranges that do not overlap: the library keys a width range by its first
+    // column, so a second range from the same column would replace the first,
+    // and overlapping ranges make a file the spreadsheet programs call damaged.
     bool setColumnWidth(int nFirstCol, int nLastCol, double fWidth);
     bool setRowHeight(int nRow, double fHeight);
 
@@ -69,10 +74,13 @@ private:
     lxw_format* libraryFormat(const XlsxFormat& oFormat);
     bool isWritableCell(int nRow, int nCol, const char* sWhat) const;
     bool check(int nError, const char* sWhat, int nRow, int nCol) const;
+    // Writes the current sheet's column widths.
+    void flushColumnWidths();
 
     QString sPath;
     QByteArray aPath; // the library keeps the pointer until save()
     lxw_workbook* pWorkbook = nullptr;
     lxw_worksheet* pSheet = nullptr;
     QHash<QByteArray, lxw_format*> hFormats;
+    QMap<int, double> mColumnWidths; // of the current sheet, by column
 };

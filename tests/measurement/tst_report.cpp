@@ -1,0 +1,161 @@
+#include "applicationstatehandler.h"
+#include "dataexporter.h"
+#include "playersdatabase.h"
+#include "rfidmanager.h"
+#include "systempreferencies.h"
+#include "testworkdir.h"
+#include "traininghandler.h"
+#include "trainingplayershandler.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// The spreadsheet export: which file is written, replaced or left alone, and
+// when the desktop is asked to open it. The workbooks of the scenarios are
+// kept in QUENDAL_REPORT_OUT, where an independent reader (check_report.py,
+// run by CTest after this test) checks their sheets, cells and formats.
+namespace {
+
+const QString kData = QStringLiteral(QUENDAL_TEST_DATA "/trainings");
+const QString kOut = QStringLiteral(QUENDAL_REPORT_OUT);
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void scenarios_data();
+    void scenarios();
+    void replacesExistingFile();
+    void failedExport_data();
+    void failedExport();
+
+private:
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    TrainingHandler* pHandler = nullptr;
+    QList<QUrl> lOpened;
+};
+
+void TestReport::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QuendalTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_report"));
+    // No workbook of an earlier run may stand in for one this run failed to write.
+    QDir(kOut).removeRecursively();
+    QVERIFY(QDir().mkpath(kOut));
+}
+
+void TestReport::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QVERIFY(QDir().mkpath(QStringLiteral("persons")));
+    QVERIFY(QFile::copy(kData + "/groups.grp", QStringLiteral("groups.grp")));
+    for (const QString& sName : QDir(kData + "/persons").entryList(QDir::Files))
+        QVERIFY(QFile::copy(kData + "/persons/" + sName, "persons/" + sName));
+
+    SystemPreferencies::instance()->load();
+    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    pHandler = TrainingHandler::instance();
+    // The template editor's part when a training file is opened.
+    connect(pHandler, &TrainingHandler::on_setTemplate_signal, pHandler, [this](TemplateParams oTemplate) {
+        pHandler->onCreateNewTraining_slot(oTemplate);
+    });
+    lOpened.clear();
+    DataExporter::instance()->setOpenUrlHook([this](const QUrl& oUrl) {
+        lOpened << oUrl;
+        return true;
+    });
+}
+
+void TestReport::cleanup()
+{
+    delete DataExporter::instance();
+    delete pHandler;
+    pHandler = nullptr;
+    delete PlayersDatabase::instance();
+    delete RFIDManager::instance();
+    delete SystemPreferencies::instance();
+    delete ApplicationStateHandler::instance();
+    pWorkDir.reset();
+}
+
+void TestReport::scenarios_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<int>("nPersons");
+    QTest::newRow("three persons, rest time, note, unfinished run") << "report_full" << 3;
+    QTest::newRow("no persons, lap course") << "report_empty" << 0;
+    QTest::newRow("one gate, no rest time") << "report_onegate" << 1;
+    QTest::newRow("backward and forward shuttle") << "report_shuttle" << 2;
+}
+
+void TestReport::scenarios()
+{
+    QFETCH(QString, sName);
+    QFETCH(int, nPersons);
+    QVERIFY(pHandler->openTrainingFile(kData + '/' + sName + ".trn"));
+    QCOMPARE(pHandler->trainingPlayersHandler()->playerCount(), nPersons);
+
+    const QString sFile = sName + ".xlsx";
+    DataExporter::instance()->onExportDataToXLS_slot(sFile);
+    QCOMPARE(lOpened, QList<QUrl>{QUrl::fromLocalFile(sFile)});
+    // Only the workbook is left: the temporary file was moved onto it.
+    QCOMPARE(QDir().entryList({sName + "*"}, QDir::Files), QStringList{sFile});
+    QVERIFY(readFileBytes(sFile).startsWith("PK"));
+
+    QFile::remove(kOut + '/' + sFile);
+    QVERIFY(QFile::copy(sFile, kOut + '/' + sFile));
+}
+
+void TestReport::replacesExistingFile()
+{
+    QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
+    QVERIFY(writeFileBytes(QStringLiteral("export/old.xlsx"), "an older report"));
+    const QString sFile = pWorkDir->filePath("export/old.xlsx");
+    DataExporter::instance()->onExportDataToXLS_slot(sFile);
+    QVERIFY(readFileBytes(sFile).startsWith("PK"));
+    QCOMPARE(QDir(QStringLiteral("export")).entryList(QDir::Files), QStringList{"old.xlsx"});
+    QCOMPARE(lOpened, QList<QUrl>{QUrl::fromLocalFile(sFile)});
+}
+
+void TestReport::failedExport_data()
+{
+    QTest::addColumn<QString>("sTarget");
+    QTest::addColumn<QString>("sExisting"); // "dir" for a folder of that name
+    QTest::newRow("empty name") << "" << "";
+    QTest::newRow("missing folder") << "missing/report.xlsx" << "";
+    QTest::newRow("folder of that name") << "report.xlsx" << "dir";
+    // The temporary file beside it would exceed the file system's name length.
+    QTest::newRow("no room for the temporary file")
+        << QString(250, QLatin1Char('r')) + QStringLiteral(".xlsx") << "an older report";
+}
+
+void TestReport::failedExport()
+{
+    QFETCH(QString, sTarget);
+    QFETCH(QString, sExisting);
+    QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
+    if (sExisting == QLatin1String("dir"))
+        QVERIFY(QDir().mkpath(sTarget));
+    else if (!sExisting.isEmpty())
+        QVERIFY(writeFileBytes(sTarget, sExisting.toUtf8()));
+    const QStringList lBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QVERIFY(!DataExporter::instance()->exportTraining(sTarget, pHandler->getTemplateParams(),
+                                                      *pHandler->trainingPlayersHandler()));
+    DataExporter::instance()->onExportDataToXLS_slot(sTarget);
+    QVERIFY(lOpened.isEmpty());
+    QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), lBefore);
+    if (sExisting == QLatin1String("dir"))
+        QVERIFY(QFileInfo(sTarget).isDir());
+    else if (!sExisting.isEmpty())
+        QCOMPARE(readFileBytes(sTarget), sExisting.toUtf8());
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
