@@ -1,3 +1,4 @@
 add_unit_test(tst_serialframing tst_serialframing.cpp link_lib)
 add_unit_test(tst_txmsgsender tst_txmsgsender.cpp link_lib)
 add_unit_test(tst_rf_master tst_rf_master.cpp link_lib)
+add_unit_test(tst_receiverdiscovery tst_receiverdiscovery.cpp link_lib)

@@ -1,0 +1,168 @@
+// Receiver discovery: which ports are the receiver, the list of receivers and
+// its announcements, the emulator's port named in the environment, and the
+// watcher that notices a receiver pulled out.
+
+#include "receiveremulator.h"
+#include "testworkdir.h"
+
+#include <portremovalwatcher.h>
+#include <receiverportsource.h>
+#include <serialchecker.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+TReceiverPort port(const QString& name, const QString& serial, const QString& manufacturer, quint16 vendor)
+{
+    TReceiverPort p;
+    p.sPortName = name;
+    p.sSerialNumber = serial;
+    p.sManufacturer = manufacturer;
+    p.sDescription = QStringLiteral("FT232R USB UART");
+    p.nVendorId = vendor;
+    return p;
+}
+
+QList<TSerialDevice> devicesOf(const QSignalSpy& spy, int i)
+{
+    return spy.at(i).at(0).value<QList<TSerialDevice>>();
+}
+
+} // namespace
+
+class TestReceiverDiscovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { pWorkDir = std::make_unique<TestWorkDir>(); }
+    void cleanup() { pWorkDir.reset(); }
+
+    void receiverTest_data();
+    void receiverTest();
+    void listsAndAnnouncesReceivers();
+    void listsTheEmulatorPortFromTheEnvironment();
+    void watcherReportsVanishedPorts();
+
+private:
+    std::unique_ptr<TestWorkDir> pWorkDir;
+};
+
+void TestReceiverDiscovery::receiverTest_data()
+{
+    QTest::addColumn<QString>("manufacturer");
+    QTest::addColumn<int>("vendor");
+    QTest::addColumn<bool>("receiver");
+    QTest::newRow("FTDI by name") << "FTDI" << 0 << true;
+    QTest::newRow("FTDI by vendor id") << "" << 0x0403 << true;
+    QTest::newRow("name is case-sensitive") << "ftdi" << 0 << false;
+    QTest::newRow("another chip") << "Prolific" << 0x067b << false;
+    QTest::newRow("nothing known") << "" << 0 << false;
+}
+
+void TestReceiverDiscovery::receiverTest()
+{
+    QFETCH(QString, manufacturer);
+    QFETCH(int, vendor);
+    QTEST(ReceiverPortSource::isReceiver(port(QStringLiteral("/dev/ttyUSB0"), QStringLiteral("A1"), manufacturer,
+                                              quint16(vendor))),
+          "receiver");
+}
+
+void TestReceiverDiscovery::listsAndAnnouncesReceivers()
+{
+    auto source = std::make_shared<ListReceiverPortSource>();
+    SerialChecker checker(nullptr, source);
+    QSignalSpy updates(&checker, &SerialChecker::onUpdate);
+
+    // Nothing plugged in: a forced refresh still announces the empty list.
+    checker.onForceUpdate();
+    QCOMPARE(updates.count(), 1);
+    QVERIFY(devicesOf(updates, 0).isEmpty());
+
+    source->setPorts({ port("/dev/ttyS0", "", "", 0), port("/dev/ttyUSB0", "A1", "FTDI", 0x0403),
+                       port("/dev/ttyACM0", "X9", "Arduino", 0x2341), port("/dev/ttyUSB1", "B2", "", 0x0403) });
+    checker.refresh(false);
+    QCOMPARE(updates.count(), 2);
+    QCOMPARE(devicesOf(updates, 1),
+             (QList<TSerialDevice> { { "/dev/ttyUSB0", "A1" }, { "/dev/ttyUSB1", "B2" } }));
+
+    checker.refresh(false);  // the same list: no news
+    QCOMPARE(updates.count(), 2);
+    checker.refresh(true);
+    QCOMPARE(updates.count(), 3);
+    source->setPorts({ port("/dev/ttyUSB1", "B2", "FTDI", 0x0403), port("/dev/ttyUSB0", "A1", "FTDI", 0x0403) });
+    checker.refresh(false);  // another order is a change
+    QCOMPARE(updates.count(), 4);
+
+    QString portName = QStringLiteral("unchanged");
+    QVERIFY(checker.findPortBySerial(QStringLiteral("A1"), portName));
+    QCOMPARE(portName, QStringLiteral("/dev/ttyUSB0"));
+    portName = QStringLiteral("unchanged");
+    QVERIFY(!checker.findPortBySerial(QStringLiteral("Z0"), portName));
+    QCOMPARE(portName, QStringLiteral("unchanged"));
+
+    checker.clearDevices();  // silently
+    QCOMPARE(updates.count(), 4);
+    QVERIFY(!checker.findPortBySerial(QStringLiteral("A1"), portName));
+}
+
+void TestReceiverDiscovery::listsTheEmulatorPortFromTheEnvironment()
+{
+    ReceiverEmulator emulator;
+    QVERIFY(emulator.open());
+    const QByteArray previous = qgetenv(SystemReceiverPortSource::SimPortVariable);
+    SystemReceiverPortSource source;
+
+    qputenv(SystemReceiverPortSource::SimPortVariable, emulator.portName().toLocal8Bit());
+    QList<TReceiverPort> listed = source.availablePorts();
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed.last().sPortName, emulator.portName());
+    QCOMPARE(listed.last().sSerialNumber, QStringLiteral("SIM0"));
+    QVERIFY(ReceiverPortSource::isReceiver(listed.last()));
+
+    // A path that does not exist (the emulator has ended) is not listed.
+    qputenv(SystemReceiverPortSource::SimPortVariable, QByteArray("/dev/quendal-no-such-port"));
+    listed = source.availablePorts();
+    for (const TReceiverPort& p : listed)
+        QVERIFY(p.sPortName != QLatin1String("/dev/quendal-no-such-port"));
+
+    if (previous.isNull())
+        qunsetenv(SystemReceiverPortSource::SimPortVariable);
+    else
+        qputenv(SystemReceiverPortSource::SimPortVariable, previous);
+}
+
+void TestReceiverDiscovery::watcherReportsVanishedPorts()
+{
+    auto source = std::make_shared<ListReceiverPortSource>(
+        QList<TReceiverPort> { port("/dev/ttyUSB0", "A1", "FTDI", 0x0403), port("/dev/ttyS0", "", "", 0) });
+    PortRemovalWatcher watcher(nullptr, source);
+    QSignalSpy removed(&watcher, &PortRemovalWatcher::onPortRemoved_signal);
+    watcher.start(20);
+    QVERIFY(watcher.isActive());
+
+    source->setPorts({ port("/dev/ttyS0", "", "", 0) });
+    QVERIFY(removed.wait(2000));
+    QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB0"));
+
+    // Reported once; a port plugged in later is watched as well.
+    source->setPorts({ port("/dev/ttyS0", "", "", 0), port("/dev/ttyUSB3", "C3", "FTDI", 0x0403) });
+    watcher.poll_slot();
+    watcher.poll_slot();
+    QCOMPARE(removed.count(), 1);
+    source->setPorts({});
+    watcher.poll_slot();
+    QCOMPARE(removed.count(), 3);
+    QCOMPARE(removed.at(1).at(0).toString(), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(removed.at(2).at(0).toString(), QStringLiteral("/dev/ttyUSB3"));
+    watcher.stop();
+    QVERIFY(!watcher.isActive());
+}
+
+QTEST_GUILESS_MAIN(TestReceiverDiscovery)
+#include "tst_receiverdiscovery.moc"
