@@ -5,9 +5,11 @@
 #include "clicklabel.h"
 #include "igui.h"
 #include "logger.h"
+#include "rfcomwidgets.h"
 #include "systempreferencies.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +39,8 @@ MainWindow::MainWindow(QWidget* parent)
     ui->comboBox_radioReceivers->hide();
 
     createStatusLabel();
+
+    createRFComWidgets();
 
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
@@ -75,6 +79,30 @@ void MainWindow::createStatusLabel()
     pStatusLabel->setFont(font);
 }
 
+void MainWindow::createRFComWidgets()
+{
+    // Hidden for good by the radio controls: the status label connects and
+    // disconnects.
+    pActionConnect = new QAction(this);
+    pActionConnect->setObjectName(QStringLiteral("connect"));
+    ui->mainToolBar->addAction(pActionConnect);
+    if (QWidget* button = ui->mainToolBar->widgetForAction(pActionConnect))
+        button->setObjectName(QStringLiteral("connect"));
+    pActionDisconnect = new QAction(this);
+    ui->mainToolBar->addAction(pActionDisconnect);
+
+    RFComWidgets::TWidgets widgets;
+    widgets.pActionConnect = pActionConnect;
+    widgets.pActionDisconnect = pActionDisconnect;
+    widgets.pPushButtonReceiversRefresh = ui->pushButton_RX_Refresh;
+    widgets.pComboBoxNorm = ui->comboBox_radioNorm;
+    widgets.pComboBoxReceivers = ui->comboBox_radioReceivers;
+    widgets.pSpinBoxChannel = ui->spinBox_RFChannel;
+    widgets.pLabelStatus = pStatusLabel;
+    pRFComWidgets = new RFComWidgets(&widgets, this);
+    registerController(pRFComWidgets);
+}
+
 void MainWindow::registerController(iGui* pController)
 {
     if (!pController)
@@ -88,6 +116,8 @@ void MainWindow::registerController(iGui* pController)
 
 int MainWindow::init()
 {
+    if (pRFComWidgets)
+        pRFComWidgets->init();
     bInitialising = true;
     on_systemPreferenciesUpdate_slot();
     bInitialising = false;
@@ -179,6 +209,8 @@ void MainWindow::on_systemPreferenciesUpdate_slot()
     // Without radio controls nobody else puts the stored channel into its box.
     if (!pRFComWidgets)
         ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
+    if (pRFComWidgets)
+        pRFComWidgets->onPreferencesUpdate();
     updateSystemLabels();
 }
 

@@ -14,6 +14,7 @@ class MainWindow;
 
 class ClickLabel;
 class iGui;
+class QAction;
 class QResizeEvent;
 
 // The views hosted by the window; each is created by the window once its class
@@ -95,6 +96,7 @@ protected:
 
 private:
     void createStatusLabel();
+    void createRFComWidgets();
     void updateSystemLabels();
     void updateTitle();
 
@@ -110,6 +112,9 @@ private:
     LeaderBoardDialog* pLeaderBoard = nullptr;
     ClickLabel* pStatusLabel = nullptr;
     bool bClosable = false;
+    // The two hidden radio actions of the toolbar.
+    QAction* pActionConnect = nullptr;
+    QAction* pActionDisconnect = nullptr;
     AdminCenter* pAdminCenter = nullptr;
     TemplateDialog* pTemplateDialog = nullptr;
     GroupPersonDialog* pGroupPersonDialog = nullptr;

@@ -1,0 +1,1 @@
+add_unit_test(tst_rfcomwidgets tst_rfcomwidgets.cpp ui_lib)

@@ -1,0 +1,234 @@
+#include "rfcomwidgets.h"
+
+#include "clicklabel.h"
+
+#include <logger.h>
+#include <systempreferencies.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QIcon>
+#include <QPushButton>
+#include <QSpinBox>
+
+const char* const RFComWidgets::StyleWhite = "QLabel { background-color : white; color : gray; }";
+const char* const RFComWidgets::StyleRed = "QLabel { background-color : red;   color : black; }";
+const char* const RFComWidgets::StyleGreen = "QLabel { background-color : green; color : white; }";
+
+namespace {
+
+// Item order of the norm combo box is the norm's value.
+const char* const kNormTexts[] = { "EUROPE - E", "AMERICA - A", "CHINA - C", "INDIA - I", "AU AS - U" };
+
+struct TStateView
+{
+    const char* sText;
+    int nWidgetState;
+    const char* sStyle;
+};
+
+TStateView stateView(int eState)
+{
+    switch (eState) {
+    case Training::Uninitialized: return { "Uninitialized", RFComWidgets::WidgetState_Idle, RFComWidgets::StyleWhite };
+    case Training::ReadyToConnect:
+        return { "CLICK to CONNECT", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleRed };
+    case Training::ReceiverNotFound:
+        return { "Can Not Find Device", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::PortNotOpened:
+        return { "Unable to Open Com Port", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::InitTimeout:
+        return { "Initialization time out", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::WrongStationParameters:
+        return { "Wrong Station Parameters", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::ResetFailed:
+        return { "Reset device failed", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::DeinitTimeout:
+        return { "Deinitialization time out", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
+    case Training::Connected: return { "Connected", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
+    case Training::ReceivingOK:
+        return { "Connection OK - CLICK to DISCONNECT", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleGreen };
+    case Training::ReceivingFailed:
+        return { "Receiving FAILED", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleRed };
+    case Training::Disconnecting:
+        return { "Disconnecting", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
+    case Training::Disconnected:
+        return { "Disconnected", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
+    case Training::ThreadEnded:
+        return { "CLICK to CONNECT", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleRed };
+    default: return { "default", RFComWidgets::WidgetState_Idle, RFComWidgets::StyleWhite };
+    }
+}
+
+} // namespace
+
+RFComWidgets::RFComWidgets(const TWidgets* widgets, QObject* parent)
+    : iGui(parent)
+{
+    qRegisterMetaType<Training::TConnection_command>("Training::TConnection_command");
+    qRegisterMetaType<Training::TConnection_state>("Training::TConnection_state");
+    qRegisterMetaType<RFCom::TRFCountryNorm>("RFCom::TRFCountryNorm");
+    qRegisterMetaType<QList<TSerialDevice>>("QList<TSerialDevice>");
+    if (widgets)
+        sWidgets = *widgets;
+
+    // The status label is the only connect and disconnect control the user sees.
+    if (sWidgets.pActionConnect) {
+        sWidgets.pActionConnect->setText(QStringLiteral("CONNECT"));
+        sWidgets.pActionConnect->setVisible(false);
+    }
+    if (sWidgets.pActionDisconnect) {
+        sWidgets.pActionDisconnect->setText(QStringLiteral("DISCONNECT"));
+        sWidgets.pActionDisconnect->setVisible(false);
+    }
+
+    // Set up before the connections below exist: construction stores nothing and
+    // tells the link nothing.
+    if (sWidgets.pComboBoxNorm) {
+        for (const char* text : kNormTexts)
+            sWidgets.pComboBoxNorm->addItem(QIcon(), QLatin1String(text));
+    }
+    if (sWidgets.pSpinBoxChannel) {
+        sWidgets.pSpinBoxChannel->setValue(0);
+        sWidgets.pSpinBoxChannel->setMinimum(RFCom::ChannelFirst);
+        sWidgets.pSpinBoxChannel->setMaximum(RFCom::ChannelLast);
+    }
+
+    auto link = [this](QObject* sender, const char* signal, const char* slot) {
+        if (sender && !connect(sender, signal, this, slot))
+            SYSLOG_FUNC('F', "connect %s of %s failed", signal, qUtf8Printable(sender->objectName()));
+    };
+    link(sWidgets.pActionConnect, SIGNAL(triggered()), SLOT(onActionConnect_triggered_slot()));
+    link(sWidgets.pActionDisconnect, SIGNAL(triggered()), SLOT(onActionDisconnect_triggered_slot()));
+    link(sWidgets.pComboBoxNorm, SIGNAL(currentTextChanged(QString)), SLOT(onComboBoxNorm_currentTextChanged_slot(QString)));
+    link(sWidgets.pComboBoxReceivers, SIGNAL(currentTextChanged(QString)),
+         SLOT(onComboBoxReceivers_currentTextChanged_slot(QString)));
+    link(sWidgets.pSpinBoxChannel, SIGNAL(valueChanged(int)), SLOT(onSpinBoxChannel_valueChanged_slot(int)));
+    link(sWidgets.pLabelStatus, SIGNAL(clicked()), SLOT(onLabel_RFStatusBar_clicked_slot()));
+    link(sWidgets.pPushButtonReceiversRefresh, SIGNAL(clicked()), SLOT(onPushButton_ReceiversRefresh_Clicked()));
+}
+
+int RFComWidgets::init()
+{
+    return 2;
+}
+
+QString RFComWidgets::normText(int nNorm)
+{
+    if (!RFCom::isValidNorm(nNorm))
+        return QString();
+    return QLatin1String(kNormTexts[nNorm]);
+}
+
+RFCom::TRFCountryNorm RFComWidgets::normOfText(const QString& sText)
+{
+    for (int norm = RFCom::NormFirst; norm <= RFCom::NormLast; ++norm) {
+        if (sText == QLatin1String(kNormTexts[norm]))
+            return static_cast<RFCom::TRFCountryNorm>(norm);
+    }
+    return RFCom::NormUnchanged;
+}
+
+void RFComWidgets::onPreferencesUpdate()
+{
+    const QPair<RFCom::TRFCountryNorm, int> config = SystemPreferencies::instance()->rfConfig();
+    const RFCom::TRFCountryNorm norm = config.first;
+    const int channel = config.second;
+    // Setting an unchanged value emits no change signal.
+    if (sWidgets.pComboBoxNorm && RFCom::isValidNorm(norm))
+        sWidgets.pComboBoxNorm->setCurrentText(normText(norm));
+    if (sWidgets.pSpinBoxChannel)
+        sWidgets.pSpinBoxChannel->setValue(channel);
+    emit onRFParametersChange_signal(norm, channel);
+}
+
+void RFComWidgets::setWidgetState(int nState)
+{
+    nWidgetState = nState;
+    bool bEnabled = true;
+    switch (nState) {
+    case WidgetState_Idle: break;
+    case WidgetState_Connect: bConnectOnClick = true; break;
+    case WidgetState_Disconnect:
+        bEnabled = false;
+        bConnectOnClick = false;
+        break;
+    default: return;
+    }
+    if (sWidgets.pComboBoxNorm)
+        sWidgets.pComboBoxNorm->setEnabled(bEnabled);
+    if (sWidgets.pSpinBoxChannel)
+        sWidgets.pSpinBoxChannel->setEnabled(bEnabled);
+    if (sWidgets.pComboBoxReceivers)
+        sWidgets.pComboBoxReceivers->setEnabled(bEnabled);
+}
+
+void RFComWidgets::onActionConnect_triggered_slot()
+{
+    emit onRFCommandChange_signal(Training::Connect);
+}
+
+void RFComWidgets::onActionDisconnect_triggered_slot()
+{
+    emit onDisplay_Clear_signal();
+    emit onRFCommandChange_signal(Training::Disconnect);
+}
+
+void RFComWidgets::onLabel_RFStatusBar_clicked_slot()
+{
+    if (bConnectOnClick)
+        onActionConnect_triggered_slot();
+    else
+        onActionDisconnect_triggered_slot();
+}
+
+void RFComWidgets::onComboBoxNorm_currentTextChanged_slot(QString sText)
+{
+    const RFCom::TRFCountryNorm norm = normOfText(sText);
+    // An unknown text still reaches the link as "no change" but is never stored.
+    if (RFCom::isValidNorm(norm))
+        SystemPreferencies::instance()->setRFNorm(norm);
+    emit onRFParametersChange_signal(norm, -1);
+}
+
+void RFComWidgets::onSpinBoxChannel_valueChanged_slot(int value)
+{
+    SystemPreferencies::instance()->setRFChannel(value);
+    emit onRFParametersChange_signal(RFCom::NormUnchanged, value);
+}
+
+void RFComWidgets::onComboBoxReceivers_currentTextChanged_slot(QString sText)
+{
+    emit onSetReceiverSN_signal(sText);
+}
+
+void RFComWidgets::onPushButton_ReceiversRefresh_Clicked()
+{
+    emit onRFRefreshReceivers();
+}
+
+void RFComWidgets::onStationCheckerUpdate(QList<TSerialDevice> lDevices)
+{
+    QComboBox* combo = sWidgets.pComboBoxReceivers;
+    if (!combo)
+        return;
+    if (combo->count() == lDevices.size()) {
+        for (int i = 0; i < lDevices.size(); ++i)
+            combo->setItemText(i, lDevices.at(i).sSerialNumber);
+        return;
+    }
+    combo->clear();
+    for (const TSerialDevice& device : lDevices)
+        combo->addItem(QIcon(), device.sSerialNumber);
+}
+
+void RFComWidgets::onConnectionStateChange_slot(Training::TConnection_state eState)
+{
+    const TStateView view = stateView(int(eState));
+    if (sWidgets.pLabelStatus)
+        sWidgets.pLabelStatus->setText(QLatin1String(view.sText));
+    if (view.nWidgetState != nWidgetState)
+        setWidgetState(view.nWidgetState);
+    if (sWidgets.pLabelStatus)
+        sWidgets.pLabelStatus->setStyleSheet(QLatin1String(view.sStyle));
+}
