@@ -1,0 +1,142 @@
+// The groups and persons window: its layout kept in the settings store (only a
+// close from the frame writes it), the show announcement, the hidden RELOAD.
+
+#include "grouppersondialog.h"
+#include "testworkdir.h"
+
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QtTest>
+
+#include <memory>
+
+class TestGroupPersonDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartUsesTheFormsLayout();
+    void frameCloseStoresAndNextStartRestores();
+    void unconvertiblePositionDoesNotMove();
+    void acceptAndRejectStoreNothing();
+    void everyShowIsAnnouncedOnce();
+
+private:
+    static QSettings settings() { return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")); }
+    static QSplitter* splitter(GroupPersonDialog& dialog) { return dialog.findChild<QSplitter*>("splitter"); }
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+};
+
+void TestGroupPersonDialog::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
+}
+
+void TestGroupPersonDialog::cleanup()
+{
+    pWorkDir.reset();
+}
+
+void TestGroupPersonDialog::firstStartUsesTheFormsLayout()
+{
+    GroupPersonDialog dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Groups / Persons"));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog.size(), QSize(1095, 664));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.reloadButton()->isVisible());
+    QVERIFY(dialog.applyButton()->isVisible());
+    // The default 100 : 200 division, stretched to the window: the list pane is the wider.
+    const QList<int> sizes = splitter(dialog)->sizes();
+    QVERIFY(sizes.at(0) < sizes.at(1));
+}
+
+void TestGroupPersonDialog::frameCloseStoresAndNextStartRestores()
+{
+    QList<int> lStored;
+    {
+        GroupPersonDialog dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.resize(900, 500);
+        dialog.move(120, 80);
+        splitter(dialog)->setSizes({500, 300});
+        lStored = splitter(dialog)->sizes();
+        dialog.close(); // what the window frame does: a close event
+    }
+    QSettings store = settings();
+    QCOMPARE(store.value("grouppersontree_position_x").toInt(), 120);
+    QCOMPARE(store.value("grouppersontree_position_y").toInt(), 80);
+    QCOMPARE(store.value("grouppersontree_splitter_main_size_0").toInt(), lStored.at(0));
+    QCOMPARE(store.value("grouppersontree_splitter_main_size_1").toInt(), lStored.at(1));
+    QVERIFY(!store.value("grouppersontree_geometry").toByteArray().isEmpty());
+
+    GroupPersonDialog next(nullptr);
+    QCOMPARE(next.pos(), QPoint(120, 80));
+    QCOMPARE(next.size(), QSize(900, 500));
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(splitter(next)->sizes(), lStored);
+}
+
+void TestGroupPersonDialog::unconvertiblePositionDoesNotMove()
+{
+    {
+        QSettings store = settings();
+        store.setValue("grouppersontree_position_x", 300);
+        store.setValue("grouppersontree_position_y", "top");
+        store.setValue("grouppersontree_splitter_main_size_0", 400);
+    }
+    GroupPersonDialog dialog(nullptr);
+    QVERIFY(dialog.pos().x() != 300);
+    // One splitter size alone is not used either: the default division stays.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QList<int> sizes = splitter(dialog)->sizes();
+    QVERIFY(sizes.at(0) < sizes.at(1));
+}
+
+void TestGroupPersonDialog::acceptAndRejectStoreNothing()
+{
+    GroupPersonDialog dialog(nullptr);
+    QPushButton* close = dialog.findChild<QPushButton*>("pushButton_Close");
+    QVERIFY(close);
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    close->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    dialog.show();
+    dialog.on_dialogCloseRequest_slot();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    QVERIFY(settings().allKeys().isEmpty());
+}
+
+void TestGroupPersonDialog::everyShowIsAnnouncedOnce()
+{
+    GroupPersonDialog dialog(nullptr);
+    QSignalSpy shows(&dialog, &GroupPersonDialog::on_showEvent_signal);
+    dialog.show();
+    QCOMPARE(shows.count(), 1);
+    dialog.show(); // already visible: no new show event, nothing reloaded
+    QCOMPARE(shows.count(), 1);
+    dialog.reject();
+    dialog.show();
+    QCOMPARE(shows.count(), 2);
+    QVERIFY(!dialog.reloadButton()->isVisible());
+}
+
+QTEST_MAIN(TestGroupPersonDialog)
+#include "tst_grouppersondialog.moc"

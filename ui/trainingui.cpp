@@ -1,0 +1,198 @@
+#include "trainingui.h"
+
+#include "applicationstatehandler.h"
+#include "logger.h"
+#include "systempreferencies.h"
+#include "traininghandler.h"
+#include "trainingplayershandler.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+const QString kTrainingExtension = QStringLiteral(".trn");
+const QString kReportExtension = QStringLiteral(".xlsx");
+
+// Characters that would turn part of a proposed name into folders or make it
+// unusable as a file name on one of the platforms.
+QString safeFileNamePart(QString sText)
+{
+    static const QString kUnsafe = QStringLiteral("/\\:*?\"<>|");
+    for (QChar& c : sText) {
+        if (kUnsafe.contains(c) || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    }
+    return sText;
+}
+
+TrainingPlayersHandler* trainingPersons()
+{
+    TrainingHandler* pHandler = TrainingHandler::instance();
+    return pHandler ? pHandler->trainingPlayersHandler() : nullptr;
+}
+} // namespace
+
+TrainingUI::TrainingUI(const TWidgets* widgets, QObject* parent)
+    : iGui(parent)
+{
+    if (widgets)
+        sWidgets = *widgets;
+    const QList<QPair<QAction*, const char*>> actions = {
+        {sWidgets.action_New, SLOT(onActionNew_click_slot())},
+        {sWidgets.action_Open, SLOT(onActionOpen_click_slot())},
+        {sWidgets.action_Save, SLOT(onActionSave_click_slot())},
+        {sWidgets.action_ExportToXLS, SLOT(onActionExportToXLS_click_slot())},
+        {sWidgets.action_OpenReports, SLOT(onActionOpenReports_click_slot())},
+    };
+    for (const auto& action : actions) {
+        if (action.first && !connect(action.first, SIGNAL(triggered()), this, action.second))
+            SYSLOG_FUNC('F', "connect triggered of %s failed", qUtf8Printable(action.first->text()));
+    }
+}
+
+TrainingUI::~TrainingUI() = default;
+
+void TrainingUI::setStateFlags(AppState::TAppStateFlags sFlags)
+{
+    iGui::setStateFlags(sFlags);
+    QList<QAction*> lShown;
+    if (sFlags.bClear)
+        lShown = {sWidgets.action_New, sWidgets.action_Open};
+    else if (sFlags.bEdit)
+        lShown = {sWidgets.action_New, sWidgets.action_Open, sWidgets.action_Save};
+    for (QAction* pAction : qAsConst(lShown)) {
+        if (pAction)
+            pAction->setVisible(true);
+    }
+}
+
+QString TrainingUI::withExtension(const QString& sName, const QString& sExtension, bool bKeepExisting)
+{
+    if (sName.endsWith(sExtension, Qt::CaseSensitive))
+        return sName;
+    if (bKeepExisting && QFileInfo(sName).isFile())
+        return sName;
+    return sName + sExtension;
+}
+
+bool TrainingUI::saveBeforeReplacing()
+{
+    const int nAnswer = showQMessageBox(QStringLiteral("New Training"),
+                                        QStringLiteral("Do you want to save current training?"),
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (nAnswer == ResultYes)
+        return saveTraining();
+    // Cancel, Escape or an unanswered box keep the training as it is.
+    return nAnswer == ResultNo;
+}
+
+void TrainingUI::onActionNew_click_slot()
+{
+    if (ApplicationStateHandler::instance()->isEdit() && !saveBeforeReplacing())
+        return;
+    ApplicationStateHandler::instance()->onClear_slot();
+}
+
+void TrainingUI::onActionOpen_click_slot()
+{
+    TrainingPlayersHandler* pPersons = trainingPersons();
+    const bool bHasPersons = pPersons && pPersons->playerCount() > 0;
+    if (ApplicationStateHandler::instance()->isEdit() && bHasPersons && !saveBeforeReplacing())
+        return;
+    openTrainingFile();
+}
+
+void TrainingUI::onActionSave_click_slot()
+{
+    saveTraining();
+}
+
+bool TrainingUI::openTrainingFile()
+{
+    const QString sChosen =
+        QFileDialog::getOpenFileName(parentWidget(), tr("Open Team"), SystemPreferencies::instance()->trainingsDir(),
+                                     tr("*.trn"));
+    if (sChosen.isEmpty())
+        return false;
+    emit onOpenTrainingFromFile_signal(withExtension(sChosen, kTrainingExtension, true));
+    return true;
+}
+
+bool TrainingUI::saveTraining()
+{
+    emit onCommitAllData_signal();
+
+    TrainingHandler* pHandler = TrainingHandler::instance();
+    QString sPath;
+    QString sFileName;
+    const int nCode = pHandler->makeTrainingFilePath(sPath, sFileName);
+    switch (nCode) {
+    case 0: break;
+    case 2:
+        showQMessageBox(QStringLiteral("Unable to save training"), QStringLiteral("Please enter template name."),
+                        QMessageBox::Ok);
+        return false;
+    case 4:
+        showQMessageBox(QStringLiteral("Unable to save training"), QStringLiteral("Please add persons."),
+                        QMessageBox::Ok);
+        return false;
+    default: SYSLOG_FUNC('E', "training file path not made, code %d", nCode); return false;
+    }
+
+    const QString sQuestion = QStringLiteral("Would you like to save the training?\n") + sFileName;
+    if (showQMessageBox(QStringLiteral("Save training"), sQuestion, QMessageBox::Yes | QMessageBox::No) != ResultYes)
+        return false;
+    if (!pHandler->saveTraining(sPath)) {
+        showQMessageBox(QStringLiteral("Unable ta save training"), sQuestion, QMessageBox::Ok);
+        return false;
+    }
+    ApplicationStateHandler::instance()->onSaveFile_slot(sPath);
+    return true;
+}
+
+QString TrainingUI::proposedReportPath() const
+{
+    QStringList lParts;
+    QString sGroup;
+    if (TrainingPlayersHandler* pPersons = trainingPersons())
+        pPersons->groupName(sGroup);
+    const QString sTemplate = TrainingHandler::instance()->getTemplateParams().getName();
+    for (const QString& sPart : {sGroup, sTemplate, sTrainingDateTime}) {
+        if (!sPart.isEmpty())
+            lParts.append(safeFileNamePart(sPart));
+    }
+    const QString sBase = lParts.isEmpty() ? QStringLiteral("report") : lParts.join(QLatin1Char('-'));
+    return SystemPreferencies::instance()->exportDir() + QLatin1Char('/') + sBase + kReportExtension;
+}
+
+void TrainingUI::onActionExportToXLS_click_slot()
+{
+    const QString sChosen =
+        QFileDialog::getSaveFileName(parentWidget(), tr("Export Data to XLSX"), proposedReportPath(), tr("*.xlsx"));
+    if (sChosen.isEmpty())
+        return;
+    emit onExportDataToXLSToFile_signal(withExtension(sChosen, kReportExtension, false));
+}
+
+void TrainingUI::onActionOpenReports_click_slot()
+{
+    const QString sChosen = QFileDialog::getOpenFileName(parentWidget(), tr("Open Report"),
+                                                         SystemPreferencies::instance()->exportDir(), tr("*.*"));
+    if (sChosen.isEmpty())
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(sChosen));
+}
+
+void TrainingUI::onSetTrainingDataTime_slot(QDateTime oDateTime, bool bShow)
+{
+    sTrainingDateTime = oDateTime.toString(QStringLiteral("yyyy_MM_dd_hh_mm"));
+    if (!sWidgets.label_TrainingDateTime)
+        return;
+    sWidgets.label_TrainingDateTime->setText(bShow ? oDateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm"))
+                                                   : QStringLiteral(" "));
+}
