@@ -38,9 +38,9 @@ int main(int argc, char* argv[])
     try {
         application->exec();
     } catch (const std::exception& e) {
-        qDebug() << "Exception: " << e.what();
+        qDebug().noquote().nospace() << "Exception: " << e.what();
     } catch (...) {
-        qDebug() << "Some exception:";
+        qDebug().noquote().nospace() << "Some exception:";
     }
 
     delete handler;

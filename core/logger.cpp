@@ -85,7 +85,7 @@ QString Logger::makeHeader(char level)
     QString header = QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
     header += QLatin1Char(cSeparator);
     if (bTimeDelta) {
-        header += QString::asprintf("+%6d", oLastLineTime.restart());
+        header += QString::asprintf("+%6d", int(oLastLineTime.restart()));
         header += QLatin1Char(cSeparator);
     }
     switch (level) {
@@ -204,6 +204,7 @@ void Logger::run()
             full = pActiveBuffer;
             pActiveBuffer = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
             bFlushRequested = false;
+            bWritingInactive = true;
             // The flag and the path are read under the lock: setFile may change them.
             if (bFileOutput)
                 path = sLogFilePath;
@@ -213,6 +214,8 @@ void Logger::run()
             full->clear();
         else
             writeToFile(full, path);
+        QMutexLocker lock(&oMutex);
+        bWritingInactive = false;
     }
 
     QMutexLocker lock(&oMutex);
@@ -242,7 +245,8 @@ void Logger::emergencyFlush()
         return;
     const QString path = bFileOutput ? sLogFilePath : QString();
     QStringList* inactive = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
-    writeToFile(inactive, path);
+    if (!bWritingInactive)
+        writeToFile(inactive, path);
     writeToFile(pActiveBuffer, path);
     oMutex.unlock();
 }

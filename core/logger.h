@@ -57,6 +57,9 @@ private:
     QStringList* pActiveBuffer = nullptr;
     mutable QMutex oMutex;
     bool bFlushRequested = false;
+    // The writer thread is writing the inactive buffer outside the lock; the
+    // crash flush must leave that buffer alone.
+    bool bWritingInactive = false;
     QString sLogFilePath;
 };
 

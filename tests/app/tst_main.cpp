@@ -65,11 +65,22 @@ private slots:
             QVERIFY2(QFileInfo(dir.filePath(QLatin1String(folder))).isDir(), folder);
     }
 
+    void brokenSettingsFileIsLeftAlone()
+    {
+        TestWorkDir dir;
+        const QByteArray broken("<SystemPreferencies><RFConfig Norm=\"Europe\" Channel=\"9\"/>");
+        QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("settings.dat")), broken));
+        const Outcome out = runChild(QStringLiteral("quit"), dir.path());
+        QCOMPARE(out.nExitCode, 0);
+        QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("settings.dat"))), broken);
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")), 1);
+    }
+
     void exceptionFromEventLoop_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("standard exception") << "throw-std" << "Exception: ";
+        QTest::newRow("standard exception") << "throw-std" << "Exception: injected failure";
         QTest::newRow("any other exception") << "throw-other" << "Some exception:";
     }
 
@@ -82,8 +93,6 @@ private slots:
         QCOMPARE(out.eStatus, QProcess::NormalExit);
         QCOMPARE(out.nExitCode, 0);
         QVERIFY2(out.sStderr.contains(message), qPrintable(out.sStderr.right(2000)));
-        if (mode == QLatin1String("throw-std"))
-            QVERIFY(out.sStderr.contains(QLatin1String("injected failure")));
         // The normal teardown ran: the logger wrote its lines when it stopped.
         QCOMPARE(countContaining(out.lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
     }

@@ -99,6 +99,31 @@ private slots:
         log->emergencyFlush();
         QCOMPARE(fileLines(QStringLiteral("crash.txt")).size(), 1);
     }
+
+    void systemLogLeavesReachWhenDeleted()
+    {
+        TestWorkDir dir;
+        SysLogger* logger = SysLogger::instance();
+        QCOMPARE(SysLogger::instance(), logger);
+        QCOMPARE(SysLogger::existing(), logger);
+        const QString path = logger->filePath();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\./sysLog_\\d{8}_\\d{6}\\.txt$")).match(path).hasMatch());
+        QVERIFY(QFile::exists(path)); // created before any line
+        SYSLOG('I', "%s", "kept");
+        delete logger;
+        QVERIFY(SysLogger::existing() == nullptr);
+        SYSLOG('I', "%s", "after teardown"); // must be a harmless no-op
+        const QStringList lines = fileLines(path);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().endsWith(QStringLiteral(" I: kept")));
+
+        // A second start in the same process gets a working log again.
+        SysLogger* again = SysLogger::instance();
+        QVERIFY(again);
+        QCOMPARE(SysLogger::existing(), again);
+        delete again;
+        QVERIFY(SysLogger::existing() == nullptr);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLogger)
