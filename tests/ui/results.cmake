@@ -1,0 +1,1 @@
+add_unit_test(tst_playerstable tst_playerstable.cpp ui_lib)

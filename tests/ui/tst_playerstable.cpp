@@ -1,0 +1,836 @@
+// The results table over the real engine: persons come from a persons database
+// in a temporary folder, runs are built by feeding events groups to the persons
+// handler the way the station handler does, and the table is read back from its
+// four table widgets laid out like the main window's results area.
+
+#include "applicationstatehandler.h"
+#include "eventsgroup.h"
+#include "groupplayercombidlist.h"
+#include "messageboxanswerer.h"
+#include "player.h"
+#include "playersdatabase.h"
+#include "playerstable.h"
+#include "playerstable_widgets.h"
+#include "run.h"
+#include "stationconnectionstates.h"
+#include "systempreferencies.h"
+#include "testworkdir.h"
+#include "traininghandler.h"
+#include "trainingplayeritem.h"
+#include "trainingplayershandler.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpacerItem>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The results area of the main window: buttons and labels, the two radio
+// groups, and the four tables with their two spacers.
+class ResultsArea : public QWidget
+{
+public:
+    ResultsArea()
+    {
+        resize(1200, 400);
+        auto* pMain = new QVBoxLayout(this);
+        auto* pTop = new QHBoxLayout;
+        pMain->addLayout(pTop);
+        sW.label_MeassuringStatus = new QLabel(this);
+        sW.label_MeassuringNote = new QLabel(this);
+        sW.pushButton_Meassurement_START = new QPushButton(QStringLiteral("START"), this);
+        sW.pushButton_Meassurement_STOP = new QPushButton(QStringLiteral("PAUSE"), this);
+        sW.pushButton_Meassurement_StopTest = new QPushButton(QStringLiteral("STOP TEST"), this);
+        pTop->addWidget(sW.label_MeassuringStatus);
+        pTop->addWidget(sW.label_MeassuringNote);
+        pTop->addWidget(sW.pushButton_Meassurement_START);
+        pTop->addWidget(sW.pushButton_Meassurement_STOP);
+        pTop->addWidget(sW.pushButton_Meassurement_StopTest);
+        auto* pInterim = new QGroupBox(this);
+        auto* pInterimLayout = new QVBoxLayout(pInterim);
+        sW.radioButton_TrainingTableInterim_FinalOnly = new QRadioButton(QStringLiteral("Final Only"), pInterim);
+        sW.radioButton_TrainingTableInterim_Individual = new QRadioButton(QStringLiteral("Individuals"), pInterim);
+        sW.radioButton_TrainingTableInterim_Sums = new QRadioButton(QStringLiteral("Sums"), pInterim);
+        pInterimLayout->addWidget(sW.radioButton_TrainingTableInterim_FinalOnly);
+        pInterimLayout->addWidget(sW.radioButton_TrainingTableInterim_Individual);
+        pInterimLayout->addWidget(sW.radioButton_TrainingTableInterim_Sums);
+        pTop->addWidget(pInterim);
+        auto* pMode = new QGroupBox(this);
+        auto* pModeLayout = new QVBoxLayout(pMode);
+        sW.radioButton_TrainingTableMode_Power = new QRadioButton(QStringLiteral("Power"), pMode);
+        sW.radioButton_TrainingTableMode_Speed = new QRadioButton(QStringLiteral("Speed"), pMode);
+        sW.radioButton_TrainingTableMode_Time = new QRadioButton(QStringLiteral("Time"), pMode);
+        pModeLayout->addWidget(sW.radioButton_TrainingTableMode_Power);
+        pModeLayout->addWidget(sW.radioButton_TrainingTableMode_Speed);
+        pModeLayout->addWidget(sW.radioButton_TrainingTableMode_Time);
+        pTop->addWidget(pMode);
+
+        auto* pHeader = new QHBoxLayout;
+        pHeader->setSpacing(0);
+        pMain->addLayout(pHeader);
+        sW.tableWidget_PlayersTable_NamesHeader = new QTableWidget(this);
+        sW.tableWidget_PlayersTable_DataHeader = new QTableWidget(this);
+        sW.horizontalSpacer_PlayersTable_Header = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        pHeader->addWidget(sW.tableWidget_PlayersTable_NamesHeader);
+        pHeader->addWidget(sW.tableWidget_PlayersTable_DataHeader);
+        pHeader->addItem(sW.horizontalSpacer_PlayersTable_Header);
+        sW.horizontalLayout_PlayersTable_Header = pHeader;
+
+        auto* pBody = new QHBoxLayout;
+        pBody->setSpacing(0);
+        pMain->addLayout(pBody);
+        auto* pNamesColumn = new QVBoxLayout;
+        pNamesColumn->setSpacing(0);
+        sW.tableWidget_PlayersTable_Names = new QTableWidget(this);
+        sW.verticalSpacer_PlayersTable_Names = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        pNamesColumn->addWidget(sW.tableWidget_PlayersTable_Names);
+        pNamesColumn->addItem(sW.verticalSpacer_PlayersTable_Names);
+        sW.verticalLayout_PlayersTable_Names = pNamesColumn;
+        pBody->addLayout(pNamesColumn);
+        sW.tableWidget_PlayersTable_Data = new QTableWidget(this);
+        pBody->addWidget(sW.tableWidget_PlayersTable_Data);
+    }
+
+    PlayersTable::TWidgets sW;
+};
+
+TemplateParams courseTemplate(int nRuns, int nRestSeconds, int nStations = 4, int nSegment = 30,
+                              Training::TRunType eType = Training::RunType_Common, int nLaps = 1)
+{
+    TemplateParams oTemplate;
+    oTemplate.setRunType(eType);
+    oTemplate.setStartType(Training::StartType_Normal);
+    oTemplate.setNrOfStation(static_cast<uint>(nStations));
+    int nTotal = 0;
+    for (int i = 0; i < nStations; ++i) {
+        oTemplate.setGateId(static_cast<uint>(i), static_cast<uint8_t>(11 + i));
+        if (i + 1 < nStations) {
+            oTemplate.setDistance(static_cast<uint>(i), static_cast<uint>(nSegment));
+            nTotal += nSegment;
+        }
+    }
+    oTemplate.setLapRunNrOfLaps(nLaps);
+    oTemplate.setTotalDistance(nTotal * nLaps);
+    oTemplate.setNrOfRuns(nRuns);
+    oTemplate.setRestTime(nRestSeconds);
+    return oTemplate;
+}
+
+QString cellText(const QTableWidget* pTable, int nRow, int nColumn)
+{
+    const QTableWidgetItem* pItem = pTable->item(nRow, nColumn);
+    return pItem ? pItem->text() : QStringLiteral("<none>");
+}
+
+QColor cellColor(const QTableWidget* pTable, int nRow, int nColumn)
+{
+    // No colour of its own gives an invalid colour.
+    const QTableWidgetItem* pItem = pTable->item(nRow, nColumn);
+    const QVariant oBackground = pItem ? pItem->data(Qt::BackgroundRole) : QVariant();
+    return oBackground.isValid() ? oBackground.value<QBrush>().color() : QColor();
+}
+
+// Picks an entry of the next popup menu by its text, through the keyboard.
+void chooseFromNextPopup(const QString& sText)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(20);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, sText]() {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!pMenu)
+            return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->text() == sText) {
+                pMenu->setActiveAction(pAction);
+                QTest::keyClick(pMenu, Qt::Key_Return);
+                return;
+            }
+        }
+        pMenu->close();
+    });
+    pTimer->start();
+}
+
+} // namespace
+
+class TestPlayersTable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void columnsPerMode_data();
+    void columnsPerMode();
+    void withoutTemplate_keepsNamesOnly();
+    void cellTexts_timeSpeedSplitsShading();
+    void restCells_colouredAgainstTemplateRest();
+    void interimMode_restoredAfterTemplateWithoutSplits();
+    void zeroDistance_hidesSpeed_and_StartAsks();
+    void status_perMeasuringState_data();
+    void status_perMeasuringState();
+    void startButton_blinks();
+    void spaceKey_drivesMeasuring();
+    void testRun_shownAndStoppedBySpace();
+    void clickOnCell_selectsRunBlockAndPerson();
+    void deleteRuns_data();
+    void deleteRuns();
+    void deleteRuns_tableRefilledWhileAsking();
+    void widgetSetters_refuseOutOfRange();
+
+private:
+    TrainingPlayersHandler* engine() const { return TrainingHandler::instance()->trainingPlayersHandler(); }
+    uint addPerson(const QString& sSurname, const QString& sName);
+    void applyTemplate(const TemplateParams& oTemplate);
+    void takePart(const QList<uint>& lIds);
+    void goReady();
+    // One run of the person: the start group ends at lStamps[0], every other
+    // gate is crossed at its stamp (0 skips the gate).
+    void run(uint nId, const QList<quint32>& lStamps, const QList<int>& lPositions = {0, 1, 2, 9});
+    void feed(int ePosition, quint32 nStart, quint32 nDuration);
+    int rowOf(uint nId) const;
+    QStringList subHeaders(int nRun) const;
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<ResultsArea> pArea;
+    PlayersTable* pTable = nullptr;
+    MessageBoxAnswerer* pAnswerer = nullptr;
+    std::function<void()> fWhileAsking;
+    quint32 nGroupId = 1;
+    uint nAdams = 0, nBerg = 0, nNovak = 0, nAaron = 0;
+};
+
+void TestPlayersTable::initTestCase()
+{
+    pWorkDir.reset(new TestWorkDir);
+    QVERIFY(pWorkDir->isValid());
+    SystemPreferencies::instance()->load();
+    ApplicationStateHandler::instance();
+    QVERIFY(QDir().mkpath(QStringLiteral("persons")));
+    PlayersDatabase::instance()->loadFrom(QStringLiteral("groups.grp"), QStringLiteral("persons"));
+    // Ids grow in creation order.
+    nAdams = addPerson(QStringLiteral("Adams"), QStringLiteral("Eva"));
+    nBerg = addPerson(QStringLiteral("Berg"), QStringLiteral("Ola"));
+    nNovak = addPerson(QStringLiteral("Novak"), QStringLiteral("Jan"));
+    nAaron = addPerson(QStringLiteral("Aaron"), QStringLiteral("Ida"));
+}
+
+void TestPlayersTable::cleanupTestCase()
+{
+    delete PlayersDatabase::instance();
+    delete ApplicationStateHandler::instance();
+    delete SystemPreferencies::instance();
+    pWorkDir.reset();
+}
+
+uint TestPlayersTable::addPerson(const QString& sSurname, const QString& sName)
+{
+    auto* pPlayer = new Player;
+    pPlayer->setSurname(sSurname);
+    pPlayer->setName(sName);
+    pPlayer->setNotePersonal(QStringLiteral("note of ") + sName);
+    PlayersDatabase::instance()->savePlayer(pPlayer);
+    return pPlayer->nID;
+}
+
+void TestPlayersTable::init()
+{
+    TrainingHandler::instance();
+    pArea.reset(new ResultsArea);
+    pTable = new PlayersTable(&pArea->sW, pArea.get());
+    // The composition root's rows that end in the results table.
+    TrainingPlayersHandler* pEngine = engine();
+    QVERIFY(connect(pEngine, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
+                    SLOT(onMeassuringStateChange_slot(Training::TMeassuringState))));
+    QVERIFY(connect(pEngine, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot())));
+    QVERIFY(connect(pEngine, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint))));
+    QVERIFY(connect(pEngine, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
+                    SLOT(onJumpToPlayerRun_slot(uint, int))));
+    QVERIFY(connect(pEngine, SIGNAL(onStartMeassurement_signal(uint)), pTable, SLOT(onStartMeassurement_slot(uint))));
+    QVERIFY(connect(pEngine, SIGNAL(onFinishMeassurement_signal(uint)), pTable, SLOT(onFinishMeassurement_slot(uint))));
+    // The main window's modal question box.
+    connect(pTable, &iGui::onShowQMessageBox_signal, pTable,
+            [this](iGui* pAsker, QString sTitle, QString sText, QMessageBox::StandardButtons buttons) {
+                QMessageBox oBox(pArea.get());
+                oBox.setWindowTitle(sTitle);
+                oBox.setText(sTitle);
+                oBox.setInformativeText(sText);
+                oBox.setStandardButtons(buttons);
+                connect(&oBox, &QMessageBox::buttonClicked, pAsker, &iGui::on_qMessageBox_buttonClicked_slot);
+                if (fWhileAsking)
+                    fWhileAsking();
+                oBox.exec();
+            });
+    pAnswerer = new MessageBoxAnswerer(pTable);
+    pTable->init();
+    pArea->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pArea.get()));
+}
+
+void TestPlayersTable::cleanup()
+{
+    fWhileAsking = nullptr;
+    pArea.reset();
+    pTable = nullptr;
+    delete TrainingHandler::instance();
+}
+
+void TestPlayersTable::applyTemplate(const TemplateParams& oTemplate)
+{
+    // The order of the composition root: the training first, then the table.
+    TrainingHandler::instance()->onCreateNewTraining_slot(oTemplate);
+    pTable->onCreateTemplate_slot(oTemplate);
+}
+
+void TestPlayersTable::takePart(const QList<uint>& lIds)
+{
+    GroupPlayerCombIdList lPersons;
+    for (uint nId : lIds)
+        lPersons.addPlayer(0, nId);
+    QVERIFY(engine()->setPlayers(lPersons, true));
+}
+
+void TestPlayersTable::goReady()
+{
+    engine()->onConnectionStateChange_slot(Training::ReceivingOK);
+    QCOMPARE(engine()->meassuringState(), Training::Ready);
+}
+
+void TestPlayersTable::feed(int ePosition, quint32 nStart, quint32 nDuration)
+{
+    EventsGroup oGroup(nGroupId++);
+    oGroup.addEvent(TSensorEvent(nStart, nDuration));
+    oGroup.bFinished = true;
+    engine()->onStationTimeEvent_slot(static_cast<station::TStationID>(11), static_cast<station::TStationPosition>(ePosition),
+                                      &oGroup, StationConnectionStates::allConnected());
+}
+
+void TestPlayersTable::run(uint nId, const QList<quint32>& lStamps, const QList<int>& lPositions)
+{
+    engine()->selectPlayerRun(nId, -1);
+    for (int i = 0; i < lStamps.size() && i < lPositions.size(); ++i) {
+        if (lStamps.at(i) == 0)
+            continue;
+        if (i == 0)
+            feed(lPositions.at(i), lStamps.at(i) - 200, 200);
+        else
+            feed(lPositions.at(i), lStamps.at(i), 50);
+    }
+}
+
+int TestPlayersTable::rowOf(uint nId) const
+{
+    const QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    for (int r = 0; r < pNames->rowCount(); ++r) {
+        if (cellText(pNames, r, 0) == QString::number(nId))
+            return r;
+    }
+    return -1;
+}
+
+QStringList TestPlayersTable::subHeaders(int nRun) const
+{
+    const QTableWidget* pHeader = pArea->sW.tableWidget_PlayersTable_DataHeader;
+    const int nSub = pTable->tableWidgets()->subColumnsPerRun();
+    QStringList l;
+    for (int s = 0; s < nSub; ++s)
+        l << cellText(pHeader, 1, nRun * nSub + s);
+    return l;
+}
+
+// ---------------------------------------------------------------- layout
+
+void TestPlayersTable::columnsPerMode_data()
+{
+    QTest::addColumn<int>("runType");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<int>("restSeconds");
+    QTest::addColumn<int>("interim");
+    QTest::addColumn<QString>("subHeaders");
+
+    const int Common = Training::RunType_Common;
+    const int Lap = Training::RunType_Lap;
+    QTest::newRow("final only, no rest") << Common << 4 << 1 << 0 << int(TableValues::FinalOnly) << "Total";
+    QTest::newRow("final only, rest") << Common << 4 << 1 << 45 << int(TableValues::FinalOnly) << "Total|Rst";
+    // Four gates: three sections, two intermediate gates.
+    QTest::newRow("individuals, rest") << Common << 4 << 1 << 45 << int(TableValues::Individuals)
+                                       << "Total|Rst|ST1|ST2|ST3";
+    QTest::newRow("sums, no rest") << Common << 4 << 1 << 0 << int(TableValues::Sums) << "Total|ST1|ST2";
+    // Two laps over one station: start, lap gate and final gate.
+    QTest::newRow("lap, individuals") << Lap << 1 << 2 << 0 << int(TableValues::Individuals) << "Total|ST1|ST2";
+    QTest::newRow("lap, sums") << Lap << 1 << 2 << 0 << int(TableValues::Sums) << "Total|ST1";
+    // Two gates of a common run have no splits: the interim choice falls back.
+    QTest::newRow("two gates, sums") << Common << 2 << 1 << 10 << int(TableValues::Sums) << "Total|Rst";
+}
+
+void TestPlayersTable::columnsPerMode()
+{
+    QFETCH(int, runType);
+    QFETCH(int, stations);
+    QFETCH(int, laps);
+    QFETCH(int, restSeconds);
+    QFETCH(int, interim);
+    QFETCH(QString, subHeaders);
+
+    applyTemplate(courseTemplate(3, restSeconds, stations, 30, static_cast<Training::TRunType>(runType), laps));
+    QRadioButton* pRadios[] = {pArea->sW.radioButton_TrainingTableInterim_FinalOnly,
+                               pArea->sW.radioButton_TrainingTableInterim_Individual,
+                               pArea->sW.radioButton_TrainingTableInterim_Sums};
+    if (!pRadios[interim]->isHidden())
+        pRadios[interim]->click();
+
+    const QStringList lExpected = subHeaders.split('|');
+    const int nSub = lExpected.size();
+    PlayersTable_Widgets* pLayout = pTable->tableWidgets();
+    QCOMPARE(pLayout->runCount(), 3);
+    QCOMPARE(pLayout->subColumnsPerRun(), nSub);
+    QCOMPARE(pArea->sW.tableWidget_PlayersTable_Data->columnCount(), 3 * nSub);
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(this->subHeaders(r), lExpected);
+        QCOMPARE(cellText(pArea->sW.tableWidget_PlayersTable_DataHeader, 0, r * nSub), QString("Run %1").arg(r + 1));
+    }
+    if (nSub > 1)
+        QCOMPARE(pArea->sW.tableWidget_PlayersTable_DataHeader->columnSpan(0, nSub), nSub);
+}
+
+void TestPlayersTable::withoutTemplate_keepsNamesOnly()
+{
+    const QTableWidget* pNamesHeader = pArea->sW.tableWidget_PlayersTable_NamesHeader;
+    QCOMPARE(pNamesHeader->columnCount(), 4);
+    QCOMPARE(QStringList({cellText(pNamesHeader, 0, 0), cellText(pNamesHeader, 0, 1), cellText(pNamesHeader, 0, 2),
+                          cellText(pNamesHeader, 0, 3)}),
+             QStringList({"ID", "First Name", "Personal Note", "RFID"}));
+    QVERIFY(pArea->sW.tableWidget_PlayersTable_Names->isColumnHidden(0));
+    QCOMPARE(pArea->sW.tableWidget_PlayersTable_Data->columnCount(), 0);
+    // No runs and no rows: scrolling must not divide by the empty counts.
+    pTable->tableWidgets()->scrollToCell(0, 1);
+    // A training without persons: the rows go, the status is not touched.
+    applyTemplate(courseTemplate(2, 0));
+    pArea->sW.label_MeassuringStatus->setText(QStringLiteral("unchanged"));
+    pTable->onRefresh_slot();
+    QCOMPARE(pArea->sW.tableWidget_PlayersTable_Data->rowCount(), 0);
+    QCOMPARE(pArea->sW.label_MeassuringStatus->text(), QStringLiteral("unchanged"));
+}
+
+// ---------------------------------------------------------------- cells
+
+void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
+{
+    // 3 x 30 m; Adams: 12 s in three 4 s sections, then 75 s with gate 2 missed;
+    // Berg has no run.
+    applyTemplate(courseTemplate(3, 0));
+    takePart({nBerg, nAdams});
+    goReady();
+    engine()->startMeassuring();
+    run(nAdams, {1000, 5000, 9000, 13000});
+    run(nAdams, {100000, 130000, 0, 175000});
+    QCOMPARE(engine()->playerItemById(nAdams)->runCount(), 2);
+
+    pArea->sW.radioButton_TrainingTableInterim_Individual->click();
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    const int nA = rowOf(nAdams);
+    const int nB = rowOf(nBerg);
+    QCOMPARE(nA, 0); // table order is by surname
+    QCOMPARE(cellText(pNames, nA, 1), QStringLiteral("Adams Eva"));
+    QCOMPARE(cellText(pNames, nA, 2), QStringLiteral("note of Eva"));
+    // 4 sub-columns per run: Total, ST1..ST3.
+    auto row = [&](int nRow, int nRun) {
+        QStringList l;
+        for (int s = 0; s < 4; ++s)
+            l << cellText(pData, nRow, nRun * 4 + s);
+        return l.join('|');
+    };
+    QCOMPARE(row(nA, 0), QStringLiteral("12.000 s|4.000 s|4.000 s|4.000 s"));
+    QCOMPARE(row(nA, 1), QStringLiteral("1:15.000 min|30.000 s|-NA-|-NA-"));
+    QCOMPARE(row(nA, 2), QStringLiteral("|||"));
+    QCOMPARE(row(nB, 0), QStringLiteral("|||"));
+
+    // Every second run is shaded, filled or not.
+    QCOMPARE(cellColor(pData, nA, 0), QColor(Qt::white));
+    QCOMPARE(cellColor(pData, nA, 4), QColor(220, 220, 220));
+    QCOMPARE(cellColor(pData, nB, 5), QColor(220, 220, 220));
+    QCOMPARE(cellColor(pData, nB, 8), QColor());
+
+    QSignalSpy oModes(pTable, SIGNAL(on_SetDisplayMode_signal(TableValues::DisplayMode)));
+    pArea->sW.radioButton_TrainingTableMode_Speed->click();
+    QVERIFY(!oModes.isEmpty());
+    QCOMPARE(oModes.last().first().value<TableValues::DisplayMode>(), TableValues::Speed);
+    QCOMPARE(row(nA, 0), QStringLiteral("7.50 m/s|7.50 m/s|7.50 m/s|7.50 m/s"));
+    QCOMPARE(row(nA, 1), QStringLiteral("1.20 m/s|1.00 m/s|-NA-|-NA-"));
+
+    // Sums reshape the run blocks: Total, ST1, ST2.
+    pArea->sW.radioButton_TrainingTableMode_Time->click();
+    pArea->sW.radioButton_TrainingTableInterim_Sums->click();
+    QCOMPARE(pTable->tableWidgets()->subColumnsPerRun(), 3);
+    QCOMPARE(cellText(pData, nA, 1) + "|" + cellText(pData, nA, 2), QStringLiteral("4.000 s|8.000 s"));
+}
+
+void TestPlayersTable::restCells_colouredAgainstTemplateRest()
+{
+    applyTemplate(courseTemplate(3, 45));
+    takePart({nAdams, nBerg});
+    goReady();
+    engine()->startMeassuring();
+    for (int i = 0; i < 3; ++i)
+        run(nAdams, {1000u + i * 100000u, 5000u + i * 100000u, 9000u + i * 100000u, 13000u + i * 100000u});
+    run(nBerg, {400000, 404000, 408000, 412000});
+    // The rest clock counts whole seconds of real time; the counted values are set here.
+    engine()->playerItemById(nAdams)->run(0)->setRestTime(30000);
+    engine()->playerItemById(nAdams)->run(1)->setRestTime(50000);
+    engine()->playerItemById(nAdams)->run(2)->setRestTime(70000);
+    engine()->playerItemById(nBerg)->run(0)->setRestTime(75000);
+    pTable->onRefresh_slot();
+
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const int nA = rowOf(nAdams);
+    const int nB = rowOf(nBerg);
+    // Sub-columns: Total, Rst.
+    QCOMPARE(cellText(pData, nA, 1), QStringLiteral("30 s"));
+    QCOMPARE(cellColor(pData, nA, 1), QColor(Qt::red).lighter(150));
+    QCOMPARE(cellText(pData, nA, 3), QStringLiteral("50 s"));
+    QCOMPARE(cellColor(pData, nA, 3), QColor(Qt::green).lighter(150));
+    QCOMPARE(cellText(pData, nB, 1), QStringLiteral("1:15 min"));
+    // The last run has no rest after it.
+    QCOMPARE(cellText(pData, nA, 5), QStringLiteral("-NA-"));
+}
+
+// ---------------------------------------------------------------- modes
+
+void TestPlayersTable::interimMode_restoredAfterTemplateWithoutSplits()
+{
+    applyTemplate(courseTemplate(2, 0, 3));
+    pArea->sW.radioButton_TrainingTableInterim_Sums->click();
+    QCOMPARE(pTable->interimMode(), TableValues::Sums);
+
+    applyTemplate(courseTemplate(2, 0, 1, 30, Training::RunType_Lap, 1));
+    QCOMPARE(pTable->interimMode(), TableValues::FinalOnly);
+    QVERIFY(pArea->sW.radioButton_TrainingTableInterim_Sums->isHidden());
+    QVERIFY(pArea->sW.radioButton_TrainingTableInterim_Individual->isHidden());
+    QVERIFY(pArea->sW.radioButton_TrainingTableInterim_FinalOnly->isChecked());
+
+    applyTemplate(courseTemplate(2, 0, 3));
+    QCOMPARE(pTable->interimMode(), TableValues::Sums);
+    QVERIFY(!pArea->sW.radioButton_TrainingTableInterim_Sums->isHidden());
+    QVERIFY(pArea->sW.radioButton_TrainingTableInterim_Sums->isChecked());
+    QCOMPARE(subHeaders(1), QStringList({"Total", "ST1"}));
+}
+
+void TestPlayersTable::zeroDistance_hidesSpeed_and_StartAsks()
+{
+    applyTemplate(courseTemplate(2, 0));
+    pArea->sW.radioButton_TrainingTableMode_Speed->click();
+    QCOMPARE(pTable->displayMode(), TableValues::Speed);
+    QVERIFY(pArea->sW.label_MeassuringNote->text().isEmpty());
+
+    TemplateParams oNoDistances = courseTemplate(2, 0, 4, 0);
+    oNoDistances.setTotalDistance(0);
+    QSignalSpy oModes(pTable, SIGNAL(on_SetDisplayMode_signal(TableValues::DisplayMode)));
+    applyTemplate(oNoDistances);
+    QVERIFY(pArea->sW.radioButton_TrainingTableMode_Speed->isHidden());
+    QCOMPARE(pTable->displayMode(), TableValues::Time);
+    QVERIFY(pArea->sW.radioButton_TrainingTableMode_Time->isChecked());
+    QCOMPARE(oModes.last().first().value<TableValues::DisplayMode>(), TableValues::Time);
+    QCOMPARE(pArea->sW.label_MeassuringNote->text(),
+             QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
+    QVERIFY(pArea->sW.label_MeassuringStatus->isHidden());
+
+    // START with inconsistent distances asks first; No keeps the training ready.
+    takePart({nAdams});
+    goReady();
+    pAnswerer->answer(QStringLiteral("No"));
+    pArea->sW.pushButton_Meassurement_START->click();
+    QCOMPARE(pAnswerer->seen(),
+             QStringList("Start meassurement|Start meassurement|Distances setup is incorrect.\nSpeed calculation "
+                         "will be imprecise.\n\nDo you want to continue anyway?"));
+    QCOMPARE(engine()->meassuringState(), Training::Ready);
+    pAnswerer->answer(QStringLiteral("Yes"));
+    pArea->sW.pushButton_Meassurement_START->click();
+    QCOMPARE(engine()->meassuringState(), Training::Measuring);
+}
+
+// ---------------------------------------------------------------- status
+
+void TestPlayersTable::status_perMeasuringState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("testRun");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("buttons"); // the shown ones of START, PAUSE, STOP TEST
+
+    QTest::newRow("not ready") << 1 << false << "<font color='red' size=5>Check connection or Import Person</font>"
+                               << "";
+    QTest::newRow("ready") << 2 << false << "<font color='red' size=5>Click \"START\" to start measurement</font>"
+                           << "START";
+    QTest::newRow("measuring") << 3 << false << "<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>"
+                               << "PAUSE";
+    QTest::newRow("not ready, test run") << 1 << true << "<font color='cyan' size=5>Test Meassuring STARTED</font>"
+                                         << "STOP TEST";
+    // While measuring a started run is a real one.
+    QTest::newRow("measuring, run started")
+        << 3 << true << "<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>" << "PAUSE";
+}
+
+void TestPlayersTable::status_perMeasuringState()
+{
+    QFETCH(int, state);
+    QFETCH(bool, testRun);
+    QFETCH(QString, text);
+    QFETCH(QString, buttons);
+
+    pTable->onMeassuringStateChange_slot(static_cast<Training::TMeassuringState>(state));
+    if (testRun)
+        pTable->onStartMeassurement_slot(1000);
+    QCOMPARE(pArea->sW.label_MeassuringStatus->text(), text);
+    QStringList lShown;
+    for (QPushButton* pButton : {pArea->sW.pushButton_Meassurement_START, pArea->sW.pushButton_Meassurement_STOP,
+                                 pArea->sW.pushButton_Meassurement_StopTest}) {
+        if (!pButton->isHidden())
+            lShown << pButton->text();
+    }
+    QCOMPARE(lShown.join(','), buttons);
+}
+
+void TestPlayersTable::startButton_blinks()
+{
+    QPushButton* pStart = pArea->sW.pushButton_Meassurement_START;
+    pTable->onMeassuringStateChange_slot(Training::NotReady);
+    pTable->onMeassuringStateChange_slot(Training::Ready);
+    QVERIFY(pStart->styleSheet().contains(QStringLiteral("background:red")));
+    QTRY_VERIFY(pStart->styleSheet().contains(QStringLiteral("rgb(47, 231, 34)")));
+    QTRY_VERIFY(pStart->styleSheet().contains(QStringLiteral("background:red")));
+    pTable->onMeassuringStateChange_slot(Training::Measuring);
+    QVERIFY(pStart->isHidden());
+}
+
+void TestPlayersTable::spaceKey_drivesMeasuring()
+{
+    applyTemplate(courseTemplate(2, 0));
+    takePart({nAdams});
+    // Nothing shown yet: Space does nothing.
+    pTable->onMeassuringStateChange_slot(Training::NotReady);
+    pTable->onKeyPressed_slot(Qt::Key_Space);
+    QCOMPARE(engine()->meassuringState(), Training::NotReady);
+
+    goReady();
+    QVERIFY(!pArea->sW.pushButton_Meassurement_START->isHidden());
+    pTable->onKeyPressed_slot(Qt::Key_Enter); // only Space counts
+    QCOMPARE(engine()->meassuringState(), Training::Ready);
+    pTable->onKeyPressed_slot(Qt::Key_Space);
+    QCOMPARE(engine()->meassuringState(), Training::Measuring);
+    QVERIFY(!pArea->sW.pushButton_Meassurement_STOP->isHidden());
+    pTable->onKeyPressed_slot(Qt::Key_Space);
+    QCOMPARE(engine()->meassuringState(), Training::Ready);
+    QVERIFY(pArea->sW.pushButton_Meassurement_STOP->isHidden());
+}
+
+void TestPlayersTable::testRun_shownAndStoppedBySpace()
+{
+    applyTemplate(courseTemplate(2, 0));
+    takePart({nAdams});
+    goReady();
+    // A start crossed while not measuring is a test run of nobody.
+    feed(0, 800, 200);
+    QVERIFY(pTable->isTestRun());
+    QCOMPARE(pArea->sW.label_MeassuringStatus->text(),
+             QStringLiteral("<font color='cyan' size=5>Test Meassuring STARTED</font>"));
+    QVERIFY(!pArea->sW.pushButton_Meassurement_StopTest->isHidden());
+    pTable->onKeyPressed_slot(Qt::Key_Space);
+    QVERIFY(!pTable->isTestRun());
+    QVERIFY(pArea->sW.pushButton_Meassurement_StopTest->isHidden());
+    QVERIFY(!pArea->sW.pushButton_Meassurement_START->isHidden());
+    QVERIFY(!engine()->isRunInProgress());
+
+    // A disconnect ends the test run as well.
+    feed(0, 5800, 200);
+    QVERIFY(pTable->isTestRun());
+    pTable->onRFCommandChange_slot(Training::Disconnect);
+    QVERIFY(!pTable->isTestRun());
+}
+
+// ---------------------------------------------------------------- selection
+
+void TestPlayersTable::clickOnCell_selectsRunBlockAndPerson()
+{
+    applyTemplate(courseTemplate(3, 0));
+    pArea->sW.radioButton_TrainingTableInterim_Individual->click();
+    takePart({nAdams, nBerg, nNovak});
+    goReady();
+    engine()->startMeassuring();
+    run(nBerg, {1000, 5000, 9000, 13000});
+    for (quint32 t : {100000u, 200000u, 300000u})
+        run(nNovak, {t, t + 4000, t + 8000, t + 12000});
+    engine()->pauseMeassuring();
+
+    QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    QCOMPARE(rowOf(nNovak), 2);
+    auto click = [](QTableWidget* pTableWidget, int nRow, int nColumn) {
+        pTableWidget->scrollToItem(pTableWidget->item(nRow, nColumn));
+        QTest::mouseClick(pTableWidget->viewport(), Qt::LeftButton, {},
+                          pTableWidget->visualItemRect(pTableWidget->item(nRow, nColumn)).center());
+    };
+    auto selected = [this]() {
+        QStringList l;
+        for (const PlayersTable_Widgets::TSelectedRun& sRun : pTable->tableWidgets()->selectedRuns())
+            l << QString("%1:%2").arg(sRun.nRow).arg(sRun.nRun);
+        return l.join(',');
+    };
+
+    // Four sub-columns per run: column 9 lies in the third run.
+    QSignalSpy oClicked(pTable->tableWidgets(), SIGNAL(on_Data_cellClicked_signal(int, int, int)));
+    click(pData, 2, 9);
+    QCOMPARE(oClicked.count(), 1);
+    QCOMPARE(oClicked.first(), QList<QVariant>({2, 2, 0}));
+    QList<int> lColumns;
+    for (const QTableWidgetItem* pItem : pData->selectedItems())
+        lColumns << pItem->column();
+    std::sort(lColumns.begin(), lColumns.end());
+    QCOMPARE(lColumns, QList<int>({8, 9, 10, 11}));
+    QVERIFY(pNames->item(2, 1)->isSelected());
+    QVERIFY(!pNames->item(1, 1)->isSelected());
+
+    // The third run was chosen; Berg has only the first one.
+    click(pNames, 1, 1);
+    QCOMPARE(selected(), QStringLiteral("1:0"));
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nBerg));
+    // Adams has no run at all: the person is chosen, no run block.
+    click(pNames, 0, 1);
+    QCOMPARE(selected(), QString());
+    QVERIFY(pNames->item(0, 1)->isSelected());
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nAdams));
+}
+
+// ---------------------------------------------------------------- deleting runs
+
+void TestPlayersTable::deleteRuns_data()
+{
+    QTest::addColumn<QString>("selection"); // "person:run,..." with runs from 1
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("left"); // run durations in s left per person: Adams;Berg
+
+    // Adams ran 11, 12 and 13 s, Berg 21, 22 and 23 s.
+    QTest::newRow("one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva" << "11,13;21,22,23";
+    QTest::newRow("two runs of one person, highest first")
+        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;21,22,23";
+    QTest::newRow("two persons") << "A:1,B:3,B:1" << "Yes"
+                                 << "Do you want to delete Runs # 1, 3 of players Adams Eva, Berg Ola"
+                                 << "12,13;22";
+    QTest::newRow("answered no") << "A:1,B:2" << "No" << "Do you want to delete Runs # 1, 2 of players Adams Eva, Berg Ola"
+                                 << "11,12,13;21,22,23";
+}
+
+void TestPlayersTable::deleteRuns()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, left);
+
+    applyTemplate(courseTemplate(3, 0));
+    takePart({nAdams, nBerg});
+    goReady();
+    engine()->startMeassuring();
+    for (int i = 0; i < 3; ++i) {
+        const quint32 t = 100000u * static_cast<quint32>(i + 1);
+        run(nAdams, {t, t + 4000, t + 8000, t + 11000u + 1000u * static_cast<quint32>(i)});
+        run(nBerg, {t + 50000, t + 54000, t + 58000, t + 71000u + 1000u * static_cast<quint32>(i)});
+    }
+    engine()->pauseMeassuring();
+
+    PlayersTable_Widgets::TSelectedRunsList lRuns;
+    for (const QString& sEntry : selection.split(',')) {
+        PlayersTable_Widgets::TSelectedRun sRun;
+        sRun.nRow = rowOf(sEntry.startsWith('A') ? nAdams : nBerg);
+        sRun.nRun = sEntry.mid(2).toInt() - 1;
+        lRuns << sRun;
+    }
+    QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    pTable->tableWidgets()->selectRuns(lRuns);
+    pAnswerer->answer(answer);
+    chooseFromNextPopup(QStringLiteral("Delete Run"));
+    emit pData->customContextMenuRequested(pData->visualItemRect(pData->item(0, 0)).center());
+
+    QCOMPARE(pAnswerer->seen(), QStringList("Delete Run|Delete Run|" + question));
+    QStringList lLeft;
+    for (uint nId : {nAdams, nBerg}) {
+        QStringList lDurations;
+        for (const Run* pRun : engine()->playerItemById(nId)->runs()) {
+            int nDuration = 0;
+            QVERIFY(pRun->duration(nDuration));
+            lDurations << QString::number(nDuration / 1000);
+        }
+        lLeft << lDurations.join(',');
+    }
+    QCOMPARE(lLeft.join(';'), left);
+}
+
+void TestPlayersTable::deleteRuns_tableRefilledWhileAsking()
+{
+    applyTemplate(courseTemplate(3, 0));
+    takePart({nAdams, nBerg});
+    goReady();
+    engine()->startMeassuring();
+    run(nAdams, {1000, 5000, 9000, 13000});
+    run(nBerg, {100000, 104000, 108000, 112000});
+    engine()->pauseMeassuring();
+
+    // Berg's run is asked about; meanwhile a person who sorts first joins and
+    // every row moves down by one.
+    PlayersTable_Widgets::TSelectedRunsList lRuns;
+    lRuns << PlayersTable_Widgets::TSelectedRun{0, rowOf(nBerg)};
+    fWhileAsking = [this]() { takePart({nAdams, nBerg, nAaron}); };
+    pAnswerer->answer(QStringLiteral("Yes"));
+    pTable->onDeleteRuns_slot(lRuns);
+
+    QCOMPARE(pAnswerer->seen(), QStringList("Delete Run|Delete Run|Do you want to delete Run # 1 of Berg Ola"));
+    QCOMPARE(rowOf(nAaron), 0);
+    QCOMPARE(engine()->playerItemById(nBerg)->runCount(), 0);
+    QCOMPARE(engine()->playerItemById(nAdams)->runCount(), 1);
+}
+
+void TestPlayersTable::widgetSetters_refuseOutOfRange()
+{
+    PlayersTable_Widgets* pLayout = pTable->tableWidgets();
+    QVERIFY(!pLayout->setHeaderRowHeight(4));
+    QVERIFY(!pLayout->setHeaderRowHeight(51));
+    QVERIFY(!pLayout->setDataColumnWidth(49));
+    QVERIFY(!pLayout->setRunCount(0));
+    QVERIFY(pLayout->setRunCount(2));
+    QVERIFY(pLayout->setSubColumnsPerRun(3));
+    QVERIFY(pLayout->setPersonRowCount(1));
+    QVERIFY(pLayout->setDataCell(1, 2, 0, QStringLiteral("x")));
+    QVERIFY(!pLayout->setDataCell(1, 3, 0, QStringLiteral("x")));
+    QVERIFY(!pLayout->setDataCell(2, 0, 0, QStringLiteral("x")));
+    QVERIFY(!pLayout->setDataCell(0, 0, 1, QStringLiteral("x")));
+    // A changed size relayouts (cells are emptied), the same size does not.
+    QVERIFY(pLayout->setHeaderRowHeight(20));
+    QVERIFY(pLayout->setDataCell(0, 0, 0, QStringLiteral("kept")));
+    QVERIFY(pLayout->setHeaderRowHeight(20));
+    QCOMPARE(cellText(pArea->sW.tableWidget_PlayersTable_Data, 0, 0), QStringLiteral("kept"));
+    QVERIFY(pLayout->setHeaderRowHeight(25));
+    QCOMPARE(cellText(pArea->sW.tableWidget_PlayersTable_Data, 0, 0), QString());
+}
+
+QTEST_MAIN(TestPlayersTable)
+#include "tst_playerstable.moc"

@@ -1,0 +1,673 @@
+#include "playerstable.h"
+
+#include "helpers.h"
+#include "logger.h"
+#include "player.h"
+#include "playersdatabase.h"
+#include "systempreferencies.h"
+#include "traininghandler.h"
+#include "trainingplayeritem.h"
+#include "trainingplayershandler.h"
+
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+const char* const kNA = "-NA-";
+
+QString speedText(double fSpeed)
+{
+    return QString::asprintf("%.2f %s", fSpeed, qPrintable(SystemPreferencies::instance()->speedUnitText()));
+}
+
+QString personName(const Player* pPlayer)
+{
+    return pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString();
+}
+} // namespace
+
+PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
+    : iGui(parent)
+{
+    if (pWidgets)
+        sWidgets = *pWidgets;
+    qRegisterMetaType<PlayersTable_Widgets::TSelectedRunsList>("PlayersTable_Widgets::TSelectedRunsList");
+    qRegisterMetaType<TableValues::DisplayMode>("TableValues::DisplayMode");
+    qRegisterMetaType<TableValues::InterimMode>("TableValues::InterimMode");
+
+    if (sWidgets.tableWidget_PlayersTable_Data)
+        sWidgets.tableWidget_PlayersTable_Data->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PlayersTable_Widgets::TWidgets sTableWidgets;
+    sTableWidgets.tableWidget_PlayersTable_NamesHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    sTableWidgets.tableWidget_PlayersTable_Names = sWidgets.tableWidget_PlayersTable_Names;
+    sTableWidgets.tableWidget_PlayersTable_DataHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    sTableWidgets.tableWidget_PlayersTable_Data = sWidgets.tableWidget_PlayersTable_Data;
+    sTableWidgets.horizontalSpacer_PlayersTable_Header = sWidgets.horizontalSpacer_PlayersTable_Header;
+    sTableWidgets.verticalSpacer_PlayersTable_Names = sWidgets.verticalSpacer_PlayersTable_Names;
+    sTableWidgets.horizontalLayout_PlayersTable_Header = sWidgets.horizontalLayout_PlayersTable_Header;
+    sTableWidgets.verticalLayout_PlayersTable_Names = sWidgets.verticalLayout_PlayersTable_Names;
+    pTableWidgets = new PlayersTable_Widgets(sTableWidgets, this);
+
+    connectOrLog(pTableWidgets, SIGNAL(on_Data_cellClicked_signal(int, int, int)), this,
+                 SLOT(on_tableWidgets_Data_cellClicked_slot(int, int, int)));
+    connectOrLog(pTableWidgets, SIGNAL(on_Player_cellClicked_signal(int)), this,
+                 SLOT(on_tableWidgets_Player_cellClicked_slot(int)));
+    connectOrLog(pTableWidgets, SIGNAL(onDeleteRuns_signal(PlayersTable_Widgets::TSelectedRunsList)), this,
+                 SLOT(onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList)));
+    connectOrLog(sWidgets.pushButton_Meassurement_START, SIGNAL(clicked()), this,
+                 SLOT(onPushButton_Start_clicked_slot()));
+    connectOrLog(sWidgets.pushButton_Meassurement_STOP, SIGNAL(clicked()), this,
+                 SLOT(onPushButton_Stop_clicked_slot()));
+    connectOrLog(sWidgets.pushButton_Meassurement_StopTest, SIGNAL(clicked()), this,
+                 SLOT(onPushButton_StopTest_clicked_slot()));
+    connectOrLog(sWidgets.radioButton_TrainingTableMode_Speed, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Speed_clicked_slot(bool)));
+    connectOrLog(sWidgets.radioButton_TrainingTableMode_Power, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Power_clicked_slot(bool)));
+    connectOrLog(sWidgets.radioButton_TrainingTableMode_Time, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Time_clicked_slot(bool)));
+    connectOrLog(sWidgets.radioButton_TrainingTableInterim_FinalOnly, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Interim_FinalOnly_clicked_slot(bool)));
+    connectOrLog(sWidgets.radioButton_TrainingTableInterim_Individual, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Interim_Individuals_clicked_slot(bool)));
+    connectOrLog(sWidgets.radioButton_TrainingTableInterim_Sums, SIGNAL(clicked(bool)), this,
+                 SLOT(onRadioButton_Interim_Sums_clicked_slot(bool)));
+    connectOrLog(&oBlinkTimer, SIGNAL(timeout()), this, SLOT(onTimer_StartButton_slot()));
+
+    setDisplayMode(TableValues::Time);
+    setInterimMode(TableValues::FinalOnly);
+    eSavedInterimMode = eInterimMode;
+
+    for (QPushButton* pButton : {sWidgets.pushButton_Meassurement_START, sWidgets.pushButton_Meassurement_STOP,
+                                 sWidgets.pushButton_Meassurement_StopTest}) {
+        if (pButton)
+            pButton->setFocusPolicy(Qt::NoFocus);
+    }
+    if (sWidgets.radioButton_TrainingTableMode_Power)
+        sWidgets.radioButton_TrainingTableMode_Power->hide();
+    oBlinkTimer.setInterval(250);
+}
+
+PlayersTable::~PlayersTable()
+{
+    oBlinkTimer.stop();
+    delete pTableWidgets;
+    pTableWidgets = nullptr;
+    delete pTemplate;
+    pTemplate = nullptr;
+}
+
+void PlayersTable::connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method)
+{
+    if (!sender || !connect(sender, signal, receiver, method))
+        SYSLOG_FUNC('F', "connect %s to %s failed", signal + 1, method + 1);
+}
+
+TrainingPlayersHandler* PlayersTable::players()
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    return pTraining ? pTraining->trainingPlayersHandler() : nullptr;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void PlayersTable::init()
+{
+    buildHeaders();
+    emit on_SetDisplayMode_signal(eDisplayMode);
+    emit on_SetInterimMode_signal(eInterimMode);
+}
+
+void PlayersTable::onPreferencesUpdate()
+{
+    refresh();
+}
+
+void PlayersTable::buildHeaders()
+{
+    if (!pTemplate) {
+        // Both are refused: the columns of an earlier layout stay.
+        pTableWidgets->setRunCount(0);
+        pTableWidgets->setSubColumnsPerRun(0);
+    } else {
+        pTableWidgets->clearAll();
+        pTableWidgets->setHeaderRowHeight(20);
+        pTableWidgets->setDataColumnWidth(80);
+        pTableWidgets->setBodyRowHeight(20);
+
+        bRestColumn = pTemplate->restTime > 0;
+        nFirstSplitColumn = bRestColumn ? 2 : 1;
+
+        const TrainingPlayersHandler* pPlayers = players();
+        const int nGates = pPlayers ? pPlayers->gateCount() : 0;
+        switch (eInterimMode) {
+        case TableValues::Individuals: nSplitColumns = nGates - 1; break;
+        case TableValues::Sums: nSplitColumns = nGates - 2; break;
+        default: nSplitColumns = 0; break;
+        }
+        nSplitColumns = qMax(0, nSplitColumns);
+
+        pTableWidgets->setRunCount(pTemplate->nrOfRuns);
+        pTableWidgets->setSubColumnsPerRun(nFirstSplitColumn + nSplitColumns);
+        for (int i = 0; i < pTemplate->nrOfRuns; ++i) {
+            pTableWidgets->setRunHeader(i, QString::asprintf("Run %d", i + 1));
+            pTableWidgets->setSubHeader(i, 0, QStringLiteral("Total"));
+            if (bRestColumn)
+                pTableWidgets->setSubHeader(i, 1, QStringLiteral("Rst"));
+            for (int j = 0; j < nSplitColumns; ++j)
+                pTableWidgets->setSubHeader(i, nFirstSplitColumn + j, QString::asprintf("ST%d", j + 1));
+        }
+    }
+    pTableWidgets->setNameColumnCount(4);
+    pTableWidgets->setNamesHeader(0, QStringLiteral("ID"));
+    pTableWidgets->setNamesHeader(1, QStringLiteral("First Name"));
+    pTableWidgets->setNamesHeader(3, QStringLiteral("RFID"));
+    pTableWidgets->setNamesHeader(2, QStringLiteral("Personal Note"));
+    pTableWidgets->setNameColumnHidden(0, true);
+    pTableWidgets->relayout();
+}
+
+// ---------------------------------------------------------------- refresh
+
+void PlayersTable::onRefresh_slot()
+{
+    refresh();
+}
+
+void PlayersTable::refresh()
+{
+    TrainingPlayersHandler* pPlayers = players();
+    const bool bDistancesValid = !pPlayers || pPlayers->distancesValid();
+    if (sWidgets.label_MeassuringNote && sWidgets.label_MeassuringStatus) {
+        if (!bDistancesValid) {
+            sWidgets.label_MeassuringNote->setText(
+                QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
+            sWidgets.label_MeassuringStatus->hide();
+        } else {
+            sWidgets.label_MeassuringNote->clear();
+            sWidgets.label_MeassuringStatus->show();
+        }
+    }
+
+    buildHeaders();
+    updateSpeedAvailability();
+
+    const int nPersons = pPlayers ? pPlayers->playerCount() : 0;
+    pTableWidgets->setPersonRowCount(nPersons);
+    mRowToPlayer.clear();
+    mPlayerToRow.clear();
+    if (nPersons == 0)
+        return;
+
+    for (int i = 0; i < nPersons; ++i) {
+        TrainingPlayerItem* pItem = pPlayers->playerItem(i);
+        if (pItem && pItem->player())
+            fillRow(i, pItem, pPlayers);
+    }
+    pTableWidgets->highlightNamesRow(nHighlightedRow);
+    updateStatus();
+}
+
+void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers)
+{
+    const Player* pPlayer = pItem->player();
+    const uint nId = pPlayer->nID;
+    mRowToPlayer.insert(nRow, nId);
+    mPlayerToRow.insert(nId, nRow);
+
+    pTableWidgets->setNameCell(1, nRow, personName(pPlayer));
+    pTableWidgets->setNameCell(2, nRow, pPlayer->sNote_Personal);
+    pTableWidgets->setNameCell(0, nRow, QString::number(nId));
+    pTableWidgets->setNameCell(
+        3, nRow, pItem->rfidUnique() ? PlayersDatabase::instance()->rfidAlias(nId, pItem->groupId()) : QString());
+
+    const int nRunsPerPerson = pPlayers->runsPerPerson();
+    const int nRuns = qMin(nRunsPerPerson, pItem->runCount());
+    const int nRestSeconds = pPlayers->restTimeMs() / 1000;
+    for (int r = 0; r < nRuns; ++r) {
+        const QColor oRunColor = (r % 2 == 1) ? QColor(220, 220, 220) : QColor(Qt::white);
+        pTableWidgets->setDataCellColored(r, 0, nRow, formatRunValue(pItem, r, pPlayers), oRunColor);
+
+        if (bRestColumn) {
+            int nRestMs = 0;
+            if (r == nRunsPerPerson - 1) {
+                pTableWidgets->setDataCell(r, 1, nRow, QString::fromLatin1(kNA));
+            } else if (nRestSeconds != 0 && pItem->getRunRestTime(r, nRestMs)) {
+                const int nRest = nRestMs / 1000;
+                const QColor oColor =
+                    nRest < nRestSeconds ? QColor(Qt::red).lighter(150) : QColor(Qt::green).lighter(150);
+                pTableWidgets->setDataCellColored(r, 1, nRow, formatTime(std::abs(nRest) * 1000, false, false),
+                                                  oColor);
+            }
+        }
+
+        if (nSplitColumns <= 0)
+            continue;
+        QStringList lTexts;
+        if (eDisplayMode == TableValues::Time) {
+            QList<int> lTimes;
+            if (pPlayers->playerRunSplitTimes(pItem, r, eInterimMode, lTimes)) {
+                for (int nTime : qAsConst(lTimes))
+                    lTexts.append(nTime == 0 ? QString::fromLatin1(kNA) : formatTime(nTime, true, false));
+            }
+        } else if (eDisplayMode == TableValues::Speed) {
+            QList<float> lSpeeds;
+            if (pPlayers->playerRunSplitSpeeds(pItem, r, eInterimMode, lSpeeds)) {
+                for (float fSpeed : qAsConst(lSpeeds))
+                    lTexts.append(fSpeed > 0.0f ? speedText(fSpeed) : QString::fromLatin1(kNA));
+            }
+        }
+        if (lTexts.size() != nSplitColumns)
+            continue;
+        for (int j = 0; j < nSplitColumns; ++j)
+            pTableWidgets->setDataCellColored(r, nFirstSplitColumn + j, nRow, lTexts.at(j), oRunColor);
+    }
+}
+
+QString PlayersTable::formatRunValue(const TrainingPlayerItem* pItem, int nRun, TrainingPlayersHandler* pPlayers) const
+{
+    switch (eDisplayMode) {
+    case TableValues::Time: {
+        int nDuration = 0;
+        if (!TrainingPlayersHandler::runDuration(pItem, nRun, nDuration))
+            return QString::fromLatin1(kNA);
+        return formatTime(std::abs(nDuration), true, false);
+    }
+    case TableValues::Speed: {
+        double fSpeed = 0.0;
+        if (!pPlayers->playerRunSpeed(pItem, nRun, fSpeed))
+            return QString::fromLatin1(kNA);
+        return speedText(std::abs(fSpeed));
+    }
+    case TableValues::Power: return QStringLiteral("--");
+    default: return QString();
+    }
+}
+
+// ---------------------------------------------------------------- modes
+
+bool PlayersTable::setDisplayMode(TableValues::DisplayMode eMode)
+{
+    if (eMode < TableValues::Time || eMode > TableValues::Power)
+        return false;
+    if (eMode != eDisplayMode) {
+        QRadioButton* pButton = eMode == TableValues::Time    ? sWidgets.radioButton_TrainingTableMode_Time
+                                : eMode == TableValues::Speed ? sWidgets.radioButton_TrainingTableMode_Speed
+                                                              : sWidgets.radioButton_TrainingTableMode_Power;
+        if (pButton)
+            pButton->setChecked(true);
+        eDisplayMode = eMode;
+        emit on_SetDisplayMode_signal(eDisplayMode);
+        refresh();
+    }
+    emit on_SetDisplayMode_signal(eDisplayMode);
+    return true;
+}
+
+bool PlayersTable::setInterimMode(TableValues::InterimMode eMode)
+{
+    if (eMode < TableValues::FinalOnly || eMode > TableValues::Sums)
+        return false;
+    if (eMode != eInterimMode) {
+        QRadioButton* pButton = eMode == TableValues::FinalOnly     ? sWidgets.radioButton_TrainingTableInterim_FinalOnly
+                                : eMode == TableValues::Individuals ? sWidgets.radioButton_TrainingTableInterim_Individual
+                                                                    : sWidgets.radioButton_TrainingTableInterim_Sums;
+        if (pButton)
+            pButton->setChecked(true);
+        eInterimMode = eMode;
+        emit on_SetInterimMode_signal(eInterimMode);
+        refresh();
+    }
+    emit on_SetInterimMode_signal(eInterimMode);
+    return true;
+}
+
+void PlayersTable::updateSpeedAvailability()
+{
+    QRadioButton* pSpeed = sWidgets.radioButton_TrainingTableMode_Speed;
+    if (!pSpeed)
+        return;
+    const TrainingPlayersHandler* pPlayers = players();
+    if (pPlayers && pPlayers->totalDistance() != 0) {
+        if (pSpeed->isHidden())
+            pSpeed->show();
+    } else if (!pSpeed->isHidden()) {
+        // Without a distance there is no speed to show.
+        pSpeed->hide();
+        setDisplayMode(TableValues::Time);
+    }
+}
+
+void PlayersTable::onCreateTemplate_slot(TemplateParams oTemplateParams)
+{
+    const bool bFirst = !pTemplate;
+    if (bFirst)
+        pTemplate = new TemplateParams(oTemplateParams);
+    else
+        *pTemplate = oTemplateParams;
+
+    const int eRunType = pTemplate->runType;
+    const int nStations = pTemplate->nrOfStation;
+    const int nLaps = pTemplate->lapRunNrOfLaps;
+    bool bSplitsPossible = false;
+    if (eRunType == Training::RunType_Common || eRunType == Training::RunType_Shuttle)
+        bSplitsPossible = nStations > 2;
+    else if (eRunType == Training::RunType_Lap)
+        bSplitsPossible = (nLaps == 1 && nStations > 1) || nLaps > 1;
+
+    QRadioButton* pIndividuals = sWidgets.radioButton_TrainingTableInterim_Individual;
+    QRadioButton* pSums = sWidgets.radioButton_TrainingTableInterim_Sums;
+    if (bSplitsPossible && (bFirst || !bSplitsAvailable)) {
+        bSplitsAvailable = true;
+        if (pIndividuals)
+            pIndividuals->show();
+        if (pSums)
+            pSums->show();
+        setInterimMode(eSavedInterimMode);
+    } else if (!bSplitsPossible && (bFirst || bSplitsAvailable)) {
+        eSavedInterimMode = eInterimMode;
+        bSplitsAvailable = false;
+        if (pIndividuals)
+            pIndividuals->hide();
+        if (pSums)
+            pSums->hide();
+        setInterimMode(TableValues::FinalOnly);
+    }
+    refresh();
+}
+
+void PlayersTable::onRadioButton_Time_clicked_slot(bool checked)
+{
+    if (checked)
+        setDisplayMode(TableValues::Time);
+}
+
+void PlayersTable::onRadioButton_Speed_clicked_slot(bool checked)
+{
+    if (checked)
+        setDisplayMode(TableValues::Speed);
+}
+
+void PlayersTable::onRadioButton_Power_clicked_slot(bool checked)
+{
+    if (checked)
+        setDisplayMode(TableValues::Power);
+}
+
+void PlayersTable::onRadioButton_Interim_FinalOnly_clicked_slot(bool checked)
+{
+    if (checked)
+        setInterimMode(TableValues::FinalOnly);
+}
+
+void PlayersTable::onRadioButton_Interim_Individuals_clicked_slot(bool checked)
+{
+    if (checked)
+        setInterimMode(TableValues::Individuals);
+}
+
+void PlayersTable::onRadioButton_Interim_Sums_clicked_slot(bool checked)
+{
+    if (checked)
+        setInterimMode(TableValues::Sums);
+}
+
+// ---------------------------------------------------------------- measuring state
+
+void PlayersTable::onMeassuringStateChange_slot(Training::TMeassuringState eState)
+{
+    if (eState == eMeassuringState)
+        return;
+    eMeassuringState = eState;
+    if (eState == Training::Ready)
+        bTestRun = false;
+    updateStatus();
+}
+
+void PlayersTable::onStartMeassurement_slot(uint nTimeOfStart)
+{
+    Q_UNUSED(nTimeOfStart)
+    bTestRun = true;
+    updateStatus();
+}
+
+void PlayersTable::onFinishMeassurement_slot(uint nDuration)
+{
+    Q_UNUSED(nDuration)
+    bTestRun = false;
+    updateStatus();
+}
+
+void PlayersTable::onRFCommandChange_slot(Training::TConnection_command eCommand)
+{
+    if (eCommand == Training::Disconnect)
+        bTestRun = false;
+    updateStatus();
+}
+
+void PlayersTable::updateStatus()
+{
+    QString sText;
+    bool bStart = false;
+    bool bPause = false;
+    bool bStopTest = false;
+    if ((eMeassuringState == Training::NotReady || eMeassuringState == Training::Ready) && bTestRun) {
+        sText = QStringLiteral("<font color='cyan' size=5>Test Meassuring STARTED</font>");
+        bStopTest = true;
+        nHighlightedRow = -1;
+        pTableWidgets->highlightNamesRow(-1);
+    } else if (eMeassuringState == Training::Ready) {
+        sText = QStringLiteral("<font color='red' size=5>Click \"START\" to start measurement</font>");
+        bStart = true;
+    } else if (eMeassuringState == Training::Measuring) {
+        sText = QStringLiteral("<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>");
+        bPause = true;
+    } else if (eMeassuringState == Training::NotReady) {
+        sText = QStringLiteral("<font color='red' size=5>Check connection or Import Person</font>");
+    }
+    if (sWidgets.label_MeassuringStatus)
+        sWidgets.label_MeassuringStatus->setText(sText);
+    setStartButtonVisible(bStart);
+    if (sWidgets.pushButton_Meassurement_STOP)
+        sWidgets.pushButton_Meassurement_STOP->setVisible(bPause);
+    if (sWidgets.pushButton_Meassurement_StopTest)
+        sWidgets.pushButton_Meassurement_StopTest->setVisible(bStopTest);
+}
+
+void PlayersTable::setStartButtonVisible(bool bVisible)
+{
+    QPushButton* pStart = sWidgets.pushButton_Meassurement_START;
+    if (!pStart)
+        return;
+    if (bVisible) {
+        if (!pStart->isHidden())
+            return;
+        bBlinkPhase = false;
+        pStart->show();
+        onTimer_StartButton_slot();
+    } else {
+        pStart->hide();
+        oBlinkTimer.stop();
+    }
+}
+
+void PlayersTable::onTimer_StartButton_slot()
+{
+    oBlinkTimer.stop();
+    if (QPushButton* pStart = sWidgets.pushButton_Meassurement_START) {
+        if (bBlinkPhase) {
+            pStart->setStyleSheet(QStringLiteral("QPushButton{border: white; background:rgb(47, 231, 34);}"));
+            bBlinkPhase = false;
+        } else {
+            pStart->setStyleSheet(QStringLiteral("QPushButton{border: white; background:red;}"));
+            bBlinkPhase = true;
+        }
+    }
+    oBlinkTimer.start(250);
+}
+
+// ---------------------------------------------------------------- commands
+
+void PlayersTable::onKeyPressed_slot(int nKey)
+{
+    if (nKey != Qt::Key_Space)
+        return;
+    // isHidden, not isVisible: the answer must not depend on whether the window is shown.
+    for (QPushButton* pButton : {sWidgets.pushButton_Meassurement_START, sWidgets.pushButton_Meassurement_STOP,
+                                 sWidgets.pushButton_Meassurement_StopTest}) {
+        if (pButton && !pButton->isHidden()) {
+            pButton->click();
+            return;
+        }
+    }
+}
+
+void PlayersTable::onPushButton_Start_clicked_slot()
+{
+    TrainingPlayersHandler* pPlayers = players();
+    if (!pPlayers)
+        return;
+    if (!pPlayers->distancesValid()) {
+        const int nAnswer = showQMessageBox(
+            QStringLiteral("Start meassurement"),
+            QStringLiteral("Distances setup is incorrect.\nSpeed calculation will be imprecise.\n\n"
+                           "Do you want to continue anyway?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (nAnswer == ResultNo)
+            return;
+    }
+    pPlayers->startMeassuring();
+}
+
+void PlayersTable::onPushButton_Stop_clicked_slot()
+{
+    if (TrainingPlayersHandler* pPlayers = players())
+        pPlayers->pauseMeassuring();
+    bTestRun = false;
+    updateStatus();
+}
+
+void PlayersTable::onPushButton_StopTest_clicked_slot()
+{
+    if (TrainingPlayersHandler* pPlayers = players())
+        pPlayers->stopMeassuring();
+    bTestRun = false;
+    updateStatus();
+}
+
+// ---------------------------------------------------------------- selection
+
+void PlayersTable::onHiglightPlayer_slot(uint nID)
+{
+    const int nRow = mPlayerToRow.value(nID, -1);
+    if (nRow == -1)
+        return;
+    nHighlightedRow = nRow;
+    pTableWidgets->highlightNamesRow(nRow);
+}
+
+void PlayersTable::onJumpToPlayerRun_slot(uint nPlayerID, int nRun)
+{
+    if (nRun < 0)
+        return;
+    const int nRow = mPlayerToRow.value(nPlayerID, -1);
+    if (nRow == -1)
+        return;
+    nHighlightedRow = nRow;
+    pTableWidgets->highlightNamesRow(nRow);
+    pTableWidgets->scrollToCell(nRow, nRun);
+}
+
+void PlayersTable::on_tableWidgets_Data_cellClicked_slot(int row, int nMasterColumn, int nSubColumn)
+{
+    Q_UNUSED(nSubColumn)
+    const uint nId = mRowToPlayer.value(row, 0);
+    TrainingPlayersHandler* pPlayers = players();
+    if (nId != 0 && pPlayers)
+        pPlayers->selectPlayerRun(nId, nMasterColumn);
+}
+
+void PlayersTable::on_tableWidgets_Player_cellClicked_slot(int row)
+{
+    on_tableWidgets_Data_cellClicked_slot(row, -1, 0);
+}
+
+void PlayersTable::on_tableWidget_TrainingNames_cellClicked_slot(int row, int column)
+{
+    Q_UNUSED(row)
+    Q_UNUSED(column)
+}
+
+void PlayersTable::onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal)
+{
+    Q_UNUSED(nRowNr)
+    Q_UNUSED(bVal)
+}
+
+void PlayersTable::onTableViewClearRowHiglight_slot() {}
+
+// ---------------------------------------------------------------- deleting runs
+
+void PlayersTable::onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns)
+{
+    TrainingPlayersHandler* pPlayers = players();
+    if (lSelectedRuns.isEmpty() || !pPlayers)
+        return;
+
+    // The (person, run) pairs are fixed before the question: live station data
+    // may refill the table (and move its rows) while the question is open.
+    QMap<uint, QList<int>> mRunsOfPerson;
+    QList<int> lRunNumbers;
+    QStringList lNames;
+    for (const PlayersTable_Widgets::TSelectedRun& sRun : qAsConst(lSelectedRuns)) {
+        const uint nId = mRowToPlayer.value(sRun.nRow, 0);
+        const TrainingPlayerItem* pItem = nId != 0 ? pPlayers->playerItemById(nId) : nullptr;
+        // Only runs the person has: an empty block has nothing to delete.
+        if (!pItem || !pItem->player() || sRun.nRun < 0 || sRun.nRun >= pItem->runCount())
+            continue;
+        if (!mRunsOfPerson.value(nId).contains(sRun.nRun))
+            mRunsOfPerson[nId].append(sRun.nRun);
+        if (!lRunNumbers.contains(sRun.nRun))
+            lRunNumbers.append(sRun.nRun);
+    }
+    if (mRunsOfPerson.isEmpty())
+        return;
+    std::sort(lRunNumbers.begin(), lRunNumbers.end());
+    for (auto it = mRunsOfPerson.constBegin(); it != mRunsOfPerson.constEnd(); ++it)
+        lNames.append(personName(pPlayers->playerItemById(it.key())->player()));
+
+    QString sText = QStringLiteral("Do you want to delete ");
+    if (lRunNumbers.size() == 1) {
+        sText += QString::asprintf("Run # %d ", lRunNumbers.first() + 1);
+    } else {
+        QStringList lNumbers;
+        for (int nRun : qAsConst(lRunNumbers))
+            lNumbers.append(QString::number(nRun + 1));
+        sText += QStringLiteral("Runs # ") + lNumbers.join(QStringLiteral(", ")) + QLatin1Char(' ');
+    }
+    if (lNames.size() == 1)
+        sText += QStringLiteral("of ") + lNames.first();
+    else
+        sText += QStringLiteral("of players ") + lNames.join(QStringLiteral(", "));
+
+    if (showQMessageBox(QStringLiteral("Delete Run"), sText, QMessageBox::Yes | QMessageBox::No) != ResultYes)
+        return;
+
+    // Ascending person id; each person's runs from the highest index down, so
+    // that the indexes still to come stay valid.
+    for (auto it = mRunsOfPerson.begin(); it != mRunsOfPerson.end(); ++it) {
+        QList<int>& lRuns = it.value();
+        std::sort(lRuns.begin(), lRuns.end(), std::greater<int>());
+        for (int nRun : qAsConst(lRuns))
+            pPlayers->removeRun(it.key(), nRun);
+    }
+    refresh();
+}

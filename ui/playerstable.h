@@ -1,0 +1,138 @@
+#pragma once
+
+#include "connectionstate.h"
+#include "igui.h"
+#include "playerstable_widgets.h"
+#include "tablevalues.h"
+#include "templateparams.h"
+
+#include <QMap>
+#include <QString>
+#include <QTimer>
+
+class QLabel;
+class QLayout;
+class QPushButton;
+class QRadioButton;
+class QSpacerItem;
+class QTableWidget;
+class TrainingPlayerItem;
+class TrainingPlayersHandler;
+
+// The results area of the main window: one row per person of the training, one
+// block of columns per run (total, rest, splits) in time or speed, the START /
+// PAUSE / STOP TEST buttons with the measuring status, and the radio groups that
+// choose the value kind and the split columns. Reads everything from the
+// training; owns none of the widgets it drives.
+class PlayersTable : public iGui
+{
+    Q_OBJECT
+public:
+    // Pointers into the main window's form; the last eight are handed on to
+    // PlayersTable_Widgets.
+    struct TWidgets
+    {
+        QPushButton* pushButton_Meassurement_START = nullptr;
+        QPushButton* pushButton_Meassurement_STOP = nullptr;
+        QPushButton* pushButton_Meassurement_StopTest = nullptr;
+        QRadioButton* radioButton_TrainingTableMode_Time = nullptr;
+        QRadioButton* radioButton_TrainingTableMode_Speed = nullptr;
+        QRadioButton* radioButton_TrainingTableMode_Power = nullptr;
+        QRadioButton* radioButton_TrainingTableInterim_FinalOnly = nullptr;
+        QRadioButton* radioButton_TrainingTableInterim_Sums = nullptr;
+        QRadioButton* radioButton_TrainingTableInterim_Individual = nullptr;
+        QLabel* label_MeassuringStatus = nullptr;
+        QLabel* label_MeassuringNote = nullptr;
+        QTableWidget* tableWidget_PlayersTable_NamesHeader = nullptr;
+        QTableWidget* tableWidget_PlayersTable_Names = nullptr;
+        QTableWidget* tableWidget_PlayersTable_DataHeader = nullptr;
+        QTableWidget* tableWidget_PlayersTable_Data = nullptr;
+        QSpacerItem* horizontalSpacer_PlayersTable_Header = nullptr;
+        QSpacerItem* verticalSpacer_PlayersTable_Names = nullptr;
+        QLayout* horizontalLayout_PlayersTable_Header = nullptr;
+        QLayout* verticalLayout_PlayersTable_Names = nullptr;
+    };
+
+    // Every pointer of the record must be set.
+    PlayersTable(const TWidgets* pWidgets, QObject* parent = nullptr);
+    ~PlayersTable() override;
+
+    // After all connections exist: headers, then the current modes are announced.
+    void init();
+    // The settings changed (units): refresh.
+    void onPreferencesUpdate();
+
+    // False (nothing changes) for a value outside 0..2; else the radio button,
+    // the mode and the table follow, and the mode is announced.
+    bool setDisplayMode(TableValues::DisplayMode eMode);
+    bool setInterimMode(TableValues::InterimMode eMode);
+
+    TableValues::DisplayMode displayMode() const { return eDisplayMode; }
+    TableValues::InterimMode interimMode() const { return eInterimMode; }
+    bool isTestRun() const { return bTestRun; }
+    // The layout object of the four tables; the main window sends it its resizes.
+    PlayersTable_Widgets* tableWidgets() const { return pTableWidgets; }
+
+signals:
+    // The result is not used.
+    bool on_SetDisplayMode_signal(TableValues::DisplayMode eMode);
+    bool on_SetInterimMode_signal(TableValues::InterimMode eMode);
+
+public slots:
+    void onRefresh_slot();
+    void onCreateTemplate_slot(TemplateParams oTemplateParams);
+    void onMeassuringStateChange_slot(Training::TMeassuringState eState);
+    void onStartMeassurement_slot(uint nTimeOfStart);
+    void onFinishMeassurement_slot(uint nDuration);
+    void onRFCommandChange_slot(Training::TConnection_command eCommand);
+    void onHiglightPlayer_slot(uint nID);
+    void onJumpToPlayerRun_slot(uint nPlayerID, int nRun);
+    void onKeyPressed_slot(int nKey);
+    void on_tableWidgets_Data_cellClicked_slot(int row, int nMasterColumn, int nSubColumn);
+    void on_tableWidgets_Player_cellClicked_slot(int row);
+    void onPushButton_Start_clicked_slot();
+    void onPushButton_Stop_clicked_slot();
+    void onPushButton_StopTest_clicked_slot();
+    void onTimer_StartButton_slot();
+    void onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns);
+    void onRadioButton_Time_clicked_slot(bool checked);
+    void onRadioButton_Speed_clicked_slot(bool checked);
+    void onRadioButton_Power_clicked_slot(bool checked);
+    void onRadioButton_Interim_FinalOnly_clicked_slot(bool checked);
+    void onRadioButton_Interim_Individuals_clicked_slot(bool checked);
+    void onRadioButton_Interim_Sums_clicked_slot(bool checked);
+    void on_tableWidget_TrainingNames_cellClicked_slot(int row, int column);
+    void onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal);
+    void onTableViewClearRowHiglight_slot();
+
+private:
+    // The training's persons handler; null while no training engine exists.
+    static TrainingPlayersHandler* players();
+
+    void buildHeaders();
+    void refresh();
+    void fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers);
+    QString formatRunValue(const TrainingPlayerItem* pItem, int nRun, TrainingPlayersHandler* pPlayers) const;
+    void updateSpeedAvailability();
+    void updateStatus();
+    void setStartButtonVisible(bool bVisible);
+    void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
+
+    TemplateParams* pTemplate = nullptr;
+    TableValues::DisplayMode eDisplayMode = TableValues::DisplayMode_NotSet;
+    TableValues::InterimMode eInterimMode = TableValues::InterimMode_NotSet;
+    TableValues::InterimMode eSavedInterimMode = TableValues::InterimMode_NotSet;
+    bool bSplitsAvailable = false;
+    TWidgets sWidgets;
+    QMap<int, uint> mRowToPlayer;
+    QMap<uint, int> mPlayerToRow;
+    QTimer oBlinkTimer;
+    bool bBlinkPhase = false;
+    int nHighlightedRow = -1;
+    Training::TMeassuringState eMeassuringState = static_cast<Training::TMeassuringState>(0);
+    bool bTestRun = false;
+    PlayersTable_Widgets* pTableWidgets = nullptr;
+    bool bRestColumn = false;
+    int nFirstSplitColumn = 0;
+    int nSplitColumns = 0;
+};

@@ -1,0 +1,577 @@
+#include "playerstable_widgets.h"
+
+#include "customscrollbar.h"
+#include "logger.h"
+
+#include <QAction>
+#include <QBrush>
+#include <QHeaderView>
+#include <QLayout>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSpacerItem>
+#include <QTableWidget>
+
+namespace {
+const char* const kDeleteRun = "Delete Run";
+
+QColor oddRunColor()
+{
+    return QColor(220, 220, 220);
+}
+
+void hideHeaderViews(QTableWidget* pTable)
+{
+    pTable->horizontalHeader()->hide();
+    pTable->verticalHeader()->hide();
+}
+
+void switchOffScrollBars(QTableWidget* pTable)
+{
+    pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QTableWidgetItem* emptyItem()
+{
+    auto* pItem = new QTableWidgetItem;
+    pItem->setFlags(Qt::NoItemFlags);
+    return pItem;
+}
+} // namespace
+
+PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* parent)
+    : QObject(parent)
+    , sWidgets(sWidgets_)
+    , pHeaderLayout(sWidgets_.horizontalLayout_PlayersTable_Header)
+    , pNamesLayout(sWidgets_.verticalLayout_PlayersTable_Names)
+{
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    QTableWidget* pDataHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    if (!pData || !pNames || !pDataHeader || !sWidgets.tableWidget_PlayersTable_NamesHeader) {
+        SYSLOG_FUNC('E', "results table widgets missing; the table stays empty");
+        sWidgets = TWidgets();
+        return;
+    }
+
+    // Own bars, so that the header and the names column can follow their coming and going.
+    pHorizontalBar = new CustomScrollBar(pData);
+    pHorizontalBar->setOrientation(Qt::Horizontal);
+    pVerticalBar = new CustomScrollBar(pData);
+    pVerticalBar->setOrientation(Qt::Vertical);
+    pData->setHorizontalScrollBar(pHorizontalBar);
+    pData->setVerticalScrollBar(pVerticalBar);
+
+    pData->setContextMenuPolicy(Qt::CustomContextMenu);
+    pNames->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connectOrLog(pData, SIGNAL(customContextMenuRequested(QPoint)), this,
+                 SLOT(onTableData_customContextMenuRequested_slot(QPoint)));
+    connectOrLog(pNames, SIGNAL(customContextMenuRequested(QPoint)), this,
+                 SLOT(onTableNames_customContextMenuRequested_slot(QPoint)));
+    connectOrLog(pHorizontalBar, SIGNAL(onVisibleChange_signal(bool)), this,
+                 SLOT(onTableData_HorizontalScrollBar_VisibleChange_slot(bool)));
+    connectOrLog(pVerticalBar, SIGNAL(onVisibleChange_signal(bool)), this,
+                 SLOT(onTableData_VerticalScrollBar_VisibleChange_slot(bool)));
+    connectOrLog(pDataHeader->horizontalScrollBar(), SIGNAL(valueChanged(int)), pData->horizontalScrollBar(),
+                 SLOT(setValue(int)));
+    connectOrLog(pData->horizontalScrollBar(), SIGNAL(valueChanged(int)), pDataHeader->horizontalScrollBar(),
+                 SLOT(setValue(int)));
+    connectOrLog(pDataHeader->horizontalScrollBar(), SIGNAL(valueChanged(int)), this,
+                 SLOT(onPrintHorisontalScrollBar_slot(int)));
+    connectOrLog(pNames->verticalScrollBar(), SIGNAL(valueChanged(int)), pData->verticalScrollBar(),
+                 SLOT(setValue(int)));
+    connectOrLog(pData->verticalScrollBar(), SIGNAL(valueChanged(int)), pNames->verticalScrollBar(),
+                 SLOT(setValue(int)));
+    connectOrLog(pData, SIGNAL(itemSelectionChanged()), this, SLOT(on_TableData_itemSelectionChanged_slot()));
+    connectOrLog(pNames, SIGNAL(itemSelectionChanged()), this, SLOT(on_TableNames_itemSelectionChanged_slot()));
+
+    pNames->clearSelection();
+    pData->clearSelection();
+    nSelectedRun = -1;
+    nSelectedRow = -1;
+}
+
+// The scroll bars go with the data table that parents them.
+PlayersTable_Widgets::~PlayersTable_Widgets() = default;
+
+void PlayersTable_Widgets::connectOrLog(const QObject* sender, const char* signal, const QObject* receiver,
+                                        const char* method)
+{
+    if (!connect(sender, signal, receiver, method))
+        SYSLOG_FUNC('F', "connect %s to %s failed", signal + 1, method + 1);
+}
+
+// ---------------------------------------------------------------- setters
+
+bool PlayersTable_Widgets::setRunCount(int nCount)
+{
+    if (nCount <= 0)
+        return false;
+    if (nCount != nRunCount) {
+        nRunCount = nCount;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setSubColumnsPerRun(int nCount)
+{
+    if (nCount <= 0)
+        return false;
+    if (nCount != nSubColumnsPerRun) {
+        nSubColumnsPerRun = nCount;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setNameColumnCount(int nCount)
+{
+    if (nCount < 0)
+        return false;
+    if (nCount != nNameColumnCount) {
+        nNameColumnCount = nCount;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setPersonRowCount(int nCount)
+{
+    if (nCount < 0)
+        return false;
+    if (nCount != nRowCount) {
+        nRowCount = nCount;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setHeaderRowHeight(int nHeight)
+{
+    if (nHeight < 5 || nHeight > 50)
+        return false;
+    if (nHeight != nHeaderRowHeight) {
+        nHeaderRowHeight = nHeight;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setBodyRowHeight(int nHeight)
+{
+    if (nHeight < 5 || nHeight > 50)
+        return false;
+    if (nHeight != nBodyRowHeight) {
+        nBodyRowHeight = nHeight;
+        relayout();
+    }
+    return true;
+}
+
+bool PlayersTable_Widgets::setDataColumnWidth(int nWidth)
+{
+    if (nWidth < 50 || nWidth > 500)
+        return false;
+    if (nWidth != nDataColumnWidth) {
+        nDataColumnWidth = nWidth;
+        relayout();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- cells
+
+bool PlayersTable_Widgets::isDataCell(int nRun, int nSub, int nRow) const
+{
+    if (nRun < 0 || nSub < 0 || nSub >= nSubColumnsPerRun || nRow < 0 || nRow >= nRowCount)
+        return false;
+    return nRun * nSubColumnsPerRun + nSub < nRunCount * nSubColumnsPerRun;
+}
+
+bool PlayersTable_Widgets::setRunHeader(int nRun, const QString& sText)
+{
+    QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    const int nColumn = nRun * nSubColumnsPerRun;
+    if (!pHeader || nRun < 0 || nRun >= nRunCount || nColumn >= pHeader->columnCount())
+        return false;
+    auto* pItem = new QTableWidgetItem(sText);
+    pItem->setFlags(Qt::ItemIsEnabled);
+    pItem->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    pHeader->setItem(0, nColumn, pItem);
+    return true;
+}
+
+bool PlayersTable_Widgets::setSubHeader(int nRun, int nSub, const QString& sText)
+{
+    QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    if (!pHeader || nRun < 0 || nRun >= nRunCount || nSub < 0 || nSub >= nSubColumnsPerRun)
+        return false;
+    const int nColumn = nRun * nSubColumnsPerRun + nSub;
+    if (nColumn >= pHeader->columnCount() || pHeader->rowCount() < 2)
+        return false;
+    auto* pItem = new QTableWidgetItem(sText);
+    pItem->setFlags(Qt::ItemIsEnabled);
+    pHeader->setItem(1, nColumn, pItem);
+    return true;
+}
+
+bool PlayersTable_Widgets::setNamesHeader(int nColumn, const QString& sText)
+{
+    QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    if (!pHeader || nColumn < 0 || nColumn >= pHeader->columnCount() || pHeader->rowCount() < 1)
+        return false;
+    auto* pItem = new QTableWidgetItem(sText);
+    pItem->setFlags(Qt::ItemIsEnabled);
+    pHeader->setItem(0, nColumn, pItem);
+    return true;
+}
+
+bool PlayersTable_Widgets::setNameCell(int nColumn, int nRow, const QString& sText)
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    if (!pNames || nColumn < 0 || nColumn >= pNames->columnCount() || nRow < 0 || nRow >= pNames->rowCount())
+        return false;
+    auto* pItem = new QTableWidgetItem(sText);
+    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    pNames->setItem(nRow, nColumn, pItem);
+    return true;
+}
+
+bool PlayersTable_Widgets::setDataCell(int nRun, int nSub, int nRow, const QString& sText)
+{
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || !isDataCell(nRun, nSub, nRow))
+        return false;
+    auto* pItem = new QTableWidgetItem(sText);
+    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    pData->setItem(nRow, nRun * nSubColumnsPerRun + nSub, pItem);
+    return true;
+}
+
+bool PlayersTable_Widgets::setDataCellColored(int nRun, int nSub, int nRow, const QString& sText,
+                                              const QColor& oColor)
+{
+    if (!setDataCell(nRun, nSub, nRow, sText))
+        return false;
+    sWidgets.tableWidget_PlayersTable_Data->item(nRow, nRun * nSubColumnsPerRun + nSub)
+        ->setData(Qt::BackgroundRole, QBrush(oColor));
+    return true;
+}
+
+void PlayersTable_Widgets::setNameColumnHidden(int nColumn, bool bHide)
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    if (!pNames)
+        return;
+    pNames->setColumnHidden(nColumn, bHide);
+    relayout();
+    if (nColumn >= 0 && nColumn < pHeader->columnCount()) {
+        pHeader->setColumnHidden(nColumn, bHide);
+        relayout();
+    }
+}
+
+void PlayersTable_Widgets::clearAll()
+{
+    if (!sWidgets.tableWidget_PlayersTable_Data)
+        return;
+    sWidgets.tableWidget_PlayersTable_Data->clear();
+    sWidgets.tableWidget_PlayersTable_DataHeader->clear();
+    sWidgets.tableWidget_PlayersTable_DataHeader->clearSpans();
+    sWidgets.tableWidget_PlayersTable_Names->clear();
+    sWidgets.tableWidget_PlayersTable_NamesHeader->clear();
+}
+
+// ---------------------------------------------------------------- highlight, scroll, selection
+
+void PlayersTable_Widgets::highlightNamesRow(int nRow)
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    if (!pNames)
+        return;
+    pNames->clearSelection();
+    sWidgets.tableWidget_PlayersTable_Data->clearSelection();
+    const QBrush oMarked(QColor(Qt::blue).lighter(150));
+    const QBrush oPlain(QColor(254, 254, 254));
+    for (int r = 0; r < pNames->rowCount(); ++r) {
+        for (int c = 0; c < pNames->columnCount(); ++c) {
+            if (QTableWidgetItem* pItem = pNames->item(r, c))
+                pItem->setData(Qt::BackgroundRole, r == nRow ? oMarked : oPlain);
+        }
+    }
+}
+
+void PlayersTable_Widgets::scrollToCell(int nRow, int nRun)
+{
+    // Nothing to scroll to, and both counts divide below.
+    if (!sWidgets.tableWidget_PlayersTable_Data || nRunCount <= 0 || nRowCount <= 0)
+        return;
+    QScrollBar* pHeaderBar = sWidgets.tableWidget_PlayersTable_DataHeader->horizontalScrollBar();
+    const int p = nRun * 100 / nRunCount;
+    pHeaderBar->setValue(p * (pHeaderBar->maximum() - pHeaderBar->minimum() + 2) / 100);
+    QScrollBar* pDataBar = sWidgets.tableWidget_PlayersTable_Data->verticalScrollBar();
+    const int q = nRow * 100 / nRowCount;
+    pDataBar->setValue(q * (pDataBar->maximum() - pDataBar->minimum()) / 100);
+}
+
+PlayersTable_Widgets::TSelectedRunsList PlayersTable_Widgets::selectedRuns() const
+{
+    TSelectedRunsList lRuns;
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || nSubColumnsPerRun <= 0)
+        return lRuns;
+    const QList<QTableWidgetItem*> lItems = pData->selectedItems();
+    for (const QTableWidgetItem* pItem : lItems) {
+        TSelectedRun sRun;
+        sRun.nRun = pData->column(pItem) / nSubColumnsPerRun;
+        sRun.nRow = pData->row(pItem);
+        if (!lRuns.contains(sRun))
+            lRuns.append(sRun);
+    }
+    return lRuns;
+}
+
+void PlayersTable_Widgets::selectRunBlock(int nRow, int nRun)
+{
+    const int nFirst = nRun * nSubColumnsPerRun;
+    sWidgets.tableWidget_PlayersTable_Data->setRangeSelected(
+        QTableWidgetSelectionRange(nRow, nFirst, nRow, nFirst + nSubColumnsPerRun - 1), true);
+    nSelectedRow = nRow;
+    nSelectedRun = nRun;
+}
+
+void PlayersTable_Widgets::selectRuns(const TSelectedRunsList& lRuns)
+{
+    if (!sWidgets.tableWidget_PlayersTable_Data)
+        return;
+    sWidgets.tableWidget_PlayersTable_Data->clearSelection();
+    nSelectedRun = -1;
+    nSelectedRow = -1;
+    for (const TSelectedRun& sRun : lRuns) {
+        if (isDataCell(sRun.nRun, 0, sRun.nRow))
+            selectRunBlock(sRun.nRow, sRun.nRun);
+    }
+}
+
+void PlayersTable_Widgets::on_TableData_itemSelectionChanged_slot()
+{
+    if (bDataSelectionGuard || !sWidgets.tableWidget_PlayersTable_Data)
+        return;
+    const TSelectedRunsList lRuns = selectedRuns();
+    if (lRuns.size() == 1)
+        emit on_Data_cellClicked_signal(lRuns.first().nRow, lRuns.first().nRun, 0);
+
+    {
+        // A click on any cell selects the whole run block.
+        QScopedValueRollback<bool> oGuard(bDataSelectionGuard, true);
+        sWidgets.tableWidget_PlayersTable_Names->clearSelection();
+        selectRuns(lRuns);
+    }
+    {
+        QScopedValueRollback<bool> oGuard(bNamesSelectionGuard, true);
+        if (lRuns.size() == 1) {
+            nSelectedRun = lRuns.first().nRun;
+            nSelectedRow = lRuns.first().nRow;
+            sWidgets.tableWidget_PlayersTable_Names->selectRow(nSelectedRow);
+        } else {
+            sWidgets.tableWidget_PlayersTable_Names->clearSelection();
+        }
+    }
+}
+
+void PlayersTable_Widgets::on_TableNames_itemSelectionChanged_slot()
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (bNamesSelectionGuard || !pNames)
+        return;
+    const QList<QTableWidgetItem*> lItems = pNames->selectedItems();
+    if (lItems.size() != 1) {
+        QScopedValueRollback<bool> oGuard(bNamesSelectionGuard, true);
+        pNames->clearSelection();
+        pData->clearSelection();
+        nSelectedRun = -1;
+        nSelectedRow = -1;
+        return;
+    }
+    const int nRow = lItems.first()->row();
+    // Taken before the announcement: the engine's answer highlights the row,
+    // which clears the selections and with them the run chosen before.
+    const int nPreviousRun = (nSelectedRun == -1 || nSelectedRow == -1) ? 0 : nSelectedRun;
+    emit on_Player_cellClicked_signal(nRow);
+    {
+        QScopedValueRollback<bool> oGuard(bNamesSelectionGuard, true);
+        pNames->clearSelection();
+        pNames->selectRow(nRow);
+    }
+
+    // Show the run chosen before in this row, else the nearest earlier run with a result.
+    int nChosen = -1;
+    for (int nRun = nPreviousRun; nRun >= 0; --nRun) {
+        const QTableWidgetItem* pTotal = pData->item(nRow, nRun * nSubColumnsPerRun);
+        if (pTotal && !pTotal->text().isEmpty()) {
+            nChosen = nRun;
+            break;
+        }
+    }
+    QScopedValueRollback<bool> oGuard(bDataSelectionGuard, true);
+    pData->clearSelection();
+    nSelectedRun = -1;
+    nSelectedRow = -1;
+    if (nChosen >= 0 && isDataCell(nChosen, 0, nRow))
+        selectRunBlock(nRow, nChosen);
+}
+
+void PlayersTable_Widgets::onTableData_customContextMenuRequested_slot(QPoint pos)
+{
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || selectedRuns().isEmpty())
+        return;
+    QMenu oMenu(pData);
+    oMenu.addSeparator();
+    oMenu.addAction(QString::fromLatin1(kDeleteRun));
+    // The position comes in the coordinates of the table's viewport.
+    QAction* pChosen = oMenu.exec(pData->viewport()->mapToGlobal(pos));
+    if (pChosen && pChosen->text() == QLatin1String(kDeleteRun))
+        emit onDeleteRuns_signal(selectedRuns());
+}
+
+void PlayersTable_Widgets::onTableNames_customContextMenuRequested_slot(QPoint pos)
+{
+    Q_UNUSED(pos)
+}
+
+void PlayersTable_Widgets::onPrintHorisontalScrollBar_slot(int nValue)
+{
+    Q_UNUSED(nValue)
+}
+
+// ---------------------------------------------------------------- layout
+
+void PlayersTable_Widgets::onTableData_HorizontalScrollBar_VisibleChange_slot(bool bIsVisible)
+{
+    bHorizontalBarVisible = bIsVisible;
+    syncHeaderSizes();
+}
+
+void PlayersTable_Widgets::onTableData_VerticalScrollBar_VisibleChange_slot(bool bIsVisible)
+{
+    bVerticalBarVisible = bIsVisible;
+    syncHeaderSizes();
+}
+
+void PlayersTable_Widgets::on_Resize_slot()
+{
+    syncHeaderSizes();
+}
+
+void PlayersTable_Widgets::relayout()
+{
+    QTableWidget* pDataHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    QTableWidget* pNamesHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData)
+        return;
+    const int nDataColumns = nRunCount * nSubColumnsPerRun;
+
+    // Stale spans of an earlier geometry would swallow columns of the new one.
+    pDataHeader->clearSpans();
+    pDataHeader->setRowCount(2);
+    pDataHeader->setColumnCount(nDataColumns);
+    if (nSubColumnsPerRun > 1) {
+        for (int r = 0; r < nRunCount; ++r)
+            pDataHeader->setSpan(0, r * nSubColumnsPerRun, 1, nSubColumnsPerRun);
+    }
+    hideHeaderViews(pDataHeader);
+    switchOffScrollBars(pDataHeader);
+    pDataHeader->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    pNames->setRowCount(nRowCount);
+    pNames->setColumnCount(nNameColumnCount);
+    hideHeaderViews(pNames);
+    switchOffScrollBars(pNames);
+    pNames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    pNamesHeader->clearSpans();
+    pNamesHeader->setRowCount(2);
+    pNamesHeader->setColumnCount(nNameColumnCount);
+    for (int c = 0; c < nNameColumnCount; ++c) {
+        pNamesHeader->setSpan(0, c, 2, 1);
+        for (int r = 0; r < nRowCount; ++r)
+            pNames->setItem(r, c, emptyItem());
+    }
+    hideHeaderViews(pNamesHeader);
+    switchOffScrollBars(pNamesHeader);
+
+    pData->setColumnCount(nDataColumns);
+    pData->setRowCount(nRowCount);
+    hideHeaderViews(pData);
+    const QBrush oShade(oddRunColor());
+    for (int r = 0; r < nRowCount; ++r) {
+        for (int c = 0; c < nDataColumns; ++c) {
+            QTableWidgetItem* pItem = emptyItem();
+            if ((c / nSubColumnsPerRun) % 2 == 1)
+                pItem->setData(Qt::BackgroundRole, oShade);
+            pData->setItem(r, c, pItem);
+        }
+    }
+
+    for (int r = 0; r < nRowCount; ++r) {
+        pNames->setRowHeight(r, nBodyRowHeight);
+        pData->setRowHeight(r, nBodyRowHeight);
+    }
+    for (int c = 0; c < nDataColumns; ++c) {
+        pDataHeader->setColumnWidth(c, nDataColumnWidth);
+        pData->setColumnWidth(c, nDataColumnWidth);
+    }
+    for (int r = 0; r < 2; ++r) {
+        pDataHeader->setRowHeight(r, nHeaderRowHeight);
+        pNamesHeader->setRowHeight(r, nHeaderRowHeight);
+    }
+    syncHeaderSizes();
+}
+
+void PlayersTable_Widgets::syncHeaderSizes()
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    if (!pNames)
+        return;
+    // The names column ends level with the last data row above the horizontal bar.
+    QSpacerItem* pNamesSpacer = sWidgets.verticalSpacer_PlayersTable_Names;
+    if (pNamesSpacer && pNamesLayout) {
+        pNamesSpacer->changeSize(0, bHorizontalBarVisible ? pHorizontalBar->height() : 0, QSizePolicy::Fixed,
+                                 QSizePolicy::Fixed);
+        pNamesLayout->invalidate();
+    }
+    // The data header stops where the vertical bar of the data begins.
+    QSpacerItem* pHeaderSpacer = sWidgets.horizontalSpacer_PlayersTable_Header;
+    if (pHeaderSpacer && pHeaderLayout) {
+        pHeaderSpacer->changeSize(bVerticalBarVisible ? pVerticalBar->width() : 0, 0, QSizePolicy::Fixed,
+                                  QSizePolicy::Fixed);
+        pHeaderLayout->invalidate();
+    }
+
+    int nNamesWidth = 2 * pNames->frameWidth();
+    for (int c = 0; c < pNames->columnCount(); ++c) {
+        if (!pNames->isColumnHidden(c))
+            nNamesWidth += pNames->columnWidth(c);
+    }
+    QTableWidget* pDataHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
+    const int nHeaderHeight = 2 * (pDataHeader->rowHeight(0) + pDataHeader->frameWidth());
+
+    QTableWidget* pNamesHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    pDataHeader->setMinimumHeight(nHeaderHeight);
+    pDataHeader->setMaximumHeight(nHeaderHeight);
+    pNamesHeader->setMinimumHeight(nHeaderHeight);
+    pNamesHeader->setMaximumHeight(nHeaderHeight);
+    pNamesHeader->setMinimumWidth(nNamesWidth);
+    pNamesHeader->setMaximumWidth(nNamesWidth);
+    pNames->setMinimumWidth(nNamesWidth);
+    pNames->setMaximumWidth(nNamesWidth);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+class CustomScrollBar;
+class QLayout;
+class QSpacerItem;
+class QTableWidget;
+
+// Makes four table widgets behave as one results table: a fixed block of name
+// columns on the left, a fixed two-row header on top, and the data cells that
+// alone scroll. The names table follows the data vertically, the data header
+// follows it horizontally. Keeps the run-block geometry (runs x sub-columns),
+// pre-fills and shades the cells, mirrors the selection between names and data,
+// and offers "Delete Run" on selected run blocks.
+class PlayersTable_Widgets : public QObject
+{
+    Q_OBJECT
+public:
+    // Pointers into the main window's form; none is owned.
+    struct TWidgets
+    {
+        QTableWidget* tableWidget_PlayersTable_NamesHeader = nullptr;
+        QTableWidget* tableWidget_PlayersTable_Names = nullptr;
+        QTableWidget* tableWidget_PlayersTable_DataHeader = nullptr;
+        QTableWidget* tableWidget_PlayersTable_Data = nullptr;
+        QSpacerItem* horizontalSpacer_PlayersTable_Header = nullptr;
+        QSpacerItem* verticalSpacer_PlayersTable_Names = nullptr;
+        QLayout* horizontalLayout_PlayersTable_Header = nullptr;
+        QLayout* verticalLayout_PlayersTable_Names = nullptr;
+    };
+
+    struct TSelectedRun
+    {
+        int nRun = -1; // 0-based run index
+        int nRow = -1; // table row
+        bool operator==(const TSelectedRun& other) const { return nRun == other.nRun && nRow == other.nRow; }
+    };
+    typedef QList<TSelectedRun> TSelectedRunsList;
+
+    PlayersTable_Widgets(const TWidgets& sWidgets, QObject* parent = nullptr);
+    ~PlayersTable_Widgets() override;
+
+    // Setters: false (nothing changes) for a value out of range; a changed
+    // value relayouts the tables.
+    bool setRunCount(int nCount);           // > 0
+    bool setSubColumnsPerRun(int nCount);   // > 0
+    bool setNameColumnCount(int nCount);    // >= 0
+    bool setPersonRowCount(int nCount);     // >= 0
+    bool setHeaderRowHeight(int nHeight);   // 5..50
+    bool setBodyRowHeight(int nHeight);     // 5..50
+    bool setDataColumnWidth(int nWidth);    // 50..500
+
+    int runCount() const { return nRunCount; }
+    int subColumnsPerRun() const { return nSubColumnsPerRun; }
+    int nameColumnCount() const { return nNameColumnCount; }
+    int personRowCount() const { return nRowCount; }
+    int selectedRun() const { return nSelectedRun; }
+    int selectedRow() const { return nSelectedRow; }
+
+    // Cell operations: false when the target cell is outside the table.
+    bool setRunHeader(int nRun, const QString& sText);
+    bool setSubHeader(int nRun, int nSub, const QString& sText);
+    bool setNamesHeader(int nColumn, const QString& sText);
+    bool setNameCell(int nColumn, int nRow, const QString& sText);
+    bool setDataCell(int nRun, int nSub, int nRow, const QString& sText);
+    bool setDataCellColored(int nRun, int nSub, int nRow, const QString& sText, const QColor& oColor);
+    void setNameColumnHidden(int nColumn, bool bHide);
+    void clearAll();
+
+    // Marks a person's row in the names table; -1 removes the mark.
+    void highlightNamesRow(int nRow);
+    // Scrolls the data so that the run and the row come into view.
+    void scrollToCell(int nRow, int nRun);
+    // The selected run blocks, each {run, row} once, in selection order.
+    TSelectedRunsList selectedRuns() const;
+    // Selects the whole block of each entry (the previous selection goes).
+    void selectRuns(const TSelectedRunsList& lRuns);
+
+    void relayout();
+    void syncHeaderSizes();
+
+signals:
+    // Exactly one run block was selected; nSubColumn is always 0.
+    void on_Data_cellClicked_signal(int row, int nMasterColumn, int nSubColumn);
+    // Exactly one cell of the names table was selected.
+    void on_Player_cellClicked_signal(int row);
+    void onDeleteRuns_signal(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns);
+
+public slots:
+    void onTableData_HorizontalScrollBar_VisibleChange_slot(bool bIsVisible);
+    void onTableData_VerticalScrollBar_VisibleChange_slot(bool bIsVisible);
+    void on_Resize_slot();
+    void onTableData_customContextMenuRequested_slot(QPoint pos);
+    void onTableNames_customContextMenuRequested_slot(QPoint pos);
+    void onPrintHorisontalScrollBar_slot(int nValue);
+    void on_TableData_itemSelectionChanged_slot();
+    void on_TableNames_itemSelectionChanged_slot();
+
+private:
+    bool isDataCell(int nRun, int nSub, int nRow) const;
+    void selectRunBlock(int nRow, int nRun);
+    void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
+
+    TWidgets sWidgets;
+    // The spacers belong to these layouts, which a closing window deletes
+    // before it hides the scroll bars: a null guard means the spacer is gone.
+    QPointer<QLayout> pHeaderLayout;
+    QPointer<QLayout> pNamesLayout;
+    CustomScrollBar* pHorizontalBar = nullptr;
+    CustomScrollBar* pVerticalBar = nullptr;
+    int nRunCount = 0;
+    int nSubColumnsPerRun = 0;
+    int nNameColumnCount = 0;
+    int nRowCount = 0;
+    int nHeaderRowHeight = 10;
+    int nBodyRowHeight = 20;
+    int nDataColumnWidth = 150;
+    // Set while this object changes a selection itself, so that its own
+    // selection slots do not react to it.
+    bool bDataSelectionGuard = false;
+    bool bNamesSelectionGuard = false;
+    bool bHorizontalBarVisible = false;
+    bool bVerticalBarVisible = false;
+    int nSelectedRun = -1;
+    int nSelectedRow = -1;
+};
+
+Q_DECLARE_METATYPE(PlayersTable_Widgets::TSelectedRunsList)
