@@ -362,7 +362,8 @@ void TestTrainingFile::halfReadFile_data()
     QTest::addColumn<QString>("sTo");
     QTest::addColumn<QString>("sPersons");
     QTest::newRow("person without usable id") << "id=\"1002\"" << "id=\"x1002\"" << "";
-    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams@101[]";
+    // The persons are set before their runs are read.
+    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0";
     QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "";
     QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
                                      << "";
@@ -381,7 +382,11 @@ void TestTrainingFile::halfReadFile()
 
     QVERIFY(!pHandler->openTrainingFile(QStringLiteral("broken.trn")));
     // What was read before the fault stays; the file is not the open one.
-    QCOMPARE(personsText().section('[', 0, 0) + (sPersons.isEmpty() ? "" : "[]"), sPersons);
+    QStringList lPersons;
+    for (int i = 0; i < players()->playerCount(); ++i)
+        lPersons << players()->playerItem(i)->player()->sSurname + ':'
+                + QString::number(players()->playerItem(i)->runCount());
+    QCOMPARE(lPersons.join(' '), sPersons);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
