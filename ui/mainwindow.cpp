@@ -7,6 +7,10 @@
 #include "logger.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
+#include "picture.h"
+#include "templatedialog.h"
+#include "templateeditor.h"
+#include "templatenotedialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -40,11 +44,18 @@ MainWindow::MainWindow(QWidget* parent)
 
     createStatusLabel();
 
+    pTemplateDialog = new TemplateDialog(this);
+    createTemplateEditor();
+
     createRFComWidgets();
 
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
     ui->spinBox_LapRun_LapDistance->hide();
+
+    // The course view draws the editor's first template (the engine hears of
+    // one only once the composition root has connected it).
+    pTemplateEditor->applyTemplate();
 
     ui->groupBox_CommonSettings->hide();
     ui->comboBox_Units->addItem(QStringLiteral("Metric"));
@@ -101,6 +112,67 @@ void MainWindow::createRFComWidgets()
     widgets.pLabelStatus = pStatusLabel;
     pRFComWidgets = new RFComWidgets(&widgets, this);
     registerController(pRFComWidgets);
+}
+
+void MainWindow::createTemplateEditor()
+{
+    pActionSaveTemplate = new QAction(this);
+    pActionSaveTemplate->setText(QStringLiteral("SAVE TEMPLATE"));
+    ui->mainToolBar->addAction(pActionSaveTemplate);
+
+    TemplateEditor::TWidgets widgets;
+    widgets.lineEdit_Name = ui->lineEdit_Name;
+    widgets.spinBox_NrOfStations = ui->spinBox_NrOfStations;
+    widgets.spinBox_NrOfRuns = ui->spinBox_NrOfRuns;
+    widgets.label_LapRun_NrOfLaps = ui->label_LapRun_NrOfLaps;
+    widgets.spinBox_LapRun_NrOfLaps = ui->spinBox_LapRun_NrOfLaps;
+    widgets.spinBox_TotalDistance = ui->spinBox_TotalDistance;
+    widgets.label_TotalDistanceUnits = ui->label_TotalDistanceUnits;
+    widgets.label_NrOfSprints = ui->label_NrOfSprints;
+    widgets.tableView_StationsParameters = ui->tableView_StationsParameters;
+    widgets.groupBox_Tempo = ui->groupBox_Tempo;
+    widgets.tableWidget_Tempo = ui->tableWidget_Tempo;
+    widgets.checkBox_AllowTempo = ui->checkBox_AllowTempo;
+    widgets.radioButton_StartType_Flying = ui->radioButton_StartType_Flying;
+    widgets.radioButton_StartType_Normal = ui->radioButton_StartType_Normal;
+    widgets.radioButton_RunType_CommonRun = ui->radioButton_RunType_CommonRun;
+    widgets.radioButton_RunType_Lap = ui->radioButton_RunType_Lap;
+    widgets.radioButton_RunType_ShuttleRun = ui->radioButton_RunType_ShuttleRun;
+    widgets.spinBox_RestTime_min = ui->spinBox_RestTime_min;
+    widgets.spinBox_RestTime_sec = ui->spinBox_RestTime_sec;
+    widgets.checkBox_AudioStart = ui->checkBox_AudioStart;
+    widgets.treeWidget_Templates = pTemplateDialog->templatesTree();
+    widgets.pushButton_LoadTemplate = pTemplateDialog->loadButton();
+    widgets.pushButton_DeleteTemplate = pTemplateDialog->deleteButton();
+    widgets.action_SaveTemplate = pActionSaveTemplate;
+    widgets.label_TotalDistanceValue = ui->label_TotalDistanceValue;
+    widgets.label_LapRun_LapDistance = ui->label_LapRun_LapDistance;
+    widgets.label_LapRun_LapDistanceUnits = ui->label_LapRun_LapDistanceUnits;
+    widgets.spinBox_LapRun_LapDistance = ui->spinBox_LapRun_LapDistance;
+    pTemplateEditor = new TemplateEditor(&widgets, this);
+
+    if (!connect(pTemplateEditor, SIGNAL(onShowMessage_signal(GUI::TMessageBoxType, QString, QString)), this,
+                 SLOT(onShowMessage_slot(GUI::TMessageBoxType, QString, QString))))
+        SYSLOG_FUNC('F', "connect template editor onShowMessage_signal failed");
+    registerController(pTemplateEditor);
+    if (!connect(pTemplateEditor, SIGNAL(onTemplateDialogClose_signal()), pTemplateDialog,
+                 SLOT(on_CloseWindowRequest_slot())))
+        SYSLOG_FUNC('F', "connect onTemplateDialogClose_signal failed");
+}
+
+void MainWindow::on_pushButton_Templates_clicked()
+{
+    pTemplateDialog->show();
+}
+
+void MainWindow::on_pushButton_ActivittNote_clicked()
+{
+    TemplateNoteDialog dialog(this);
+    const TemplateParams& oTemplate = pTemplateEditor->templateParams();
+    dialog.execNote(oTemplate.note, oTemplate.pictureFullPath());
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    pTemplateEditor->takeNote(dialog.noteText(), dialog.picture()->isChanged(), dialog.picture()->fileName());
 }
 
 void MainWindow::registerController(iGui* pController)
@@ -209,6 +281,8 @@ void MainWindow::on_systemPreferenciesUpdate_slot()
     // Without radio controls nobody else puts the stored channel into its box.
     if (!pRFComWidgets)
         ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
+    if (pTemplateEditor)
+        pTemplateEditor->onPreferencesUpdate();
     if (pRFComWidgets)
         pRFComWidgets->onPreferencesUpdate();
     updateSystemLabels();

@@ -56,6 +56,7 @@ public:
     LeaderBoardDialog* leaderBoard() const { return pLeaderBoard; }
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
+    TemplateDialog* templateDialog() const { return pTemplateDialog; }
 
     // A controller joins the question-box service and the state forwarding.
     // Controllers are registered in the order they receive the state flags:
@@ -89,6 +90,8 @@ private slots:
     // Bound by name to the form's widgets.
     void on_comboBox_Units_currentTextChanged(QString qsText);
     void on_spinBox_RFChannel_valueChanged(int value);
+    void on_pushButton_Templates_clicked();
+    void on_pushButton_ActivittNote_clicked();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +99,7 @@ protected:
 
 private:
     void createStatusLabel();
+    void createTemplateEditor();
     void createRFComWidgets();
     void updateSystemLabels();
     void updateTitle();
@@ -118,6 +122,7 @@ private:
     AdminCenter* pAdminCenter = nullptr;
     TemplateDialog* pTemplateDialog = nullptr;
     GroupPersonDialog* pGroupPersonDialog = nullptr;
+    QAction* pActionSaveTemplate = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class CustomScrollBar;
 class QAbstractButton;
 class QAction;
@@ -27,7 +29,6 @@ class QTreeWidgetItem;
 class QRadioButton;
 class TemplateParamsTable_Distance_Delegate;
 class TemplateParamsTable_GateID_Delegate;
-class TemplateTrainingAccess;
 
 // Controller of the template widgets of the main window and of the templates
 // dialog. It keeps the template being edited, shows it, turns every user edit
@@ -89,8 +90,10 @@ public:
     // name it. Marks the training edited in every case.
     void takeNote(const QString& note, bool bPictureChanged, const QString& pictureFile);
 
-    // Not owned; null means a training without runs.
-    void setTrainingAccess(TemplateTrainingAccess* pAccess) { pTrainingAccess = pAccess; }
+    // Saves the current training with its own question; true only when it was
+    // written. Asked before a template save clears a training with unsaved runs;
+    // without one such a training is never cleared.
+    void setTrainingSaver(std::function<bool()> fnSaver) { fnTrainingSaver = std::move(fnSaver); }
 
     // File base name of a template name: ASCII letters and digits and other
     // letters or numbers stay, anything else becomes "_"; when something was
@@ -164,7 +167,8 @@ private:
     void fitTempoTableHeight(bool bScrollBarVisible);
     void updateRunTypeChoice();
     void markEdited();
-    int totalRunCount() const;
+    static int totalRunCount();
+    static void resetMeassurement();
     QRadioButton* runTypeButton(int t) const;
     static bool isUsableTemplate(const TemplateParams& oTemplateParams, const char* sWhat);
 
@@ -186,5 +190,5 @@ private:
     int nFinishColumnWidth = 0;
     int nStartFinishColumnWidth = 0;
     QDir* pTemplatesDir = nullptr;
-    TemplateTrainingAccess* pTrainingAccess = nullptr;
+    std::function<bool()> fnTrainingSaver;
 };
