@@ -11,6 +11,13 @@
 #include "guitypes.h"
 #include "helpers.h"
 #include "mainwindow.h"
+#include "playersselector_tree.h"
+#include "playerstable.h"
+#include "rfcomwidgets.h"
+#include "serialchecker.h"
+#include "templateeditor.h"
+#include "trainingplayershandler.h"
+#include "trainingui.h"
 #include "player.h"
 #include "playersdatabase.h"
 #include "rfidmanager.h"
@@ -109,27 +116,72 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
 {
     // Rows are made in delivery order: where one signal has several receivers
     // here, the first connected is the first called.
+    SystemPreferencies* pPreferencies = SystemPreferencies::instance();
+    TrainingPlayersHandler* pPlayers = pTrainingHandler->trainingPlayersHandler();
+    RF_master* pLink = pTrainingHandler->rfMaster();
+    PlayersSelector_Tree* pSelector = pMainWindow->playersSelector();
+    TemplateEditor* pTemplateEditor = pMainWindow->templateEditor();
+    PlayersTable* pTable = pMainWindow->playersTable();
+    RFComWidgets* pRadio = pMainWindow->rfComWidgets();
+    TrainingUI* pTrainingUI = pMainWindow->trainingUI();
+
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pTrainingHandler,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pMainWindow,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pPlayersDatabase,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
+    wiring.connect(pPlayersDatabase, SIGNAL(onRefreshGroups_signal()), pSelector, SLOT(onRefresh_slot()));
+    wiring.connect(pPlayersDatabase, SIGNAL(onRefreshPlayers_signal()), pSelector, SLOT(onRefresh_slot()));
+    wiring.connect(pRFIDManager, SIGNAL(onRefreshView_signal()), pSelector, SLOT(onRefresh_slot()));
+    wiring.connect(pPlayers, SIGNAL(onPlayerSelectorTree_SelectGroupPlayers_signal(GroupPlayerCombIdList)), pSelector,
+                   SLOT(onSelectGroupPlayers_slot(GroupPlayerCombIdList)));
+    wiring.connect(pPlayers, SIGNAL(onSetTrainingDataTime_signal(QDateTime, bool)), pTrainingUI,
+                   SLOT(onSetTrainingDataTime_slot(QDateTime, bool)));
+    wiring.connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingHandler,
+                   SLOT(onCreateNewTraining_slot(TemplateParams)));
+    wiring.connect(pTrainingHandler, SIGNAL(on_setTemplate_signal(TemplateParams)), pTemplateEditor,
+                   SLOT(on_setTemplate_slot(TemplateParams)));
+    wiring.connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTable,
+                   SLOT(onCreateTemplate_slot(TemplateParams)));
     wiring.connect(pMainWindow, SIGNAL(onResetMeassurement_signal()), pTrainingHandler,
                    SLOT(onResetMeassurement_slot()));
-    wiring.connect(SystemPreferencies::instance(), SIGNAL(onSystemPreferenciesUpdate_signal()), pTrainingHandler,
+    wiring.connect(pRadio, SIGNAL(onRFCommandChange_signal(Training::TConnection_command)), pTrainingHandler,
+                   SLOT(onRFCommandChange_slot(Training::TConnection_command)));
+    wiring.connect(pRadio, SIGNAL(onRFParametersChange_signal(RFCom::TRFCountryNorm, int)), pLink,
+                   SLOT(onRFParametersSet_slot(RFCom::TRFCountryNorm, int)));
+    wiring.connect(pRadio, SIGNAL(onSetReceiverSN_signal(QString)), pLink, SLOT(onSetReceiverSN_Slot(QString)));
+    wiring.connect(pLink, SIGNAL(onConnectionStateChange_signal(Training::TConnection_state)), pRadio,
+                   SLOT(onConnectionStateChange_slot(Training::TConnection_state)));
+    wiring.connect(pLink->serialChecker(), SIGNAL(onUpdate(QList<TSerialDevice>)), pRadio,
+                   SLOT(onStationCheckerUpdate(QList<TSerialDevice>)));
+    wiring.connect(pPlayers, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
+                   SLOT(onMeassuringStateChange_slot(Training::TMeassuringState)));
+    wiring.connect(pPlayers, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot()));
+    wiring.connect(pPlayers, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint)));
+    wiring.connect(pPlayers, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
+                   SLOT(onJumpToPlayerRun_slot(uint, int)));
+    wiring.connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pTrainingHandler,
                    SLOT(onSystemPreferenciesUpdate()));
     wiring.connect(pMainWindow, SIGNAL(onFinishProcesses_Signal()), pTrainingHandler,
                    SLOT(onFinishProcessesOrder_slot()));
     wiring.connect(pTrainingHandler, SIGNAL(onProcessesFinished_signal()), pMainWindow,
                    SLOT(onCloseApplication_slot()));
-    wiring.connect(SystemPreferencies::instance(), SIGNAL(onSystemPreferenciesUpdate_signal()), pMainWindow,
+    wiring.connect(pTrainingUI, SIGNAL(onOpenTrainingFromFile_signal(QString)), pTrainingHandler,
+                   SLOT(onTrainingOpenFile_slot(QString)));
+    wiring.connect(pTrainingUI, SIGNAL(onExportDataToXLSToFile_signal(QString)), pDataExporter,
+                   SLOT(onExportDataToXLS_slot(QString)));
+    wiring.connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pMainWindow,
                    SLOT(on_systemPreferenciesUpdate_slot()));
+    wiring.connect(pPlayers, SIGNAL(onStartMeassurement_signal(uint)), pTable, SLOT(onStartMeassurement_slot(uint)));
+    wiring.connect(pPlayers, SIGNAL(onFinishMeassurement_signal(uint)), pTable, SLOT(onFinishMeassurement_slot(uint)));
+    wiring.connect(pRadio, SIGNAL(onRFCommandChange_signal(Training::TConnection_command)), pTable,
+                   SLOT(onRFCommandChange_slot(Training::TConnection_command)));
     wiring.connect(pAppStateHandler, SIGNAL(onMouseCoursorChange_signal(bool)), pMainWindow,
                    SLOT(onMouseCoursorChange_slot(bool)));
-    wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pTrainingHandler->rfMaster(),
+    wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pLink,
                    SLOT(onComPortUSBDongle_Disconnected_slot(QString)));
-    wiring.connect(pTrainingHandler->rfMaster(), SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,
+    wiring.connect(pLink, SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,
                    SLOT(onRFAccidantlyDisconnected_slot()));
 }
 

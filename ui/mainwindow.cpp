@@ -1,16 +1,23 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "portremovalwatcher.h"
+
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
+#include "grouppersondialog.h"
+#include "playersselector_tree.h"
 #include "igui.h"
 #include "logger.h"
+#include "playerstable.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
 #include "picture.h"
 #include "templatedialog.h"
 #include "templateeditor.h"
 #include "templatenotedialog.h"
+#include "trainingplayershandler.h"
+#include "trainingui.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,11 +29,25 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSettings>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QStatusBar>
 
 namespace {
 const char* const kTitle = "Halvo Quendal";
+
+QSettings layoutStore()
+{
+    return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
+}
+
+QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
+{
+    QPushButton* pButton = box.addButton(sText, eRole);
+    pButton->setMinimumWidth(150);
+    return pButton;
+}
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -46,8 +67,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     pTemplateDialog = new TemplateDialog(this);
     createTemplateEditor();
+    createTrainingActions();
 
+    createPlayersTable();
+    createPersonsSelector();
     createRFComWidgets();
+    createTrainingUI();
 
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
@@ -69,6 +94,13 @@ MainWindow::MainWindow(QWidget* parent)
         SYSLOG_FUNC('F', "connect spinBox_RFChannel failed");
 
     setPushButtonsFocusPolicy(this, Qt::NoFocus);
+
+    // The selector's boxes and APPLY need the finished window.
+    pPlayersSelector->setTrainingUi(pTrainingUI);
+    pPlayersSelector->setMainWindow(this);
+
+    restoreState(layoutStore().value(QStringLiteral("mainwindow_windowState")).toByteArray(), 0);
+    restoreLayout();
 }
 
 MainWindow::~MainWindow()
@@ -88,30 +120,6 @@ void MainWindow::createStatusLabel()
     font.setBold(true);
     font.setWeight(75);
     pStatusLabel->setFont(font);
-}
-
-void MainWindow::createRFComWidgets()
-{
-    // Hidden for good by the radio controls: the status label connects and
-    // disconnects.
-    pActionConnect = new QAction(this);
-    pActionConnect->setObjectName(QStringLiteral("connect"));
-    ui->mainToolBar->addAction(pActionConnect);
-    if (QWidget* button = ui->mainToolBar->widgetForAction(pActionConnect))
-        button->setObjectName(QStringLiteral("connect"));
-    pActionDisconnect = new QAction(this);
-    ui->mainToolBar->addAction(pActionDisconnect);
-
-    RFComWidgets::TWidgets widgets;
-    widgets.pActionConnect = pActionConnect;
-    widgets.pActionDisconnect = pActionDisconnect;
-    widgets.pPushButtonReceiversRefresh = ui->pushButton_RX_Refresh;
-    widgets.pComboBoxNorm = ui->comboBox_radioNorm;
-    widgets.pComboBoxReceivers = ui->comboBox_radioReceivers;
-    widgets.pSpinBoxChannel = ui->spinBox_RFChannel;
-    widgets.pLabelStatus = pStatusLabel;
-    pRFComWidgets = new RFComWidgets(&widgets, this);
-    registerController(pRFComWidgets);
 }
 
 void MainWindow::createTemplateEditor()
@@ -175,6 +183,181 @@ void MainWindow::on_pushButton_ActivittNote_clicked()
     pTemplateEditor->takeNote(dialog.noteText(), dialog.picture()->isChanged(), dialog.picture()->fileName());
 }
 
+void MainWindow::createPlayersTable()
+{
+    PlayersTable::TWidgets widgets;
+    widgets.pushButton_Meassurement_START = ui->pushButton_Meassurement_START;
+    widgets.pushButton_Meassurement_STOP = ui->pushButton_Meassurement_STOP;
+    widgets.pushButton_Meassurement_StopTest = ui->pushButton_Meassurement_StopTest;
+    widgets.radioButton_TrainingTableMode_Time = ui->radioButton_TrainingTableMode_Time;
+    widgets.radioButton_TrainingTableMode_Speed = ui->radioButton_TrainingTableMode_Speed;
+    widgets.radioButton_TrainingTableMode_Power = ui->radioButton_TrainingTableMode_Power;
+    widgets.radioButton_TrainingTableInterim_FinalOnly = ui->radioButton_TrainingTableInterim_FinalOnly;
+    widgets.radioButton_TrainingTableInterim_Sums = ui->radioButton_TrainingTableInterim_Sums;
+    widgets.radioButton_TrainingTableInterim_Individual = ui->radioButton_TrainingTableInterim_Individual;
+    widgets.label_MeassuringStatus = ui->label_MeassuringStatus;
+    widgets.label_MeassuringNote = ui->label_MeassuringNote;
+    widgets.tableWidget_PlayersTable_NamesHeader = ui->tableWidget_PlayersTable_NamesHeader;
+    widgets.tableWidget_PlayersTable_Names = ui->tableWidget_PlayersTable_Names;
+    widgets.tableWidget_PlayersTable_DataHeader = ui->tableWidget_PlayersTable_DataHeader;
+    widgets.tableWidget_PlayersTable_Data = ui->tableWidget_PlayersTable_Data;
+    widgets.horizontalSpacer_PlayersTable_Header = ui->horizontalSpacer_PlayersTable_Header;
+    widgets.verticalSpacer_PlayersTable_Names = ui->verticalSpacer_PlayersTable_Names;
+    widgets.horizontalLayout_PlayersTable_Header = ui->horizontalLayout_PlayersTable_Header;
+    widgets.verticalLayout_PlayersTable_Names = ui->verticalLayout_PlayersTable_Names;
+    pPlayersTable = new PlayersTable(&widgets, this);
+    registerController(pPlayersTable);
+    // The header and names tables follow the data table's size.
+    if (!connect(this, SIGNAL(onResizeEvent_signal()), pPlayersTable->tableWidgets(), SLOT(on_Resize_slot())))
+        SYSLOG_FUNC('F', "connect onResizeEvent_signal to the results table failed");
+    // The results table decides what the Space key does.
+    if (!connect(this, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int))))
+        SYSLOG_FUNC('F', "connect onKeyPressed_signal to the results table failed");
+}
+
+void MainWindow::createRFComWidgets()
+{
+    // Hidden for good by the radio controls: the status label connects and
+    // disconnects.
+    pActionConnect = new QAction(this);
+    pActionConnect->setObjectName(QStringLiteral("connect"));
+    ui->mainToolBar->addAction(pActionConnect);
+    if (QWidget* button = ui->mainToolBar->widgetForAction(pActionConnect))
+        button->setObjectName(QStringLiteral("connect"));
+    pActionDisconnect = new QAction(this);
+    ui->mainToolBar->addAction(pActionDisconnect);
+
+    RFComWidgets::TWidgets widgets;
+    widgets.pActionConnect = pActionConnect;
+    widgets.pActionDisconnect = pActionDisconnect;
+    widgets.pPushButtonReceiversRefresh = ui->pushButton_RX_Refresh;
+    widgets.pComboBoxNorm = ui->comboBox_radioNorm;
+    widgets.pComboBoxReceivers = ui->comboBox_radioReceivers;
+    widgets.pSpinBoxChannel = ui->spinBox_RFChannel;
+    widgets.pLabelStatus = pStatusLabel;
+    pRFComWidgets = new RFComWidgets(&widgets, this);
+    registerController(pRFComWidgets);
+
+    // Stands in for the platform's device-removal notice: a vanished serial
+    // port is announced so that the link can let go of it.
+    auto* pPortWatcher = new PortRemovalWatcher(this);
+    connect(pPortWatcher, &PortRemovalWatcher::onPortRemoved_signal, this,
+            &MainWindow::onComPortUSBDongle_Disconnected_signal);
+    pPortWatcher->start();
+}
+
+void MainWindow::createTrainingActions()
+{
+    // NEW, OPEN and SAVE come before SAVE TEMPLATE; the report actions after it.
+    pActionNew = new QAction(this);
+    pActionNew->setText(QStringLiteral("NEW"));
+    pActionOpen = new QAction(this);
+    pActionOpen->setText(QStringLiteral("OPEN"));
+    pActionSave = new QAction(this);
+    pActionSave->setText(QStringLiteral("SAVE"));
+    ui->mainToolBar->insertActions(pActionSaveTemplate, {pActionNew, pActionOpen, pActionSave});
+    ui->mainToolBar->addSeparator();
+    pActionExport = new QAction(this);
+    pActionExport->setText(QStringLiteral("EXPORT REPORT"));
+    ui->mainToolBar->addAction(pActionExport);
+    pActionOpenReports = new QAction(this);
+    pActionOpenReports->setText(QStringLiteral("OPEN REPORTS"));
+    ui->mainToolBar->addAction(pActionOpenReports);
+    ui->mainToolBar->addSeparator();
+}
+
+void MainWindow::createPersonsSelector()
+{
+    pGroupPersonDialog = new GroupPersonDialog(this);
+    PlayersSelector_Tree::TWidgets widgets;
+    widgets.treeWidget_PlayersSelector = pGroupPersonDialog->playersSelectorTree();
+    widgets.treeWidget_PlayersDetails = pGroupPersonDialog->playersDetailsTree();
+    widgets.pushButton_ApplyPlayerSelection = pGroupPersonDialog->applyButton();
+    widgets.pushButton_ResetPersons = pGroupPersonDialog->resetPersonsButton();
+    widgets.pushButton_Collapse = pGroupPersonDialog->collapseButton();
+    widgets.pushButton_Reload = pGroupPersonDialog->reloadButton();
+    pPlayersSelector = new PlayersSelector_Tree(&widgets, this);
+    registerController(pPlayersSelector);
+    if (!connect(pGroupPersonDialog, SIGNAL(on_showEvent_signal()), pPlayersSelector, SLOT(onShowDialog_slot())))
+        SYSLOG_FUNC('F', "connect on_showEvent_signal failed");
+    if (!connect(pPlayersSelector, SIGNAL(onDialogCloseRequest_signal()), pGroupPersonDialog,
+                 SLOT(on_dialogCloseRequest_slot())))
+        SYSLOG_FUNC('F', "connect onDialogCloseRequest_signal failed");
+}
+
+void MainWindow::createTrainingUI()
+{
+    TrainingUI::TWidgets widgets;
+    widgets.action_New = pActionNew;
+    widgets.action_Open = pActionOpen;
+    widgets.action_Save = pActionSave;
+    widgets.action_ExportToXLS = pActionExport;
+    widgets.action_OpenReports = pActionOpenReports;
+    widgets.lineEdit_Name = ui->lineEdit_Name;
+    widgets.label_TrainingDateTime = ui->label_TrainingDateTime;
+    pTrainingUI = new TrainingUI(&widgets, this);
+    registerController(pTrainingUI);
+    if (!connect(pTrainingUI, SIGNAL(onCommitAllData_signal()), pTemplateEditor, SLOT(on_commitAllData_slot())))
+        SYSLOG_FUNC('F', "connect onCommitAllData_signal failed");
+}
+
+void MainWindow::on_pushButton_GroupPerson_clicked()
+{
+    pGroupPersonDialog->show();
+}
+
+void MainWindow::on_pushButton_ResetPersons_clicked()
+{
+    pPlayersSelector->onButtonResetPersons_Clicked_slot();
+}
+
+void MainWindow::on_pushButton_ResetMeassurement_clicked()
+{
+    const TrainingPlayersHandler* pPersons = TrainingPlayersHandler::existing();
+    if (!pPersons || (pPersons->totalRunCount() == 0 && !pPersons->isRunInProgress()))
+        return;
+    if (QMessageBox::question(this, QStringLiteral("Reset Data"), QStringLiteral("Do you want to reset all measured data?"),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    emit onResetMeassurement_signal();
+}
+
+void MainWindow::saveLayout()
+{
+    QSettings settings = layoutStore();
+    settings.setValue(QStringLiteral("mainwindow_geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("mainwindow_position_x"), pos().x());
+    settings.setValue(QStringLiteral("mainwindow_position_y"), pos().y());
+    const QList<int> sizes = ui->splitter->sizes();
+    for (int i = 0; i < 3; ++i)
+        settings.setValue(QStringLiteral("mainwindow_splitter_main_size_%1").arg(i), sizes.value(i));
+}
+
+void MainWindow::restoreLayout()
+{
+    const QSettings settings = layoutStore();
+    restoreGeometry(settings.value(QStringLiteral("mainwindow_geometry")).toByteArray());
+
+    bool bX = false;
+    bool bY = false;
+    const int x = settings.value(QStringLiteral("mainwindow_position_x")).toInt(&bX);
+    const int y = settings.value(QStringLiteral("mainwindow_position_y")).toInt(&bY);
+    if (bX && bY)
+        move(x, y);
+
+    QList<int> sizes;
+    for (int i = 0; i < 3; ++i) {
+        bool bOk = false;
+        const int size = settings.value(QStringLiteral("mainwindow_splitter_main_size_%1").arg(i)).toInt(&bOk);
+        if (bOk)
+            sizes.append(size);
+    }
+    if (sizes.size() != 3)
+        sizes = {548, 658, 543};
+    ui->splitter->setSizes(sizes);
+}
+
 void MainWindow::registerController(iGui* pController)
 {
     if (!pController)
@@ -188,6 +371,8 @@ void MainWindow::registerController(iGui* pController)
 
 int MainWindow::init()
 {
+    if (pPlayersTable)
+        pPlayersTable->init();
     if (pRFComWidgets)
         pRFComWidgets->init();
     bInitialising = true;
@@ -281,6 +466,8 @@ void MainWindow::on_systemPreferenciesUpdate_slot()
     // Without radio controls nobody else puts the stored channel into its box.
     if (!pRFComWidgets)
         ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
+    if (pPlayersTable)
+        pPlayersTable->onPreferencesUpdate();
     if (pTemplateEditor)
         pTemplateEditor->onPreferencesUpdate();
     if (pRFComWidgets)
@@ -336,6 +523,7 @@ void MainWindow::onRFAccidantlyDisconnected_slot()
 void MainWindow::onCloseApplication_slot()
 {
     bClosable = true;
+    saveLayout();
     close();
 }
 
@@ -343,6 +531,42 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (bClosable) {
         event->accept();
+        return;
+    }
+    {
+        QSettings settings = layoutStore();
+        settings.setValue(QStringLiteral("mainwindow_geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("mainwindow_windowState"), saveState(0));
+    }
+
+    const bool bEdited = ApplicationStateHandler::instance()->isEdit();
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("Close Application"));
+    box.setText(QStringLiteral("Do you want to exit HALVO Quendal?"));
+    box.setIcon(QMessageBox::Question);
+    box.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    QPushButton* pSaveAndExit = nullptr;
+    QPushButton* pExit = nullptr;
+    if (bEdited) {
+        pSaveAndExit = addWideButton(box, QStringLiteral("SAVE AND EXIT"), QMessageBox::YesRole);
+        pExit = addWideButton(box, QStringLiteral("EXIT, NO SAVING"), QMessageBox::NoRole);
+    } else {
+        pExit = addWideButton(box, QStringLiteral("EXIT"), QMessageBox::NoRole);
+    }
+    QPushButton* pCancel = addWideButton(box, QStringLiteral("CANCEL"), QMessageBox::ApplyRole);
+    // A stray Escape or a closed box must never throw unsaved work away.
+    box.setEscapeButton(bEdited ? pCancel : pExit);
+    box.exec();
+    QAbstractButton* pClicked = box.clickedButton();
+
+    if (pClicked == pSaveAndExit && pSaveAndExit) {
+        // A refused or failed save keeps the application open as it was.
+        if (!pTrainingUI || !pTrainingUI->saveTraining()) {
+            event->ignore();
+            return;
+        }
+    } else if (pClicked != pExit) {
+        event->ignore();
         return;
     }
     // The window closes for good only once the link has finished: when its

@@ -57,6 +57,7 @@ public:
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
     TemplateDialog* templateDialog() const { return pTemplateDialog; }
+    GroupPersonDialog* groupPersonDialog() const { return pGroupPersonDialog; }
 
     // A controller joins the question-box service and the state forwarding.
     // Controllers are registered in the order they receive the state flags:
@@ -90,6 +91,9 @@ private slots:
     // Bound by name to the form's widgets.
     void on_comboBox_Units_currentTextChanged(QString qsText);
     void on_spinBox_RFChannel_valueChanged(int value);
+    void on_pushButton_GroupPerson_clicked();
+    void on_pushButton_ResetPersons_clicked();
+    void on_pushButton_ResetMeassurement_clicked();
     void on_pushButton_Templates_clicked();
     void on_pushButton_ActivittNote_clicked();
 
@@ -99,8 +103,14 @@ protected:
 
 private:
     void createStatusLabel();
-    void createTemplateEditor();
+    void createTrainingActions();
+    void createPersonsSelector();
+    void createTrainingUI();
+    void saveLayout();
+    void restoreLayout();
     void createRFComWidgets();
+    void createTemplateEditor();
+    void createPlayersTable();
     void updateSystemLabels();
     void updateTitle();
 
@@ -123,6 +133,11 @@ private:
     TemplateDialog* pTemplateDialog = nullptr;
     GroupPersonDialog* pGroupPersonDialog = nullptr;
     QAction* pActionSaveTemplate = nullptr;
+    QAction* pActionNew = nullptr;
+    QAction* pActionOpen = nullptr;
+    QAction* pActionSave = nullptr;
+    QAction* pActionExport = nullptr;
+    QAction* pActionOpenReports = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;

@@ -1,0 +1,400 @@
+// The training commands (NEW, OPEN, SAVE, EXPORT REPORT, the date label) and
+// the main window's RESET PERSONS, RESET DATA, exit question and kept layout,
+// over the real window, training handler and persons database.
+
+#include "../admin/selectionfixture.h"
+#include "grouppersondialog.h"
+#include "mainwindow.h"
+#include "messageboxanswerer.h"
+#include "playersselector_tree.h"
+#include "testworkdir.h"
+#include "trainingui.h"
+
+#include <applicationstatehandler.h>
+#include <groupplayercombidlist.h>
+#include <playersdatabase.h>
+#include <rfidmanager.h>
+#include <systempreferencies.h>
+#include <templateeditor.h>
+#include <traininghandler.h>
+#include <trainingplayershandler.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace selectionfixture;
+
+namespace {
+// Runs fAct on the next modal widget of type T once it is shown.
+template <typename T>
+void onNextModal(std::function<void(T*)> fAct)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(20);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fAct]() {
+        if (auto* pModal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fAct(pModal);
+        }
+    });
+    pTimer->start();
+}
+
+QStringList buttonTexts(QMessageBox* pBox)
+{
+    QStringList l;
+    for (QAbstractButton* b : pBox->buttons())
+        l << b->text();
+    return l;
+}
+} // namespace
+
+class TestTrainingUI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newAsksOnlyWithEdits_data();
+    void newAsksOnlyWithEdits();
+    void saveQuestionsAndCodes();
+    void openKeepsAnExistingName();
+    void chosenNameExtension_data();
+    void chosenNameExtension();
+    void exportProposal();
+    void dateLabel();
+    void resetPersonsAndResetData();
+    void exitQuestion_data();
+    void exitQuestion();
+    void layoutKeptAcrossStarts();
+
+private:
+    TrainingPlayersHandler* persons() const { return pHandler->trainingPlayersHandler(); }
+    TrainingUI* commands() const { return pWindow->trainingUI(); }
+    void choosePersons(const QString& sTemplateName);
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    TrainingHandler* pHandler = nullptr;
+    MainWindow* pWindow = nullptr;
+};
+
+void TestTrainingUI::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    qRegisterMetaType<AppState::TAppStateFlags>("AppState::TAppStateFlags");
+    qRegisterMetaType<GroupPlayerCombIdList>("GroupPlayerCombIdList");
+}
+
+void TestTrainingUI::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
+    QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+    SystemPreferencies::instance()->load();
+    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    pHandler = TrainingHandler::instance();
+    pWindow = new MainWindow;
+
+    // The composition root's rows these commands travel on.
+    QVERIFY(connect(pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pHandler,
+                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
+    QVERIFY(connect(pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pWindow,
+                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
+    QVERIFY(connect(PlayersDatabase::instance(), SIGNAL(onRefreshPlayers_signal()), pWindow->playersSelector(),
+                    SLOT(onRefresh_slot())));
+    QVERIFY(connect(persons(), SIGNAL(onPlayerSelectorTree_SelectGroupPlayers_signal(GroupPlayerCombIdList)),
+                    pWindow->playersSelector(), SLOT(onSelectGroupPlayers_slot(GroupPlayerCombIdList))));
+    QVERIFY(connect(persons(), SIGNAL(onSetTrainingDataTime_signal(QDateTime, bool)), commands(),
+                    SLOT(onSetTrainingDataTime_slot(QDateTime, bool))));
+    QVERIFY(connect(pWindow->templateEditor(), SIGNAL(onApplyTemplate_signal(TemplateParams)), pHandler,
+                    SLOT(onCreateNewTraining_slot(TemplateParams))));
+    QVERIFY(connect(pHandler, SIGNAL(on_setTemplate_signal(TemplateParams)), pWindow->templateEditor(),
+                    SLOT(on_setTemplate_slot(TemplateParams))));
+    QVERIFY(connect(pWindow, SIGNAL(onResetMeassurement_signal()), pHandler, SLOT(onResetMeassurement_slot())));
+    QVERIFY(connect(pWindow, SIGNAL(onFinishProcesses_Signal()), pHandler, SLOT(onFinishProcessesOrder_slot())));
+    QVERIFY(connect(pHandler, SIGNAL(onProcessesFinished_signal()), pWindow, SLOT(onCloseApplication_slot())));
+    QVERIFY(connect(commands(), SIGNAL(onOpenTrainingFromFile_signal(QString)), pHandler,
+                    SLOT(onTrainingOpenFile_slot(QString))));
+    pWindow->show();
+    QCOMPARE(pWindow->init(), 2);
+    pWindow->playersSelector()->onRefresh_slot();
+    pState->reset();
+}
+
+void TestTrainingUI::cleanup()
+{
+    delete pWindow;
+    pWindow = nullptr;
+    delete pHandler;
+    pHandler = nullptr;
+    delete PlayersDatabase::instance();
+    delete RFIDManager::instance();
+    delete SystemPreferencies::instance();
+    delete ApplicationStateHandler::instance();
+    pWorkDir.reset();
+}
+
+void TestTrainingUI::choosePersons(const QString& sTemplateName)
+{
+    pWindow->findChild<QLineEdit*>("lineEdit_Name")->setText(sTemplateName);
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(kJuniors, kAnna);
+    lList.addPlayer(kJuniors, kBob);
+    persons()->setPlayers(lList, false);
+    QVERIFY(ApplicationStateHandler::instance()->isEdit());
+}
+
+// ---------------------------------------------------------------------------
+
+void TestTrainingUI::newAsksOnlyWithEdits_data()
+{
+    QTest::addColumn<bool>("bEdited");
+    QTest::addColumn<QStringList>("lAnswers");
+    QTest::addColumn<bool>("bCleared");
+    QTest::addColumn<QString>("sLastText");
+    QTest::newRow("no edits: at once") << false << QStringList() << true << "";
+    QTest::newRow("No") << true << QStringList{"&No"} << true << "Do you want to save current training?";
+    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << false << "Do you want to save current training?";
+    QTest::newRow("Yes without template name")
+        << true << QStringList{"&Yes", "OK"} << false << "Please enter template name.";
+}
+
+void TestTrainingUI::newAsksOnlyWithEdits()
+{
+    QFETCH(bool, bEdited);
+    QFETCH(QStringList, lAnswers);
+    QFETCH(bool, bCleared);
+    QFETCH(QString, sLastText);
+    if (bEdited)
+        choosePersons(QString());
+    else
+        ApplicationStateHandler::instance()->onOpenFile_slot(QStringLiteral("x.trn"));
+    MessageBoxAnswerer answerer;
+    for (QString sAnswer : lAnswers)
+        answerer.answer(sAnswer.remove('&'));
+    commands()->onActionNew_click_slot();
+    QCOMPARE(answerer.seen().size(), lAnswers.size());
+    if (!lAnswers.isEmpty())
+        QVERIFY2(answerer.seen().last().endsWith(sLastText), qPrintable(answerer.seen().last()));
+    QCOMPARE(ApplicationStateHandler::instance()->stateFlags().bClear, bCleared);
+    QCOMPARE(persons()->playerCount(), bCleared || !bEdited ? 0 : 2);
+}
+
+void TestTrainingUI::saveQuestionsAndCodes()
+{
+    MessageBoxAnswerer answerer;
+    pWindow->findChild<QLineEdit*>("lineEdit_Name")->setText(QStringLiteral("Flying 20"));
+    answerer.answer(QStringLiteral("OK"));
+    QVERIFY(!commands()->saveTraining());
+    QVERIFY(answerer.seen().last().endsWith("Unable to save training|Please add persons."));
+
+    choosePersons(QStringLiteral("Flying 20"));
+    answerer.answer(QStringLiteral("No"));
+    QVERIFY(!commands()->saveTraining());
+    QCOMPARE(answerer.seen().last(), QStringLiteral("|Save training|Would you like to save the training?\nClub_Flying 20.trn"));
+    QVERIFY(!QFileInfo::exists("trainings/Club/Flying 20/Club_Flying 20.trn"));
+    QVERIFY(ApplicationStateHandler::instance()->isEdit());
+
+    answerer.answer(QStringLiteral("Yes"));
+    commands()->onActionSave_click_slot();
+    QVERIFY(QFileInfo::exists(SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn"));
+    QVERIFY(!ApplicationStateHandler::instance()->isEdit());
+    QVERIFY(ApplicationStateHandler::instance()->stateFlags().bSave);
+}
+
+void TestTrainingUI::openKeepsAnExistingName()
+{
+    QVERIFY(writeFileBytes(pWorkDir->filePath("abc.TRN"), "<Training/>"));
+    QSignalSpy opened(commands(), &TrainingUI::onOpenTrainingFromFile_signal);
+    onNextModal<QFileDialog>([this](QFileDialog* pDialog) {
+        pDialog->selectFile(pWorkDir->filePath("abc.TRN"));
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    QVERIFY(commands()->openTrainingFile());
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), pWorkDir->filePath("abc.TRN"));
+
+    onNextModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); });
+    QVERIFY(!commands()->openTrainingFile());
+    QCOMPARE(opened.count(), 1);
+}
+
+void TestTrainingUI::chosenNameExtension_data()
+{
+    QTest::addColumn<QString>("sName");
+    QTest::addColumn<QString>("sExtension");
+    QTest::addColumn<bool>("bKeepExisting");
+    QTest::addColumn<QString>("sResult");
+    QTest::newRow("open: missing") << "abc" << ".trn" << true << "abc.trn";
+    QTest::newRow("open: has it") << "abc.trn" << ".trn" << true << "abc.trn";
+    QTest::newRow("open: exists as named") << "abc.TRN" << ".trn" << true << "abc.TRN";
+    QTest::newRow("open: upper case, missing") << "def.TRN" << ".trn" << true << "def.TRN.trn";
+    QTest::newRow("export: upper case") << "abc.XLSX" << ".xlsx" << false << "abc.XLSX.xlsx";
+}
+
+void TestTrainingUI::chosenNameExtension()
+{
+    QVERIFY(writeFileBytes(pWorkDir->filePath("abc.TRN"), "x"));
+    QFETCH(QString, sName);
+    QFETCH(QString, sExtension);
+    QFETCH(bool, bKeepExisting);
+    QTEST(TrainingUI::withExtension(sName, sExtension, bKeepExisting), "sResult");
+}
+
+void TestTrainingUI::exportProposal()
+{
+    const QString sDir = SystemPreferencies::instance()->exportDir() + "/";
+    // Nothing known (no group, no template name, no date announced yet).
+    TrainingUI fresh(nullptr, nullptr);
+    QCOMPARE(fresh.proposedReportPath(), sDir + "report.xlsx");
+
+    pWindow->findChild<QLineEdit*>("lineEdit_Name")->setText(QStringLiteral("Flying 30"));
+    emit pWindow->trainingUI()->onCommitAllData_signal();
+    QCOMPARE(fresh.proposedReportPath(), sDir + "Flying 30.xlsx");
+
+    choosePersons(QStringLiteral("Flying 30"));
+    commands()->onSetTrainingDataTime_slot(QDateTime(QDate(2024, 5, 17), QTime(9, 30)), true);
+    QCOMPARE(commands()->proposedReportPath(), sDir + "Club-Flying 30-2024_05_17_09_30.xlsx");
+
+    // Through the dialog: the proposal is offered, the chosen name gets its extension.
+    QSignalSpy exported(commands(), &TrainingUI::onExportDataToXLSToFile_signal);
+    QString sOffered;
+    onNextModal<QFileDialog>([&sOffered, this](QFileDialog* pDialog) {
+        sOffered = pDialog->selectedFiles().value(0);
+        pDialog->selectFile(pWorkDir->filePath("mine"));
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    commands()->onActionExportToXLS_click_slot();
+    QCOMPARE(QFileInfo(sOffered).fileName(), QStringLiteral("Club-Flying 30-2024_05_17_09_30.xlsx"));
+    QCOMPARE(exported.count(), 1);
+    QVERIFY(exported.first().first().toString().endsWith("/mine.xlsx"));
+}
+
+void TestTrainingUI::dateLabel()
+{
+    auto* pLabel = pWindow->findChild<QLabel*>("label_TrainingDateTime");
+    const QDateTime oDate(QDate(2024, 5, 17), QTime(9, 30));
+    commands()->onSetTrainingDataTime_slot(oDate, true);
+    QCOMPARE(pLabel->text(), QStringLiteral("17.05.2024 09:30"));
+    commands()->onSetTrainingDataTime_slot(oDate.addDays(1), false);
+    QCOMPARE(pLabel->text(), QStringLiteral(" "));
+    // The report name still carries the moment of the clear.
+    QVERIFY(commands()->proposedReportPath().endsWith("2024_05_18_09_30.xlsx"));
+}
+
+void TestTrainingUI::resetPersonsAndResetData()
+{
+    MessageBoxAnswerer answerer;
+    // No runs and nothing running: RESET DATA asks nothing.
+    pWindow->findChild<QPushButton*>("pushButton_ResetMeassurement")->click();
+    QCOMPARE(answerer.seen(), QStringList());
+
+    choosePersons(QStringLiteral("Flying 20"));
+    pWindow->playersSelector()->onSelectGroupPlayers_slot(persons()->groupPlayerCombIds());
+    answerer.answer(QStringLiteral("YES"));
+    pWindow->findChild<QPushButton*>("pushButton_ResetPersons")->click();
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(answerer.seen().first().startsWith("Reset Persons|"));
+    QCOMPARE(persons()->playerCount(), 0);
+
+    // GROUPS / PERSONS shows the window, reloaded from the (now empty) training.
+    pWindow->findChild<QPushButton*>("pushButton_GroupPerson")->click();
+    QVERIFY(pWindow->groupPersonDialog()->isVisible());
+    QVERIFY(pWindow->playersSelector()->currentSelection().isEmpty());
+}
+
+void TestTrainingUI::exitQuestion_data()
+{
+    QTest::addColumn<bool>("bEdited");
+    QTest::addColumn<QString>("sAnswer"); // "Escape" presses the key
+    QTest::addColumn<QStringList>("lButtons");
+    QTest::addColumn<bool>("bCloses");
+    const QStringList plain{"EXIT", "CANCEL"};
+    const QStringList edited{"SAVE AND EXIT", "EXIT, NO SAVING", "CANCEL"};
+    QTest::newRow("no edits, EXIT") << false << "EXIT" << plain << true;
+    QTest::newRow("no edits, Escape exits") << false << "Escape" << plain << true;
+    QTest::newRow("no edits, CANCEL") << false << "CANCEL" << plain << false;
+    QTest::newRow("edits, Escape keeps the training") << true << "Escape" << edited << false;
+    QTest::newRow("edits, CANCEL") << true << "CANCEL" << edited << false;
+    QTest::newRow("edits, EXIT, NO SAVING") << true << "EXIT, NO SAVING" << edited << true;
+    QTest::newRow("edits, SAVE AND EXIT, save refused") << true << "SAVE AND EXIT" << edited << false;
+}
+
+void TestTrainingUI::exitQuestion()
+{
+    QFETCH(bool, bEdited);
+    QFETCH(QString, sAnswer);
+    QFETCH(QStringList, lButtons);
+    QFETCH(bool, bCloses);
+    if (bEdited)
+        choosePersons(QStringLiteral("Flying 20"));
+
+    QStringList lSeenButtons;
+    QString sSeen;
+    onNextModal<QMessageBox>([&](QMessageBox* pBox) {
+        sSeen = pBox->windowTitle() + '|' + pBox->text();
+        lSeenButtons = buttonTexts(pBox);
+        if (sAnswer == QLatin1String("Escape")) {
+            QTest::keyClick(pBox, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* b : pBox->buttons()) {
+            if (b->text() == sAnswer)
+                b->click();
+        }
+    });
+    // SAVE AND EXIT asks once more; No there keeps the application open.
+    MessageBoxAnswerer answerer;
+    if (sAnswer == QLatin1String("SAVE AND EXIT"))
+        answerer.answer(QStringLiteral("No"));
+
+    pWindow->close();
+    QCOMPARE(sSeen, QStringLiteral("Close Application|Do you want to exit HALVO Quendal?"));
+    QCOMPARE(lSeenButtons, lButtons);
+    QCOMPARE(pWindow->isVisible(), !bCloses);
+    if (!bCloses)
+        QCOMPARE(persons()->playerCount(), bEdited ? 2 : 0);
+    if (sAnswer == QLatin1String("SAVE AND EXIT"))
+        QCOMPARE(answerer.seen().size(), 1);
+}
+
+void TestTrainingUI::layoutKeptAcrossStarts()
+{
+    pWindow->resize(1400, 900);
+    pWindow->move(40, 30);
+    QSplitter* pSplitter = pWindow->findChild<QSplitter*>("splitter");
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+    pSplitter->setSizes({300, 600, 400});
+    const QList<int> lStored = pSplitter->sizes();
+    pWindow->onCloseApplication_slot(); // the end of the closing sequence stores the layout
+    QVERIFY(!pWindow->isVisible());
+
+    QSettings store(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
+    QCOMPARE(store.value("mainwindow_splitter_main_size_0").toInt(), lStored.at(0));
+    QCOMPARE(store.value("mainwindow_position_x").toInt(), 40);
+
+    MainWindow next;
+    QCOMPARE(next.pos(), QPoint(40, 30));
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.size(), QSize(1400, 900));
+    QCOMPARE(next.findChild<QSplitter*>("splitter")->sizes(), lStored);
+}
+
+QTEST_MAIN(TestTrainingUI)
+#include "tst_trainingui.moc"
