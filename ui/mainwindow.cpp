@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -299,6 +300,17 @@ void MainWindow::createTrainingUI()
     registerController(pTrainingUI);
     if (!connect(pTrainingUI, SIGNAL(onCommitAllData_signal()), pTemplateEditor, SLOT(on_commitAllData_slot())))
         SYSLOG_FUNC('F', "connect onCommitAllData_signal failed");
+    // A template save that clears the training first offers to save its runs.
+    TrainingUI* pCommands = pTrainingUI;
+    pTemplateEditor->setTrainingSaver([pCommands]() { return pCommands->saveTraining(); });
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Only Space has a meaning here (the results table decides which); other
+    // keys are dropped on purpose.
+    if (event->key() == Qt::Key_Space)
+        emit onKeyPressed_signal(Qt::Key_Space);
 }
 
 void MainWindow::on_pushButton_GroupPerson_clicked()
