@@ -501,9 +501,11 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     std::stable_sort(lKept.begin(), lKept.end(), [](const TKept& a, const TKept& b) {
         return a.oGroup.nLongestStart < b.oGroup.nLongestStart;
     });
+    // A kept group may finish the run; the later ones are still its to judge
+    // (late gates of a finished run), as long as the run exists.
     QPointer<Run> pGuard(pRun);
     for (const TKept& sKept : qAsConst(lKept)) {
-        if (!pGuard || pGuard != pPendingRun)
+        if (!pGuard)
             break;
         offerToRun(pRun, sKept.ePosition, &sKept.oGroup, stations()->stationStates());
     }

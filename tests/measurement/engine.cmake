@@ -1,0 +1,2 @@
+add_unit_test(tst_trainingengine tst_trainingengine.cpp measurement_lib)
+add_unit_test(tst_trainingplayershandler tst_trainingplayershandler.cpp measurement_lib)

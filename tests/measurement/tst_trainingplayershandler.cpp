@@ -1,0 +1,583 @@
+// The training persons handler driven through its slots with real events groups,
+// the real station handler (on a test master clock) and real runs: choice of the
+// person by RFID, the measuring states, reset, abort and run deletion, the course
+// distances, the persons list, and the faults of the routing that once lost runs
+// or crashed a training.
+
+#include "runtesthelpers.h"
+#include "stationreportbuilder.h"
+#include "testworkdir.h"
+
+#include <applicationstatehandler.h>
+#include <groupplayercombidlist.h>
+#include <player.h>
+#include <playergroup.h>
+#include <playersdatabase.h>
+#include <resultcodes.h>
+#include <rfidmanager.h>
+#include <stationhandler.h>
+#include <systempreferencies.h>
+#include <trainingplayershandler.h>
+
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+using namespace runtest;
+
+namespace {
+constexpr quint64 TagAnn = 0x1111111111ULL << 8;
+constexpr quint64 TagShared = 0x2222222222ULL << 8;
+constexpr quint64 TagNobody = 0x3333333333ULL << 8;
+} // namespace
+
+class TestTrainingPlayersHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void measuringStates();
+    void groupsWhileReadyBelongToNobody();
+    void rfidChoice();
+    void choiceWhileRunningWaitsForTheFinish();
+    void abortResetAndRunDeletion();
+    void replayedFinishOfTheHeldRunKeepsTheRunInProgress();
+    void earlierStartOfTheHeldRunIsAnUpdate();
+    void keptGroupsAfterALateStart();
+    void gateDistances_data();
+    void gateDistances();
+    void personsListKeepsDatabaseFlagsAndTags();
+    void failedReadRefreshesTheViews();
+
+private:
+    uint addPerson(const QString& sSurname, quint32 nTagId);
+    quint32 addTag(quint64 nCode);
+    // Stations and persons handler set up for the template, the persons taken, link receiving.
+    void setUp(const TemplateParams& oTemplate, const QList<uint>& lPersons);
+    // A finished group "start+duration,..." at a position, straight into the handler.
+    void feed(int ePosition, const QString& sEvents);
+    TStationRFIDItem tagRead(quint64 nCode) const;
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    StationHandler* pStations = nullptr;
+    TrainingPlayersHandler* pPersons = nullptr;
+    quint32 nNow = 0;
+    quint32 nNextGroupId = 1000;
+    uint nGroup = 0;
+    uint nAnn = 0, nBob = 0, nCid = 0, nDan = 0;
+    QStringList lBeeps; // "station:type@time", "cancel:station"
+};
+
+void TestTrainingPlayersHandler::init()
+{
+    qRegisterMetaType<Training::TMeassuringState>();
+    qRegisterMetaType<TrainingPlayerItem*>();
+    qRegisterMetaType<Run*>();
+    qRegisterMetaType<RunStationEvents*>();
+    pWorkDir = std::make_unique<TestWorkDir>();
+    SystemPreferencies::instance()->load();
+    ApplicationStateHandler::instance();
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    pDatabase->load();
+    QVERIFY(pDatabase->addGroup(0, QStringLiteral("Sprinters")));
+    nGroup = pDatabase->groupById(0)->pChildren.first()->nID;
+    // Ann's tag is hers alone; Bob and Cid share one; Dan has none.
+    const quint32 nAnnTag = addTag(TagAnn);
+    const quint32 nShared = addTag(TagShared);
+    addTag(TagNobody);
+    nAnn = addPerson(QStringLiteral("Adams"), nAnnTag);
+    nBob = addPerson(QStringLiteral("Brown"), nShared);
+    nCid = addPerson(QStringLiteral("Cole"), nShared);
+    nDan = addPerson(QStringLiteral("Dunn"), 0);
+
+    nNow = 100;
+    nNextGroupId = 1000;
+    pStations = StationHandler::instance();
+    pStations->setMasterClock([this](quint32& t) {
+        t = nNow;
+        return true;
+    });
+    pPersons = TrainingPlayersHandler::instance();
+    pPersons->setStationHandler(pStations);
+    connect(pPersons, &TrainingPlayersHandler::onStationBeep_signal, this,
+            [this](station::TStationID nID, station::TStationBeepType eType, uint nTime) {
+                lBeeps << QStringLiteral("%1:%2@%3").arg(nID).arg(int(eType)).arg(nTime);
+            });
+    connect(pPersons, &TrainingPlayersHandler::onStationBeep_CancelAll_signal, this,
+            [this](station::TStationID nID) { lBeeps << QStringLiteral("cancel:%1").arg(nID); });
+    lBeeps.clear();
+}
+
+void TestTrainingPlayersHandler::cleanup()
+{
+    delete pPersons;
+    pPersons = nullptr;
+    delete pStations;
+    pStations = nullptr;
+    delete PlayersDatabase::instance();
+    delete RFIDManager::instance();
+    delete ApplicationStateHandler::instance();
+    delete SystemPreferencies::instance();
+    pWorkDir.reset();
+}
+
+quint32 TestTrainingPlayersHandler::addTag(quint64 nCode)
+{
+    TRFIDItem sTag;
+    sTag.code = nCode;
+    sTag.alias = QString::number(nCode, 16);
+    RFIDManager::instance()->addOrEditItem(sTag);
+    return sTag.ID;
+}
+
+uint TestTrainingPlayersHandler::addPerson(const QString& sSurname, quint32 nTagId)
+{
+    Player* pPlayer = new Player(0u);
+    pPlayer->setSurname(sSurname);
+    pPlayer->setName(QStringLiteral("X"));
+    pPlayer->setGroupMembership(nGroup, true);
+    if (nTagId != 0)
+        pPlayer->setRfid(nGroup, nTagId);
+    PlayersDatabase::instance()->savePlayer(pPlayer);
+    return pPlayer->nID;
+}
+
+void TestTrainingPlayersHandler::setUp(const TemplateParams& oTemplate, const QList<uint>& lPersons)
+{
+    pStations->createStations(oTemplate);
+    pPersons->setTemplate(oTemplate, true);
+    GroupPlayerCombIdList lList;
+    for (uint nId : lPersons)
+        lList.addPlayer(nGroup, nId);
+    pPersons->setPlayers(lList, false);
+    pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
+    lBeeps.clear();
+}
+
+void TestTrainingPlayersHandler::feed(int ePosition, const QString& sEvents)
+{
+    EventsGroup oGroup = makeGroup(sEvents, nNextGroupId++);
+    const TemplateParams oTemplate = pPersons->templateParams();
+    int nSlot = ePosition == station::Position_Finish ? oTemplate.getNrOfStation() - 1 : ePosition;
+    if (ePosition == station::Position_LapGate || ePosition == station::Position_FinalGate)
+        nSlot = 0;
+    pPersons->onStationTimeEvent_slot(static_cast<station::TStationID>(oTemplate.gateId(uint(nSlot))),
+                                      static_cast<station::TStationPosition>(ePosition), &oGroup,
+                                      StationConnectionStates::allConnected());
+}
+
+TStationRFIDItem TestTrainingPlayersHandler::tagRead(quint64 nCode) const
+{
+    TStationRFIDItem sItem;
+    sItem.nCode = nCode;
+    return sItem;
+}
+
+// --------------------------------------------------------------------------
+
+void TestTrainingPlayersHandler::measuringStates()
+{
+    QSignalSpy oStates(pPersons, &TrainingPlayersHandler::onMeassuringStateChange_signal);
+    const TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2);
+    pStations->createStations(oTemplate);
+    pPersons->setTemplate(oTemplate, true);
+
+    // A receiving link without persons: not ready, announced; START repeats the 1.
+    pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
+    QCOMPARE(pPersons->meassuringState(), Training::NotReady);
+    QCOMPARE(oStates.takeLast().at(0).value<Training::TMeassuringState>(), Training::NotReady);
+    oStates.clear();
+    pPersons->startMeassuring();
+    QCOMPARE(oStates.count(), 1);
+    QCOMPARE(oStates.takeLast().at(0).value<Training::TMeassuringState>(), Training::NotReady);
+
+    // Persons: ready. START measures and dates the undated training once.
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(nGroup, nAnn);
+    pPersons->setPlayers(lList, false);
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    QDateTime oDate;
+    QVERIFY(!pPersons->trainingDateTime(&oDate));
+    oStates.clear();
+    pPersons->startMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+    QCOMPARE(oStates.count(), 1);
+    QVERIFY(pPersons->trainingDateTime(&oDate));
+    pPersons->startMeassuring(); // the same state: no signal
+    QCOMPARE(oStates.count(), 1);
+
+    // A run in progress survives the loss of the link; the state drops to 1.
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "1000+80");
+    QVERIFY(pPersons->isRunInProgress());
+    pPersons->onConnectionStateChange_slot(Training::Disconnecting);
+    QCOMPARE(pPersons->meassuringState(), Training::NotReady);
+    QVERIFY(pPersons->isRunInProgress());
+    // START without a receiving link stays at 1.
+    pPersons->startMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::NotReady);
+
+    // Back to receiving: ready; START; PAUSE aborts the run and returns to 2.
+    pPersons->onConnectionStateChange_slot(Training::ReceivingFailed);
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    pPersons->startMeassuring();
+    feed(0, "5000+80");
+    QVERIFY(pPersons->isRunInProgress());
+    pPersons->pauseMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    QVERIFY(!pPersons->isRunInProgress());
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
+    QCOMPARE(pPersons->playerItemById(nAnn)->state(), int(TrainingPlayerItem::State_Ready));
+}
+
+void TestTrainingPlayersHandler::groupsWhileReadyBelongToNobody()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nBob });
+    QSignalSpy oShown(pPersons, &TrainingPlayersHandler::onRenderer_UpdatePlayerItem_signal);
+    pPersons->selectPlayerRun(nBob, -1);
+    feed(0, "1000+80");
+    QVERIFY(pPersons->ownedRun());
+    QCOMPARE(pPersons->pendingRun(), pPersons->ownedRun());
+    QCOMPARE(oShown.last().at(0).value<TrainingPlayerItem*>(), nullptr);
+    QCOMPARE(pPersons->totalRunCount(), 0);
+
+    // Measuring without a chosen person: the first row runs.
+    pPersons->startMeassuring();
+    QVERIFY(!pPersons->ownedRun()); // the start aborted it
+    feed(0, "3000+80");
+    QCOMPARE(pPersons->currentPlayer(), pPersons->playerItem(0));
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 1);
+    feed(9, "6000+80");
+    QCOMPARE(pPersons->playerItemById(nAnn)->runDuration(0), 3000);
+}
+
+void TestTrainingPlayersHandler::rfidChoice()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nBob, nCid, nDan });
+    QCOMPARE(pPersons->playerItemById(nAnn)->rfidUnique(), true);
+    QCOMPARE(pPersons->playerItemById(nBob)->rfidUnique(), false);
+    QCOMPARE(pPersons->playerItemById(nCid)->rfidUnique(), false);
+    QCOMPARE(pPersons->playerItemById(nDan)->rfidUnique(), true);
+    QSignalSpy oHighlight(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal);
+
+    // A shared tag, a tag nobody here carries, and an unknown code choose nobody.
+    for (quint64 nCode : { TagShared, TagNobody, quint64(0x4444444444ULL << 8) })
+        pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(nCode));
+    QCOMPARE(pPersons->currentPlayer(), nullptr);
+    QCOMPARE(oHighlight.count(), 0);
+
+    pPersons->onStationRFIDReceived_slot(station::Position_Finish, tagRead(TagAnn));
+    QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
+    QCOMPARE(oHighlight.takeLast().at(0).toUInt(), nAnn);
+}
+
+void TestTrainingPlayersHandler::choiceWhileRunningWaitsForTheFinish()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nDan });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    TrainingPlayerItem* pDan = pPersons->playerItemById(nDan);
+    QSignalSpy oHighlight(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal);
+
+    pPersons->selectPlayerRun(nDan, -1);
+    QCOMPARE(pPersons->currentPlayer(), pDan);
+    feed(0, "1000+80");
+    QVERIFY(pPersons->isRunInProgress());
+
+    // Ann's tag during Dan's run: highlighted at once, current only after the finish.
+    pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagAnn));
+    QCOMPARE(oHighlight.last().at(0).toUInt(), nAnn);
+    QCOMPARE(pPersons->currentPlayer(), pDan);
+    QCOMPARE(pPersons->nextPlayer(), pAnn);
+    feed(9, "4000+80");
+    QCOMPARE(pDan->runCount(), 1);
+    QCOMPARE(pDan->runDuration(0), 3000);
+    QCOMPARE(pPersons->currentPlayer(), pAnn);
+    QCOMPARE(pPersons->nextPlayer(), nullptr);
+
+    // The next run is Ann's.
+    feed(0, "8000+80");
+    feed(9, "10000+80");
+    QCOMPARE(pAnn->runDuration(0), 2000);
+    QCOMPARE(pDan->runCount(), 1);
+}
+
+void TestTrainingPlayersHandler::abortResetAndRunDeletion()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    for (quint32 t : { 1000u, 5000u }) {
+        feed(0, QStringLiteral("%1+80").arg(t));
+        feed(9, QStringLiteral("%1+80").arg(t + 2000));
+    }
+    QCOMPARE(pAnn->runCount(), 2);
+    QVERIFY(pPersons->heldRun());
+
+    // Abort of a running run: the run is gone, the person ready, the older runs stay.
+    feed(0, "9000+80");
+    QCOMPARE(pAnn->runCount(), 3);
+    pPersons->abortCurrentRun();
+    QCOMPARE(pAnn->runCount(), 2);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Ready));
+    QVERIFY(!pPersons->pendingRun() && !pPersons->heldRun());
+
+    // Deleting the run that finished last forgets it as the held run; an index
+    // that does not exist deletes nothing but still aborts; an unknown person is refused.
+    feed(0, "12000+80");
+    feed(9, "13000+80");
+    QCOMPARE(pPersons->heldRun(), pAnn->run(2));
+    QVERIFY(pPersons->removeRun(nAnn, 2));
+    QCOMPARE(pPersons->heldRun(), nullptr);
+    QCOMPARE(pAnn->runCount(), 2);
+    QSignalSpy oClear(pPersons, &TrainingPlayersHandler::onRenderer_Clear_signal);
+    QVERIFY(!pPersons->removeRun(nAnn, 7));
+    QCOMPARE(oClear.count(), 1);
+    QVERIFY(!pPersons->removeRun(nDan, 0));
+    QCOMPARE(oClear.count(), 1);
+    feed(0, "15000+80"); // a fresh run, not a deleted one
+    feed(9, "16000+80");
+    QCOMPARE(pAnn->runDuration(2), 1000);
+
+    // Reset: every run gone, ready again, no date.
+    pPersons->resetMeassurement();
+    QCOMPARE(pPersons->totalRunCount(), 0);
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    QDateTime oDate;
+    QVERIFY(!pPersons->trainingDateTime(&oDate));
+    QVERIFY(!pPersons->heldRun() && !pPersons->pendingRun());
+}
+
+void TestTrainingPlayersHandler::replayedFinishOfTheHeldRunKeepsTheRunInProgress()
+{
+    // Lap run over 11 (start, lap and final gate) and 12, two laps. Ann's first run
+    // misses its gate 12 of lap 0 (reported late); her second run starts, then the
+    // late group replays the first run, which announces its finish again. The
+    // second run must stay hers and be measured on: neither deleted nor dangling.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Lap, Training::StartType_Flying, 2, 2);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QSignalSpy oFinished(pPersons, &TrainingPlayersHandler::onFinishMeassurement_signal);
+    feed(0, "1000+80");
+    feed(0, "3000+80");
+    feed(1, "4000+80");
+    feed(0, "5000+80");
+    QCOMPARE(pAnn->runDuration(0), 4000);
+    feed(0, "9000+80");
+    QCOMPARE(pAnn->runCount(), 2);
+    Run* pSecond = pAnn->run(1);
+    QVERIFY(pPersons->isRunInProgress());
+
+    feed(1, "2000+80"); // the late gate: the first run takes it and replays
+    QCOMPARE(oFinished.count(), 2);
+    const RunStationEvents* pLate = pAnn->run(0)->findStationEvents(TRunGate(1, station::NoStationID, 0));
+    QVERIFY(pLate);
+    QCOMPARE(pLate->nTimeStamp, 2000u);
+    QCOMPARE(pAnn->runDuration(0), 4000);
+    QCOMPARE(pAnn->runCount(), 2);
+    QCOMPARE(pPersons->pendingRun(), pSecond);
+
+    feed(1, "10000+80");
+    feed(0, "11000+80");
+    feed(1, "12000+80");
+    feed(0, "13000+80");
+    QCOMPARE(pAnn->runCount(), 2);
+    QCOMPARE(pAnn->runDuration(1), 4000);
+    QCOMPARE(pPersons->heldRun(), pSecond);
+}
+
+void TestTrainingPlayersHandler::earlierStartOfTheHeldRunIsAnUpdate()
+{
+    // Common run with a rest of 2 s and the audio start. After the finish a start
+    // group between start and finish arrives: the finished run takes it as its
+    // start. That is an update of the finished run, not a new start: the person
+    // keeps resting, no beep is ordered or cancelled, the display shows the new time.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(2);
+    oTemplate.setAudioEnabled(true);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    feed(0, "1000+80");
+    feed(9, "5000+80");
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    // Audio start one rest after the finish on the first gate (11), short; the rest cancelled.
+    QCOMPARE(lBeeps.mid(lBeeps.size() - 2), (QStringList { "11:1@7000", "cancel:11" }));
+
+    QSignalSpy oStop(pPersons, &TrainingPlayersHandler::onExtDisplay_StopMeassurement_signal);
+    QSignalSpy oStart(pPersons, &TrainingPlayersHandler::onExtDisplay_StartMeassurement_signal);
+    lBeeps.clear();
+    feed(0, "2000+80");
+    QCOMPARE(pAnn->runCount(), 1);
+    QCOMPARE(pAnn->runDuration(0), 3000);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    QCOMPARE(lBeeps, QStringList());
+    QCOMPARE(oStart.count(), 0);
+    QCOMPARE(oStop.last().at(0).toUInt(), 3000u);
+}
+
+void TestTrainingPlayersHandler::keptGroupsAfterALateStart()
+{
+    // Common run 11 (0), 12 (1), 13 (9), flying start, rest 2 s with the audio
+    // start. The start station's reports are held back until after the others'; the
+    // gate 1 station's longer than the finish's, so its group is newer than the
+    // finish group. When the start arrives, the kept groups must go to the run in
+    // time order (gate 1, then the finish), and the finish that follows at once
+    // must find the person running: she rests and gets the audio start.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 3);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(2);
+    oTemplate.setAudioEnabled(true);
+    setUp(oTemplate, { nAnn });
+    connect(pStations, &StationHandler::onStationTimeEvent_signal, pPersons,
+            &TrainingPlayersHandler::onStationTimeEvent_slot);
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QStringList lGates;
+    connect(pPersons, &TrainingPlayersHandler::onRenderer_UpdateRun_signal, this,
+            [&lGates](Run*, RunStationEvents* p) {
+                if (p && p->ePosition != station::Position_Start)
+                    lGates << QString::number(p->ePosition);
+            });
+
+    const quint32 nBase = 10000;
+    std::map<quint8, StationReportBuilder> mBuilders;
+    for (quint8 nId : { 11, 12, 13 })
+        mBuilders.emplace(nId, StationReportBuilder(nId, nBase));
+    mBuilders.at(11).addPassage({ { nBase + 1000, 80 } });
+    mBuilders.at(12).addPassage({ { nBase + 2000, 80 } });
+    mBuilders.at(13).addPassage({ { nBase + 3000, 80 } });
+    const std::map<quint8, quint32> mHeldUntil { { 11, nBase + 6000 }, { 12, nBase + 4500 }, { 13, 0 } };
+    for (nNow = nBase; nNow <= nBase + 8000; nNow += 200) {
+        for (auto& station : mBuilders) {
+            if (nNow < mHeldUntil.at(station.first) && nNow > nBase + 500)
+                continue;
+            const QByteArray aPayload = station.second.reportAt(nNow);
+            ser_com_messages::TMessage m;
+            m.nCode = ser_com_messages::Response::StationData;
+            m.nDataLength = quint8(aPayload.size());
+            memcpy(m.aData, aPayload.constData(), size_t(aPayload.size()));
+            pStations->onRF_MessageReceived_slot(m);
+        }
+    }
+    QCOMPARE(pAnn->runCount(), 1);
+    QCOMPARE(pAnn->runDuration(0), 2000);
+    QCOMPARE(lGates, (QStringList { "1", "9" }));
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    QVERIFY(lBeeps.contains(QStringLiteral("11:1@%1").arg(nBase + 3000 + 2000)));
+}
+
+void TestTrainingPlayersHandler::gateDistances_data()
+{
+    QTest::addColumn<int>("runType");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<int>("laps");
+    QTest::addColumn<QString>("segments");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("pairs"); // "a-b=d", gates by index in the course
+
+    // Common 11, 12, 13, 14 with 50, 30, 20: every pair by its course positions 0, 50, 80, 100,
+    // also those not counted from the first gate, and backwards.
+    QTest::newRow("common four gates") << int(Training::RunType_Common) << 4 << 1 << "50 30 20" << 100 << true
+                                       << "0-3=100 1-3=50 1-2=30 3-1=50 2-2=0";
+    // Shuttle 11, 12, 13 with 50 and 50: the backward sum from the far end to the middle is 50.
+    QTest::newRow("shuttle backward") << int(Training::RunType_Shuttle) << 3 << 1 << "50 50" << 100 << true
+                                      << "2-1=50 2-0=100 1-0=50";
+    // Lap 400 in two laps over 11 and 12 with 80: closing segment 120. Gates
+    // (0,11,0) (1,12,0) (15,11,1) (1,12,1) (16,11,2).
+    QTest::newRow("lap two laps") << int(Training::RunType_Lap) << 2 << 2 << "80" << 400 << true
+                                  << "0-4=400 1-3=200 1-2=120 0-3=280 2-3=80 3-4=120";
+    // A lap count of 0 read from a file counts as one lap: no division by zero.
+    QTest::newRow("lap count zero") << int(Training::RunType_Lap) << 2 << 0 << "80" << 200 << true
+                                    << "0-1=80 1-2=120 0-2=200";
+    // A missing segment: what lies before the gap is known, the total does not add up.
+    QTest::newRow("gap in the distances") << int(Training::RunType_Common) << 4 << 1 << "50 0 20" << 100
+                                          << false << "0-1=50 2-3=20 1-2=-1";
+}
+
+void TestTrainingPlayersHandler::gateDistances()
+{
+    QFETCH(int, runType);
+    QFETCH(int, stations);
+    QFETCH(int, laps);
+    QFETCH(QString, segments);
+    QFETCH(int, total);
+    QFETCH(bool, valid);
+    QFETCH(QString, pairs);
+
+    TemplateParams oTemplate = makeTemplate(runType, Training::StartType_Flying, stations, laps);
+    const QStringList lSegments = segments.split(' ');
+    for (int i = 0; i < lSegments.size(); ++i)
+        oTemplate.setDistance(uint(i), lSegments.at(i).toUInt());
+    oTemplate.setTotalDistance(total);
+    pPersons->setTemplate(oTemplate, true);
+    QCOMPARE(pPersons->distancesValid(), valid);
+    QVERIFY(pPersons->lapCount() >= 1);
+    QStringList lFound;
+    for (const QString& sPair : pairs.split(' ')) {
+        const QStringList l = sPair.section('=', 0, 0).split('-');
+        TRunGate a, b;
+        QVERIFY2(pPersons->gate(l.at(0).toUInt(), a) && pPersons->gate(l.at(1).toUInt(), b), qPrintable(sPair));
+        lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->gateDistance(a, b));
+    }
+    QCOMPARE(lFound.join(' '), pairs);
+}
+
+void TestTrainingPlayersHandler::personsListKeepsDatabaseFlagsAndTags()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nBob });
+    QVERIFY(pPersons->playerItemById(nBob)->rfidUnique());
+    pPersons->startMeassuring();
+    feed(0, "1000+80");
+    feed(9, "2000+80");
+    QCOMPARE(pPersons->playerItemById(nBob)->runCount(), 1);
+
+    // Bob leaves the selection but stays for his run; Cid, with the same tag, joins:
+    // the training now has two persons with that tag, so neither may be chosen by it.
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(nGroup, nCid);
+    pPersons->setPlayers(lList, false);
+    QCOMPARE(pPersons->playerCount(), 2);
+    QVERIFY(!pPersons->playerItemById(nBob)->rfidUnique());
+    QVERIFY(!pPersons->playerItemById(nCid)->rfidUnique());
+    pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagShared));
+    QCOMPARE(pPersons->currentPlayer(), nullptr);
+
+    // Removing every person gives the records back to the database.
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    QVERIFY(pDatabase->playerById(nBob)->bInUse && pDatabase->playerById(nCid)->bInUse);
+    pPersons->clearTraining();
+    QCOMPARE(pPersons->playerCount(), 0);
+    QVERIFY(!pDatabase->playerById(nBob)->bInUse);
+    QVERIFY(!pDatabase->playerById(nCid)->bInUse);
+}
+
+void TestTrainingPlayersHandler::failedReadRefreshesTheViews()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nDan });
+    QDomDocument oDoc;
+    QDomElement oPlayers = oDoc.createElement(QStringLiteral("Players"));
+    QDomElement oPlayer = oDoc.createElement(QStringLiteral("Player"));
+    oPlayer.setAttribute(QStringLiteral("id"), QStringLiteral("not a number"));
+    oPlayers.appendChild(oPlayer);
+
+    // The persons are gone after the failed read; the views must hear of it.
+    QSignalSpy oRefresh(pPersons, &TrainingPlayersHandler::onRefreshTable_signal);
+    QCOMPARE(pPersons->readPlayers(&oPlayers), Result::Failed);
+    QCOMPARE(pPersons->playerCount(), 0);
+    QVERIFY(oRefresh.count() >= 1);
+    QVERIFY(!PlayersDatabase::instance()->playerById(nAnn)->bInUse);
+    QCOMPARE(pPersons->readPlayers(nullptr), Result::BadArgument);
+}
+
+QTEST_MAIN(TestTrainingPlayersHandler)
+#include "tst_trainingplayershandler.moc"
