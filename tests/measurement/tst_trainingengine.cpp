@@ -68,6 +68,7 @@ private slots:
     void shuttleRunsBothWays();
     void linkStateArrivesQueuedInTheGuiThread();
     void clearAndDestructionWhileReceiving();
+    void newTrainingAndFinishWithoutLink();
 
 private:
     uint addPerson(const QString& sSurname, const QString& sName, quint32 nTagId);
@@ -161,13 +162,9 @@ bool TestTrainingEngine::startTraining(const TemplateParams& oTemplate)
     if (pPersons->playerCount() != 2)
         return false;
     pTraining->onRFCommandChange_slot(Training::Connect);
-    QElapsedTimer oTimer;
-    oTimer.start();
-    while (pPersons->meassuringState() != Training::Ready || !pEmulator->isReporting()) {
-        if (oTimer.elapsed() > 15000)
-            return false;
-        QTest::qWait(20);
-    }
+    if (!QTest::qWaitFor([this]() { return pPersons->meassuringState() == Training::Ready && pEmulator->isReporting(); },
+                         15000))
+        return false;
     pPersons->startMeassuring();
     return pPersons->meassuringState() == Training::Measuring;
 }
@@ -514,6 +511,42 @@ void TestTrainingEngine::clearAndDestructionWhileReceiving()
     pTraining = nullptr;
     QVERIFY(!TrainingPlayersHandler::existing());
     QVERIFY(!TrainingHandler::existing());
+}
+
+void TestTrainingEngine::newTrainingAndFinishWithoutLink()
+{
+    QObject oOther;
+    QCOMPARE(TrainingHandler::instance(&oOther), pTraining);
+
+    TemplateParams oTemplate;
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(Training::StartType_Flying);
+    oTemplate.setNrOfStation(2);
+    oTemplate.setGateId(0, 11);
+    oTemplate.setGateId(1, 12);
+    pTraining->onCreateNewTraining_slot(oTemplate, QString(), true);
+    GroupPlayerCombIdList lPersons;
+    lPersons.addPlayer(nGroup, nAnn);
+    pPersons->setPlayers(lPersons, false);
+    pPersons->setTrainingDateTime(QDateTime::currentDateTime());
+
+    // The same course again keeps the team; a new team drops persons and date.
+    oTemplate.setNrOfRuns(4);
+    pTraining->onCreateNewTraining_slot(oTemplate);
+    QCOMPARE(pPersons->playerCount(), 1);
+    QCOMPARE(pPersons->playerItem(0)->maxRuns(), 4);
+    QCOMPARE(pTraining->getTemplateParams().getNrOfRuns(), 4);
+    pTraining->onCreateNewTraining_slot(oTemplate, QString(), true);
+    QCOMPARE(pPersons->playerCount(), 0);
+    QDateTime oDate;
+    QVERIFY(!pPersons->trainingDateTime(&oDate));
+
+    // The finish handshake with the link thread not running answers at once, once.
+    QSignalSpy oFinished(pTraining, &TrainingHandler::onProcessesFinished_signal);
+    pTraining->onFinishProcessesOrder_slot();
+    QCOMPARE(oFinished.count(), 1);
+    QCoreApplication::processEvents(); // nothing more is queued
+    QCOMPARE(oFinished.count(), 1);
 }
 
 QTEST_MAIN(TestTrainingEngine)
