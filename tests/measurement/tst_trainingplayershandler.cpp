@@ -50,6 +50,8 @@ private slots:
     void replayedFinishOfTheHeldRunKeepsTheRunInProgress();
     void earlierStartOfTheHeldRunIsAnUpdate();
     void keptGroupsAfterALateStart();
+    void restTempoAndAudioStart_data();
+    void restTempoAndAudioStart();
     void gateDistances_data();
     void gateDistances();
     void personsListKeepsDatabaseFlagsAndTags();
@@ -473,6 +475,75 @@ void TestTrainingPlayersHandler::keptGroupsAfterALateStart()
     QCOMPARE(lGates, (QStringList { "1", "9" }));
     QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
     QVERIFY(lBeeps.contains(QStringLiteral("11:1@%1").arg(nBase + 3000 + 2000)));
+}
+
+void TestTrainingPlayersHandler::restTempoAndAudioStart_data()
+{
+    QTest::addColumn<bool>("tempoOn");
+    QTest::addColumn<float>("tempo"); // of the first run; 0: none
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("rest");    // s
+    QTest::addColumn<QString>("beeps"); // "station:type@time" (0 long, 1 short, 2 tempo), "cancel:station"
+    QTest::addColumn<int>("state");   // the person's after the finish
+
+    // Course 11, 12, 13 with 50 and 50 (100 in all); the run starts at 1000 and
+    // finishes at 15000. Every start first cancels what the stations hold (255).
+    // Tempo 5: 12 at 1000 + 50 / 5 s = 11000, 13 at 21000, none on 11 (0 m); the
+    // next audio start at the tempo's finish plus the rest: 21000 + 2000, short.
+    QTest::newRow("tempo") << true << 5.0f << 3 << 2 << "cancel:255 12:2@11000 13:2@21000 11:1@23000" << 3;
+    // Tempo enabled but none for this run: no beeps at the start, none at the finish.
+    QTest::newRow("tempo 0 for the run") << true << 0.0f << 3 << 2 << "cancel:255" << 3;
+    // Without tempo the audio start comes at the finish: 15000 + rest on the first
+    // gate, then the other stations drop theirs. 2 s is short, 5 s long (> 3000 ms).
+    QTest::newRow("short rest") << false << 0.0f << 3 << 2 << "cancel:255 11:1@17000 cancel:11" << 3;
+    QTest::newRow("long rest") << false << 0.0f << 3 << 5 << "cancel:255 11:0@20000 cancel:11" << 3;
+    // No rest: the person stays running, nothing is ordered.
+    QTest::newRow("no rest") << false << 0.0f << 3 << 0 << "cancel:255" << 2;
+    // No run limit: an empty tempo list, rest after every run, never an audio start.
+    QTest::newRow("no run limit") << true << 5.0f << 0 << 2 << "cancel:255" << 3;
+    // The last allowed run: done, no audio start.
+    QTest::newRow("last run") << false << 0.0f << 1 << 2 << "cancel:255" << 4;
+}
+
+void TestTrainingPlayersHandler::restTempoAndAudioStart()
+{
+    QFETCH(bool, tempoOn);
+    QFETCH(float, tempo);
+    QFETCH(int, runs);
+    QFETCH(int, rest);
+    QFETCH(QString, beeps);
+    QFETCH(int, state);
+
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 3);
+    oTemplate.setDistance(0, 50);
+    oTemplate.setDistance(1, 50);
+    oTemplate.setTotalDistance(100);
+    oTemplate.setNrOfRuns(runs);
+    oTemplate.setRestTime(rest);
+    oTemplate.setAudioEnabled(true);
+    oTemplate.setTempoEnabled(tempoOn);
+    if (tempo > 0)
+        oTemplate.setTempo(0, tempo);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    lBeeps.clear();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    feed(0, "1000+80");
+    feed(9, "15000+80");
+    QCOMPARE(pAnn->runDuration(0), 14000);
+    QCOMPARE(lBeeps.join(' '), beeps);
+    QCOMPARE(pAnn->state(), state);
+    QCOMPARE(pAnn->run(0)->tempoSpeed(), tempoOn && runs > 0 ? tempo : 0.0f);
+
+    // The rest clock counts whole seconds while measuring and stops when paused.
+    pPersons->onRestTime_TimerTimeout_slot();
+    int nRest = -1;
+    QVERIFY(pAnn->getRunRestTime(0, nRest));
+    QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
+    pPersons->pauseMeassuring();
+    pPersons->onRestTime_TimerTimeout_slot();
+    QVERIFY(pAnn->getRunRestTime(0, nRest));
+    QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
 }
 
 void TestTrainingPlayersHandler::gateDistances_data()
