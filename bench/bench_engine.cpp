@@ -52,6 +52,7 @@ struct Round
     double messageUs = 0;     // per station message, without the results refill
     double groupMessageUs = 0; // per message that completed an events group (a passage)
     double worstMessageUs = 0;
+    double worstFinishUs = 0; // the slowest message that finished a run
     int groupMessages = 0;
     double refillUs = 0;      // per finished run, the views' recomputation
     int messages = 0;
@@ -197,6 +198,7 @@ Round runOnce(const QList<uint32_t>& personIds, uint32_t groupId)
                 ++round.groupMessages;
             }
             if (finished) {
+                round.worstFinishUs = std::max(round.worstFinishUs, ns / 1e3);
                 messageTimer.start();
                 round.checksum += refillViews(persons);
                 refillNs += messageTimer.nsecsElapsed();
@@ -253,13 +255,14 @@ int main(int argc, char** argv)
         personIds.append(player->nID);
     }
 
-    std::vector<double> messageUs, groupUs, worstUs, refillUs;
+    std::vector<double> messageUs, groupUs, worstUs, worstFinishUs, refillUs;
     Round last;
     for (int r = 0; r < rounds; ++r) {
         last = runOnce(personIds, groupId);
         messageUs.push_back(last.messageUs);
         groupUs.push_back(last.groupMessageUs);
         worstUs.push_back(last.worstMessageUs);
+        worstFinishUs.push_back(last.worstFinishUs);
         refillUs.push_back(last.refillUs);
     }
     std::printf("training: %d persons x %d runs over %d gates; %d station messages, %d finished runs per round\n",
@@ -270,6 +273,8 @@ int main(int argc, char** argv)
                 *std::min_element(groupUs.begin(), groupUs.end()), median(groupUs));
     std::printf("slowest single message:               best %9.2f us  median %9.2f us\n",
                 *std::min_element(worstUs.begin(), worstUs.end()), median(worstUs));
+    std::printf("slowest message that finished a run:  best %9.2f us  median %9.2f us\n",
+                *std::min_element(worstFinishUs.begin(), worstFinishUs.end()), median(worstFinishUs));
     std::printf("per finished run, views' refill of %d persons: best %9.2f us  median %9.2f us\n", kPersons,
                 *std::min_element(refillUs.begin(), refillUs.end()), median(refillUs));
     std::printf("frame interval %.0f us: headroom per message %.0fx, per message with a passage %.0fx, "
