@@ -1,5 +1,5 @@
 // Plays the USB radio receiver on a pseudo-terminal. Prints the terminal's path;
-// start the application with QUENDAL_SIM_PORT set to it. See tools/README.md.
+// start the application with QUENDAL_SIM_PORT set to it. See README.md.
 
 #include "emulatorscenario.h"
 #include "receiveremulator.h"
