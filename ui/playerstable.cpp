@@ -204,8 +204,11 @@ void PlayersTable::refresh()
     pTableWidgets->setPersonRowCount(nPersons);
     mRowToPlayer.clear();
     mPlayerToRow.clear();
-    if (nPersons == 0)
+    if (nPersons == 0) {
+        // The row belonged to a person who is gone: the next persons start unhighlighted.
+        nHighlightedRow = -1;
         return;
+    }
 
     for (int i = 0; i < nPersons; ++i) {
         TrainingPlayerItem* pItem = pPlayers->playerItem(i);
