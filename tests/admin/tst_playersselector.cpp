@@ -6,13 +6,13 @@
 #include "messageboxanswerer.h"
 #include "playersselector_tree.h"
 #include "selectionfixture.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 #include "trainingui.h"
 
 #include <applicationstatehandler.h>
 #include <groupplayercombidlist.h>
 #include <playersdatabase.h>
-#include <rfidmanager.h>
 #include <runfactory.h>
 #include <systempreferencies.h>
 #include <templateparams.h>
@@ -115,10 +115,7 @@ void TestPlayersSelector::cleanup()
     pMainWindow = nullptr;
     delete pHandler;
     pHandler = nullptr;
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete SystemPreferencies::instance();
-    delete ApplicationStateHandler::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 

@@ -47,22 +47,6 @@ const QString kBob = QStringLiteral("Brown Bob");
 const QString kConnectText = QStringLiteral("CLICK to CONNECT");
 const QString kReceivingText = QStringLiteral("Connection OK - CLICK to DISCONNECT");
 constexpr int kLinkTimeoutMs = 20000;
-
-// Runs fAct on the next modal widget of type T once it is shown.
-template <typename T>
-void onNextModal(std::function<void(T*)> fAct)
-{
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(20);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fAct]() {
-        if (auto* pModal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fAct(pModal);
-        }
-    });
-    pTimer->start();
-}
 } // namespace
 
 class TestTrainingSession : public QObject

@@ -50,8 +50,9 @@ inline QList<QPair<int, EventsGroup>> parseFeeds(const QString& sFeeds)
     return lFeeds;
 }
 
-// "pos[:lap]=stamp" for every gate with a stamp, in gate order.
-inline QString stamps(const Run* pRun)
+// "pos[:lap]=stamp" for every gate with a stamp, in gate order; stamps are
+// given relative to nBase.
+inline QString stamps(const Run* pRun, qint64 nBase = 0)
 {
     QStringList l;
     for (const RunStationEvents* pGate : pRun->stationEvents()) {
@@ -60,7 +61,7 @@ inline QString stamps(const Run* pRun)
         QString s = QString::number(pGate->ePosition);
         if (pGate->nLapID >= 0)
             s += ":" + QString::number(pGate->nLapID);
-        l << s + "=" + QString::number(pGate->nTimeStamp);
+        l << s + "=" + QString::number(qint64(pGate->nTimeStamp) - nBase);
     }
     return l.join(' ');
 }

@@ -5,7 +5,10 @@
 
 #include "ser_com_messages.h"
 
+#include <QByteArray>
 #include <QVector>
+
+#include <cstring>
 
 namespace stationframes {
 
@@ -45,6 +48,16 @@ inline ser_com_messages::TMessage stationData(quint8 nId, quint32 nStamp, QVecto
 inline ser_com_messages::TMessage idle(quint8 nId, quint32 nStamp, quint8 nFlagsA = 0)
 {
     return stationData(nId, nStamp, {}, nFlagsA, B_FirstUncovered);
+}
+
+// A station-data frame around a payload as a station report builder made it.
+inline ser_com_messages::TMessage stationDataFrame(const QByteArray& aPayload)
+{
+    ser_com_messages::TMessage m;
+    m.nCode = ser_com_messages::Response::StationData;
+    m.nDataLength = quint8(aPayload.size());
+    memcpy(m.aData, aPayload.constData(), size_t(aPayload.size()));
+    return m;
 }
 
 inline ser_com_messages::TMessage notResponding(quint8 nId)

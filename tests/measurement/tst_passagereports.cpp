@@ -2,6 +2,7 @@
 // real Station: each passage must arrive as one finished events group.
 
 #include "station.h"
+#include "stationframes.h"
 #include "stationreportbuilder.h"
 
 #include <QtTest>
@@ -58,10 +59,7 @@ void TestPassageReports::passageBecomesOneGroup()
     for (quint32 nNow = 5000; nNow < 16000; nNow += 200) {
         const QByteArray aPayload = oBuilder.reportAt(nNow);
         QCOMPARE(aPayload.size(), StationReportBuilder::ReportLength);
-        ser_com_messages::TMessage m;
-        m.nCode = ser_com_messages::Response::StationData;
-        m.nDataLength = quint8(aPayload.size());
-        memcpy(m.aData, aPayload.constData(), size_t(aPayload.size()));
+        ser_com_messages::TMessage m = stationframes::stationDataFrame(aPayload);
         oStation.parseMessage_slot(&m, nNow);
     }
     QCOMPARE(lGroups.join('|'), groups);

@@ -1,7 +1,7 @@
 #include "applicationstatehandler.h"
 #include "dataexporter.h"
 #include "playersdatabase.h"
-#include "rfidmanager.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
 #include "traininghandler.h"
@@ -53,10 +53,7 @@ void TestReport::initTestCase()
 void TestReport::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(QDir().mkpath(QStringLiteral("persons")));
-    QVERIFY(QFile::copy(kData + "/groups.grp", QStringLiteral("groups.grp")));
-    for (const QString& sName : QDir(kData + "/persons").entryList(QDir::Files))
-        QVERIFY(QFile::copy(kData + "/persons/" + sName, "persons/" + sName));
+    QVERIFY(servicesfixture::copyPersonsData(kData));
 
     SystemPreferencies::instance()->load();
     PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
@@ -77,10 +74,7 @@ void TestReport::cleanup()
     delete DataExporter::instance();
     delete pHandler;
     pHandler = nullptr;
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete SystemPreferencies::instance();
-    delete ApplicationStateHandler::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "runfactory.h"
 #include "resultcodes.h"
 #include "runtesthelpers.h"
+#include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
 #include "systempreferencies.h"
@@ -38,21 +39,6 @@ TRunGate parseGate(const QString& s)
 {
     const QStringList l = s.split(':');
     return TRunGate(l.value(0).toInt(), 0, l.size() > 1 ? l.value(1).toInt() : -1);
-}
-
-// Stamps relative to Base, "pos[:lap]=stamp" in gate order.
-QString relativeStamps(const Run* pRun)
-{
-    QStringList l;
-    for (const RunStationEvents* pGate : pRun->stationEvents()) {
-        if (pGate->nTimeStamp == 0)
-            continue;
-        QString s = QString::number(pGate->ePosition);
-        if (pGate->nLapID >= 0)
-            s += ":" + QString::number(pGate->nLapID);
-        l << s + "=" + QString::number(qint64(pGate->nTimeStamp) - Base);
-    }
-    return l.join(' ');
 }
 } // namespace
 
@@ -224,17 +210,14 @@ void TestRunsFromReports::runFromReports()
             if (held != mHeld.end() && nNow >= held->second.first && nNow < held->second.second)
                 continue;
             const QByteArray aPayload = station.second.reportAt(nNow);
-            ser_com_messages::TMessage m;
-            m.nCode = ser_com_messages::Response::StationData;
-            m.nDataLength = quint8(aPayload.size());
-            memcpy(m.aData, aPayload.constData(), size_t(aPayload.size()));
+            const ser_com_messages::TMessage m = stationframes::stationDataFrame(aPayload);
             pHandler->onRF_MessageReceived_slot(m);
         }
     }
     for (auto& station : mBuilders)
         QVERIFY(!station.second.hasPendingPassages());
 
-    QCOMPARE(relativeStamps(pRun.get()), stamps);
+    QCOMPARE(runtest::stamps(pRun.get(), Base), stamps);
     QCOMPARE(pRun->runState(), int(Run::RunState_Finished));
     int nDuration = -1;
     QVERIFY(pRun->duration(nDuration));

@@ -7,6 +7,7 @@
 
 #include "emulatorscenario.h"
 #include "receiveremulator.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <applicationstatehandler.h>
@@ -50,6 +51,18 @@ QString text(const QList<TBeepFrame>& l)
     return s.join(' ');
 }
 
+// A flying start over gates 11 and 12.
+TemplateParams twoGateCourse()
+{
+    TemplateParams oTemplate;
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(Training::StartType_Flying);
+    oTemplate.setNrOfStation(2);
+    oTemplate.setGateId(0, 11);
+    oTemplate.setGateId(1, 12);
+    return oTemplate;
+}
+
 // The tag code as the link decodes it: five bytes in bits 8..47.
 constexpr quint64 TagBob = 0x0A0B0C0D0EULL << 8;
 
@@ -71,12 +84,13 @@ private slots:
     void newTrainingAndFinishWithoutLink();
 
 private:
-    uint addPerson(const QString& sSurname, const QString& sName, quint32 nTagId);
     // Applies the template as a new team, takes both persons, connects and waits
     // for the ready state; then measuring starts. Base is the scenario's master time.
     bool startTraining(const TemplateParams& oTemplate);
     void play(const QString& sScenario);
     QList<TBeepFrame> beepFrames() const;
+    // The beep orders sent, each once, without the cancels.
+    QList<TBeepFrame> beepOrders() const;
     QList<QByteArray> displayFrames(quint8 nCommand) const;
     static QByteArray runTimeDigits(quint32 nMs);
     // The digits of the last "show digits" frame; empty when none went out.
@@ -114,8 +128,8 @@ void TestTrainingEngine::init()
     pDatabase->load();
     QVERIFY(pDatabase->addGroup(0, QStringLiteral("Sprinters")));
     nGroup = pDatabase->groupById(0)->pChildren.first()->nID;
-    nAnn = addPerson(QStringLiteral("Adams"), QStringLiteral("Ann"), 0);
-    nBob = addPerson(QStringLiteral("Brown"), QStringLiteral("Bob"), sTag.ID);
+    nAnn = servicesfixture::addPerson(QStringLiteral("Adams"), QStringLiteral("Ann"), nGroup);
+    nBob = servicesfixture::addPerson(QStringLiteral("Brown"), QStringLiteral("Bob"), nGroup, sTag.ID);
 
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
@@ -133,23 +147,8 @@ void TestTrainingEngine::cleanup()
     pTraining = nullptr;
     pPersons = nullptr;
     pEmulator.reset();
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete ApplicationStateHandler::instance();
-    delete SystemPreferencies::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
-}
-
-uint TestTrainingEngine::addPerson(const QString& sSurname, const QString& sName, quint32 nTagId)
-{
-    Player* pPlayer = new Player(0u); // the database keeps a new record
-    pPlayer->setSurname(sSurname);
-    pPlayer->setName(sName);
-    pPlayer->setGroupMembership(nGroup, true);
-    if (nTagId != 0)
-        pPlayer->setRfid(nGroup, nTagId);
-    PlayersDatabase::instance()->savePlayer(pPlayer);
-    return pPlayer->nID;
 }
 
 bool TestTrainingEngine::startTraining(const TemplateParams& oTemplate)
@@ -190,6 +189,15 @@ QList<TBeepFrame> TestTrainingEngine::beepFrames() const
             | (quint32(quint8(d.at(3))) << 8) | quint32(quint8(d.at(4)));
         l.append(TBeepFrame { quint8(d.at(0)), t });
     }
+    return l;
+}
+
+QList<TBeepFrame> TestTrainingEngine::beepOrders() const
+{
+    QList<TBeepFrame> l;
+    for (const TBeepFrame& b : beepFrames())
+        if (b.nTime != 1 && !l.contains(b))
+            l.append(b);
     return l;
 }
 
@@ -288,15 +296,8 @@ void TestTrainingEngine::commonStaticStartWithIntermediateGates()
     const QList<TBeepFrame> lExpected {
         { 12, nBase + 2800 + quint32(nBeepOffsetTempo) }, { 13, nBase + 4800 + quint32(nBeepOffsetTempo) },
         { 14, nBase + 6800 + quint32(nBeepOffsetTempo) }, { 11, nBase + 8800 + quint32(nBeepOffsetShort) } };
-    auto orders = [this]() {
-        QList<TBeepFrame> l;
-        for (const TBeepFrame& b : beepFrames())
-            if (b.nTime != 1 && !l.contains(b))
-                l.append(b);
-        return l;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(orders().size() >= 4, 5000);
-    QList<TBeepFrame> lBeeps = orders();
+    QTRY_VERIFY_WITH_TIMEOUT(beepOrders().size() >= 4, 5000);
+    QList<TBeepFrame> lBeeps = beepOrders();
     std::sort(lBeeps.begin(), lBeeps.end(), [](const TBeepFrame& a, const TBeepFrame& b) { return a.nTime < b.nTime; });
     QCOMPARE(text(lBeeps), text(lExpected));
     QCOMPARE(pRun->tempoSpeed(), 5.0f);
@@ -431,11 +432,7 @@ void TestTrainingEngine::shuttleRunsBothWays()
                                         { 12, nBase + 4500 + quint32(nBeepOffsetShort) },
                                         { 11, nBase + 10000 + quint32(nBeepOffsetTempo) } };
     QTRY_VERIFY_WITH_TIMEOUT(beepFrames().contains(lExpected.last()), 5000);
-    QList<TBeepFrame> lBeeps;
-    for (const TBeepFrame& b : beepFrames())
-        if (b.nTime != 1 && !lBeeps.contains(b))
-            lBeeps.append(b);
-    QCOMPARE(text(lBeeps), text(lExpected));
+    QCOMPARE(text(beepOrders()), text(lExpected));
     QCOMPARE(pBob->run(1)->tempoSpeed(), 4.0f);
     QCOMPARE(pBob->state(), int(TrainingPlayerItem::State_Done));
     int nRest = 0;
@@ -463,12 +460,7 @@ void TestTrainingEngine::linkStateArrivesQueuedInTheGuiThread()
         Qt::DirectConnection);
     connect(pPersons, &TrainingPlayersHandler::onMeassuringStateChange_signal, this,
             [&lReceivers](Training::TMeassuringState) { lReceivers.append(QThread::currentThread()); });
-    TemplateParams oTemplate;
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
+    TemplateParams oTemplate = twoGateCourse();
     const bool bStarted = startTraining(oTemplate);
     disconnect(oEmitted);
     disconnect(pPersons, nullptr, this, nullptr);
@@ -482,12 +474,7 @@ void TestTrainingEngine::linkStateArrivesQueuedInTheGuiThread()
 
 void TestTrainingEngine::clearAndDestructionWhileReceiving()
 {
-    TemplateParams oTemplate;
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
+    TemplateParams oTemplate = twoGateCourse();
     QVERIFY(startTraining(oTemplate));
     QDateTime oDate;
     QVERIFY(pPersons->trainingDateTime(&oDate)); // the first START dates the training
@@ -518,12 +505,7 @@ void TestTrainingEngine::newTrainingAndFinishWithoutLink()
     QObject oOther;
     QCOMPARE(TrainingHandler::instance(&oOther), pTraining);
 
-    TemplateParams oTemplate;
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
+    TemplateParams oTemplate = twoGateCourse();
     pTraining->onCreateNewTraining_slot(oTemplate, QString(), true);
     GroupPlayerCombIdList lPersons;
     lPersons.addPlayer(nGroup, nAnn);

@@ -2,9 +2,9 @@
 #include "groupplayercombidlist.h"
 #include "player.h"
 #include "playersdatabase.h"
-#include "rfidmanager.h"
 #include "run.h"
 #include "runfactory.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
 #include "traininghandler.h"
@@ -131,10 +131,7 @@ void TestTrainingFile::initTestCase()
 void TestTrainingFile::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(QDir().mkpath(QStringLiteral("persons")));
-    QVERIFY(QFile::copy(kData + "/groups.grp", QStringLiteral("groups.grp")));
-    for (const QString& sName : QDir(kData + "/persons").entryList(QDir::Files))
-        QVERIFY(QFile::copy(kData + "/persons/" + sName, "persons/" + sName));
+    QVERIFY(servicesfixture::copyPersonsData(kData));
 
     SystemPreferencies::instance()->load();
     lBusy.clear();
@@ -155,10 +152,7 @@ void TestTrainingFile::cleanup()
 {
     delete pHandler;
     pHandler = nullptr;
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete SystemPreferencies::instance();
-    delete ApplicationStateHandler::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 

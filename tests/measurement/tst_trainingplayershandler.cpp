@@ -5,6 +5,8 @@
 // or crashed a training.
 
 #include "runtesthelpers.h"
+#include "servicesfixture.h"
+#include "stationframes.h"
 #include "stationreportbuilder.h"
 #include "testworkdir.h"
 
@@ -58,7 +60,6 @@ private slots:
     void failedReadRefreshesTheViews();
 
 private:
-    uint addPerson(const QString& sSurname, quint32 nTagId);
     quint32 addTag(quint64 nCode);
     // Stations and persons handler set up for the template, the persons taken, link receiving.
     void setUp(const TemplateParams& oTemplate, const QList<uint>& lPersons);
@@ -93,10 +94,10 @@ void TestTrainingPlayersHandler::init()
     const quint32 nAnnTag = addTag(TagAnn);
     const quint32 nShared = addTag(TagShared);
     addTag(TagNobody);
-    nAnn = addPerson(QStringLiteral("Adams"), nAnnTag);
-    nBob = addPerson(QStringLiteral("Brown"), nShared);
-    nCid = addPerson(QStringLiteral("Cole"), nShared);
-    nDan = addPerson(QStringLiteral("Dunn"), 0);
+    nAnn = servicesfixture::addPerson(QStringLiteral("Adams"), QStringLiteral("X"), nGroup, nAnnTag);
+    nBob = servicesfixture::addPerson(QStringLiteral("Brown"), QStringLiteral("X"), nGroup, nShared);
+    nCid = servicesfixture::addPerson(QStringLiteral("Cole"), QStringLiteral("X"), nGroup, nShared);
+    nDan = servicesfixture::addPerson(QStringLiteral("Dunn"), QStringLiteral("X"), nGroup);
 
     nNow = 100;
     nNextGroupId = 1000;
@@ -122,10 +123,7 @@ void TestTrainingPlayersHandler::cleanup()
     pPersons = nullptr;
     delete pStations;
     pStations = nullptr;
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete ApplicationStateHandler::instance();
-    delete SystemPreferencies::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 
@@ -136,18 +134,6 @@ quint32 TestTrainingPlayersHandler::addTag(quint64 nCode)
     sTag.alias = QString::number(nCode, 16);
     RFIDManager::instance()->addOrEditItem(sTag);
     return sTag.ID;
-}
-
-uint TestTrainingPlayersHandler::addPerson(const QString& sSurname, quint32 nTagId)
-{
-    Player* pPlayer = new Player(0u);
-    pPlayer->setSurname(sSurname);
-    pPlayer->setName(QStringLiteral("X"));
-    pPlayer->setGroupMembership(nGroup, true);
-    if (nTagId != 0)
-        pPlayer->setRfid(nGroup, nTagId);
-    PlayersDatabase::instance()->savePlayer(pPlayer);
-    return pPlayer->nID;
 }
 
 void TestTrainingPlayersHandler::setUp(const TemplateParams& oTemplate, const QList<uint>& lPersons)
@@ -463,10 +449,7 @@ void TestTrainingPlayersHandler::keptGroupsAfterALateStart()
             if (nNow < mHeldUntil.at(station.first) && nNow > nBase + 500)
                 continue;
             const QByteArray aPayload = station.second.reportAt(nNow);
-            ser_com_messages::TMessage m;
-            m.nCode = ser_com_messages::Response::StationData;
-            m.nDataLength = quint8(aPayload.size());
-            memcpy(m.aData, aPayload.constData(), size_t(aPayload.size()));
+            const ser_com_messages::TMessage m = stationframes::stationDataFrame(aPayload);
             pStations->onRF_MessageReceived_slot(m);
         }
     }

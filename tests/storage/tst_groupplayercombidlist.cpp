@@ -2,7 +2,7 @@
 #include "player.h"
 #include "playergroup.h"
 #include "playersdatabase.h"
-#include "rfidmanager.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
 
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using servicesfixture::addPerson;
 
 typedef QList<QPair<uint, uint>> Pairs;
 
@@ -59,28 +61,12 @@ private:
         return 0;
     }
 
-    static uint addPerson(PlayersDatabase* db, const QString& surname, const QString& name, uint groupId = 0,
-                          uint rfidId = 0)
-    {
-        Player* person = new Player(0u); // the database keeps a new record
-        person->setSurname(surname);
-        person->setName(name);
-        if (groupId != 0) {
-            person->setGroupMembership(groupId, true);
-            person->setRfid(groupId, rfidId);
-        }
-        db->savePlayer(person);
-        return person->nID;
-    }
-
 private slots:
     void init() { pDir = std::make_unique<TestWorkDir>(); }
 
     void cleanup()
     {
-        delete PlayersDatabase::instance();
-        delete RFIDManager::instance();
-        delete SystemPreferencies::instance();
+        servicesfixture::deleteServices();
         pDir.reset();
     }
 
@@ -174,11 +160,11 @@ private slots:
     void nameOrder()
     {
         PlayersDatabase* db = database();
-        const uint bakerAnna = addPerson(db, "Baker", "Anna");
-        const uint bakerLower = addPerson(db, "Baker", "anna");
-        const uint adams = addPerson(db, "Adams", "Zoe");
-        const uint twinA = addPerson(db, "Twin", "Same");
-        const uint twinB = addPerson(db, "Twin", "Same");
+        const uint bakerAnna = addPerson("Baker", "Anna");
+        const uint bakerLower = addPerson("Baker", "anna");
+        const uint adams = addPerson("Adams", "Zoe");
+        const uint twinA = addPerson("Twin", "Same");
+        const uint twinB = addPerson("Twin", "Same");
         const uint unknownLow = 1;
         const uint unknownHigh = 0xFFFFFF00u;
         QVERIFY(!db->playerById(unknownLow) && !db->playerById(unknownHigh));
@@ -217,11 +203,11 @@ private slots:
         PlayersDatabase* db = database();
         const uint team = addGroup(db, 0, "Team");
         const uint other = addGroup(db, 0, "Other");
-        const uint a = addPerson(db, "A", "", team, 4);
-        const uint b = addPerson(db, "B", "", team, 4);
-        const uint c = addPerson(db, "C", "", team, 0);
-        const uint d = addPerson(db, "D", "", team, 0);
-        const uint e = addPerson(db, "E", "", other, 4);
+        const uint a = addPerson("A", "", team, 4);
+        const uint b = addPerson("B", "", team, 4);
+        const uint c = addPerson("C", "", team, 0);
+        const uint d = addPerson("D", "", team, 0);
+        const uint e = addPerson("E", "", other, 4);
         QCOMPARE(db->rfidId(a, team), 4u);
 
         QList<uint> found{42};

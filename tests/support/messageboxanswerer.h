@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 // Answers the modal dialogs a GUI test provokes: polls for
 // QApplication::activeModalWidget() and clicks the first button whose text
@@ -35,3 +38,19 @@ private:
     QStringList lSeen;
     QList<QStringList> lSeenButtons;
 };
+
+// Runs fAct on the next modal widget of type T once it is shown.
+template <typename T>
+void onNextModal(std::function<void(T*)> fAct)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(20);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fAct]() {
+        if (auto* pModal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fAct(pModal);
+        }
+    });
+    pTimer->start();
+}

@@ -12,6 +12,7 @@
 #include "playerstable.h"
 #include "playerstable_widgets.h"
 #include "run.h"
+#include "servicesfixture.h"
 #include "stationconnectionstates.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
@@ -202,6 +203,8 @@ private:
     void applyTemplate(const TemplateParams& oTemplate);
     void takePart(const QList<uint>& lIds);
     void goReady();
+    // A new training of the template with these persons, measuring.
+    void startMeasuring(const TemplateParams& oTemplate, const QList<uint>& lIds);
     // One run of the person: the start group ends at lStamps[0], every other
     // gate is crossed at its stamp (0 skips the gate).
     void run(uint nId, const QList<quint32>& lStamps, const QList<int>& lPositions = {0, 1, 2, 9});
@@ -235,9 +238,7 @@ void TestPlayersTable::initTestCase()
 
 void TestPlayersTable::cleanupTestCase()
 {
-    delete PlayersDatabase::instance();
-    delete ApplicationStateHandler::instance();
-    delete SystemPreferencies::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 
@@ -312,6 +313,14 @@ void TestPlayersTable::goReady()
 {
     engine()->onConnectionStateChange_slot(Training::ReceivingOK);
     QCOMPARE(engine()->meassuringState(), Training::Ready);
+}
+
+void TestPlayersTable::startMeasuring(const TemplateParams& oTemplate, const QList<uint>& lIds)
+{
+    applyTemplate(oTemplate);
+    takePart(lIds);
+    goReady();
+    engine()->startMeassuring();
 }
 
 void TestPlayersTable::feed(int ePosition, quint32 nStart, quint32 nDuration)
@@ -437,10 +446,7 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
 {
     // 3 x 30 m; Adams: 12 s in three 4 s sections, then 75 s with gate 2 missed;
     // Berg has no run.
-    applyTemplate(courseTemplate(3, 0));
-    takePart({nBerg, nAdams});
-    goReady();
-    engine()->startMeassuring();
+    startMeasuring(courseTemplate(3, 0), {nBerg, nAdams});
     run(nAdams, {1000, 5000, 9000, 13000});
     run(nAdams, {100000, 130000, 0, 175000});
     QCOMPARE(engine()->playerItemById(nAdams)->runCount(), 2);
@@ -487,10 +493,7 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
 
 void TestPlayersTable::restCells_colouredAgainstTemplateRest()
 {
-    applyTemplate(courseTemplate(3, 45));
-    takePart({nAdams, nBerg});
-    goReady();
-    engine()->startMeassuring();
+    startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
     for (int i = 0; i < 3; ++i)
         run(nAdams, {1000u + i * 100000u, 5000u + i * 100000u, 9000u + i * 100000u, 13000u + i * 100000u});
     run(nBerg, {400000, 404000, 408000, 412000});
@@ -747,10 +750,7 @@ void TestPlayersTable::deleteRuns()
     QFETCH(QString, question);
     QFETCH(QString, left);
 
-    applyTemplate(courseTemplate(3, 0));
-    takePart({nAdams, nBerg});
-    goReady();
-    engine()->startMeassuring();
+    startMeasuring(courseTemplate(3, 0), {nAdams, nBerg});
     for (int i = 0; i < 3; ++i) {
         const quint32 t = 100000u * static_cast<quint32>(i + 1);
         run(nAdams, {t, t + 4000, t + 8000, t + 11000u + 1000u * static_cast<quint32>(i)});
@@ -787,10 +787,7 @@ void TestPlayersTable::deleteRuns()
 
 void TestPlayersTable::deleteRuns_tableRefilledWhileAsking()
 {
-    applyTemplate(courseTemplate(3, 0));
-    takePart({nAdams, nBerg});
-    goReady();
-    engine()->startMeassuring();
+    startMeasuring(courseTemplate(3, 0), {nAdams, nBerg});
     run(nAdams, {1000, 5000, 9000, 13000});
     run(nBerg, {100000, 104000, 108000, 112000});
     engine()->pauseMeassuring();

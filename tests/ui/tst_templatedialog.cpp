@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "picture.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "templatedialog.h"
 #include "templateeditor.h"
@@ -22,15 +23,6 @@
 // Template files: their names, the save, replace, load and delete questions,
 // the templates list, and the note and picture of the template.
 namespace {
-
-struct Services
-{
-    QObject oOwner;
-    ApplicationStateHandler* pState = ApplicationStateHandler::instance(&oOwner);
-    SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
-    // Settings are in force before the window exists, as at start-up.
-    bool bLoaded = (pPreferences->load(), true);
-};
 
 const QString kFixtures = QStringLiteral(QUENDAL_TEST_DATA "/templates");
 
@@ -113,7 +105,7 @@ private:
     void selectRow(int row) { tree()->setCurrentItem(tree()->topLevelItem(row)); }
 
     std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<Services> pServices;
+    std::unique_ptr<servicesfixture::OwnedServices> pServices;
     std::unique_ptr<MainWindow> pWindow;
     std::unique_ptr<QSignalSpy> pApplied;
     std::unique_ptr<MessageBoxAnswerer> pAnswerer;
@@ -129,7 +121,7 @@ void TestTemplateDialog::initTestCase()
 void TestTemplateDialog::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    pServices = std::make_unique<Services>();
+    pServices = std::make_unique<servicesfixture::OwnedServices>();
     QVERIFY(QDir().mkpath(templatesDir()));
     QVERIFY(QDir().mkpath(pServices->pPreferences->picturesDir()));
     pAnswerer = std::make_unique<MessageBoxAnswerer>();

@@ -4,6 +4,7 @@
 #include "messageboxanswerer.h"
 #include "playersdatabase.h"
 #include "runfactory.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "templateeditor.h"
 #include "testworkdir.h"
@@ -26,15 +27,6 @@
 // gate counts, distances, run and start types, rest time and audio start, the
 // tempo table, filling from a template, and what each change applies.
 namespace {
-
-struct Services
-{
-    QObject oOwner;
-    ApplicationStateHandler* pState = ApplicationStateHandler::instance(&oOwner);
-    SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
-    // Settings are in force before the window exists, as at start-up.
-    bool bLoaded = (pPreferences->load(), true);
-};
 
 // One gate's id and distance cell as the table shows them: "id/distance".
 QString gatesText(const QAbstractItemModel* model)
@@ -130,7 +122,7 @@ private:
     void giveTrainingARun();
 
     std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<Services> pServices;
+    std::unique_ptr<servicesfixture::OwnedServices> pServices;
     std::unique_ptr<MainWindow> pWindow;
     std::unique_ptr<QSignalSpy> pApplied;
     std::unique_ptr<MessageBoxAnswerer> pAnswerer;
@@ -146,7 +138,7 @@ void TestTemplateEditor::initTestCase()
 void TestTemplateEditor::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    pServices = std::make_unique<Services>();
+    pServices = std::make_unique<servicesfixture::OwnedServices>();
     pWindow = std::make_unique<MainWindow>();
     pApplied = std::make_unique<QSignalSpy>(editor(), SIGNAL(onApplyTemplate_signal(TemplateParams)));
     pAnswerer = std::make_unique<MessageBoxAnswerer>();

@@ -7,13 +7,13 @@
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "playersselector_tree.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 #include "trainingui.h"
 
 #include <applicationstatehandler.h>
 #include <groupplayercombidlist.h>
 #include <playersdatabase.h>
-#include <rfidmanager.h>
 #include <systempreferencies.h>
 #include <templateeditor.h>
 #include <traininghandler.h>
@@ -35,22 +35,6 @@
 using namespace selectionfixture;
 
 namespace {
-// Runs fAct on the next modal widget of type T once it is shown.
-template <typename T>
-void onNextModal(std::function<void(T*)> fAct)
-{
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(20);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fAct]() {
-        if (auto* pModal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fAct(pModal);
-        }
-    });
-    pTimer->start();
-}
-
 QStringList buttonTexts(QMessageBox* pBox)
 {
     QStringList l;
@@ -142,10 +126,7 @@ void TestTrainingUI::cleanup()
     pWindow = nullptr;
     delete pHandler;
     pHandler = nullptr;
-    delete PlayersDatabase::instance();
-    delete RFIDManager::instance();
-    delete SystemPreferencies::instance();
-    delete ApplicationStateHandler::instance();
+    servicesfixture::deleteServices();
     pWorkDir.reset();
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+// Setup and teardown of the application's single-instance services for tests
+// that link the storage layer. Header-only: test_support itself links only Qt.
+
+#include <applicationstatehandler.h>
+#include <player.h>
+#include <playersdatabase.h>
+#include <rfidmanager.h>
+#include <systempreferencies.h>
+
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+namespace servicesfixture {
+
+// Deletes the services a test may have created, so that the next test starts
+// with none; instance() on a missing one builds an empty object first, which
+// is harmless.
+inline void deleteServices()
+{
+    delete PlayersDatabase::instance();
+    delete RFIDManager::instance();
+    delete SystemPreferencies::instance();
+    delete ApplicationStateHandler::instance();
+}
+
+// Saves a new person in the database (which keeps the record) and returns its
+// id. With a group, the person is its member and carries the tag there (0: none).
+inline uint addPerson(const QString& sSurname, const QString& sName, uint nGroupId = 0, quint32 nTagId = 0)
+{
+    Player* pPlayer = new Player(0u);
+    pPlayer->setSurname(sSurname);
+    pPlayer->setName(sName);
+    if (nGroupId != 0) {
+        pPlayer->setGroupMembership(nGroupId, true);
+        pPlayer->setRfid(nGroupId, nTagId);
+    }
+    PlayersDatabase::instance()->savePlayer(pPlayer);
+    return pPlayer->nID;
+}
+
+// Copies the groups file and the persons folder of sDataDir into the current
+// folder; false when a file could not be copied.
+inline bool copyPersonsData(const QString& sDataDir)
+{
+    if (!QDir().mkpath(QStringLiteral("persons")))
+        return false;
+    if (!QFile::copy(sDataDir + "/groups.grp", QStringLiteral("groups.grp")))
+        return false;
+    for (const QString& sName : QDir(sDataDir + "/persons").entryList(QDir::Files)) {
+        if (!QFile::copy(sDataDir + "/persons/" + sName, "persons/" + sName))
+            return false;
+    }
+    return true;
+}
+
+// The state handler and the settings, loaded as at start-up, owned by one
+// object so that they go with it.
+struct OwnedServices
+{
+    QObject oOwner;
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance(&oOwner);
+    SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
+    // Settings are in force before any window exists.
+    bool bLoaded = (pPreferences->load(), true);
+};
+
+} // namespace servicesfixture
