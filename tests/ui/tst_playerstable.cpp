@@ -192,6 +192,7 @@ private slots:
     void spaceKey_drivesMeasuring();
     void testRun_shownAndStoppedBySpace();
     void clickOnCell_selectsRunBlockAndPerson();
+    void highlight_forgottenWhenPersonsLeave();
     void deleteRuns_data();
     void deleteRuns();
     void deleteRuns_tableRefilledWhileAsking();
@@ -441,6 +442,22 @@ void TestPlayersTable::withoutTemplate_keepsNamesOnly()
 }
 
 // ---------------------------------------------------------------- cells
+
+void TestPlayersTable::highlight_forgottenWhenPersonsLeave()
+{
+    startMeasuring(courseTemplate(3, 0), {nBerg, nAdams});
+    const QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    const QColor oPlain = cellColor(pNames, rowOf(nBerg), 1);
+    engine()->selectPlayerRun(nBerg, -1);
+    QVERIFY(cellColor(pNames, rowOf(nBerg), 1) != oPlain);
+
+    // A new training (no persons), then the same persons again, as after NEW and
+    // OPEN: nobody has been chosen, so nobody is shown as the current person.
+    takePart({});
+    takePart({nBerg, nAdams});
+    QCOMPARE(cellColor(pNames, rowOf(nBerg), 1), oPlain);
+    QCOMPARE(cellColor(pNames, rowOf(nAdams), 1), oPlain);
+}
 
 void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
 {

@@ -82,6 +82,8 @@ private slots:
     void totalFillsTheMissingDistance();
     void gateIdCells();
     void runTypeQuestion();
+    void saveWithUnsavedRuns_data();
+    void saveWithUnsavedRuns();
     void lapDistanceGivesTheTotal();
     void restTimeAndAudioStart();
     void tempoCells();
@@ -393,6 +395,39 @@ void TestTemplateEditor::runTypeQuestion()
     QCOMPARE(lastApplied().runType, Training::RunType_Shuttle);
     QCOMPARE(TrainingPlayersHandler::existing()->totalRunCount(), 0);
     QVERIFY(pServices->pState->isEdit());
+}
+
+void TestTemplateEditor::saveWithUnsavedRuns_data()
+{
+    QTest::addColumn<bool>("trainingSaved");
+    QTest::newRow("training saved: a new training begins") << true;
+    QTest::newRow("training not saved: it stays") << false;
+}
+
+void TestTemplateEditor::saveWithUnsavedRuns()
+{
+    QFETCH(bool, trainingSaved);
+    QVERIFY(QDir().mkpath(SystemPreferencies::instance()->templatesDir()));
+    giveTrainingARun();
+    auto* name = widget<QLineEdit>("lineEdit_Name");
+    name->setText(QStringLiteral("Sprint"));
+    emit name->editingFinished();
+    pServices->pState->reset();
+    pServices->pState->setEdited(true);
+    int nAsked = 0;
+    editor()->setTrainingSaver([&]() {
+        ++nAsked;
+        return trainingSaved;
+    });
+
+    pAnswerer->answer(QStringLiteral("Yes"));
+    QVERIFY(QMetaObject::invokeMethod(editor(), "onSaveButtonClicked_slot"));
+    QCOMPARE(nAsked, 1);
+    QVERIFY(QFileInfo::exists(SystemPreferencies::instance()->templatesDir() + QStringLiteral("/Sprint.tmpl")));
+    // The template is saved either way; the measured run is lost only after the
+    // training was saved.
+    QCOMPARE(pServices->pState->stateFlags().bClear, trainingSaved);
+    QCOMPARE(pServices->pState->isEdit(), !trainingSaved);
 }
 
 void TestTemplateEditor::lapDistanceGivesTheTotal()
