@@ -20,7 +20,7 @@ GroupPersonDialog::GroupPersonDialog(QWidget* parent)
     , ui(new Ui::GroupPersonDialog)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Select Groups / Persons"));
+    setWindowTitle(tr("Select Groups / Persons"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     restoreLayout();
     // The window reloads from the training on every show; a reload button

@@ -404,11 +404,12 @@ void PlayersSelector_Tree::showRemovePersonsBox(const QList<uint>& lKept)
     if (lKept.size() == 1) {
         const TrainingPlayerItem* pItem = pPersons->playerItemById(lKept.first());
         const Player* pPlayer = pItem->player();
-        // Built with arg(): names keep every character whatever the locale.
+        // Built with one arg() call: names keep every character whatever the
+        // locale, and a '%' in a name is never taken for a placeholder.
         sText = QStringLiteral("Person %1 %2 has %3 measured runs. Therefore, the person cannot be removed. "
                                "Remove the measured runs before removing the person")
-                    .arg(pPlayer ? pPlayer->sSurname : QString(), pPlayer ? pPlayer->sName : QString())
-                    .arg(pItem->runCount());
+                    .arg(pPlayer ? pPlayer->sSurname : QString(), pPlayer ? pPlayer->sName : QString(),
+                         QString::number(pItem->runCount()));
     } else {
         QStringList lNames;
         int nRuns = 0;

@@ -42,6 +42,7 @@ private slots:
     void checkingAPersonInAnotherGroupMovesIt();
     void groupWithSubGroupsSelectsNobody();
     void partialGroupClickChecksAll();
+    void removedGroupsItemIsIgnored();
     void chosenPersonsList();
     void refreshKeepsUnappliedChoice();
     void loadedTrainingIsChecked();
@@ -214,6 +215,8 @@ void TestPlayersSelector::checkingALeafGroup()
     QCOMPARE(persons()->playerCount(), 0);
 
     check(item(kSeniors), Qt::Checked);
+    // Both person groups full, but the empty group counts as unchecked.
+    QCOMPARE(item(kClub)->checkState(0), Qt::PartiallyChecked);
     check(item(kJuniors), Qt::Unchecked);
     QCOMPARE(pSelector->currentSelection().count(), 1);
     QVERIFY(pSelector->currentSelection().contains(kSeniors, kMax));
@@ -255,6 +258,17 @@ void TestPlayersSelector::partialGroupClickChecksAll()
     QCOMPARE(item(kGuests)->checkState(0), Qt::Checked);
     QVERIFY(pSelector->currentSelection().contains(kGuests, kMax));
     QVERIFY(pSelector->currentSelection().contains(kGuests, kCid));
+}
+
+void TestPlayersSelector::removedGroupsItemIsIgnored()
+{
+    // The tree still shows Guests when the group is gone from the database: its
+    // members must not be chosen under a group that no longer exists.
+    QVERIFY(PlayersDatabase::instance()->removeGroup(kGuests));
+    QTreeWidgetItem* pStale = item(kGuests);
+    QVERIFY(pStale);
+    check(pStale, Qt::Checked);
+    QVERIFY(pSelector->currentSelection().isEmpty());
 }
 
 void TestPlayersSelector::chosenPersonsList()
@@ -339,19 +353,26 @@ void TestPlayersSelector::applySetsTheTrainingAndCloses()
 
 void TestPlayersSelector::applyKeepsPersonsWithRuns_data()
 {
+    QTest::addColumn<QString>("sAnnaName");
     QTest::addColumn<int>("nAnnaRuns");
     QTest::addColumn<int>("nBobRuns");
     QTest::addColumn<QString>("sText");
-    QTest::newRow("one person") << 3 << 0
+    QTest::newRow("one person") << "Anna" << 3 << 0
                                 << "Person Adams Anna has 3 measured runs. Therefore, the person cannot be removed. "
                                    "Remove the measured runs before removing the person";
-    QTest::newRow("two persons") << 2 << 5
+    // A '%' in a name is text, not a placeholder for the run count.
+    QTest::newRow("percent sign in the name")
+        << "An%1na" << 3 << 0
+        << "Person Adams An%1na has 3 measured runs. Therefore, the person cannot be removed. "
+           "Remove the measured runs before removing the person";
+    QTest::newRow("two persons") << "Anna" << 2 << 5
                                  << "Persons Adams Anna, Brown Bob have 7 meassured runs. Therefore, these persons "
                                     "cannot be removed. Remove the measured runs before removing persons";
 }
 
 void TestPlayersSelector::applyKeepsPersonsWithRuns()
 {
+    QFETCH(QString, sAnnaName);
     QFETCH(int, nAnnaRuns);
     QFETCH(int, nBobRuns);
     QFETCH(QString, sText);
@@ -360,6 +381,7 @@ void TestPlayersSelector::applyKeepsPersonsWithRuns()
     check(item(kGuests, kCid), Qt::Checked);
     pDialog->applyButton()->click();
     giveRuns(kAnna, nAnnaRuns);
+    PlayersDatabase::instance()->playerById(kAnna)->sName = sAnnaName;
     giveRuns(kBob, nBobRuns);
 
     pDialog->show();
