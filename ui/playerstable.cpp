@@ -570,6 +570,13 @@ void PlayersTable::onPushButton_StopTest_clicked_slot()
 
 void PlayersTable::onHiglightPlayer_slot(uint nID)
 {
+    // The engine names nobody (-1) when the persons were replaced and re-sorted:
+    // the row marked so far may now belong to someone else.
+    if (nID == static_cast<uint>(-1)) {
+        nHighlightedRow = -1;
+        pTableWidgets->highlightNamesRow(-1);
+        return;
+    }
     const int nRow = mPlayerToRow.value(nID, -1);
     if (nRow == -1)
         return;
@@ -662,6 +669,10 @@ void PlayersTable::onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSe
         sText += QStringLiteral("of players ") + lNames.join(QStringLiteral(", "));
 
     if (showQMessageBox(QStringLiteral("Delete Run"), sText, QMessageBox::Yes | QMessageBox::No) != ResultYes)
+        return;
+    // The training may have gone while the question was open.
+    pPlayers = players();
+    if (!pPlayers)
         return;
 
     // Ascending person id; each person's runs from the highest index down, so

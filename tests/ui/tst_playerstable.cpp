@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpacerItem>
 #include <QTableWidget>
@@ -193,6 +194,7 @@ private slots:
     void testRun_shownAndStoppedBySpace();
     void clickOnCell_selectsRunBlockAndPerson();
     void highlight_forgottenWhenPersonsLeave();
+    void scrollBars_keepNamesAndHeaderLevel();
     void deleteRuns_data();
     void deleteRuns();
     void deleteRuns_tableRefilledWhileAsking();
@@ -457,6 +459,41 @@ void TestPlayersTable::highlight_forgottenWhenPersonsLeave()
     takePart({nBerg, nAdams});
     QCOMPARE(cellColor(pNames, rowOf(nBerg), 1), oPlain);
     QCOMPARE(cellColor(pNames, rowOf(nAdams), 1), oPlain);
+
+    // A person who sorts first joins: every row moves down, and the row marked
+    // before would now show Adams as the current person.
+    engine()->selectPlayerRun(nBerg, -1);
+    QCOMPARE(rowOf(nBerg), 1);
+    takePart({nBerg, nAdams, nAaron});
+    QCOMPARE(rowOf(nAdams), 1);
+    QVERIFY(!engine()->currentPlayer());
+    for (uint nId : {nAaron, nAdams, nBerg})
+        QCOMPARE(cellColor(pNames, rowOf(nId), 1), oPlain);
+}
+
+void TestPlayersTable::scrollBars_keepNamesAndHeaderLevel()
+{
+    // Twenty runs of 80 px and four rows do not fit: the data table shows both bars.
+    pArea->resize(700, 260);
+    applyTemplate(courseTemplate(20, 0));
+    takePart({nAdams, nBerg, nNovak, nAaron});
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const QScrollBar* pHorizontal = pData->horizontalScrollBar();
+    const QScrollBar* pVertical = pData->verticalScrollBar();
+    QSpacerItem* pNamesSpacer = pArea->sW.verticalSpacer_PlayersTable_Names;
+    QSpacerItem* pHeaderSpacer = pArea->sW.horizontalSpacer_PlayersTable_Header;
+    QTRY_VERIFY(pHorizontal->isVisible());
+    QTRY_VERIFY(pVertical->isVisible());
+    QTRY_COMPARE(pNamesSpacer->sizeHint().height(), pHorizontal->height());
+    QTRY_COMPARE(pHeaderSpacer->sizeHint().width(), pVertical->width());
+
+    // Room for everything: both bars go, and the spacers shrink to nothing.
+    pArea->resize(1600, 700);
+    applyTemplate(courseTemplate(2, 0));
+    QTRY_VERIFY(!pHorizontal->isVisible());
+    QTRY_VERIFY(!pVertical->isVisible());
+    QCOMPARE(pNamesSpacer->sizeHint().height(), 0);
+    QCOMPARE(pHeaderSpacer->sizeHint().width(), 0);
 }
 
 void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
