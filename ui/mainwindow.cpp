@@ -59,6 +59,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     ui->mainToolBar->setMovable(false);
     ui->mainToolBar->setFloatable(false);
+    // With nothing behind a custom menu, a right click offers no "hide" entry:
+    // a hidden toolbar would take NEW, OPEN and SAVE away with no way back.
+    ui->mainToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
     // Receiver selection is automatic: its widgets never show.
     ui->pushButton_RX_Refresh->hide();
     ui->label_Radio_RX->hide();
@@ -67,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent)
     createStatusLabel();
 
     pTemplateDialog = new TemplateDialog(this);
+    pGroupPersonDialog = new GroupPersonDialog(this);
     createTemplateEditor();
     createTrainingActions();
 
@@ -227,6 +231,13 @@ void MainWindow::createRFComWidgets()
         button->setObjectName(QStringLiteral("connect"));
     pActionDisconnect = new QAction(this);
     ui->mainToolBar->addAction(pActionDisconnect);
+    // A fixed 20-pixel gap ends the row; entries added later go before the
+    // radio actions.
+    auto* pSpacer = new QWidget(this);
+    pSpacer->setFixedWidth(20);
+    pSpacer->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    ui->mainToolBar->addWidget(pSpacer);
+    pSpacer->show();
 
     RFComWidgets::TWidgets widgets;
     widgets.pActionConnect = pActionConnect;
@@ -269,7 +280,6 @@ void MainWindow::createTrainingActions()
 
 void MainWindow::createPersonsSelector()
 {
-    pGroupPersonDialog = new GroupPersonDialog(this);
     PlayersSelector_Tree::TWidgets widgets;
     widgets.treeWidget_PlayersSelector = pGroupPersonDialog->playersSelectorTree();
     widgets.treeWidget_PlayersDetails = pGroupPersonDialog->playersDetailsTree();
@@ -387,6 +397,8 @@ int MainWindow::init()
         pPlayersTable->init();
     if (pRFComWidgets)
         pRFComWidgets->init();
+    if (pTrainingUI)
+        pTrainingUI->init();
     bInitialising = true;
     on_systemPreferenciesUpdate_slot();
     bInitialising = false;

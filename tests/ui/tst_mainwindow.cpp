@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
+#include "portremovalwatcher.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWindow>
 #include <QtTest>
 
@@ -206,6 +208,48 @@ private slots:
             QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
         for (QSpinBox* spinBox : window.findChildren<QSpinBox*>())
             QVERIFY2(!spinBox->keyboardTracking(), qPrintable(spinBox->objectName()));
+    }
+
+    void toolbarEntries()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        MainWindow window;
+        auto* toolBar = window.findChild<QToolBar*>("mainToolBar");
+        QStringList entries;
+        const QList<QAction*> actions = toolBar->actions();
+        for (QAction* action : actions)
+            entries << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(entries, QStringList({"NEW", "OPEN", "SAVE", "SAVE TEMPLATE", "|", "EXPORT REPORT", "OPEN REPORTS",
+                                       "|", "CONNECT", "DISCONNECT", ""}));
+        QWidget* spacer = toolBar->widgetForAction(actions.last());
+        QVERIFY(spacer);
+        QCOMPARE(spacer->minimumWidth(), 20);
+        QCOMPARE(spacer->maximumWidth(), 20);
+        // No menu on a right click: the toolbar cannot be hidden by the user.
+        QCOMPARE(toolBar->contextMenuPolicy(), Qt::CustomContextMenu);
+        QVERIFY(!toolBar->isMovable());
+        QVERIFY(!toolBar->isFloatable());
+    }
+
+    void removedPortReachesTheLinkAndDisconnectIsTold()
+    {
+        TestWorkDir dir;
+        Services services;
+        MainWindow window;
+        auto* watcher = window.findChild<PortRemovalWatcher*>();
+        QVERIFY(watcher);
+        QVERIFY(watcher->isActive());
+        QSignalSpy removed(&window, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
+        emit watcher->onPortRemoved_signal(QStringLiteral("ttyUSB0"));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().first().toString(), QStringLiteral("ttyUSB0"));
+
+        MessageBoxAnswerer answerer;
+        answerer.answer(QStringLiteral("OK"));
+        window.onRFAccidantlyDisconnected_slot();
+        QCOMPARE(answerer.seen(), QStringList({"Disconnected|USB Transmitter disconnected|"}));
     }
 
     void stateForwardedToControllersInOrder()

@@ -14,12 +14,15 @@
 #include <applicationstatehandler.h>
 #include <groupplayercombidlist.h>
 #include <playersdatabase.h>
+#include <runfactory.h>
 #include <systempreferencies.h>
 #include <templateeditor.h>
 #include <traininghandler.h>
+#include <trainingplayeritem.h>
 #include <trainingplayershandler.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +45,37 @@ QStringList buttonTexts(QMessageBox* pBox)
         l << b->text();
     return l;
 }
+
+// Refuses every file dialog shown while it lives and counts them; unlike a
+// one-shot helper it does not linger to meet a dialog of a later test.
+class FileDialogRefuser : public QObject
+{
+public:
+    int nShown = 0;
+    FileDialogRefuser()
+    {
+        connect(&oTimer, &QTimer::timeout, this, [this] {
+            if (auto* pDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++nShown;
+                pDialog->reject();
+            }
+        });
+        oTimer.start(20);
+    }
+
+private:
+    QTimer oTimer;
+};
+
+// Receives the URLs the desktop would open, in place of the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> lUrls;
+public slots:
+    void open(const QUrl& url) { lUrls << url; }
+};
 } // namespace
 
 class TestTrainingUI : public QObject
@@ -57,11 +91,15 @@ private slots:
     void newAsksOnlyWithEdits();
     void saveQuestionsAndCodes();
     void openKeepsAnExistingName();
+    void openAsksOnlyWithPersons_data();
+    void openAsksOnlyWithPersons();
+    void openReports();
     void chosenNameExtension_data();
     void chosenNameExtension();
     void exportProposal();
     void dateLabel();
     void resetPersonsAndResetData();
+    void resetDataAsksWhenRunsExist();
     void exitQuestion_data();
     void exitQuestion();
     void layoutKeptAcrossStarts();
@@ -215,6 +253,66 @@ void TestTrainingUI::openKeepsAnExistingName()
     QCOMPARE(opened.count(), 1);
 }
 
+void TestTrainingUI::openAsksOnlyWithPersons_data()
+{
+    QTest::addColumn<bool>("bPersons");
+    QTest::addColumn<QStringList>("lAnswers");
+    QTest::addColumn<int>("nDialogs");
+    QTest::newRow("edited, no persons: no question") << false << QStringList() << 1;
+    QTest::newRow("No: opens without saving") << true << QStringList{"No"} << 1;
+    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << 0;
+    QTest::newRow("Yes, save refused: stops") << true << QStringList{"Yes", "No"} << 0;
+}
+
+void TestTrainingUI::openAsksOnlyWithPersons()
+{
+    QFETCH(bool, bPersons);
+    QFETCH(QStringList, lAnswers);
+    if (bPersons)
+        choosePersons(QStringLiteral("Flying 20"));
+    else
+        ApplicationStateHandler::instance()->setEdited(true);
+    QVERIFY(ApplicationStateHandler::instance()->isEdit());
+
+    MessageBoxAnswerer answerer;
+    answerer.answerAll(lAnswers);
+    FileDialogRefuser dialogs;
+    commands()->onActionOpen_click_slot();
+
+    QCOMPARE(answerer.seen().size(), lAnswers.size());
+    if (!lAnswers.isEmpty())
+        QCOMPARE(answerer.seen().first(), QStringLiteral("|New Training|Do you want to save current training?"));
+    QTEST(dialogs.nShown, "nDialogs");
+    // Nothing was saved and the training is as it was.
+    QVERIFY(!QFileInfo::exists(SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn"));
+    QVERIFY(ApplicationStateHandler::instance()->isEdit());
+    QCOMPARE(persons()->playerCount(), bPersons ? 2 : 0);
+}
+
+void TestTrainingUI::openReports()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const QString sReport = SystemPreferencies::instance()->exportDir() + "/done.xlsx";
+    QVERIFY(QDir().mkpath(SystemPreferencies::instance()->exportDir()));
+    QVERIFY(writeFileBytes(sReport, "x"));
+    QString sStartDir;
+    onNextModal<QFileDialog>([&](QFileDialog* pDialog) {
+        sStartDir = pDialog->directory().absolutePath();
+        pDialog->selectFile(sReport);
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    commands()->onActionOpenReports_click_slot();
+    QCOMPARE(sStartDir, QDir(SystemPreferencies::instance()->exportDir()).absolutePath());
+    QCOMPARE(catcher.lUrls, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(sReport).absoluteFilePath())});
+
+    // A cancelled dialog opens nothing.
+    onNextModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); });
+    commands()->onActionOpenReports_click_slot();
+    QCOMPARE(catcher.lUrls.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
 void TestTrainingUI::chosenNameExtension_data()
 {
     QTest::addColumn<QString>("sName");
@@ -299,6 +397,29 @@ void TestTrainingUI::resetPersonsAndResetData()
     QVERIFY(pWindow->playersSelector()->currentSelection().isEmpty());
 }
 
+void TestTrainingUI::resetDataAsksWhenRunsExist()
+{
+    choosePersons(QStringLiteral("Flying 20"));
+    TrainingPlayerItem* pAnna = persons()->playerItemById(kAnna);
+    QVERIFY(pAnna);
+    QVERIFY(pAnna->addRun(createRun(persons(), pHandler->getTemplateParams())));
+    QSignalSpy reset(pWindow, SIGNAL(onResetMeassurement_signal()));
+    auto* pButton = pWindow->findChild<QPushButton*>("pushButton_ResetMeassurement");
+
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("No"));
+    pButton->click();
+    QCOMPARE(answerer.seen(), QStringList{"Reset Data|Do you want to reset all measured data?|"});
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(persons()->totalRunCount(), 1);
+
+    answerer.answer(QStringLiteral("Yes"));
+    pButton->click();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(persons()->totalRunCount(), 0);
+    QCOMPARE(persons()->playerCount(), 2);
+}
+
 void TestTrainingUI::exitQuestion_data()
 {
     QTest::addColumn<bool>("bEdited");
@@ -313,7 +434,9 @@ void TestTrainingUI::exitQuestion_data()
     QTest::newRow("edits, Escape keeps the training") << true << "Escape" << edited << false;
     QTest::newRow("edits, CANCEL") << true << "CANCEL" << edited << false;
     QTest::newRow("edits, EXIT, NO SAVING") << true << "EXIT, NO SAVING" << edited << true;
+    QTest::newRow("edits, box closed keeps the training") << true << "Close" << edited << false;
     QTest::newRow("edits, SAVE AND EXIT, save refused") << true << "SAVE AND EXIT" << edited << false;
+    QTest::newRow("edits, SAVE AND EXIT, saved") << true << "SAVE AND EXIT" << edited << true;
 }
 
 void TestTrainingUI::exitQuestion()
@@ -334,6 +457,10 @@ void TestTrainingUI::exitQuestion()
             QTest::keyClick(pBox, Qt::Key_Escape);
             return;
         }
+        if (sAnswer == QLatin1String("Close")) {
+            pBox->close();
+            return;
+        }
         for (QAbstractButton* b : pBox->buttons()) {
             if (b->text() == sAnswer)
                 b->click();
@@ -342,7 +469,7 @@ void TestTrainingUI::exitQuestion()
     // SAVE AND EXIT asks once more; No there keeps the application open.
     MessageBoxAnswerer answerer;
     if (sAnswer == QLatin1String("SAVE AND EXIT"))
-        answerer.answer(QStringLiteral("No"));
+        answerer.answer(bCloses ? QStringLiteral("Yes") : QStringLiteral("No"));
 
     pWindow->close();
     QCOMPARE(sSeen, QStringLiteral("Close Application|Do you want to exit HALVO Quendal?"));
@@ -350,8 +477,11 @@ void TestTrainingUI::exitQuestion()
     QCOMPARE(pWindow->isVisible(), !bCloses);
     if (!bCloses)
         QCOMPARE(persons()->playerCount(), bEdited ? 2 : 0);
-    if (sAnswer == QLatin1String("SAVE AND EXIT"))
+    if (sAnswer == QLatin1String("SAVE AND EXIT")) {
         QCOMPARE(answerer.seen().size(), 1);
+        QCOMPARE(QFileInfo::exists(SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn"),
+                 bCloses);
+    }
 }
 
 void TestTrainingUI::layoutKeptAcrossStarts()
