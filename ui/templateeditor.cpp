@@ -446,14 +446,30 @@ void TemplateEditor::setNrOfStations(int n)
                 return;
             }
         }
+        // The one gate's distance is the lap distance shown beside it, not a
+        // segment left over from the longer course.
+        const int nLapDistance = pWidgets->spinBox_LapRun_LapDistance->value();
+        if (oTemplate.distance(0) != nLapDistance)
+            oTemplate.setDistance(0, static_cast<uint>(nLapDistance));
     } else {
         const int eRunType = oTemplate.runType;
         if (eRunType != Training::RunType_None) {
-            oTemplate.clearGateId(TemplateParams::FinishPosition);
+            while (oTemplate.clearGateId(TemplateParams::FinishPosition)) {
+            }
             int nFillTo = n;
             if (eRunType != Training::RunType_Lap) {
                 oTemplate.setGateId(static_cast<uint>(n - 1), TemplateParams::FinishPosition);
                 nFillTo = n - 1;
+            }
+            // A slot coming back into use may still hold an id that another gate
+            // took meanwhile (one gate always takes id 0); two gates with one id
+            // could not be told apart on the radio, so the later one gets a new id.
+            for (int i = 1; i < nFillTo; ++i) {
+                const int id = oTemplate.gateId(static_cast<uint>(i));
+                for (int j = 0; j < i && id != TemplateParams::NoGate; ++j) {
+                    if (oTemplate.gateId(static_cast<uint>(j)) == id)
+                        oTemplate.setGateId(static_cast<uint>(i), TemplateParams::NoGate);
+                }
             }
             for (int i = 0; i < nFillTo; ++i) {
                 if (oTemplate.gateId(static_cast<uint>(i)) == TemplateParams::NoGate

@@ -10,6 +10,8 @@
 #include "testworkdir.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +78,9 @@ private slots:
     void deleteAsks();
     void noteDialogCancelAndOk();
     void noteAndPicture();
+    void pictureBoxRecordsTheChoice();
+    void pictureBoxDrawsScaled_data();
+    void pictureBoxDrawsScaled();
 
 private:
     void makeWindow();
@@ -400,6 +405,84 @@ void TestTemplateDialog::noteAndPicture()
     QCOMPARE(noteDialog.noteText(), QStringLiteral("Text"));
     QCOMPARE(noteDialog.picture()->fileName(), t.pictureFullPath());
     QVERIFY(!noteDialog.picture()->isChanged());
+}
+
+void TestTemplateDialog::pictureBoxRecordsTheChoice()
+{
+    QPushButton upload;
+    QPushButton clear;
+    Picture box(qMakePair(&upload, &clear), nullptr);
+    const QString shown = pWorkDir->filePath(QStringLiteral("shown.png"));
+    const QString chosen = pWorkDir->filePath(QStringLiteral("chosen.png"));
+    QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(shown));
+    QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(chosen));
+
+    // The owner's picture is shown, not a change.
+    QVERIFY(box.setFileName(shown));
+    QVERIFY(box.hasPicture());
+    QVERIFY(!box.isChanged());
+
+    // A cancelled file dialog leaves everything as it was.
+    onNextModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); });
+    upload.click();
+    QCOMPARE(box.fileName(), shown);
+    QVERIFY(!box.isChanged());
+
+    onNextModal<QFileDialog>([chosen](QFileDialog* pDialog) {
+        pDialog->selectFile(chosen);
+        QMetaObject::invokeMethod(pDialog, "accept");
+    });
+    upload.click();
+    QCOMPARE(QFileInfo(box.fileName()).canonicalFilePath(), QFileInfo(chosen).canonicalFilePath());
+    QVERIFY(box.isChanged());
+
+    clear.click();
+    QVERIFY(!box.hasPicture());
+    QVERIFY(box.fileName().isEmpty());
+    QVERIFY(box.isChanged());
+}
+
+void TestTemplateDialog::pictureBoxDrawsScaled_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<bool>("keepAspect");
+    QTest::addColumn<QRect>("drawn"); // in a 100 x 100 box; empty: nothing drawn
+    QTest::newRow("wide, proportions kept: full width from x 0") << QSize(200, 100) << true << QRect(0, 0, 100, 50);
+    QTest::newRow("tall, proportions kept: centred at the top") << QSize(50, 200) << true << QRect(37, 0, 25, 100);
+    QTest::newRow("tall, stretched over the box") << QSize(50, 200) << false << QRect(0, 0, 100, 100);
+    QTest::newRow("not an image") << QSize() << true << QRect();
+}
+
+void TestTemplateDialog::pictureBoxDrawsScaled()
+{
+    QFETCH(QSize, image);
+    QFETCH(bool, keepAspect);
+    QFETCH(QRect, drawn);
+    const QString file = pWorkDir->filePath(QStringLiteral("picture.png"));
+    if (image.isValid()) {
+        QImage red(image, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(file));
+    } else {
+        QVERIFY(writeFileBytes(file, "not an image"));
+    }
+    QPushButton upload;
+    QPushButton clear;
+    QWidget owner;
+    Picture box(qMakePair(&upload, &clear), &owner);
+    box.keepAspect = keepAspect;
+    box.setGeometry(0, 0, 100, 100);
+    box.setFileName(file);
+
+    const QImage shot = box.grab().toImage();
+    QCOMPARE(shot.size(), QSize(100, 100));
+    for (int y = 0; y < 100; y += 3) {
+        for (int x = 0; x < 100; x += 3) {
+            const bool bRed = shot.pixelColor(x, y) == QColor(Qt::red);
+            if (bRed != drawn.contains(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 %3").arg(x).arg(y).arg(bRed ? "drawn" : "blank")));
+        }
+    }
 }
 
 QTEST_MAIN(TestTemplateDialog)

@@ -78,6 +78,7 @@ private slots:
     void oneGateMakesALapRun();
     void refusedLapSwitchKeepsTheCourse();
     void moreGatesGetIds();
+    void idsStayDistinctThroughOneGate();
     void distancesSetTheTotal();
     void totalFillsTheMissingDistance();
     void gateIdCells();
@@ -248,6 +249,8 @@ void TestTemplateEditor::nameAloneIsNotApplied()
 void TestTemplateEditor::oneGateMakesALapRun()
 {
     setSpin("spinBox_NrOfStations", 3);
+    QStandardItemModel* model = gatesModel();
+    model->setData(model->index(1, 1), QStringLiteral("30"));
     pApplied->clear();
     setSpin("spinBox_NrOfStations", 1);
 
@@ -258,7 +261,11 @@ void TestTemplateEditor::oneGateMakesALapRun()
     QVERIFY(!widget<QSpinBox>("spinBox_LapRun_NrOfLaps")->isHidden());
     QVERIFY(!widget<QLabel>("label_TotalDistanceValue")->isHidden());
     QVERIFY(widget<QSpinBox>("spinBox_TotalDistance")->isHidden());
-    QCOMPARE(gatesText(gatesModel()), QStringLiteral("Start / Finish:0/"));
+    // The old first segment does not pass for the lap distance.
+    const int nLap = widget<QSpinBox>("spinBox_LapRun_LapDistance")->value();
+    QCOMPARE(gatesText(gatesModel()), QStringLiteral("Start / Finish:0/%1").arg(nLap));
+    QCOMPARE(lastApplied().distance(0), nLap);
+    QCOMPARE(lastApplied().totalDistance, nLap);
     // Every application carries a course the engine can run: never one gate
     // of a common run.
     for (const QList<QVariant>& args : qAsConst(*pApplied)) {
@@ -272,8 +279,8 @@ void TestTemplateEditor::oneGateMakesALapRun()
     QVERIFY(!widget<QRadioButton>("radioButton_RunType_CommonRun")->isHidden());
     QVERIFY(!widget<QRadioButton>("radioButton_RunType_ShuttleRun")->isHidden());
     QCOMPARE(tmpl().runType, Training::RunType_Lap);
-    QCOMPARE(slotsText(tmpl()), QStringLiteral("0/-1 1/-1"));
-    QCOMPARE(gatesText(gatesModel()), QStringLiteral("Start / Finish:0/--- 1:1/"));
+    QCOMPARE(slotsText(tmpl()), QStringLiteral("0/%1 1/-1").arg(nLap));
+    QCOMPARE(gatesText(gatesModel()), QStringLiteral("Start / Finish:0/--- 1:1/%1").arg(nLap));
 }
 
 void TestTemplateEditor::refusedLapSwitchKeepsTheCourse()
@@ -310,6 +317,23 @@ void TestTemplateEditor::moreGatesGetIds()
     widget<QRadioButton>("radioButton_RunType_ShuttleRun")->click();
     setSpin("spinBox_NrOfStations", 2);
     QCOMPARE(slotsText(tmpl()), QStringLiteral("0/-1 9/-1"));
+}
+
+void TestTemplateEditor::idsStayDistinctThroughOneGate()
+{
+    // Typed ids 3 and 0; one gate takes id 0, so the old slot 1 would share it.
+    setSpin("spinBox_NrOfStations", 3);
+    QStandardItemModel* model = gatesModel();
+    model->setData(model->index(0, 0), 3, Qt::EditRole);
+    model->setData(model->index(0, 1), 0, Qt::EditRole);
+    QCOMPARE(slotsText(tmpl()), QStringLiteral("3/-1 0/-1 9/-1"));
+    setSpin("spinBox_NrOfStations", 1);
+    QCOMPARE(tmpl().gateId(0), 0);
+
+    setSpin("spinBox_NrOfStations", 3);
+    const int nLap = widget<QSpinBox>("spinBox_LapRun_LapDistance")->value();
+    QCOMPARE(slotsText(tmpl()), QStringLiteral("0/%1 1/-1 2/-1").arg(nLap));
+    QCOMPARE(slotsText(lastApplied()), slotsText(tmpl()));
 }
 
 void TestTemplateEditor::distancesSetTheTotal()
