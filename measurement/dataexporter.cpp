@@ -86,7 +86,8 @@ bool DataExporter::exportTraining(const QString& sFileName, const TemplateParams
         return false;
     if (!writeWorkbook(sFileName, oTemplate, oPlayers))
         return false;
-    if (!fOpenUrl(QUrl::fromLocalFile(sFileName)))
+    // The desktop resolves a relative name against its own folder, not ours.
+    if (!fOpenUrl(QUrl::fromLocalFile(QFileInfo(sFileName).absoluteFilePath())))
         SYSLOG_FUNC('I', "no application opened %s", qUtf8Printable(sFileName));
     return true;
 }
@@ -97,6 +98,13 @@ bool DataExporter::writeWorkbook(const QString& sFileName, const TemplateParams&
     const QFileInfo oTarget(sFileName);
     if (oTarget.isDir()) {
         SYSLOG_FUNC('E', "%s is a folder", qUtf8Printable(sFileName));
+        return false;
+    }
+    // A report the trainer marked read-only is kept: the move below would
+    // replace it regardless of its permissions.
+    if (oTarget.exists()
+        && (!oTarget.isWritable() || !(oTarget.permissions() & QFile::WriteOwner))) {
+        SYSLOG_FUNC('E', "%s is read-only", qUtf8Printable(sFileName));
         return false;
     }
     // Same folder as the target, so the final move never crosses file systems.

@@ -97,7 +97,8 @@ void TestReport::scenarios()
 
     const QString sFile = sName + ".xlsx";
     DataExporter::instance()->onExportDataToXLS_slot(sFile);
-    QCOMPARE(lOpened, QList<QUrl>{QUrl::fromLocalFile(sFile)});
+    // The desktop gets the full path: it would resolve a relative one elsewhere.
+    QCOMPARE(lOpened, QList<QUrl>{QUrl::fromLocalFile(pWorkDir->filePath(sFile))});
     // Only the workbook is left: the temporary file was moved onto it.
     QCOMPARE(QDir().entryList({sName + "*"}, QDir::Files), QStringList{sFile});
     QVERIFY(readFileBytes(sFile).startsWith("PK"));
@@ -121,23 +122,29 @@ void TestReport::failedExport_data()
 {
     QTest::addColumn<QString>("sTarget");
     QTest::addColumn<QString>("sExisting"); // "dir" for a folder of that name
-    QTest::newRow("empty name") << "" << "";
-    QTest::newRow("missing folder") << "missing/report.xlsx" << "";
-    QTest::newRow("folder of that name") << "report.xlsx" << "dir";
+    QTest::addColumn<bool>("bReadOnly");
+    QTest::newRow("empty name") << "" << "" << false;
+    QTest::newRow("missing folder") << "missing/report.xlsx" << "" << false;
+    QTest::newRow("folder of that name") << "report.xlsx" << "dir" << false;
     // The temporary file beside it would exceed the file system's name length.
     QTest::newRow("no room for the temporary file")
-        << QString(250, QLatin1Char('r')) + QStringLiteral(".xlsx") << "an older report";
+        << QString(250, QLatin1Char('r')) + QStringLiteral(".xlsx") << "an older report" << false;
+    // Moving a file over it would succeed although the file forbids writing.
+    QTest::newRow("read-only report") << "report.xlsx" << "an older report" << true;
 }
 
 void TestReport::failedExport()
 {
     QFETCH(QString, sTarget);
     QFETCH(QString, sExisting);
+    QFETCH(bool, bReadOnly);
     QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
     if (sExisting == QLatin1String("dir"))
         QVERIFY(QDir().mkpath(sTarget));
     else if (!sExisting.isEmpty())
         QVERIFY(writeFileBytes(sTarget, sExisting.toUtf8()));
+    if (bReadOnly)
+        QVERIFY(QFile::setPermissions(sTarget, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QStringList lBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     QVERIFY(!DataExporter::instance()->exportTraining(sTarget, pHandler->getTemplateParams(),
