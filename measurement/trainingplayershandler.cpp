@@ -14,6 +14,7 @@
 #include <QDomElement>
 
 #include <algorithm>
+#include <limits>
 
 TrainingPlayersHandler* TrainingPlayersHandler::pInstance = nullptr;
 
@@ -144,7 +145,10 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     if (oTemplate.nrOfRuns != nMaxRuns)
         setMaxRuns(oTemplate.nrOfRuns);
 
-    nRestTime = oTemplate.restTime * 1000;
+    // Seconds from a template file are not range-checked: a negative rest is no
+    // rest, and a huge one must not wrap into a negative number of ms.
+    nRestTime = static_cast<int>(qBound<qint64>(0, qint64(oTemplate.restTime) * 1000,
+                                                std::numeric_limits<int>::max()));
     nTotalDistance = oTemplate.totalDistance;
     mDistances.clear();
     bAudioEnabled = oTemplate.audioEnabled;
@@ -929,7 +933,9 @@ bool TrainingPlayersHandler::buildDistanceMap(const TemplateParams& oTemplatePar
     if (n > 0)
         lSlotPositions.append(0);
     bool bOk = true;
-    int nSum = 0;
+    // Segments from a file are not range-checked: a course position that no int
+    // holds is unknown, like a missing segment, never a wrapped negative one.
+    qint64 nSum = 0;
     for (int i = 1; i < n; ++i) {
         const int nSeg = oTemplateParams.distance(static_cast<uint>(i - 1));
         if (nSeg < 1) {
@@ -938,10 +944,12 @@ bool TrainingPlayersHandler::buildDistanceMap(const TemplateParams& oTemplatePar
             continue;
         }
         mDistances.insert(distanceKey(id(i - 1), 0, id(i), 0), nSeg);
+        if (bOk && nSum + nSeg > std::numeric_limits<int>::max())
+            bOk = false;
         if (bOk) {
             nSum += nSeg;
-            mDistances.insert(distanceKey(id(0), 0, id(i), 0), nSum);
-            lSlotPositions.append(nSum);
+            mDistances.insert(distanceKey(id(0), 0, id(i), 0), static_cast<qint32>(nSum));
+            lSlotPositions.append(static_cast<int>(nSum));
         } else {
             lSlotPositions.append(-1);
         }
@@ -953,7 +961,7 @@ bool TrainingPlayersHandler::buildDistanceMap(const TemplateParams& oTemplatePar
     const int r = oTemplateParams.remainingDistance();
     if (r > 0 && n > 0)
         mDistances.insert(distanceKey(id(n - 1), 0, id(0), 1), r);
-    const int nClosing = r > 0 ? r : 0;
+    const qint64 nClosing = r > 0 ? r : 0;
     return bOk && (nSum + nClosing) * nLaps == nTotalDistance;
 }
 
@@ -988,8 +996,9 @@ int TrainingPlayersHandler::gatePosition(const TRunGate& sGate) const
     const int nSlot = slotOfStation(sGate.nStationID);
     if (nSlot < 0 || lSlotPositions.at(nSlot) < 0)
         return -1;
-    const int nLapLength = nTotalDistance / qMax(1, nLaps);
-    return lSlotPositions.at(nSlot) + qMax(0, static_cast<int>(sGate.nLapID)) * nLapLength;
+    const qint64 nLapLength = nTotalDistance / qMax(1, nLaps);
+    const qint64 nPosition = lSlotPositions.at(nSlot) + qMax(0, static_cast<int>(sGate.nLapID)) * nLapLength;
+    return nPosition <= std::numeric_limits<int>::max() ? static_cast<int>(nPosition) : -1;
 }
 
 int TrainingPlayersHandler::gateDistance(const TRunGate& sGateA, const TRunGate& sGateB) const

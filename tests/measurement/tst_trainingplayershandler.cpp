@@ -56,6 +56,7 @@ private slots:
     void restTempoAndAudioStart();
     void gateDistances_data();
     void gateDistances();
+    void outOfRangeTemplateValuesDoNotWrap();
     void personsListKeepsDatabaseFlagsAndTags();
     void failedReadRefreshesTheViews();
 
@@ -584,6 +585,42 @@ void TestTrainingPlayersHandler::gateDistances()
         lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->gateDistance(a, b));
     }
     QCOMPARE(lFound.join(' '), pairs);
+}
+
+void TestTrainingPlayersHandler::outOfRangeTemplateValuesDoNotWrap()
+{
+    // A template file's rest time and segments are taken as written; the
+    // handler's ms and course sums must not wrap into negative numbers.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 3);
+    oTemplate.stations[0].distance = 2000000000;
+    oTemplate.stations[1].distance = 2000000000;
+    oTemplate.setTotalDistance(100);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setAudioEnabled(true);
+    oTemplate.setRestTime(3000000);
+    pPersons->setTemplate(oTemplate, true);
+    QCOMPARE(pPersons->restTimeMs(), std::numeric_limits<int>::max());
+    QVERIFY(!pPersons->distancesValid());
+    TRunGate a, b, c;
+    QVERIFY(pPersons->gate(0, a) && pPersons->gate(1, b) && pPersons->gate(2, c));
+    QCOMPARE(pPersons->gateDistance(a, b), 2000000000);
+    QCOMPARE(pPersons->gateDistance(b, c), 2000000000);
+    QCOMPARE(pPersons->gateDistance(a, c), -1);
+
+    // A negative rest is no rest: the person is not put to rest, no audio start.
+    oTemplate.setRestTime(-5);
+    oTemplate.setDistance(0, 50);
+    oTemplate.setDistance(1, 50);
+    setUp(oTemplate, { nAnn });
+    QCOMPARE(pPersons->restTimeMs(), 0);
+    pPersons->startMeassuring();
+    lBeeps.clear();
+    feed(0, "1000+80");
+    feed(9, "5000+80");
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QCOMPARE(pAnn->runDuration(0), 4000);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Running));
+    QCOMPARE(lBeeps.join(' '), QStringLiteral("cancel:255"));
 }
 
 void TestTrainingPlayersHandler::personsListKeepsDatabaseFlagsAndTags()
