@@ -113,10 +113,10 @@ void TestTxMsgSender::drainsInBatchesOfFive()
         sender.onSendMessage_slot(beep(i), false);
     QCOMPARE(sent.count(), 0);
 
-    // Frames every 100 ms; the worker refreshes continuously.
+    // Frames keep arriving well within the busy period; the worker refreshes
+    // continuously, and each frame lets out one batch.
     QList<int> batches;
     for (int frame = 0; frame < 3; ++frame) {
-        QTest::qWait(100);
         const int before = sent.count();
         sender.onMessageReceived_slot();
         QTRY_VERIFY_WITH_TIMEOUT((sender.onCycleRefresh_slot(0), sent.count() > before), 1000);
