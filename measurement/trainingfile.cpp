@@ -165,6 +165,7 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
     bool bComplete = true;
     bool bDetailsSeen = false;
     bool bDated = false;
+    bool bApplied = false; // the training took something of the file
     // Elements apply as they come. The first one that cannot be read ends the
     // load: what came before stays, nothing after it is read against a training
     // the file no longer describes, and the file is not taken as the open one.
@@ -181,8 +182,11 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
             // it releases the lock when done, so it is taken again.
             emit on_setTemplate_signal(oTemplate);
             oBusy.lock();
+            bApplied = true;
         } else if (sName == kPlayers) {
             const QDomElement oPlayers = oNode.toElement();
+            // Even a failed read may have replaced the persons.
+            bApplied = true;
             if (pPlayersHandler->readPlayers(&oPlayers) != Result::Done) {
                 SYSLOG_FUNC('E', "%s: the persons cannot be read", qUtf8Printable(sFileName));
                 bComplete = false;
@@ -203,8 +207,9 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
             bDated = true;
         }
     }
-    // The date of the training shown before must not name or head this one.
-    if (!bDated)
+    // The date of the training shown before must not name or head this one;
+    // a file that changed nothing leaves that training its date.
+    if (!bDated && (bComplete || bApplied))
         pPlayersHandler->clearTrainingDateTime();
 
     if (bComplete && bDetailsSeen) {

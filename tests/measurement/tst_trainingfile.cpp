@@ -355,12 +355,16 @@ void TestTrainingFile::halfReadFile_data()
     QTest::addColumn<QString>("sFrom");
     QTest::addColumn<QString>("sTo");
     QTest::addColumn<QString>("sPersons");
-    QTest::newRow("person without usable id") << "id=\"1002\"" << "id=\"x1002\"" << "";
+    QTest::addColumn<QDateTime>("oDate"); // the training's date afterwards
+    const QDateTime oFileDate(QDate(2023, 11, 30), QTime(17, 45, 9));
+    QTest::newRow("person without usable id") << "id=\"1002\"" << "id=\"x1002\"" << "" << oFileDate;
     // The persons are set before their runs are read.
-    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0";
-    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "";
+    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0"
+                                            << oFileDate;
+    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "" << oFileDate;
+    // Nothing of the file was taken: the training shown keeps its own date.
     QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
-                                     << "";
+                                     << "" << kDate;
 }
 
 void TestTrainingFile::halfReadFile()
@@ -368,11 +372,13 @@ void TestTrainingFile::halfReadFile()
     QFETCH(QString, sFrom);
     QFETCH(QString, sTo);
     QFETCH(QString, sPersons);
+    QFETCH(QDateTime, oDate);
     QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
     QVERIFY(sText.contains(sFrom));
     sText.replace(sFrom, sTo);
     QVERIFY(writeFileBytes(QStringLiteral("broken.trn"), sText.toUtf8()));
     pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    players()->setTrainingDateTime(kDate);
 
     QVERIFY(!pHandler->openTrainingFile(QStringLiteral("broken.trn")));
     // What was read before the fault stays; the file is not the open one.
@@ -381,6 +387,9 @@ void TestTrainingFile::halfReadFile()
         lPersons << players()->playerItem(i)->player()->sSurname + ':'
                 + QString::number(players()->playerItem(i)->runCount());
     QCOMPARE(lPersons.join(' '), sPersons);
+    QDateTime oRead;
+    QVERIFY(players()->trainingDateTime(&oRead));
+    QCOMPARE(oRead, oDate);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
