@@ -503,7 +503,7 @@ TResult TemplateParams::readDetails(const QDomElement& details)
         return Result::Failed;
 
     const int laps = details.attribute(QStringLiteral("lapRunNrOfLaps")).toInt(&ok, 10);
-    lapRunNrOfLaps = (ok && laps >= 1) ? laps : 1;
+    lapRunNrOfLaps = (ok && laps >= 1) ? std::min(laps, int(MaxNrOfLaps)) : 1;
 
     if (!readFlag(details.attribute(QStringLiteral("audioEnabled")), audioEnabled))
         return Result::Failed;

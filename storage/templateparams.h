@@ -20,6 +20,9 @@ class TemplateParams
 {
 public:
     static constexpr int MaxStations = 10;
+    // A lap run has its gates once per lap: the bound keeps a hand-edited
+    // file from making millions of them.
+    static constexpr int MaxNrOfLaps = 99;
     static constexpr int TempoTableSize = 249;
     static constexpr uint8_t NoGate = 255;
     static constexpr int NoPosition = 255;

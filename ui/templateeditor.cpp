@@ -34,7 +34,7 @@
 namespace {
 
 const int kMaxRuns = 250;
-const int kMaxLaps = 99;
+const int kMaxLaps = TemplateParams::MaxNrOfLaps;
 
 QFont boldFont(const QWidget* pWidget)
 {

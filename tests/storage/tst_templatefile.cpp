@@ -203,6 +203,8 @@ private slots:
                                                  << "lapRunNrOfLaps" << "1";
         QTest::newRow("negative lap count stored as 1")
             << details("lapRunNrOfLaps", "-5", noChildren) << 2 << "lapRunNrOfLaps" << "1";
+        QTest::newRow("huge lap count bounded")
+            << details("lapRunNrOfLaps", "1000000", noChildren) << 2 << "lapRunNrOfLaps" << "99";
         QTest::newRow("no rest time fails") << details("restTime", QString(), noChildren) << 16 << "nrOfRuns" << "2";
         QTest::newRow("station count 11 refused") << details("nrOfStation", "11", noChildren) << 16 << "nrOfStation"
                                                   << "0";
