@@ -135,8 +135,13 @@ bool RunLap::processEvent(station::TStationPosition ePosition, const EventsGroup
 {
     if (!isUsableGroup(pGroup) || bReplaying)
         return false;
-    // A late report of a passage that belongs between gates already taken.
-    if (eRunState > RunState_Waiting && pStart && pGroup->nLongestStart < nLastLapTime
+    // A late report of a passage that belongs between gates already taken. The final
+    // gate does not move the last lap time, so an intermediate gate of the last lap
+    // reported after the finish would otherwise be lost.
+    quint32 nTakenUpTo = nLastLapTime;
+    if (eRunState == RunState_Finished && ePosition != station::Position_Start && pFinish && pFinish->holdsGroup())
+        nTakenUpTo = qMax(nTakenUpTo, pFinish->nTimeStamp);
+    if (eRunState > RunState_Waiting && pStart && pGroup->nLongestStart < nTakenUpTo
         && pGroup->nLongestStart > pStart->nTimeStamp)
         return replay(ePosition, pGroup);
     return acceptEventsGroup(ePosition, pGroup, oStates);

@@ -165,6 +165,21 @@ void TestRunRules::feedGroups_data()
         << "0@1000+100; 1@2000+100; 0@3000+100; 0@5000+100; 1@4000+100; 1@6000+100; 0@7000+100" << "+++++++" << 2
         << 6000 << "0:0=1000 1:0=2000 15:1=3000 1:1=4000 15:2=5000 1:2=6000 16:3=7000"
         << "A0 S0 A1 A15 A15 A1 A16 F16" << "-";
+    // Gate 1 of the last lap reported after the final gate: the run is replayed with
+    // it, and the finish is announced again by the replay.
+    QTest::newRow("lap last-lap gate after finish")
+        << Lap << Flying << EcpOn << 2 << 3 << ""
+        << "0@1000+100; 1@2000+100; 0@3000+100; 1@4000+100; 0@5000+100; 0@7000+100; 1@6000+100" << "+++++++" << 2
+        << 6000 << "0:0=1000 1:0=2000 15:1=3000 1:1=4000 15:2=5000 1:2=6000 16:3=7000"
+        << "A0 S0 A1 A15 A1 A15 A16 F16 A16 F16" << "-";
+    QTest::newRow("lap one lap gate after finish") << Lap << Flying << EcpOn << 2 << 1 << ""
+                                                   << "0@1000+100; 0@3000+100; 1@2000+100" << "+++" << 2 << 2000
+                                                   << "0:0=1000 1:0=2000 16:1=3000" << "A0 S0 A16 F16 A16 F16" << "-";
+    // A start-station passage between the last lap gate and the final gate, reported
+    // after the finish, does not move the finish.
+    QTest::newRow("lap passage before finish reported late")
+        << Lap << Flying << EcpOn << 1 << 2 << "" << "0@1000+100; 0@2000+100; 0@4000+100; 0@3000+100" << "+++-" << 2
+        << 3000 << "0:0=1000 15:1=2000 16:2=4000" << "A0 S0 A15 A16 F16" << "-";
     QTest::newRow("lap one lap") << Lap << Flying << EcpOn << 1 << 1 << "" << "0@1000+100; 0@3000+100" << "++" << 2
                                  << 2000 << "0:0=1000 16:1=3000" << "A0 S0 A16 F16" << "-";
     // A lap count of 0 from a file counts as one lap, so the run can finish.
