@@ -245,6 +245,29 @@ bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {
+        // A stray group (a runner walking back through a gate) opens a run that
+        // waits for its start. Left to the previous person it would take the chosen
+        // person's start and record the whole run under the wrong name; it holds no
+        // start, so nothing measured goes with it.
+        uint nStart = 0;
+        Run* pWaiting = pPendingRun.data();
+        if (pWaiting && !pWaiting->isFinished() && !pWaiting->startTime(nStart)) {
+            auto itOwner = std::find_if(lPlayers.cbegin(), lPlayers.cend(), [pWaiting](const TrainingPlayerItem* p) {
+                return p->runs().contains(pWaiting);
+            });
+            bool bDropped = false;
+            if (itOwner == lPlayers.cend()) {
+                bDropped = (pOwnedRun == pWaiting) && destroyRun(pOwnedRun);
+            } else if (*itOwner != pItem) {
+                // The removal hook forgets the held, pending and owned pointers first.
+                bDropped = (*itOwner)->removeRun((*itOwner)->runs().indexOf(pWaiting));
+            }
+            if (bDropped) {
+                // No view may keep showing the deleted run.
+                emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+                emit onRefreshTable_signal();
+            }
+        }
         pCurrentPlayer = pItem;
         pNextPlayer = nullptr;
         emit onRenderer_UpdatePlayerItem_signal(pItem);

@@ -48,6 +48,8 @@ private slots:
     void groupsWhileReadyBelongToNobody();
     void rfidChoice();
     void choiceWhileRunningWaitsForTheFinish();
+    void choiceDropsTheRunAStrayGroupOpened_data();
+    void choiceDropsTheRunAStrayGroupOpened();
     void abortResetAndRunDeletion();
     void replayedFinishOfTheHeldRunKeepsTheRunInProgress();
     void earlierStartOfTheHeldRunIsAnUpdate();
@@ -295,6 +297,60 @@ void TestTrainingPlayersHandler::choiceWhileRunningWaitsForTheFinish()
     feed(9, "10000+80");
     QCOMPARE(pAnn->runDuration(0), 2000);
     QCOMPARE(pDan->runCount(), 1);
+}
+
+void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened_data()
+{
+    QTest::addColumn<bool>("bByTag");
+    QTest::addColumn<int>("eStray");
+    QTest::addColumn<int>("nRuns");
+    // Dan runs first and Ann is chosen by her tag, or Ann runs first and Dan is
+    // clicked in the table. With one run per person the waiting run is nobody's.
+    QTest::newRow("tag, intermediate gate") << true << 1 << 3;
+    QTest::newRow("click, finish") << false << int(station::Position_Finish) << 3;
+    QTest::newRow("click, finish, first person full") << false << int(station::Position_Finish) << 1;
+}
+
+void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened()
+{
+    // After a finish the runner walks back through a gate: that group opens a run
+    // that waits for its start. The next person chosen must get the next run.
+    QFETCH(bool, bByTag);
+    QFETCH(int, eStray);
+    QFETCH(int, nRuns);
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 3);
+    oTemplate.setNrOfRuns(nRuns);
+    setUp(oTemplate, { nAnn, nDan });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pFirst = pPersons->playerItemById(bByTag ? nDan : nAnn);
+    TrainingPlayerItem* pNext = pPersons->playerItemById(bByTag ? nAnn : nDan);
+    pPersons->selectPlayerRun(pFirst->player()->nID, -1);
+    feed(0, "1000+80");
+    feed(1, "2000+80");
+    feed(9, "4000+80");
+    QCOMPARE(pFirst->runCount(), 1);
+
+    feed(eStray, "7000+80");
+    QVERIFY(pPersons->pendingRun());
+    QVERIFY(!pPersons->isRunInProgress());
+    QCOMPARE(pFirst->runCount(), nRuns == 1 ? 1 : 2);
+    QCOMPARE(pPersons->ownedRun() != nullptr, nRuns == 1);
+
+    if (bByTag)
+        pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagAnn));
+    else
+        pPersons->selectPlayerRun(nDan, -1);
+    QCOMPARE(pPersons->currentPlayer(), pNext);
+    QVERIFY(!pPersons->pendingRun() && !pPersons->ownedRun());
+
+    feed(0, "10000+80");
+    feed(1, "11000+80");
+    feed(9, "12500+80");
+    QCOMPARE(pNext->runCount(), 1);
+    QCOMPARE(pNext->runDuration(0), 2500);
+    QCOMPARE(pFirst->runCount(), 1);
+    QCOMPARE(pFirst->runDuration(0), 3000);
+    QCOMPARE(pPersons->heldRun(), pNext->run(0));
 }
 
 void TestTrainingPlayersHandler::abortResetAndRunDeletion()
