@@ -335,7 +335,8 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         bool bNewVersion = false;
         {
             QMutexLocker lock(&oMutex);
-            if (sMessage.aData[0] != nFirmwareVersion) {
+            // An OK without data carries no version: its zero-filled byte is not one.
+            if (sMessage.nDataLength >= 1 && sMessage.aData[0] != nFirmwareVersion) {
                 nFirmwareVersion = sMessage.aData[0];
                 bNewVersion = true;
             }

@@ -73,6 +73,7 @@ private slots:
     void finishWhileReceivingAndWhileIdle();
     void finishDuringConfigurationStopsIt();
     void masterTimeInTheMillisecondOfTheAnswer();
+    void okWithoutDataKeepsTheFirmwareVersion();
     void displayFramesOnlyWhileReceiving();
     void staleQueueIsNotSentAtConnect();
     void parameterAndPositioningChanges();
@@ -358,6 +359,26 @@ void TestRFMaster::masterTimeInTheMillisecondOfTheAnswer()
     QTRY_COMPARE(seen.size(), 1);
     QVERIFY(seen.at(0).bOk);
     QVERIFY2(seen.at(0).nTime - mark < 200, qPrintable(QString::number(seen.at(0).nTime - mark)));
+
+    // Extrapolated across the receiver clock's wrap at 2^32.
+    pEmulator->setMasterClock(0xFFFFFF00u);
+    pEmulator->sendMasterTime();
+    quint32 now = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(pLink->masterTimeNow(now) && now < 0x10000000u, 5000);
+    const quint32 behind = pEmulator->masterClock() - now;
+    QVERIFY2(behind < 500, qPrintable(QString::number(behind)));
+}
+
+void TestRFMaster::okWithoutDataKeepsTheFirmwareVersion()
+{
+    makeLink();
+    QSignalSpy versions(pLink.get(), &RF_master::onFirmwareVersionUpdate_signal);
+    QVERIFY(pLink->serialCommunication()->openPort(pEmulator->portName()) == Result::Done);
+    pEmulator->sendRaw(hex("2303aa072a" "2302aa2a" "2303aa072a" "2303aa082a"));
+    QTRY_COMPARE(pLink->firmwareVersion(), quint32(8));
+    QCOMPARE(versions.count(), 2);
+    QCOMPARE(versions.at(0).at(0).toUInt(), 7u);
+    QCOMPARE(versions.at(1).at(0).toUInt(), 8u);
 }
 
 void TestRFMaster::displayFramesOnlyWhileReceiving()
