@@ -299,7 +299,6 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
     bool bConnectCommand = false;
     {
         QMutexLocker lock(&oMutex);
-        sLastMessage = sMessage;
         if (nAwaitedRequest != 0 && sLastResponse.nCode == Response::None
             && answersRequest(nAwaitedRequest, sMessage.nCode))
             sLastResponse = sMessage;
@@ -399,7 +398,7 @@ void RF_master::onComPortUSBDongle_Disconnected_slot(QString sRemovedPort)
         bPortOpenedByLink = false;
     }
     SYSLOG_FUNC('D', "going to disconnect port immediatelly");
-    emit onSerialPortConnectOrder_signal(false, QString(), nullptr);
+    orderPortClose();
     setConnectionCommand(Training::Disconnect);
     emit onAccidantlyDisconnected_signal();
 }

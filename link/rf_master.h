@@ -127,7 +127,6 @@ private:
     bool bReceiving = false;
     bool bForward = false;
     bool bDisconnecting = false;  // from state 11 to the end of the disconnect sequence
-    ser_com_messages::TMessage sLastMessage;   // the latest message of any code
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
     quint8 nAwaitedRequest = 0;                // request whose answer a step waits for; 0: none
     quint32 nMasterTime = 0;

@@ -38,11 +38,7 @@ void SerialChecker::refresh(bool bForce)
     scanAvailablePorts(lNew);
     if (!bForce && lNew == lDevices)
         return;
-    lDevices.clear();
-    for (const TSerialDevice& device : lNew) {
-        SYSLOG('D', "%s %s", qUtf8Printable(device.sPortName), qUtf8Printable(device.sSerialNumber));
-        lDevices.append(device);
-    }
+    lDevices = lNew;
     emit onUpdate(lDevices);
 }
 

@@ -35,6 +35,13 @@ QStringList traces(const QSignalSpy& spy)
     return list;
 }
 
+// A received frame opens the busy period once the trigger delay has passed.
+bool enterBusyPeriod(TxMsgSender& sender, const QSignalSpy& log)
+{
+    sender.onMessageReceived_slot();
+    return QTest::qWaitFor([&] { return traces(log).contains(QStringLiteral("TX send Trigger Timer")); });
+}
+
 } // namespace
 
 class TestTxMsgSender : public QObject
@@ -66,9 +73,7 @@ void TestTxMsgSender::sendsDirectlyUntilFramesArrive()
     QCOMPARE(traces(log), QStringList { "TX: Send - direct" });
     QVERIFY(sender.isIdle());
 
-    // A received frame opens the busy period 10 ms later.
-    sender.onMessageReceived_slot();
-    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    QVERIFY(enterBusyPeriod(sender, log));
     sender.onSendMessage_slot(beep(2), false);
     QCOMPARE(traces(log).last(), QStringLiteral("TX: Send - append"));
     QCOMPARE(sent.count(), 1);
@@ -80,8 +85,7 @@ void TestTxMsgSender::forcedGoesOutWhileBusy()
     TxMsgSender sender;
     QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
     QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
-    sender.onMessageReceived_slot();
-    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    QVERIFY(enterBusyPeriod(sender, log));
 
     sender.onSendMessage_slot(beep(1), false);
     sender.onSendMessage_slot(beep(2), true);
@@ -106,8 +110,7 @@ void TestTxMsgSender::drainsInBatchesOfFive()
     TxMsgSender sender;
     QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
     QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
-    sender.onMessageReceived_slot();
-    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    QVERIFY(enterBusyPeriod(sender, log));
     sender.onCycleRefresh_slot(0);  // uses up the first window
     for (int i = 1; i <= 12; ++i)
         sender.onSendMessage_slot(beep(i), false);
@@ -133,8 +136,7 @@ void TestTxMsgSender::flushesQueueInOrderAfterTimeout()
     TxMsgSender sender;
     QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
     QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
-    sender.onMessageReceived_slot();
-    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    QVERIFY(enterBusyPeriod(sender, log));
     sender.onCycleRefresh_slot(0);
     for (int i = 1; i <= 8; ++i)
         sender.onSendMessage_slot(beep(i), false);
@@ -152,8 +154,7 @@ void TestTxMsgSender::clearDropsQueuedMessages()
     TxMsgSender sender;
     QSignalSpy sent(&sender, &TxMsgSender::onSendMessageToSerialCom_signal);
     QSignalSpy log(&sender, &TxMsgSender::onSerialPortWriteToLog_signal);
-    sender.onMessageReceived_slot();
-    QTRY_VERIFY(traces(log).contains(QStringLiteral("TX send Trigger Timer")));
+    QVERIFY(enterBusyPeriod(sender, log));
     sender.onCycleRefresh_slot(0);
     sender.onSendMessage_slot(beep(1), false);
     sender.onSendMessage_slot(beep(2), false);
