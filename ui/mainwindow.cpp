@@ -10,6 +10,7 @@
 #include "igui.h"
 #include "logger.h"
 #include "playerstable.h"
+#include "playerstable_widgets.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
 #include "picture.h"
@@ -94,17 +95,12 @@ MainWindow::MainWindow(QWidget* parent)
 
     bInitialising = false;
 
-    // The name-bound slot runs too; the title it sets is the same both times.
-    if (!connect(ui->spinBox_RFChannel, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_RFChannel_valueChanged(int))))
-        SYSLOG_FUNC('F', "connect spinBox_RFChannel failed");
-
     setPushButtonsFocusPolicy(this, Qt::NoFocus);
 
     // The selector's boxes and APPLY need the finished window.
     pPlayersSelector->setTrainingUi(pTrainingUI);
     pPlayersSelector->setMainWindow(this);
 
-    restoreState(layoutStore().value(QStringLiteral("mainwindow_windowState")).toByteArray(), 0);
     restoreLayout();
 }
 
@@ -164,13 +160,10 @@ void MainWindow::createTemplateEditor()
     widgets.spinBox_LapRun_LapDistance = ui->spinBox_LapRun_LapDistance;
     pTemplateEditor = new TemplateEditor(&widgets, this);
 
-    if (!connect(pTemplateEditor, SIGNAL(onShowMessage_signal(GUI::TMessageBoxType, QString, QString)), this,
-                 SLOT(onShowMessage_slot(GUI::TMessageBoxType, QString, QString))))
-        SYSLOG_FUNC('F', "connect template editor onShowMessage_signal failed");
+    connect(pTemplateEditor, &TemplateEditor::onShowMessage_signal, this, &MainWindow::onShowMessage_slot);
     registerController(pTemplateEditor);
-    if (!connect(pTemplateEditor, SIGNAL(onTemplateDialogClose_signal()), pTemplateDialog,
-                 SLOT(on_CloseWindowRequest_slot())))
-        SYSLOG_FUNC('F', "connect onTemplateDialogClose_signal failed");
+    connect(pTemplateEditor, &TemplateEditor::onTemplateDialogClose_signal, pTemplateDialog,
+            &TemplateDialog::on_CloseWindowRequest_slot);
 }
 
 void MainWindow::on_pushButton_Templates_clicked()
@@ -213,11 +206,10 @@ void MainWindow::createPlayersTable()
     pPlayersTable = new PlayersTable(&widgets, this);
     registerController(pPlayersTable);
     // The header and names tables follow the data table's size.
-    if (!connect(this, SIGNAL(onResizeEvent_signal()), pPlayersTable->tableWidgets(), SLOT(on_Resize_slot())))
-        SYSLOG_FUNC('F', "connect onResizeEvent_signal to the results table failed");
+    connect(this, &MainWindow::onResizeEvent_signal, pPlayersTable->tableWidgets(),
+            &PlayersTable_Widgets::on_Resize_slot);
     // The results table decides what the Space key does.
-    if (!connect(this, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int))))
-        SYSLOG_FUNC('F', "connect onKeyPressed_signal to the results table failed");
+    connect(this, &MainWindow::onKeyPressed_signal, pPlayersTable, &PlayersTable::onKeyPressed_slot);
 }
 
 void MainWindow::createRFComWidgets()
@@ -289,11 +281,10 @@ void MainWindow::createPersonsSelector()
     widgets.pushButton_Reload = pGroupPersonDialog->reloadButton();
     pPlayersSelector = new PlayersSelector_Tree(&widgets, this);
     registerController(pPlayersSelector);
-    if (!connect(pGroupPersonDialog, SIGNAL(on_showEvent_signal()), pPlayersSelector, SLOT(onShowDialog_slot())))
-        SYSLOG_FUNC('F', "connect on_showEvent_signal failed");
-    if (!connect(pPlayersSelector, SIGNAL(onDialogCloseRequest_signal()), pGroupPersonDialog,
-                 SLOT(on_dialogCloseRequest_slot())))
-        SYSLOG_FUNC('F', "connect onDialogCloseRequest_signal failed");
+    connect(pGroupPersonDialog, &GroupPersonDialog::on_showEvent_signal, pPlayersSelector,
+            &PlayersSelector_Tree::onShowDialog_slot);
+    connect(pPlayersSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pGroupPersonDialog,
+            &GroupPersonDialog::on_dialogCloseRequest_slot);
 }
 
 void MainWindow::createTrainingUI()
@@ -308,8 +299,8 @@ void MainWindow::createTrainingUI()
     widgets.label_TrainingDateTime = ui->label_TrainingDateTime;
     pTrainingUI = new TrainingUI(&widgets, this);
     registerController(pTrainingUI);
-    if (!connect(pTrainingUI, SIGNAL(onCommitAllData_signal()), pTemplateEditor, SLOT(on_commitAllData_slot())))
-        SYSLOG_FUNC('F', "connect onCommitAllData_signal failed");
+    connect(pTrainingUI, &TrainingUI::onCommitAllData_signal, pTemplateEditor,
+            &TemplateEditor::on_commitAllData_slot);
     // A template save that clears the training first offers to save its runs.
     TrainingUI* pCommands = pTrainingUI;
     pTemplateEditor->setTrainingSaver([pCommands]() { return pCommands->saveTraining(); });
@@ -359,6 +350,7 @@ void MainWindow::saveLayout()
 void MainWindow::restoreLayout()
 {
     const QSettings settings = layoutStore();
+    restoreState(settings.value(QStringLiteral("mainwindow_windowState")).toByteArray(), 0);
     restoreGeometry(settings.value(QStringLiteral("mainwindow_geometry")).toByteArray());
 
     bool bX = false;
@@ -385,10 +377,7 @@ void MainWindow::registerController(iGui* pController)
     if (!pController)
         return;
     lControllers.append(pController);
-    if (!connect(pController,
-                 SIGNAL(onShowQMessageBox_signal(iGui*, QString, QString, QMessageBox::StandardButtons)), this,
-                 SLOT(onShowQMessageBox_slot(iGui*, QString, QString, QMessageBox::StandardButtons))))
-        SYSLOG_FUNC('F', "connect onShowQMessageBox_signal of %s failed", pController->metaObject()->className());
+    connect(pController, &iGui::onShowQMessageBox_signal, this, &MainWindow::onShowQMessageBox_slot);
 }
 
 int MainWindow::init()
@@ -445,9 +434,7 @@ void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString 
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(500, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
-    if (!connect(box, SIGNAL(buttonClicked(QAbstractButton*)), oObject,
-                 SLOT(on_qMessageBox_buttonClicked_slot(QAbstractButton*))))
-        SYSLOG_FUNC('F', "connect buttonClicked to %s failed", oObject->metaObject()->className());
+    connect(box, &QMessageBox::buttonClicked, oObject, &iGui::on_qMessageBox_buttonClicked_slot);
     box->exec();
     delete box;
 }

@@ -42,16 +42,16 @@ TrainingUI::TrainingUI(const TWidgets* widgets, QObject* parent)
 {
     if (widgets)
         sWidgets = *widgets;
-    const QList<QPair<QAction*, const char*>> actions = {
-        {sWidgets.action_New, SLOT(onActionNew_click_slot())},
-        {sWidgets.action_Open, SLOT(onActionOpen_click_slot())},
-        {sWidgets.action_Save, SLOT(onActionSave_click_slot())},
-        {sWidgets.action_ExportToXLS, SLOT(onActionExportToXLS_click_slot())},
-        {sWidgets.action_OpenReports, SLOT(onActionOpenReports_click_slot())},
+    const QList<QPair<QAction*, void (TrainingUI::*)()>> actions = {
+        {sWidgets.action_New, &TrainingUI::onActionNew_click_slot},
+        {sWidgets.action_Open, &TrainingUI::onActionOpen_click_slot},
+        {sWidgets.action_Save, &TrainingUI::onActionSave_click_slot},
+        {sWidgets.action_ExportToXLS, &TrainingUI::onActionExportToXLS_click_slot},
+        {sWidgets.action_OpenReports, &TrainingUI::onActionOpenReports_click_slot},
     };
     for (const auto& action : actions) {
-        if (action.first && !connect(action.first, SIGNAL(triggered()), this, action.second))
-            SYSLOG_FUNC('F', "connect triggered of %s failed", qUtf8Printable(action.first->text()));
+        if (action.first)
+            connect(action.first, &QAction::triggered, this, action.second);
     }
 }
 
