@@ -16,6 +16,8 @@
 #include "rfidmanager.h"
 #include "systempreferencies.h"
 
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,22 +35,9 @@ constexpr int kClubs = 5;
 constexpr int kSquadsPerClub = 10; // 50 groups that hold persons
 constexpr int kTags = 300;
 
-struct Figures
-{
-    double best = 0;
-    double median = 0;
-};
-
-Figures summarize(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2]};
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::Figures;
+using bench::msSince;
+using bench::summarize;
 
 bool createData(QList<uint32_t>& squadIds)
 {

@@ -22,6 +22,8 @@
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 
+#include "benchsupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,22 +40,9 @@ constexpr int kPersons = 50;
 constexpr int kRuns = 20;
 constexpr int kGates = 6;
 
-struct Figures
-{
-    double best = 0;
-    double median = 0;
-};
-
-Figures summarize(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2]};
-}
-
-double msSince(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed() / 1e6;
-}
+using bench::Figures;
+using bench::msSince;
+using bench::summarize;
 
 uint32_t addGroup(PlayersDatabase* pDatabase, uint32_t nParent, const QString& sName)
 {

@@ -27,9 +27,9 @@ TrainingPlayersHandler* TrainingPlayersHandler::instance(QObject* parent)
 
 TrainingPlayersHandler::TrainingPlayersHandler(QObject* parent) : QObject(parent)
 {
+    // Runs only while measuring: entering that state starts it.
     oRestTimer.setInterval(1000);
     connect(&oRestTimer, &QTimer::timeout, this, &TrainingPlayersHandler::onRestTime_TimerTimeout_slot);
-    oRestTimer.start();
 }
 
 TrainingPlayersHandler::~TrainingPlayersHandler()
@@ -41,8 +41,6 @@ TrainingPlayersHandler::~TrainingPlayersHandler()
     destroyRun(pOwnedRun);
     lGates.clear();
     lBeepSchedule.clear();
-    delete pTrainingDate;
-    pTrainingDate = nullptr;
     if (pInstance == this)
         pInstance = nullptr;
 }
@@ -302,26 +300,22 @@ void TrainingPlayersHandler::refreshTable()
 
 void TrainingPlayersHandler::setTrainingDateTime(const QDateTime& oDateTime)
 {
-    if (!pTrainingDate)
-        pTrainingDate = new QDateTime(oDateTime);
-    else
-        *pTrainingDate = oDateTime;
-    emit onSetTrainingDataTime_signal(*pTrainingDate, true);
+    oTrainingDate = oDateTime;
+    emit onSetTrainingDataTime_signal(*oTrainingDate, true);
     markEdited();
 }
 
 void TrainingPlayersHandler::clearTrainingDateTime()
 {
-    delete pTrainingDate;
-    pTrainingDate = nullptr;
+    oTrainingDate.reset();
     emit onSetTrainingDataTime_signal(QDateTime::currentDateTime(), false);
 }
 
 bool TrainingPlayersHandler::trainingDateTime(QDateTime* pDateTime) const
 {
-    if (!pTrainingDate || !pDateTime)
+    if (!oTrainingDate || !pDateTime)
         return false;
-    *pDateTime = *pTrainingDate;
+    *pDateTime = *oTrainingDate;
     return true;
 }
 
@@ -696,7 +690,6 @@ void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
         oRestTimer.stop();
         return;
     }
-    oRestTimer.start(1000);
     bool bCounted = false;
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
         Run* pLast = pItem->lastRun();

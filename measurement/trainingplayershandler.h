@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 class Player;
 class QDomDocument;
 class QDomElement;
@@ -202,7 +204,7 @@ private:
     QList<float> lTempo;
     QMap<qint32, qint32> mDistances;
     QList<TBeepRecord> lBeepSchedule;
-    QDateTime* pTrainingDate = nullptr;
+    std::optional<QDateTime> oTrainingDate;
     bool bDistancesValid = false;
     TrainingPlayerItem* pCurrentPlayer = nullptr;
     TrainingPlayerItem* pNextPlayer = nullptr;

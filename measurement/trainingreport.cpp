@@ -31,8 +31,8 @@ constexpr double kTallRow = 26.0;
 QString startTypeText(int eType)
 {
     switch (eType) {
-    case 0: return QStringLiteral("Normal");
-    case 1: return QStringLiteral("Flying");
+    case Training::StartType_Normal: return QStringLiteral("Normal");
+    case Training::StartType_Flying: return QStringLiteral("Flying");
     default: return QStringLiteral("---");
     }
 }
@@ -40,9 +40,9 @@ QString startTypeText(int eType)
 QString runTypeText(int eType)
 {
     switch (eType) {
-    case 0: return QStringLiteral("Run");
-    case 1: return QStringLiteral("Shuttle");
-    case 2: return QStringLiteral("Lap");
+    case Training::RunType_Common: return QStringLiteral("Run");
+    case Training::RunType_Shuttle: return QStringLiteral("Shuttle");
+    case Training::RunType_Lap: return QStringLiteral("Lap");
     default: return QStringLiteral("---");
     }
 }

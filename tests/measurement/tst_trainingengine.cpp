@@ -317,12 +317,8 @@ void TestTrainingEngine::flyingLapRun()
 {
     // Gates 11 (start, lap and final gate) and 12; two laps of 20 m (11 -> 12 10 m,
     // 12 -> 11 the remaining 10 m), 40 m in all; rest 2 s, audio start, no tempo.
-    TemplateParams oTemplate;
+    TemplateParams oTemplate = twoGateCourse();
     oTemplate.setRunType(Training::RunType_Lap);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
     oTemplate.setDistance(0, 10);
     oTemplate.setLapRunNrOfLaps(2);
     oTemplate.setTotalDistance(40);
@@ -375,12 +371,8 @@ void TestTrainingEngine::shuttleRunsBothWays()
 {
     // Gates 11 (0) and 12 (9), 20 m apart; two runs, rest 2 s, audio start,
     // tempo 10 m/s for the first run and 4 m/s for the second.
-    TemplateParams oTemplate;
+    TemplateParams oTemplate = twoGateCourse();
     oTemplate.setRunType(Training::RunType_Shuttle);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
     oTemplate.setDistance(0, 20);
     oTemplate.setTotalDistance(20);
     oTemplate.setNrOfRuns(2);
