@@ -50,7 +50,6 @@ void Picture::on_pushButton_Upload_clicked_slot()
 void Picture::on_pushButton_Clear_clicked_slot()
 {
     clearPicture();
-    update();
 }
 
 void Picture::paintEvent(QPaintEvent*)
@@ -58,7 +57,5 @@ void Picture::paintEvent(QPaintEvent*)
     if (sFileName.isEmpty())
         return;
     QPainter painter(this);
-    painter.save();
     drawPixmapFileScaled(&painter, sFileName, 0, 0, width(), height(), keepAspect);
-    painter.restore();
 }

@@ -42,9 +42,6 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
     qRegisterMetaType<TableValues::DisplayMode>("TableValues::DisplayMode");
     qRegisterMetaType<TableValues::InterimMode>("TableValues::InterimMode");
 
-    if (sWidgets.tableWidget_PlayersTable_Data)
-        sWidgets.tableWidget_PlayersTable_Data->setContextMenuPolicy(Qt::CustomContextMenu);
-
     PlayersTable_Widgets::TWidgets sTableWidgets;
     sTableWidgets.tableWidget_PlayersTable_NamesHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
     sTableWidgets.tableWidget_PlayersTable_Names = sWidgets.tableWidget_PlayersTable_Names;

@@ -13,6 +13,8 @@
 #include <QSpacerItem>
 #include <QTableWidget>
 
+#include <climits>
+
 namespace {
 const char* const kDeleteRun = "Delete Run";
 
@@ -106,81 +108,50 @@ void PlayersTable_Widgets::connectOrLog(const QObject* sender, const char* signa
 
 // ---------------------------------------------------------------- setters
 
-bool PlayersTable_Widgets::setRunCount(int nCount)
+bool PlayersTable_Widgets::setLayoutValue(int& nField, int nValue, int nMin, int nMax)
 {
-    if (nCount <= 0)
+    if (nValue < nMin || nValue > nMax)
         return false;
-    if (nCount != nRunCount) {
-        nRunCount = nCount;
+    if (nValue != nField) {
+        nField = nValue;
         relayout();
     }
     return true;
+}
+
+bool PlayersTable_Widgets::setRunCount(int nCount)
+{
+    return setLayoutValue(nRunCount, nCount, 1, INT_MAX);
 }
 
 bool PlayersTable_Widgets::setSubColumnsPerRun(int nCount)
 {
-    if (nCount <= 0)
-        return false;
-    if (nCount != nSubColumnsPerRun) {
-        nSubColumnsPerRun = nCount;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nSubColumnsPerRun, nCount, 1, INT_MAX);
 }
 
 bool PlayersTable_Widgets::setNameColumnCount(int nCount)
 {
-    if (nCount < 0)
-        return false;
-    if (nCount != nNameColumnCount) {
-        nNameColumnCount = nCount;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nNameColumnCount, nCount, 0, INT_MAX);
 }
 
 bool PlayersTable_Widgets::setPersonRowCount(int nCount)
 {
-    if (nCount < 0)
-        return false;
-    if (nCount != nRowCount) {
-        nRowCount = nCount;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nRowCount, nCount, 0, INT_MAX);
 }
 
 bool PlayersTable_Widgets::setHeaderRowHeight(int nHeight)
 {
-    if (nHeight < 5 || nHeight > 50)
-        return false;
-    if (nHeight != nHeaderRowHeight) {
-        nHeaderRowHeight = nHeight;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nHeaderRowHeight, nHeight, 5, 50);
 }
 
 bool PlayersTable_Widgets::setBodyRowHeight(int nHeight)
 {
-    if (nHeight < 5 || nHeight > 50)
-        return false;
-    if (nHeight != nBodyRowHeight) {
-        nBodyRowHeight = nHeight;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nBodyRowHeight, nHeight, 5, 50);
 }
 
 bool PlayersTable_Widgets::setDataColumnWidth(int nWidth)
 {
-    if (nWidth < 50 || nWidth > 500)
-        return false;
-    if (nWidth != nDataColumnWidth) {
-        nDataColumnWidth = nWidth;
-        relayout();
-    }
-    return true;
+    return setLayoutValue(nDataColumnWidth, nWidth, 50, 500);
 }
 
 // ---------------------------------------------------------------- cells

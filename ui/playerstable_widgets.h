@@ -104,6 +104,8 @@ public slots:
     void on_TableNames_itemSelectionChanged_slot();
 
 private:
+    // Stores a value within nMin..nMax (false otherwise); a change relayouts.
+    bool setLayoutValue(int& nField, int nValue, int nMin, int nMax);
     bool isDataCell(int nRun, int nSub, int nRow) const;
     void selectRunBlock(int nRow, int nRun);
     void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);

@@ -39,7 +39,3 @@ void TemplateDialog::on_pushButton_Close_clicked()
 {
     reject();
 }
-
-void TemplateDialog::on_pushButton_LoadTemplate_clicked()
-{
-}

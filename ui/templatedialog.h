@@ -29,8 +29,6 @@ public slots:
 
 private slots:
     void on_pushButton_Close_clicked();
-    // The editor has its own connection to LOAD.
-    void on_pushButton_LoadTemplate_clicked();
 
 private:
     Ui::TemplateDialog* ui = nullptr;

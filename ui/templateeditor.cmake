@@ -1,5 +1,5 @@
+# customscrollbar.* is listed by results.cmake.
 target_sources(ui_lib PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/customscrollbar.h ${CMAKE_CURRENT_LIST_DIR}/customscrollbar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/templateeditor.h ${CMAKE_CURRENT_LIST_DIR}/templateeditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/templateparamstable_gateid_delegate.h
     ${CMAKE_CURRENT_LIST_DIR}/templateparamstable_gateid_delegate.cpp

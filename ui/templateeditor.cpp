@@ -64,11 +64,12 @@ int clampToSpinBox(int value, const QSpinBox* pSpinBox)
 
 TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
     : iGui(parent)
+    , sWidgets(*widgets)
     , oTemplate(SystemPreferencies::instance()->templatesDir())
     , oCheckTemplate(SystemPreferencies::instance()->templatesDir())
+    , oTemplatesDir(SystemPreferencies::instance()->templatesDir())
 {
-    pWidgets = new TWidgets(*widgets);
-    setNameValidator(pWidgets->lineEdit_Name);
+    setNameValidator(sWidgets.lineEdit_Name);
 
     pGateIdDelegate = new TemplateParamsTable_GateID_Delegate(this, &oTemplate);
     pGateIdDelegate->setMinimum(0);
@@ -78,25 +79,24 @@ TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
     pDistanceDelegate->setMaximum(10000);
     modelParams = new QStandardItemModel();
 
-    pWidgets->spinBox_NrOfStations->setRange(1, TemplateParams::MaxStations);
-    pWidgets->spinBox_NrOfRuns->setRange(1, kMaxRuns);
-    pWidgets->spinBox_LapRun_NrOfLaps->setRange(1, kMaxLaps);
-    pWidgets->tableView_StationsParameters->setModel(modelParams);
-    pWidgets->tableView_StationsParameters->setCornerButtonEnabled(false);
-    pWidgets->tableWidget_Tempo->setCornerButtonEnabled(false);
-    pWidgets->spinBox_TotalDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    pWidgets->spinBox_LapRun_LapDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    sWidgets.spinBox_NrOfStations->setRange(1, TemplateParams::MaxStations);
+    sWidgets.spinBox_NrOfRuns->setRange(1, kMaxRuns);
+    sWidgets.spinBox_LapRun_NrOfLaps->setRange(1, kMaxLaps);
+    sWidgets.tableView_StationsParameters->setModel(modelParams);
+    sWidgets.tableView_StationsParameters->setCornerButtonEnabled(false);
+    sWidgets.tableWidget_Tempo->setCornerButtonEnabled(false);
+    sWidgets.spinBox_TotalDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    sWidgets.spinBox_LapRun_LapDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
 
     connectWidgets();
     setupTables();
 
-    pTemplatesDir = new QDir(SystemPreferencies::instance()->templatesDir());
-    if (!pTemplatesDir->exists())
-        pTemplatesDir->mkpath(QStringLiteral("."));
-    pTemplatesDir->setFilter(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
-    pTemplatesDir->setSorting(QDir::Name | QDir::IgnoreCase);
+    if (!oTemplatesDir.exists())
+        oTemplatesDir.mkpath(QStringLiteral("."));
+    oTemplatesDir.setFilter(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    oTemplatesDir.setSorting(QDir::Name | QDir::IgnoreCase);
 
-    const QFontMetrics metrics(boldFont(pWidgets->tableView_StationsParameters));
+    const QFontMetrics metrics(boldFont(sWidgets.tableView_StationsParameters));
     nFinishColumnWidth = metrics.horizontalAdvance(QStringLiteral("Finish")) + 10;
     nStartFinishColumnWidth = metrics.horizontalAdvance(QStringLiteral("Start / Finish")) + 10;
 
@@ -106,18 +106,16 @@ TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
 
 TemplateEditor::~TemplateEditor()
 {
-    delete pWidgets;
     delete modelParams;
     delete pGateIdDelegate;
     delete pDistanceDelegate;
-    delete pTemplatesDir;
     delete pGateCornerLabel.data();
     delete pRunCornerLabel.data();
 }
 
 void TemplateEditor::connectWidgets()
 {
-    const TWidgets& w = *pWidgets;
+    const TWidgets& w = sWidgets;
     connectOrLog(w.lineEdit_Name, SIGNAL(editingFinished()), this, SLOT(on_lineEdit_Name_editingFinished()));
     connectOrLog(w.spinBox_NrOfStations, SIGNAL(valueChanged(int)), this,
                  SLOT(on_spinBox_NrOfStations_valueChanged(int)));
@@ -157,8 +155,8 @@ void TemplateEditor::connectWidgets()
 
 void TemplateEditor::setupTables()
 {
-    QTableView* gates = pWidgets->tableView_StationsParameters;
-    QTableWidget* tempo = pWidgets->tableWidget_Tempo;
+    QTableView* gates = sWidgets.tableView_StationsParameters;
+    QTableWidget* tempo = sWidgets.tableWidget_Tempo;
 
     pGatesScrollBar = new CustomScrollBar(gates);
     gates->setHorizontalScrollBar(pGatesScrollBar);
@@ -218,8 +216,8 @@ void TemplateEditor::setStateFlags(AppState::TAppStateFlags sFlags)
 void TemplateEditor::onPreferencesUpdate()
 {
     const QString unit = SystemPreferencies::instance()->distanceUnitLabel();
-    pWidgets->label_TotalDistanceUnits->setText(unit);
-    pWidgets->label_LapRun_LapDistanceUnits->setText(unit);
+    sWidgets.label_TotalDistanceUnits->setText(unit);
+    sWidgets.label_LapRun_LapDistanceUnits->setText(unit);
     rebuildTempoTable();
 }
 
@@ -236,7 +234,7 @@ void TemplateEditor::on_setTemplate_slot(TemplateParams oTemplateParams)
 
 void TemplateEditor::commitWidgets()
 {
-    const TWidgets& w = *pWidgets;
+    const TWidgets& w = sWidgets;
     if (w.lineEdit_Name->text() != oTemplate.name)
         oTemplate.setName(w.lineEdit_Name->text().trimmed());
     oTemplate.setNrOfStation(static_cast<uint>(w.spinBox_NrOfStations->value()));
@@ -252,7 +250,7 @@ void TemplateEditor::on_lineEdit_Name_editingFinished()
 {
     if (bFilling)
         return;
-    const QString text = pWidgets->lineEdit_Name->text();
+    const QString text = sWidgets.lineEdit_Name->text();
     if (text != oTemplate.name)
         oTemplate.setName(text.trimmed());
     // The name reaches the training with the next application.
@@ -287,7 +285,7 @@ void TemplateEditor::on_spinBox_LapRun_LapDistance_editingFinished()
 {
     if (oTemplate.runType == Training::RunType_Lap) {
         updateTotalFromLapDistance();
-        const int value = pWidgets->spinBox_LapRun_LapDistance->value();
+        const int value = sWidgets.spinBox_LapRun_LapDistance->value();
         if (oTemplate.nrOfStation == 1 && value != oTemplate.distance(0)) {
             oTemplate.setDistance(0, static_cast<uint>(value));
             rebuildGatesTable();
@@ -301,7 +299,7 @@ void TemplateEditor::on_spinBox_RestTime_Min_valueChanged(int arg1)
 {
     if (bFilling)
         return;
-    oTemplate.setRestTime(arg1 * 60 + pWidgets->spinBox_RestTime_sec->value());
+    oTemplate.setRestTime(arg1 * 60 + sWidgets.spinBox_RestTime_sec->value());
     updateAudioStartVisibility();
     applyTemplate();
     markEdited();
@@ -311,7 +309,7 @@ void TemplateEditor::on_spinBox_RestTime_Sec_valueChanged(int arg1)
 {
     if (bFilling)
         return;
-    oTemplate.setRestTime(pWidgets->spinBox_RestTime_min->value() * 60 + arg1);
+    oTemplate.setRestTime(sWidgets.spinBox_RestTime_min->value() * 60 + arg1);
     updateAudioStartVisibility();
     applyTemplate();
     markEdited();
@@ -319,7 +317,7 @@ void TemplateEditor::on_spinBox_RestTime_Sec_valueChanged(int arg1)
 
 void TemplateEditor::on_spinBox_TotalDistance_editingFinished()
 {
-    const int value = pWidgets->spinBox_TotalDistance->value();
+    const int value = sWidgets.spinBox_TotalDistance->value();
     const bool bChanged = value != oTemplate.totalDistance;
     if (bChanged)
         oTemplate.setTotalDistance(value);
@@ -406,9 +404,9 @@ void TemplateEditor::on_checkBox_AllowTempo_toggled(bool checked)
 QRadioButton* TemplateEditor::runTypeButton(int t) const
 {
     switch (t) {
-    case Training::RunType_Common: return pWidgets->radioButton_RunType_CommonRun;
-    case Training::RunType_Shuttle: return pWidgets->radioButton_RunType_ShuttleRun;
-    case Training::RunType_Lap: return pWidgets->radioButton_RunType_Lap;
+    case Training::RunType_Common: return sWidgets.radioButton_RunType_CommonRun;
+    case Training::RunType_Shuttle: return sWidgets.radioButton_RunType_ShuttleRun;
+    case Training::RunType_Lap: return sWidgets.radioButton_RunType_Lap;
     default: return nullptr;
     }
 }
@@ -417,8 +415,8 @@ void TemplateEditor::updateRunTypeChoice()
 {
     // A single gate is always a lap run.
     const bool bChoice = oTemplate.nrOfStation != 1;
-    pWidgets->radioButton_RunType_CommonRun->setVisible(bChoice);
-    pWidgets->radioButton_RunType_ShuttleRun->setVisible(bChoice);
+    sWidgets.radioButton_RunType_CommonRun->setVisible(bChoice);
+    sWidgets.radioButton_RunType_ShuttleRun->setVisible(bChoice);
 }
 
 void TemplateEditor::setNrOfStations(int n)
@@ -440,15 +438,15 @@ void TemplateEditor::setNrOfStations(int n)
                 else
                     oTemplate.nrOfStation = nPrevious;
                 oTemplate.setGateId(0, static_cast<uint8_t>(nPreviousFirstId));
-                const QSignalBlocker blocker(pWidgets->spinBox_NrOfStations);
-                pWidgets->spinBox_NrOfStations->setValue(std::max(1, nPrevious));
+                const QSignalBlocker blocker(sWidgets.spinBox_NrOfStations);
+                sWidgets.spinBox_NrOfStations->setValue(std::max(1, nPrevious));
                 rebuildGatesTable();
                 return;
             }
         }
         // The one gate's distance is the lap distance shown beside it, not a
         // segment left over from the longer course.
-        const int nLapDistance = pWidgets->spinBox_LapRun_LapDistance->value();
+        const int nLapDistance = sWidgets.spinBox_LapRun_LapDistance->value();
         if (oTemplate.distance(0) != nLapDistance)
             oTemplate.setDistance(0, static_cast<uint>(nLapDistance));
     } else {
@@ -491,9 +489,9 @@ void TemplateEditor::setStartType(int t)
 {
     oTemplate.setStartType(static_cast<Training::TStartType>(t));
     if (t == Training::StartType_Normal)
-        pWidgets->radioButton_StartType_Normal->setChecked(true);
+        sWidgets.radioButton_StartType_Normal->setChecked(true);
     else if (t == Training::StartType_Flying)
-        pWidgets->radioButton_StartType_Flying->setChecked(true);
+        sWidgets.radioButton_StartType_Flying->setChecked(true);
     updateAudioStartVisibility();
     rebuildGatesTable();
 }
@@ -518,10 +516,10 @@ bool TemplateEditor::setRunType(int t, bool bAsk)
 
     if (QRadioButton* button = runTypeButton(t))
         button->setChecked(true);
-    pWidgets->label_NrOfSprints->setText(QStringLiteral("# of Runs"));
+    sWidgets.label_NrOfSprints->setText(QStringLiteral("# of Runs"));
     const bool bLap = t == Training::RunType_Lap;
-    pWidgets->label_LapRun_NrOfLaps->setVisible(bLap);
-    pWidgets->spinBox_LapRun_NrOfLaps->setVisible(bLap);
+    sWidgets.label_LapRun_NrOfLaps->setVisible(bLap);
+    sWidgets.spinBox_LapRun_NrOfLaps->setVisible(bLap);
     rebuildGatesTable();
     return bResult;
 }
@@ -529,25 +527,25 @@ bool TemplateEditor::setRunType(int t, bool bAsk)
 void TemplateEditor::updateLapDistanceWidgets(int eRunType)
 {
     const bool bLap = eRunType == Training::RunType_Lap;
-    pWidgets->label_LapRun_LapDistance->setVisible(bLap);
-    pWidgets->label_LapRun_LapDistanceUnits->setVisible(bLap);
-    pWidgets->spinBox_LapRun_LapDistance->setVisible(bLap);
-    pWidgets->label_TotalDistanceValue->setVisible(bLap);
-    pWidgets->spinBox_TotalDistance->setVisible(!bLap);
+    sWidgets.label_LapRun_LapDistance->setVisible(bLap);
+    sWidgets.label_LapRun_LapDistanceUnits->setVisible(bLap);
+    sWidgets.spinBox_LapRun_LapDistance->setVisible(bLap);
+    sWidgets.label_TotalDistanceValue->setVisible(bLap);
+    sWidgets.spinBox_TotalDistance->setVisible(!bLap);
 }
 
 void TemplateEditor::updateTotalFromLapDistance()
 {
-    const int total = pWidgets->spinBox_LapRun_LapDistance->value() * pWidgets->spinBox_LapRun_NrOfLaps->value();
-    pWidgets->spinBox_TotalDistance->setValue(total);
+    const int total = sWidgets.spinBox_LapRun_LapDistance->value() * sWidgets.spinBox_LapRun_NrOfLaps->value();
+    sWidgets.spinBox_TotalDistance->setValue(total);
     oTemplate.setTotalDistance(total);
-    pWidgets->label_TotalDistanceValue->setText(QString::number(total));
+    sWidgets.label_TotalDistanceValue->setText(QString::number(total));
 }
 
 void TemplateEditor::updateAudioStartVisibility()
 {
     // Visibility of its own: the window may not be shown (yet).
-    QCheckBox* checkBox = pWidgets->checkBox_AudioStart;
+    QCheckBox* checkBox = sWidgets.checkBox_AudioStart;
     if (oTemplate.restTime < 2) {
         if (!checkBox->isHidden()) {
             checkBox->hide();
@@ -598,7 +596,7 @@ TResult TemplateEditor::setTemplate(const TemplateParams& oTemplateParams)
     bFilling = true;
     pState->setLocked(true);
 
-    const TWidgets& w = *pWidgets;
+    const TWidgets& w = sWidgets;
     const QString sFolder = oTemplate.folder;
     oTemplate = oTemplateParams;
     // Saves always go to the templates folder, wherever the record came from.
@@ -666,7 +664,7 @@ void TemplateEditor::resetTemplate()
     bApplyBlocked = true;
     oTemplate.reset();
 
-    const TWidgets& w = *pWidgets;
+    const TWidgets& w = sWidgets;
     {
         const QSignalBlocker blocker(w.lineEdit_Name);
         w.lineEdit_Name->clear();
@@ -774,15 +772,15 @@ QString TemplateEditor::templateFileName(const QString& name)
 
 void TemplateEditor::refreshTemplatesList()
 {
-    QTreeWidget* tree = pWidgets->treeWidget_Templates;
-    pTemplatesDir->refresh();
+    QTreeWidget* tree = sWidgets.treeWidget_Templates;
+    oTemplatesDir.refresh();
     tree->clear();
     tree->setColumnCount(2);
     tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("FileName")});
     tree->hideColumn(1);
-    const QFileInfoList entries = pTemplatesDir->entryInfoList();
+    const QFileInfoList entries = oTemplatesDir.entryInfoList();
     for (const QFileInfo& entry : entries) {
-        TemplateParams oListed(pTemplatesDir->path());
+        TemplateParams oListed(oTemplatesDir.path());
         // Listing must not put the settings stored in each file into force.
         if (oListed.loadFromFile(entry.absoluteFilePath(), false) != Result::Done || oListed.name.isEmpty())
             continue;
@@ -796,8 +794,8 @@ bool TemplateEditor::saveTemplateAs(const QString& name)
 {
     commitWidgets();
     const QString sFile = templateFileName(name);
-    pTemplatesDir->refresh();
-    const QFileInfoList entries = pTemplatesDir->entryInfoList();
+    oTemplatesDir.refresh();
+    const QFileInfoList entries = oTemplatesDir.entryInfoList();
     const bool bExists = std::any_of(entries.cbegin(), entries.cend(),
                                      [&sFile](const QFileInfo& entry) { return entry.baseName() == sFile; });
     if (bExists) {
@@ -883,7 +881,7 @@ TResult TemplateEditor::loadTemplate(const QString& path)
 
 void TemplateEditor::onLoadButtonClicked_slot()
 {
-    const QList<QTreeWidgetItem*> selected = pWidgets->treeWidget_Templates->selectedItems();
+    const QList<QTreeWidgetItem*> selected = sWidgets.treeWidget_Templates->selectedItems();
     if (selected.isEmpty())
         return;
     const QString path = selected.first()->text(1);
@@ -904,7 +902,7 @@ void TemplateEditor::on_treeWidget_templates_doubleClicked(QTreeWidgetItem* pIte
 
 void TemplateEditor::onDeleteButtonClicked_slot()
 {
-    const QList<QTreeWidgetItem*> selected = pWidgets->treeWidget_Templates->selectedItems();
+    const QList<QTreeWidgetItem*> selected = sWidgets.treeWidget_Templates->selectedItems();
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text(0);
@@ -915,7 +913,7 @@ void TemplateEditor::onDeleteButtonClicked_slot()
                         QMessageBox::Yes | QMessageBox::No)
         != ResultYes)
         return;
-    if (pTemplatesDir->remove(QFileInfo(path).absoluteFilePath()))
+    if (oTemplatesDir.remove(QFileInfo(path).absoluteFilePath()))
         refreshTemplatesList();
 }
 
@@ -927,7 +925,7 @@ void TemplateEditor::rebuildGatesTable()
         return;
     bTableRebuilding = true;
 
-    QTableView* table = pWidgets->tableView_StationsParameters;
+    QTableView* table = sWidgets.tableView_StationsParameters;
     modelParams->clear();
     modelParams->setRowCount(2);
     modelParams->setVerticalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Distance")});
@@ -1019,16 +1017,16 @@ void TemplateEditor::on_modelParams_ItemChanged_slot(QStandardItem* item)
     }
     const int sum = oTemplate.sumOfDistances();
     if (oTemplate.runType == Training::RunType_Common || oTemplate.runType == Training::RunType_Shuttle) {
-        if (sum != -1 && sum != pWidgets->spinBox_TotalDistance->value()) {
+        if (sum != -1 && sum != sWidgets.spinBox_TotalDistance->value()) {
             oTemplate.setTotalDistance(sum);
-            pWidgets->spinBox_TotalDistance->setValue(sum);
+            sWidgets.spinBox_TotalDistance->setValue(sum);
             applyTemplate();
             markEdited();
             return;
         }
     } else if (oTemplate.runType == Training::RunType_Lap && oTemplate.nrOfStation == 1) {
-        if (sum > 0 && sum != pWidgets->spinBox_LapRun_LapDistance->value()) {
-            pWidgets->spinBox_LapRun_LapDistance->setValue(sum);
+        if (sum > 0 && sum != sWidgets.spinBox_LapRun_LapDistance->value()) {
+            sWidgets.spinBox_LapRun_LapDistance->setValue(sum);
             updateTotalFromLapDistance();
             applyTemplate();
             markEdited();
@@ -1045,7 +1043,7 @@ void TemplateEditor::on_modelParams_ItemChanged_slot(QStandardItem* item)
 
 void TemplateEditor::rebuildTempoTable()
 {
-    QTableWidget* table = pWidgets->tableWidget_Tempo;
+    QTableWidget* table = sWidgets.tableWidget_Tempo;
     if (!oTemplate.tempoEnabled) {
         table->hide();
         return;
@@ -1106,7 +1104,7 @@ void TemplateEditor::on_tableTempo_ItemChanged_slot(QTableWidgetItem* item)
         }
         return;
     }
-    const QSignalBlocker blocker(pWidgets->tableWidget_Tempo);
+    const QSignalBlocker blocker(sWidgets.tableWidget_Tempo);
     item->setText(tempoText(oTemplate, column));
 }
 
@@ -1114,7 +1112,7 @@ void TemplateEditor::on_tableTempo_ItemChanged_slot(QTableWidgetItem* item)
 
 void TemplateEditor::fitGatesTableHeight(bool bScrollBarVisible)
 {
-    QTableView* table = pWidgets->tableView_StationsParameters;
+    QTableView* table = sWidgets.tableView_StationsParameters;
     const int rowHeight = QFontMetrics(boldFont(table)).height() + 6;
     table->setRowHeight(0, rowHeight);
     table->setRowHeight(1, rowHeight);
@@ -1127,7 +1125,7 @@ void TemplateEditor::fitGatesTableHeight(bool bScrollBarVisible)
 
 void TemplateEditor::fitTempoTableHeight(bool bScrollBarVisible)
 {
-    QTableWidget* table = pWidgets->tableWidget_Tempo;
+    QTableWidget* table = sWidgets.tableWidget_Tempo;
     const QFontMetrics metrics(boldFont(table));
     const int rowHeight = metrics.height() + 6;
     table->setRowHeight(0, rowHeight);
@@ -1153,7 +1151,7 @@ void TemplateEditor::on_TableTempo_HorizontalScrollBar_VisibleChange_slot(bool b
 
 void TemplateEditor::on_TableParams_ResizeCorner()
 {
-    QTableView* table = pWidgets->tableView_StationsParameters;
+    QTableView* table = sWidgets.tableView_StationsParameters;
     if (!pGateCornerLabel)
         return;
     pGateCornerLabel->setGeometry(0, 0, table->verticalHeader()->width(), table->horizontalHeader()->height());
@@ -1162,7 +1160,7 @@ void TemplateEditor::on_TableParams_ResizeCorner()
 
 void TemplateEditor::on_TableTempo_ResizeCorner()
 {
-    QTableWidget* table = pWidgets->tableWidget_Tempo;
+    QTableWidget* table = sWidgets.tableWidget_Tempo;
     if (!pRunCornerLabel || table->isHidden())
         return;
     pRunCornerLabel->setGeometry(0, 0, table->verticalHeader()->width(), table->horizontalHeader()->height());

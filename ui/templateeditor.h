@@ -4,6 +4,7 @@
 #include "resultcodes.h"
 #include "templateparams.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QString>
 
@@ -13,7 +14,6 @@ class CustomScrollBar;
 class QAbstractButton;
 class QAction;
 class QCheckBox;
-class QDir;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -172,7 +172,7 @@ private:
     QRadioButton* runTypeButton(int t) const;
     static bool isUsableTemplate(const TemplateParams& oTemplateParams, const char* sWhat);
 
-    TWidgets* pWidgets = nullptr;
+    TWidgets sWidgets;
     CustomScrollBar* pGatesScrollBar = nullptr;
     CustomScrollBar* pTempoScrollBar = nullptr;
     // Children of the tables: they may go before the editor.
@@ -189,6 +189,6 @@ private:
     bool bFilling = false;
     int nFinishColumnWidth = 0;
     int nStartFinishColumnWidth = 0;
-    QDir* pTemplatesDir = nullptr;
+    QDir oTemplatesDir;
     std::function<bool()> fnTrainingSaver;
 };
