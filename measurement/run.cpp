@@ -32,25 +32,21 @@ void Run::afterLoad() {}
 bool Run::acceptEventsGroup(station::TStationPosition ePosition, const EventsGroup* pGroup,
                             const StationConnectionStates& oStates)
 {
+    // The state on entry decides: a replay inside a check re-enters and moves eRunState.
+    const int eEntryState = eRunState;
+    if (eEntryState != RunState_Waiting && eEntryState != RunState_Running && eEntryState != RunState_Finished)
+        return false;
     uint nValue = 0;
-    switch (eRunState) {
-    case RunState_Waiting: {
-        RunStationEvents* pGate = checkStart(ePosition, pGroup, nValue, oStates);
-        if (!pGate)
-            return false;
-        // A replay inside checkStart may already have moved the run on.
-        if (eRunState == RunState_Waiting)
+    if (RunStationEvents* pGate = checkStart(ePosition, pGroup, nValue, oStates)) {
+        if (eEntryState == RunState_Waiting && eRunState == RunState_Waiting)
             eRunState = RunState_Running;
         afterStateChange();
         announceStart(pGate);
         return true;
     }
-    case RunState_Running: {
-        if (RunStationEvents* pGate = checkStart(ePosition, pGroup, nValue, oStates)) {
-            afterStateChange();
-            announceStart(pGate);
-            return true;
-        }
+    if (eEntryState == RunState_Waiting)
+        return false;
+    if (eEntryState == RunState_Running) {
         if (RunStationEvents* pGate = checkFinish(ePosition, pGroup, nValue, oStates)) {
             // A replay inside checkFinish can complete the run itself and has then
             // announced the finish with the right gate already; a second finish
@@ -64,27 +60,12 @@ bool Run::acceptEventsGroup(station::TStationPosition ePosition, const EventsGro
             }
             return true;
         }
-        RunStationEvents* pGate = acceptIntermediate(ePosition, pGroup);
-        if (!pGate)
-            return false;
-        announceAccepted(pGate);
-        return true;
     }
-    case RunState_Finished: {
-        if (RunStationEvents* pGate = checkStart(ePosition, pGroup, nValue, oStates)) {
-            afterStateChange();
-            announceStart(pGate);
-            return true;
-        }
-        RunStationEvents* pGate = acceptIntermediate(ePosition, pGroup);
-        if (!pGate)
-            return false;
-        announceAccepted(pGate);
-        return true;
-    }
-    default:
+    RunStationEvents* pGate = acceptIntermediate(ePosition, pGroup);
+    if (!pGate)
         return false;
-    }
+    announceAccepted(pGate);
+    return true;
 }
 
 void Run::afterStateChange() {}
@@ -144,6 +125,14 @@ bool Run::splitTime(const TRunGate& sGateA, const TRunGate& sGateB, int& nSplit)
         }
     }
     return false;
+}
+
+bool Run::processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                       const StationConnectionStates& oStates)
+{
+    if (!isUsableGroup(pGroup) || bReplaying)
+        return false;
+    return acceptEventsGroup(ePosition, pGroup, oStates);
 }
 
 bool Run::isForwardDirection(bool& bForward) const
@@ -325,16 +314,11 @@ bool Run::setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequi
     return pStart && pFinish;
 }
 
-RunStationEvents* Run::acceptCourseIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
+RunStationEvents* Run::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
 {
     if (ePosition < 1 || ePosition > 8 || !isUsableGroup(pGroup))
         return nullptr;
-    const quint32 nTime = gateTime(pGroup);
-    uint nStart = 0;
-    if (!startTime(nStart) || !(nStart < nTime))
-        return nullptr;
-    uint nFinish = 0;
-    if (finishTime(nFinish) && !(nTime < nFinish))
+    if (!isBetweenStartAndFinish(gateTime(pGroup)))
         return nullptr;
     for (RunStationEvents* pGate : qAsConst(lStationEvents)) {
         if (pGate->ePosition == ePosition && pGate->nLapID == -1) {
@@ -343,6 +327,15 @@ RunStationEvents* Run::acceptCourseIntermediate(station::TStationPosition ePosit
         }
     }
     return nullptr;
+}
+
+bool Run::isBetweenStartAndFinish(quint32 nTime) const
+{
+    uint nStart = 0;
+    if (!startTime(nStart) || !(nStart < nTime))
+        return false;
+    uint nFinish = 0;
+    return !finishTime(nFinish) || nTime < nFinish;
 }
 
 int Run::gateEdge() const

@@ -35,7 +35,8 @@ public:
                                          uint& nTime, const StationConnectionStates& oStates) = 0;
     virtual RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                           uint& nDuration, const StationConnectionStates& oStates) = 0;
-    virtual RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) = 0;
+    // By default an intermediate gate 1..8 stamped between start and finish (common and shuttle runs).
+    virtual RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup);
     // The state machine shared by every kind; re-entrant (a replay runs inside it).
     virtual bool acceptEventsGroup(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                    const StationConnectionStates& oStates);
@@ -50,7 +51,7 @@ public:
     virtual bool isFinished() const;
     // The entry for an announced group: refuses unusable groups and everything during a replay.
     virtual bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                              const StationConnectionStates& oStates) = 0;
+                              const StationConnectionStates& oStates);
     virtual bool checkRestart(station::TStationPosition ePosition);
     virtual bool checkRestartByCovering(station::TStationPosition ePosition, uint nDuration);
     // Makes this run equal to the source, with deep copies of its gates.
@@ -103,8 +104,8 @@ protected:
     static bool isInnerPosition(int ePosition);
     // The gates of a common or shuttle course: slot positions, no laps.
     bool setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequiredType);
-    // An intermediate gate 1..8 stamped between start and finish (common and shuttle runs).
-    RunStationEvents* acceptCourseIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup);
+    // Strictly after the start and, once there is a finish, strictly before it.
+    bool isBetweenStartAndFinish(quint32 nTime) const;
     // Appends a gate unless one matching it exists (then deletes it); finds start and finish.
     bool adoptGate(RunStationEvents* pGate);
 

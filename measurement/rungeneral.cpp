@@ -54,19 +54,6 @@ RunStationEvents* RunGeneral::checkFinish(station::TStationPosition ePosition, c
     return pFinish;
 }
 
-RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
-{
-    return acceptCourseIntermediate(ePosition, pGroup);
-}
-
-bool RunGeneral::processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                              const StationConnectionStates& oStates)
-{
-    if (!isUsableGroup(pGroup) || bReplaying)
-        return false;
-    return acceptEventsGroup(ePosition, pGroup, oStates);
-}
-
 bool RunGeneral::checkRestart(station::TStationPosition ePosition)
 {
     if (ePosition != station::Position_Start || eRunState <= RunState_Waiting)

@@ -14,8 +14,5 @@ public:
                                  uint& nTime, const StationConnectionStates& oStates) override;
     RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                   uint& nDuration, const StationConnectionStates& oStates) override;
-    RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
-    bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                      const StationConnectionStates& oStates) override;
     bool checkRestart(station::TStationPosition ePosition) override;
 };

@@ -80,12 +80,7 @@ RunStationEvents* RunLap::acceptIntermediate(station::TStationPosition ePosition
 {
     if (!((ePosition >= 0 && ePosition <= 8) || ePosition == station::Position_LapGate) || !isUsableGroup(pGroup))
         return nullptr;
-    const quint32 nTime = gateTime(pGroup);
-    uint nStart = 0;
-    if (!startTime(nStart) || !(nStart < nTime))
-        return nullptr;
-    uint nFinish = 0;
-    if (finishTime(nFinish) && !(nTime < nFinish))
+    if (!isBetweenStartAndFinish(gateTime(pGroup)))
         return nullptr;
 
     TRunGate sWanted;

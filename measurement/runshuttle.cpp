@@ -105,11 +105,6 @@ RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, c
     return pNear;
 }
 
-RunStationEvents* RunShuttle::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
-{
-    return acceptCourseIntermediate(ePosition, pGroup);
-}
-
 void RunShuttle::afterStateChange()
 {
     const bool bFinishHolds = pFinish && pFinish->holdsGroup();
@@ -150,14 +145,6 @@ bool RunShuttle::isBackwardDirection(bool& bBackward) const
 {
     bBackward = !bForward;
     return true;
-}
-
-bool RunShuttle::processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                              const StationConnectionStates& oStates)
-{
-    if (!isUsableGroup(pGroup) || bReplaying)
-        return false;
-    return acceptEventsGroup(ePosition, pGroup, oStates);
 }
 
 bool RunShuttle::checkRestart(station::TStationPosition ePosition)

@@ -16,14 +16,11 @@ public:
                                  uint& nTime, const StationConnectionStates& oStates) override;
     RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                   uint& nDuration, const StationConnectionStates& oStates) override;
-    RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
     void afterStateChange() override;
     bool startTime(uint& nTime) const override;
     bool finishTime(uint& nTime) const override;
     bool isForwardDirection(bool& bForward) const override;
     bool isBackwardDirection(bool& bBackward) const override;
-    bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                      const StationConnectionStates& oStates) override;
     bool checkRestart(station::TStationPosition ePosition) override;
     void copyFrom(const Run& oSource) override;
 

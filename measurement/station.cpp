@@ -51,15 +51,19 @@ void Station::clearGroups()
     pActiveGroup = nullptr;
 }
 
+void Station::dropGroupAt(int i)
+{
+    EventsGroup* pGroup = lEventsGroups.takeAt(i);
+    if (pActiveGroup == pGroup)
+        pActiveGroup = nullptr;
+    delete pGroup;
+}
+
 bool Station::removeGroup(quint32 nId)
 {
     for (int i = 0; i < lEventsGroups.size(); ++i) {
-        EventsGroup* pGroup = lEventsGroups.at(i);
-        if (pGroup->nID == nId) {
-            if (pActiveGroup == pGroup)
-                pActiveGroup = nullptr;
-            lEventsGroups.removeAt(i);
-            delete pGroup;
+        if (lEventsGroups.at(i)->nID == nId) {
+            dropGroupAt(i);
             return true;
         }
     }
@@ -70,13 +74,9 @@ int Station::removeGroupsStartedBy(quint32 t)
 {
     int nCount = 0;
     for (int i = lEventsGroups.size() - 1; i >= 0; --i) {
-        EventsGroup* pGroup = lEventsGroups.at(i);
-        if (!pGroup->longestStartsBy(t))
+        if (!lEventsGroups.at(i)->longestStartsBy(t))
             continue;
-        if (pActiveGroup == pGroup)
-            pActiveGroup = nullptr;
-        lEventsGroups.removeAt(i);
-        delete pGroup;
+        dropGroupAt(i);
         ++nCount;
     }
     return nCount;

@@ -73,6 +73,8 @@ signals:
     void onSendMessage_signal(ser_com_messages::TMessage sMessage);
 
 private:
+    // Removes and deletes the group at index i, letting go of it if it is the active one.
+    void dropGroupAt(int i);
     void processReport(StationMessage_StationData& sReport);
     void addEventsOfReport(const StationMessage_StationData& sReport);
     void addEvent(const TSensorEvent& sEvent);

@@ -43,31 +43,22 @@ int StationHandler::createStations(const TemplateParams& sTemplate)
     const int nCount = qMin(sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
     auto idOfSlot = [&sTemplate](int nSlot) { return static_cast<station::TStationID>(sTemplate.gateId(static_cast<uint>(nSlot)) & 0xFF); };
 
-    if (eRunType == Training::RunType_Common || eRunType == Training::RunType_Shuttle) {
-        if (nCount < 2)
-            return Status::MissingArgument;
-        addStation(station::Position_Start, idOfSlot(0));
-        for (int i = 1; i <= nCount - 2; ++i) {
-            const station::TStationPosition ePosition = toStationPosition(static_cast<uint>(i));
-            if (ePosition == station::Position_None || ePosition == station::Position_Finish)
-                return Status::Failure;
-            addStation(ePosition, idOfSlot(i));
-        }
-        addStation(station::Position_Finish, idOfSlot(nCount - 1));
-    } else if (eRunType == Training::RunType_Lap) {
-        if (nCount < 1)
-            return Status::MissingArgument;
-        // The start station is also the lap gate and the final gate.
-        addStation(station::Position_Start, idOfSlot(0));
-        for (int i = 1; i <= nCount - 1; ++i) {
-            const station::TStationPosition ePosition = toStationPosition(static_cast<uint>(i));
-            if (ePosition == station::Position_None || ePosition == station::Position_Finish)
-                return Status::Failure;
-            addStation(ePosition, idOfSlot(i));
-        }
-    } else {
+    // A lap run has no finish station: its start station is also the lap gate and the final gate.
+    const bool bLap = eRunType == Training::RunType_Lap;
+    if (!bLap && eRunType != Training::RunType_Common && eRunType != Training::RunType_Shuttle)
         return Status::MissingArgument;
+    if (nCount < (bLap ? 1 : 2))
+        return Status::MissingArgument;
+    addStation(station::Position_Start, idOfSlot(0));
+    const int nLastInner = bLap ? nCount - 1 : nCount - 2;
+    for (int i = 1; i <= nLastInner; ++i) {
+        const station::TStationPosition ePosition = toStationPosition(static_cast<uint>(i));
+        if (ePosition == station::Position_None || ePosition == station::Position_Finish)
+            return Status::Failure;
+        addStation(ePosition, idOfSlot(i));
     }
+    if (!bLap)
+        addStation(station::Position_Finish, idOfSlot(nCount - 1));
     return Status::Success;
 }
 
