@@ -114,10 +114,12 @@ bool isZeroOrOne(int n)
     return n == 0 || n == 1;
 }
 
-qint32* beepField(TBeepSignalSettings& s, int index)
+// The eight fields in the order of kBeepAttributes; const for a const block.
+template <typename TBlock>
+auto beepField(TBlock& s, int index) -> decltype(&s.nFrequency)
 {
-    qint32* fields[8] = {&s.nFrequency, &s.nTimeOffset, &s.nTime1_ON, &s.nTime1_OFF,
-                         &s.nTime2_ON,  &s.nTime2_OFF,  &s.nTime3_ON, &s.nTime3_OFF};
+    decltype(&s.nFrequency) fields[8] = {&s.nFrequency, &s.nTimeOffset, &s.nTime1_ON, &s.nTime1_OFF,
+                                         &s.nTime2_ON,  &s.nTime2_OFF,  &s.nTime3_ON, &s.nTime3_OFF};
     return fields[index];
 }
 
@@ -148,7 +150,6 @@ SystemPreferencies::~SystemPreferencies()
 void SystemPreferencies::setDefaults()
 {
     TSystemPreferenciesValues s;
-    s.sValues = TSystemSettings();
     s.sValues.eSystem = Metric;
     s.sValues.eStationFilter = ECP_ON;
     s.sValues.eImperialDistance = Yards;
@@ -157,7 +158,6 @@ void SystemPreferencies::setDefaults()
     s.sValues.eMetricSpeed = MetresPerSecond;
     s.sValues.eRFNorm = RFCom::Europe;
     s.sValues.nRFChannel = 0;
-    s.sValues.sExtDisplay = TExtDisplaySettings();
     s.sTemplatesDir = QStringLiteral("data/templates");
     s.sPicturesDir = QStringLiteral("data/templates/pictures");
     s.sPlayersDir = QStringLiteral("data/players");
@@ -177,9 +177,10 @@ void SystemPreferencies::setDefaults()
 
 void SystemPreferencies::load()
 {
+    // A file that fails to read leaves the values untouched, so the defaults
+    // set here stay in force without making the folders a second time.
     setDefaults();
-    if (readFile(QString::fromLatin1(SettingsFileName), true) != Status::Success)
-        setDefaults();
+    readFile(QString::fromLatin1(SettingsFileName), true);
     emit onSystemPreferenciesUpdate_signal();
 }
 
@@ -389,9 +390,8 @@ bool SystemPreferencies::setBeepSettings(const TBeepSettings& sSettings)
 
 int SystemPreferencies::writeBeepSignalXml(QDomElement& element, const TBeepSignalSettings& block)
 {
-    TBeepSignalSettings copy = block;
     for (int i = 0; i < 8; ++i)
-        element.setAttribute(QLatin1String(kBeepAttributes[i]), QString::number(*beepField(copy, i)));
+        element.setAttribute(QLatin1String(kBeepAttributes[i]), QString::number(*beepField(block, i)));
     return Status::Success;
 }
 
@@ -576,9 +576,8 @@ int SystemPreferencies::writeFile(const QString& path, bool bWithBeepSettings) c
         SYSLOG_FUNC('F', "settings not saved: no file name");
         return Status::Failure;
     }
+    // XmlFile adds the XML declaration.
     QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(kRoot);
     if (writeXml(document, root, bWithBeepSettings) != Status::Success) {
         SYSLOG_FUNC('F', "settings not saved to %s: a value cannot be written", qUtf8Printable(path));

@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(announced(), QStringList{text(flags(false, true, false, true))});
     }
 
-    void resetAnnouncesClearExactlyOnce()
+    void resetAlwaysAnnouncesClear()
     {
         pHandler->reset();
         QCOMPARE(announced(), QStringList{text(flags(true, false, false, false))});
