@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 PlayersDatabase* PlayersDatabase::pInstance = nullptr;
 
@@ -337,7 +338,7 @@ bool PlayersDatabase::removeGroup(uint32_t nId)
     saveGroups();
     // The user removed these groups: their memberships go even in a session that
     // keeps the memberships a broken groups file left without a group.
-    dropMemberships(removedIds);
+    dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });
     syncGroupMembers();
     emit onRefreshGroups_signal();
     emit onRefreshPlayers_signal();
@@ -370,19 +371,8 @@ void PlayersDatabase::syncGroupMembers()
     const QList<uint32_t> ids = pRootGroup->allGroupIds();
     const QSet<uint32_t> groupIds(ids.begin(), ids.end());
 
-    if (!bGroupsFileBroken) {
-        for (Player* player : qAsConst(*pPlayers)) {
-            bool removed = false;
-            for (int i = player->lGroups.size() - 1; i >= 0; --i) {
-                if (!groupIds.contains(player->lGroups.at(i)->nGroupId)) {
-                    delete player->lGroups.takeAt(i);
-                    removed = true;
-                }
-            }
-            if (removed && player->save(sPlayersPath, false) != Status::Success)
-                SYSLOG_FUNC('E', "person file %s not rewritten", qUtf8Printable(player->sFilePath));
-        }
-    }
+    if (!bGroupsFileBroken)
+        dropMemberships([&groupIds](uint32_t nId) { return !groupIds.contains(nId); });
 
     pRootGroup->clearMembers();
     for (const Player* player : qAsConst(*pPlayers)) {
@@ -402,17 +392,22 @@ void PlayersDatabase::collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t
         collectSubtreeIds(child, sIds);
 }
 
-void PlayersDatabase::dropMemberships(const QSet<uint32_t>& sGroupIds)
+bool PlayersDatabase::dropGroupItems(Player* pPlayer, const std::function<bool(uint32_t)>& isDropped)
+{
+    bool removed = false;
+    for (int i = pPlayer->lGroups.size() - 1; i >= 0; --i) {
+        if (isDropped(pPlayer->lGroups.at(i)->nGroupId)) {
+            delete pPlayer->lGroups.takeAt(i);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+void PlayersDatabase::dropMemberships(const std::function<bool(uint32_t)>& isDropped)
 {
     for (Player* player : qAsConst(*pPlayers)) {
-        bool removed = false;
-        for (int i = player->lGroups.size() - 1; i >= 0; --i) {
-            if (sGroupIds.contains(player->lGroups.at(i)->nGroupId)) {
-                delete player->lGroups.takeAt(i);
-                removed = true;
-            }
-        }
-        if (removed && player->save(sPlayersPath, false) != Status::Success)
+        if (dropGroupItems(player, isDropped) && player->save(sPlayersPath, false) != Status::Success)
             SYSLOG_FUNC('E', "person file %s not rewritten", qUtf8Printable(player->sFilePath));
     }
 }
@@ -449,14 +444,7 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
         }
         if (bGroupsFileBroken)
             continue;
-        bool removed = false;
-        for (int i = record->lGroups.size() - 1; i >= 0; --i) {
-            if (!groupById(record->lGroups.at(i)->nGroupId)) {
-                delete record->lGroups.takeAt(i);
-                removed = true;
-            }
-        }
-        if (removed)
+        if (dropGroupItems(record, [this](uint32_t nId) { return groupById(nId) == nullptr; }))
             savePlayer(record);
     }
     return Status::Success;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class Player;
 class PlayerGroup;
@@ -88,9 +89,11 @@ private:
     uint32_t newPlayerId() const;
     bool addOrUpdatePlayer(Player* pPlayer);
     void syncGroupMembers();
-    // Removes the memberships of these groups from every person, rewriting the
-    // files of the persons that had one.
-    void dropMemberships(const QSet<uint32_t>& sGroupIds);
+    // Removes the memberships whose group id the predicate picks from every
+    // person, rewriting the files of the persons that had one.
+    void dropMemberships(const std::function<bool(uint32_t)>& isDropped);
+    // The same for one person, without writing; true when one was removed.
+    static bool dropGroupItems(Player* pPlayer, const std::function<bool(uint32_t)>& isDropped);
     static void collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds);
     int loadPlayers(const QString& sDirectory);
     void clearPlayers();

@@ -57,6 +57,12 @@ inline QString dumpTree(const PlayerGroup* group)
     return text;
 }
 
+// A file of the persons test data.
+inline QString personsFixture(const QString& name)
+{
+    return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
+}
+
 inline QDomDocument parseFile(const QString& path)
 {
     QDomDocument doc;

@@ -15,11 +15,6 @@ class TestPlayer : public QObject
     Q_OBJECT
 
 private:
-    static QString fixture(const QString& name)
-    {
-        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
-    }
-
     static QList<QPair<uint32_t, uint32_t>> memberships(const Player& p)
     {
         QList<QPair<uint32_t, uint32_t>> list;
@@ -201,7 +196,7 @@ private slots:
     void readingEdgeCases()
     {
         TestWorkDir dir;
-        Player p(fixture(QStringLiteral("player_edge_cases.plr")));
+        Player p(personsFixture(QStringLiteral("player_edge_cases.plr")));
         QCOMPARE(p.nID, 4000000000u);
         QVERIFY(p.sBirthDate.isEmpty());
         QCOMPARE(p.nHeight_cm, 0);
@@ -319,7 +314,7 @@ private slots:
         QVERIFY(QDir().mkpath(QStringLiteral("players")));
         const QString folder = dir.filePath(QStringLiteral("players"));
         QVERIFY(writeFileBytes(QStringLiteral("victim.jpg"), "keep me"));
-        QVERIFY(QFile::copy(fixture(QStringLiteral("player_traversal_picture.plr")), folder + QStringLiteral("/Smith_ff.plr")));
+        QVERIFY(QFile::copy(personsFixture(QStringLiteral("player_traversal_picture.plr")), folder + QStringLiteral("/Smith_ff.plr")));
 
         LogCapture log;
         Player p(folder + QStringLiteral("/Smith_ff.plr"));

@@ -12,12 +12,6 @@ class TestPlayerGroup : public QObject
 {
     Q_OBJECT
 
-private:
-    static QString fixture(const QString& name)
-    {
-        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
-    }
-
 private slots:
     void attachingAndRefusals()
     {
@@ -174,7 +168,7 @@ private slots:
         TestWorkDir dir;
         LogCapture log;
         PlayerGroup root(QString::fromLatin1(PlayerGroup::kRootName), nullptr, 0);
-        QCOMPARE(root.loadGroupsFile(fixture(file)), result);
+        QCOMPARE(root.loadGroupsFile(personsFixture(file)), result);
         QCOMPARE(dumpTree(&root), tree);
         // Every group of the tree is indexed, and nothing that was dropped is.
         QList<uint32_t> treeIds;

@@ -29,11 +29,6 @@ private:
     std::unique_ptr<PlayersDatabase> pDb;
     QStringList lSignals; // "G" groups refreshed, "P" persons refreshed
 
-    static QString fixture(const QString& name)
-    {
-        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
-    }
-
     static const QString& playersDir()
     {
         static const QString dir = QStringLiteral("data/players");
@@ -194,7 +189,7 @@ private slots:
         QFETCH(QList<uint32_t>, adamsOnceRepaired);
 
         const QString groupsFile = QStringLiteral("data/players/groups.grp");
-        QVERIFY(QFile::copy(fixture(file), groupsFile));
+        QVERIFY(QFile::copy(personsFixture(file), groupsFile));
         const QByteArray original = readFileBytes(groupsFile);
         writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {13, 22});
         writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {11});

@@ -20,11 +20,6 @@ private:
     std::unique_ptr<SystemPreferencies> pSettings;
     std::unique_ptr<RFIDManager> pStore;
 
-    static QString fixture(const QString& name)
-    {
-        return QStringLiteral(QUENDAL_TEST_DATA "/persons/") + name;
-    }
-
     static QStringList dump(const RFIDManager& store)
     {
         QStringList list;
@@ -145,13 +140,13 @@ private slots:
     {
         LogCapture log;
         QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
-        QCOMPARE(pStore->loadFile(fixture(QStringLiteral("rfid_bad_tags.dat"))), Status::Failure);
+        QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_bad_tags.dat"))), Status::Failure);
         QCOMPARE(dump(*pStore), (QStringList{"101:a1b2c3:Red", "105:abcdef0123:Blue"}));
         QCOMPARE(refreshed.count(), 1);
         QCOMPARE(log.lines('E').size(), 4);
 
         // The last Details element wins; a code held twice is found at its first place.
-        QCOMPARE(pStore->loadFile(fixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
+        QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
         QCOMPARE(dump(*pStore), (QStringList{"2:2:New", "3:2:Twin"}));
         TRFIDItem found;
         QVERIFY(pStore->findByCode(2, found));
