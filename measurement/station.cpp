@@ -343,11 +343,7 @@ void Station::beepStep()
                 station::TStationBeepSignal sCancel;
                 sCancel.nFrequency = 1000;
                 sCancel.nTime = 1;
-                sendBeepMessage(&sCancel);
-                nBeepDeadline = pcNow() + CommandRepeatMs;
-                nMessagesSinceCommand = 0;
-                eLastBeepingState = 0;
-                eBeepMachineState = Beep_CancelSent;
+                sendBeepCommand(&sCancel, Beep_CancelSent);
                 return;
             }
             if (lBeepQueue.isEmpty() || eLastBeepingState != station::Beeping_Idle)
@@ -366,11 +362,7 @@ void Station::beepStep()
             }
             if (!pCurrentBeep)
                 return;
-            sendBeepMessage(pCurrentBeep);
-            nBeepDeadline = pcNow() + CommandRepeatMs;
-            nMessagesSinceCommand = 0;
-            eLastBeepingState = 0;
-            eBeepMachineState = Beep_Sent;
+            sendBeepCommand(pCurrentBeep, Beep_Sent);
             return;
         }
         case Beep_Sent:
@@ -381,7 +373,7 @@ void Station::beepStep()
                 eBeepMachineState = Beep_Idle;
                 continue;
             }
-            if (nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline) {
+            if (isCommandUnanswered()) {
                 eBeepMachineState = Beep_Idle;
                 continue;
             }
@@ -392,7 +384,7 @@ void Station::beepStep()
                 eBeepMachineState = Beep_Idle;
                 continue;
             }
-            if (nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline) {
+            if (isCommandUnanswered()) {
                 eBeepMachineState = Beep_Idle;
                 continue;
             }
@@ -433,9 +425,16 @@ ser_com_messages::TMessage Station::beepMessage(station::TStationID nId, const s
     return sMessage;
 }
 
-void Station::sendBeepMessage(const station::TStationBeepSignal* pBeep)
+void Station::sendBeepCommand(const station::TStationBeepSignal* pBeep, int eSentState)
 {
-    if (!pBeep)
-        return;
     emit onSendMessage_signal(beepMessage(nStationID, *pBeep));
+    nBeepDeadline = pcNow() + CommandRepeatMs;
+    nMessagesSinceCommand = 0;
+    eLastBeepingState = 0;
+    eBeepMachineState = eSentState;
+}
+
+bool Station::isCommandUnanswered() const
+{
+    return nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline;
 }
