@@ -366,29 +366,12 @@ void Station::beepStep()
             return;
         }
         case Beep_Sent:
-            if (eLastBeepingState == station::Beeping_Pending || eLastBeepingState == station::Beeping_PendingHeld) {
-                lBeepQueue.removeOne(pCurrentBeep);
-                delete pCurrentBeep;
-                pCurrentBeep = nullptr;
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            if (isCommandUnanswered()) {
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            return;
         case Beep_CancelSent:
-            if (!bCancelRequested || eLastBeepingState == station::Beeping_Idle) {
-                bCancelRequested = false;
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            if (isCommandUnanswered()) {
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            return;
+            // Answered, or given up to be sent again from idle.
+            if (!takeCommandAnswer() && !isCommandUnanswered())
+                return;
+            eBeepMachineState = Beep_Idle;
+            continue;
         default:
             eBeepMachineState = Beep_Idle;
             continue;
@@ -432,6 +415,22 @@ void Station::sendBeepCommand(const station::TStationBeepSignal* pBeep, int eSen
     nMessagesSinceCommand = 0;
     eLastBeepingState = 0;
     eBeepMachineState = eSentState;
+}
+
+bool Station::takeCommandAnswer()
+{
+    if (eBeepMachineState == Beep_Sent) {
+        if (eLastBeepingState != station::Beeping_Pending && eLastBeepingState != station::Beeping_PendingHeld)
+            return false;
+        lBeepQueue.removeOne(pCurrentBeep);
+        delete pCurrentBeep;
+        pCurrentBeep = nullptr;
+        return true;
+    }
+    if (bCancelRequested && eLastBeepingState != station::Beeping_Idle)
+        return false;
+    bCancelRequested = false;
+    return true;
 }
 
 bool Station::isCommandUnanswered() const
