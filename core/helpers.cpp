@@ -4,9 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QRegExp>
-#include <QRegExpValidator>
 
 #include <cmath>
 #include <limits>
@@ -228,20 +225,6 @@ bool isExistingFile(const QString& path)
 bool isFileInFolder(QString folder, const QString& name)
 {
     return isExistingFile(folder + QLatin1Char('/') + name);
-}
-
-void setNameValidator(QLineEdit* edit)
-{
-    if (!edit)
-        return;
-    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[ \\w_-]*"), Qt::CaseSensitive), edit));
-}
-
-void setDigitsValidator(QLineEdit* edit)
-{
-    if (!edit)
-        return;
-    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]*")), edit));
 }
 
 void cmToFeetInches(int cm, int& feet, int& inches)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QLineEdit;
-
 // A speed in the selected speed unit.
 typedef float TSpeed;
 
@@ -54,10 +52,6 @@ void clampValue(uint& value, uint lo, uint hi);
 bool ensureFolder(const QString& path);
 bool isExistingFile(const QString& path);
 bool isFileInFolder(QString folder, const QString& name);
-
-// --- Input validators (a null edit is ignored) --------------------------------
-void setNameValidator(QLineEdit* edit);   // blanks, letters, digits, "_" and "-"
-void setDigitsValidator(QLineEdit* edit); // digits only
 
 // --- Body measures (every conversion truncates) ------------------------------
 void cmToFeetInches(int cm, int& feet, int& inches);

@@ -2,16 +2,12 @@
 
 #include "helpers.h"
 #include "resultcodes.h"
-#include "systempreferencies.h"
 #include "templateparams.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 
-Run::Run(QObject* parent) : QObject(parent)
-{
-    eFilterMode = SystemPreferencies::instance()->stationFilter();
-}
+Run::Run(QObject* parent) : QObject(parent) {}
 
 Run::~Run()
 {
@@ -145,6 +141,12 @@ bool Run::isBackwardDirection(bool& bBackward) const
 {
     Q_UNUSED(bBackward)
     return false;
+}
+
+bool Run::runsForward() const
+{
+    bool bForward = true;
+    return isForwardDirection(bForward) ? bForward : true;
 }
 
 bool Run::isFinished() const
@@ -350,6 +352,16 @@ int Run::startEdge() const
     if (eStartType == Training::StartType_Flying)
         return gateEdge();
     return -1;
+}
+
+int Run::startGateEdge(station::TStationPosition ePosition, const EventsGroup* pGroup, uint& nTime) const
+{
+    if (ePosition != station::Position_Start || !isUsableGroup(pGroup) || !pStart)
+        return -1;
+    const int eEdge = startEdge();
+    if (eEdge >= 0)
+        nTime = pGroup->edge(eEdge);
+    return eEdge;
 }
 
 quint32 Run::gateTime(const EventsGroup* pGroup) const

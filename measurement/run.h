@@ -46,8 +46,12 @@ public:
     virtual bool duration(int& nDuration) const;
     virtual bool currentLap(int& nLap) const;
     virtual bool splitTime(const TRunGate& sGateA, const TRunGate& sGateB, int& nSplit) const;
+    // Whether the run's direction is known (a shuttle run), and which it is.
     virtual bool isForwardDirection(bool& bForward) const;
     virtual bool isBackwardDirection(bool& bBackward) const;
+    // From the start gate (position 0) toward the finish: every run but a
+    // shuttle run that set off at its finish end.
+    bool runsForward() const;
     virtual bool isFinished() const;
     // The entry for an announced group: refuses unusable groups and everything during a replay.
     virtual bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
@@ -94,6 +98,9 @@ signals:
 protected:
     // The edge a gate other than a static start is stamped with.
     int gateEdge() const;
+    // The opening of a start check on a course with one start gate: the start
+    // edge of a usable group of the start station (its time in nTime), or -1.
+    int startGateEdge(station::TStationPosition ePosition, const EventsGroup* pGroup, uint& nTime) const;
     // The edge of a start: the latest end for a static start; -1 for an unknown start type.
     int startEdge() const;
     quint32 gateTime(const EventsGroup* pGroup) const;

@@ -3,6 +3,7 @@
 #include "runlap.h"
 #include "rungeneral.h"
 #include "runshuttle.h"
+#include "systempreferencies.h"
 #include "templateparams.h"
 
 Run* createRun(QObject* pParent, int eRunType)
@@ -15,12 +16,19 @@ Run* createRun(QObject* pParent, int eRunType)
     }
 }
 
-Run* createRun(QObject* pParent, const TemplateParams& sTemplate)
+Run* createRun(QObject* pParent, const TemplateParams& sTemplate, int eFilterMode)
 {
     Run* pRun = createRun(pParent, sTemplate.getRunType());
+    if (pRun)
+        pRun->setFilterMode(eFilterMode);
     if (pRun && !pRun->init(sTemplate)) {
         delete pRun;
         return nullptr;
     }
     return pRun;
+}
+
+Run* createRun(QObject* pParent, const TemplateParams& sTemplate)
+{
+    return createRun(pParent, sTemplate, SystemPreferencies::instance()->stationFilter());
 }

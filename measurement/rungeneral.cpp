@@ -1,6 +1,5 @@
 #include "rungeneral.h"
 
-
 RunGeneral::RunGeneral(QObject* parent) : Run(parent)
 {
     eRunType = Training::RunType_Common;
@@ -15,13 +14,9 @@ RunStationEvents* RunGeneral::checkStart(station::TStationPosition ePosition, co
                                          uint& nTime, const StationConnectionStates& oStates)
 {
     Q_UNUSED(oStates)
-    if (ePosition != station::Position_Start || !isUsableGroup(pGroup) || !pStart)
-        return nullptr;
-    const int eEdge = startEdge();
+    const int eEdge = startGateEdge(ePosition, pGroup, nTime);
     if (eEdge < 0)
         return nullptr;
-    nTime = pGroup->edge(eEdge);
-
     if (!pFinish || !pFinish->holdsGroup()) {
         pStart->setFromGroup(pGroup, eEdge);
         if (eRunState <= RunState_Waiting)

@@ -53,13 +53,9 @@ RunStationEvents* RunLap::checkStart(station::TStationPosition ePosition, const 
                                      uint& nTime, const StationConnectionStates& oStates)
 {
     Q_UNUSED(oStates)
-    if (ePosition != station::Position_Start || !isUsableGroup(pGroup) || !pStart)
-        return nullptr;
-    const int eEdge = startEdge();
+    const int eEdge = startGateEdge(ePosition, pGroup, nTime);
     if (eEdge < 0)
         return nullptr;
-    nTime = pGroup->edge(eEdge);
-
     if (nCurrentLap == 0 && !pStart->holdsGroup()) {
         pStart->setFromGroup(pGroup, eEdge);
         nLastLapTime = nTime;

@@ -15,8 +15,11 @@ void RunShuttle::afterLoad()
     afterStateChange();
 }
 
-bool RunShuttle::endStationsAnswer(const StationConnectionStates& oStates) const
+bool RunShuttle::isEndGroup(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                            const StationConnectionStates& oStates) const
 {
+    if ((ePosition != station::Position_Start && ePosition != station::Position_Finish) || !isUsableGroup(pGroup))
+        return false;
     if (!pStart || !pFinish)
         return false;
     bool bStart = false;
@@ -37,9 +40,7 @@ RunStationEvents* RunShuttle::otherEnd(station::TStationPosition ePosition) cons
 RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                          uint& nTime, const StationConnectionStates& oStates)
 {
-    if ((ePosition != station::Position_Start && ePosition != station::Position_Finish) || !isUsableGroup(pGroup))
-        return nullptr;
-    if (!endStationsAnswer(oStates))
+    if (!isEndGroup(ePosition, pGroup, oStates))
         return nullptr;
     const int eEdge = startEdge();
     if (eEdge < 0)
@@ -78,9 +79,7 @@ RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, co
 RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                           uint& nDuration, const StationConnectionStates& oStates)
 {
-    if ((ePosition != station::Position_Start && ePosition != station::Position_Finish) || !isUsableGroup(pGroup))
-        return nullptr;
-    if (!endStationsAnswer(oStates))
+    if (!isEndGroup(ePosition, pGroup, oStates))
         return nullptr;
     const quint32 nTime = gateTime(pGroup);
     RunStationEvents* pNear = endGate(ePosition);

@@ -25,7 +25,9 @@ public:
     void copyFrom(const Run& oSource) override;
 
 private:
-    bool endStationsAnswer(const StationConnectionStates& oStates) const;
+    // A usable group of one of the two end stations while both of them answer.
+    bool isEndGroup(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                    const StationConnectionStates& oStates) const;
     RunStationEvents* endGate(station::TStationPosition ePosition) const;
     RunStationEvents* otherEnd(station::TStationPosition ePosition) const;
 

@@ -343,11 +343,7 @@ void Station::beepStep()
                 station::TStationBeepSignal sCancel;
                 sCancel.nFrequency = 1000;
                 sCancel.nTime = 1;
-                sendBeepMessage(&sCancel);
-                nBeepDeadline = pcNow() + CommandRepeatMs;
-                nMessagesSinceCommand = 0;
-                eLastBeepingState = 0;
-                eBeepMachineState = Beep_CancelSent;
+                sendBeepCommand(&sCancel, Beep_CancelSent);
                 return;
             }
             if (lBeepQueue.isEmpty() || eLastBeepingState != station::Beeping_Idle)
@@ -366,37 +362,16 @@ void Station::beepStep()
             }
             if (!pCurrentBeep)
                 return;
-            sendBeepMessage(pCurrentBeep);
-            nBeepDeadline = pcNow() + CommandRepeatMs;
-            nMessagesSinceCommand = 0;
-            eLastBeepingState = 0;
-            eBeepMachineState = Beep_Sent;
+            sendBeepCommand(pCurrentBeep, Beep_Sent);
             return;
         }
         case Beep_Sent:
-            if (eLastBeepingState == station::Beeping_Pending || eLastBeepingState == station::Beeping_PendingHeld) {
-                lBeepQueue.removeOne(pCurrentBeep);
-                delete pCurrentBeep;
-                pCurrentBeep = nullptr;
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            if (nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline) {
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            return;
         case Beep_CancelSent:
-            if (!bCancelRequested || eLastBeepingState == station::Beeping_Idle) {
-                bCancelRequested = false;
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            if (nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline) {
-                eBeepMachineState = Beep_Idle;
-                continue;
-            }
-            return;
+            // Answered, or given up to be sent again from idle.
+            if (!takeCommandAnswer() && !isCommandUnanswered())
+                return;
+            eBeepMachineState = Beep_Idle;
+            continue;
         default:
             eBeepMachineState = Beep_Idle;
             continue;
@@ -433,9 +408,32 @@ ser_com_messages::TMessage Station::beepMessage(station::TStationID nId, const s
     return sMessage;
 }
 
-void Station::sendBeepMessage(const station::TStationBeepSignal* pBeep)
+void Station::sendBeepCommand(const station::TStationBeepSignal* pBeep, int eSentState)
 {
-    if (!pBeep)
-        return;
     emit onSendMessage_signal(beepMessage(nStationID, *pBeep));
+    nBeepDeadline = pcNow() + CommandRepeatMs;
+    nMessagesSinceCommand = 0;
+    eLastBeepingState = 0;
+    eBeepMachineState = eSentState;
+}
+
+bool Station::takeCommandAnswer()
+{
+    if (eBeepMachineState == Beep_Sent) {
+        if (eLastBeepingState != station::Beeping_Pending && eLastBeepingState != station::Beeping_PendingHeld)
+            return false;
+        lBeepQueue.removeOne(pCurrentBeep);
+        delete pCurrentBeep;
+        pCurrentBeep = nullptr;
+        return true;
+    }
+    if (bCancelRequested && eLastBeepingState != station::Beeping_Idle)
+        return false;
+    bCancelRequested = false;
+    return true;
+}
+
+bool Station::isCommandUnanswered() const
+{
+    return nMessagesSinceCommand > CommandRepeatMessages || pcNow() > nBeepDeadline;
 }

@@ -82,7 +82,13 @@ private:
     void reportCovering();
     quint32 newGroupId() const;
     void beepStep();
-    void sendBeepMessage(const station::TStationBeepSignal* pBeep);
+    // Sends a beep (or cancel) command and waits for the station's answer in eSentState.
+    void sendBeepCommand(const station::TStationBeepSignal* pBeep, int eSentState);
+    // The station's answer to the command sent (the beep queued, the cancel
+    // done): the command is settled. False while it is not there yet.
+    bool takeCommandAnswer();
+    // No answer within the repeat limits: the command is given up (or sent again).
+    bool isCommandUnanswered() const;
     static qint64 pcNow();
 
     QList<EventsGroup*> lEventsGroups;

@@ -51,6 +51,17 @@ bool readFlag(const QString& text, bool& out)
     return false;
 }
 
+// A setter's change: the field takes the value, and a different value sets the
+// record's modified mark.
+template <typename T>
+void assignMarked(T& field, const T& value, bool& bModified)
+{
+    if (field != value) {
+        field = value;
+        bModified = true;
+    }
+}
+
 // Sums in 64 bits: distances read from a file are not range-checked, and a
 // course longer than an int can hold counts as not set.
 int boundedSum(qint64 sum)
@@ -102,10 +113,7 @@ bool TemplateParams::setNrOfStation(uint n)
 {
     if (n < 1 || n > static_cast<uint>(MaxStations))
         return false;
-    if (nrOfStation != static_cast<int32_t>(n)) {
-        nrOfStation = static_cast<int32_t>(n);
-        modified = true;
-    }
+    assignMarked(nrOfStation, static_cast<int32_t>(n), modified);
     return true;
 }
 
@@ -113,10 +121,7 @@ bool TemplateParams::setGateId(uint index, uint8_t id)
 {
     if (index >= static_cast<uint>(MaxStations))
         return false;
-    if (stations[index].id != id) {
-        stations[index].id = id;
-        modified = true;
-    }
+    assignMarked(stations[index].id, id, modified);
     return true;
 }
 
@@ -137,10 +142,7 @@ bool TemplateParams::setDistance(uint index, uint value)
     if (index >= static_cast<uint>(MaxStations))
         return false;
     const int32_t stored = (value >= 1 && value <= 10000) ? static_cast<int32_t>(value) : -1;
-    if (stations[index].distance != stored) {
-        stations[index].distance = stored;
-        modified = true;
-    }
+    assignMarked(stations[index].distance, stored, modified);
     return true;
 }
 
@@ -149,93 +151,59 @@ bool TemplateParams::setTempo(uint index, float speed)
     if (index >= static_cast<uint>(TempoTableSize))
         return false;
     const float stored = speed > 0.0f ? speed : -1.0f;
-    if (tempoTable[index] != stored) {
-        tempoTable[index] = stored;
-        modified = true;
-    }
+    assignMarked(tempoTable[index], stored, modified);
     return true;
 }
 
 void TemplateParams::setName(const QString& text)
 {
-    if (name != text) {
-        name = text;
-        modified = true;
-    }
+    assignMarked(name, text, modified);
 }
 
 void TemplateParams::setNote(const QString& text)
 {
-    if (note != text) {
-        note = text;
-        modified = true;
-    }
+    assignMarked(note, text, modified);
 }
 
 void TemplateParams::setNrOfRuns(int n)
 {
-    if (nrOfRuns != n) {
-        nrOfRuns = n;
-        modified = true;
-    }
+    assignMarked(nrOfRuns, n, modified);
 }
 
 void TemplateParams::setRestTime(int seconds)
 {
-    if (restTime != seconds) {
-        restTime = seconds;
-        modified = true;
-    }
+    assignMarked(restTime, seconds, modified);
 }
 
 void TemplateParams::setAudioEnabled(bool bEnabled)
 {
-    if (audioEnabled != bEnabled) {
-        audioEnabled = bEnabled;
-        modified = true;
-    }
+    assignMarked(audioEnabled, bEnabled, modified);
 }
 
 void TemplateParams::setTempoEnabled(bool bEnabled)
 {
-    if (tempoEnabled != bEnabled) {
-        tempoEnabled = bEnabled;
-        modified = true;
-    }
+    assignMarked(tempoEnabled, bEnabled, modified);
 }
 
 void TemplateParams::setLapRunNrOfLaps(int n)
 {
     // A lap run of no laps could never finish, and the distance per lap divides by it.
-    const int32_t stored = std::max(1, n);
-    if (lapRunNrOfLaps != stored) {
-        lapRunNrOfLaps = stored;
-        modified = true;
-    }
+    assignMarked(lapRunNrOfLaps, std::max(1, n), modified);
 }
 
 void TemplateParams::setTotalDistance(int value)
 {
-    if (totalDistance != value) {
-        totalDistance = value;
-        modified = true;
-    }
+    assignMarked(totalDistance, value, modified);
 }
 
 void TemplateParams::setStartType(Training::TStartType eType)
 {
-    if (startType != eType) {
-        startType = eType;
-        modified = true;
-    }
+    assignMarked(startType, eType, modified);
 }
 
 void TemplateParams::setRunType(Training::TRunType eType)
 {
-    if (runType != eType) {
-        runType = eType;
-        modified = true;
-    }
+    assignMarked(runType, eType, modified);
 }
 
 bool TemplateParams::fillMissingDistance()
@@ -268,6 +236,45 @@ bool TemplateParams::fillMissingDistance()
     return true;
 }
 
+bool TemplateParams::reshapeCourse(int n, int nLapDistance)
+{
+    if (n < 1 || !setNrOfStation(static_cast<uint>(n)))
+        return false;
+    if (n == 1) {
+        setGateId(0, 0);
+        // The lap distance, not a segment left over from the longer course.
+        if (distance(0) != nLapDistance)
+            setDistance(0, static_cast<uint>(nLapDistance));
+        return true;
+    }
+    if (runType == Training::RunType_None)
+        return true;
+    while (clearGateId(FinishPosition)) {
+    }
+    int nFillTo = n;
+    if (runType != Training::RunType_Lap) {
+        setGateId(static_cast<uint>(n - 1), FinishPosition);
+        nFillTo = n - 1;
+    }
+    // A slot coming back into use may still hold an id that another gate took
+    // meanwhile (one gate always takes id 0): the later one gets a new id.
+    for (int i = 1; i < nFillTo; ++i) {
+        const int id = stations[i].id;
+        for (int j = 0; j < i && id != NoGate; ++j) {
+            if (stations[j].id == id)
+                setGateId(static_cast<uint>(i), NoGate);
+        }
+    }
+    for (int i = 0; i < nFillTo; ++i) {
+        if (stations[i].id == NoGate && indexOfGateId(static_cast<uint8_t>(i)) < 0)
+            setGateId(static_cast<uint>(i), static_cast<uint8_t>(i));
+    }
+    // n gates use the n-1 segment distances before the last slot.
+    if (distance(static_cast<uint>(n - 1)) != -1)
+        setDistance(static_cast<uint>(n - 1), 0);
+    return true;
+}
+
 // --- Queries -------------------------------------------------------------------
 
 int TemplateParams::gateId(uint index) const
@@ -290,6 +297,14 @@ int TemplateParams::indexOfGateId(uint8_t id) const
     return -1;
 }
 
+bool TemplateParams::isFreeGateId(int id, int nSlot) const
+{
+    if (id < 0 || id > MaxGateId)
+        return false;
+    const int holder = indexOfGateId(static_cast<uint8_t>(id));
+    return holder < 0 || holder == nSlot;
+}
+
 int TemplateParams::positionOfSlot(int index) const
 {
     const int n = usedSlots();
@@ -298,6 +313,15 @@ int TemplateParams::positionOfSlot(int index) const
     if (index == n - 1 && runType != Training::RunType_Lap)
         return FinishPosition;
     return index;
+}
+
+bool TemplateParams::isUsableCourse() const
+{
+    const bool bStations = nrOfStation >= 1 && nrOfStation <= MaxStations;
+    const bool bStart = startType == Training::StartType_Normal || startType == Training::StartType_Flying;
+    const bool bRun = runType == Training::RunType_Common || runType == Training::RunType_Shuttle
+                      || runType == Training::RunType_Lap;
+    return bStations && bStart && bRun && (nrOfStation != 1 || runType == Training::RunType_Lap);
 }
 
 bool TemplateParams::tempo(uint index, float& out) const
@@ -310,6 +334,17 @@ bool TemplateParams::tempo(uint index, float& out) const
     return out > 0.0f;
 }
 
+qint64 TemplateParams::segmentsSum(int n) const
+{
+    qint64 sum = 0;
+    for (int i = 0; i <= n - 2; ++i) {
+        if (stations[i].distance <= 0)
+            return -1;
+        sum += stations[i].distance;
+    }
+    return sum;
+}
+
 int TemplateParams::sumOfDistances() const
 {
     const int n = usedSlots();
@@ -320,13 +355,8 @@ int TemplateParams::sumOfDistances() const
     }
     if (n <= 0)
         return 0;
-    qint64 sum = 0;
-    for (int i = 0; i <= n - 2; ++i) {
-        if (stations[i].distance <= 0)
-            return -1;
-        sum += stations[i].distance;
-    }
-    return boundedSum(sum);
+    const qint64 sum = segmentsSum(n);
+    return sum < 0 ? -1 : boundedSum(sum);
 }
 
 int TemplateParams::remainingDistance() const
@@ -339,13 +369,8 @@ int TemplateParams::remainingDistance() const
     const int perLap = totalDistance / lapsDivisor();
     if (n < 2)
         return -1;
-    qint64 sum = 0;
-    for (int i = 0; i <= n - 2; ++i) {
-        if (stations[i].distance <= 0)
-            return -1;
-        sum += stations[i].distance;
-    }
-    return sum < perLap ? static_cast<int>(perLap - sum) : -1;
+    const qint64 sum = segmentsSum(n);
+    return sum >= 0 && sum < perLap ? static_cast<int>(perLap - sum) : -1;
 }
 
 // --- Template file -------------------------------------------------------------

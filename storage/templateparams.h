@@ -27,6 +27,8 @@ public:
     static constexpr uint8_t NoGate = 255;
     static constexpr int NoPosition = 255;
     static constexpr int FinishPosition = 9;
+    // Gate ids are radio addresses 0..MaxGateId.
+    static constexpr int MaxGateId = 9;
     // Marker handed to setPicture to drop the picture.
     static const char* const PictureNone;
 
@@ -58,15 +60,30 @@ public:
     void setModified(bool bModified) { modified = bModified; }
     // Completes the single missing segment distance from the total distance.
     bool fillMissingDistance();
+    // Gives the course n gates (1..MaxStations; false and no change otherwise).
+    // A single gate is the start and finish of a lap run: it takes id 0 and the
+    // lap distance. With more gates and a run type, a common or shuttle run has
+    // its finish (id 9) in the last slot; a slot coming back into use keeps its
+    // id unless an earlier gate holds it, and a slot without an id takes its own
+    // index when that is free; the slot behind the last gate has no distance.
+    // The caller makes a single gate a lap run.
+    bool reshapeCourse(int n, int nLapDistance);
 
     // Queries.
     int gateId(uint index) const;
     int distance(uint index) const;
     int indexOfGateId(uint8_t id) const;
+    // An id the gate of slot nSlot may take: within 0..MaxGateId and held by no
+    // other gate of the course (nSlot -1: by no gate at all). Two gates with one
+    // id could not be told apart on the radio.
+    bool isFreeGateId(int id, int nSlot = -1) const;
     // Course role of slot index: 0 start, 1..8 intermediate, 9 finish, 255 none.
     int positionOfSlot(int index) const;
     int stationIdForPosition(int index) const { return positionOfSlot(index); }
     bool tempo(uint index, float& out) const;
+    // 1..MaxStations gates, a start type and a run type; one gate has no
+    // separate start and finish, so only a lap run can use it.
+    bool isUsableCourse() const;
     int sumOfDistances() const;
     int remainingDistance() const;
 
@@ -128,6 +145,8 @@ private:
     // The used slots, bounded to the table even when the count was set directly.
     int usedSlots() const;
     int lapsDivisor() const;
+    // Sum of the n-1 segment distances of n gates; -1 when one is not set.
+    qint64 segmentsSum(int n) const;
     TResult readDetails(const QDomElement& details);
 };
 

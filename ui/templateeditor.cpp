@@ -1,21 +1,17 @@
 #include "templateeditor.h"
 
 #include "applicationstatehandler.h"
-#include "customscrollbar.h"
-#include "helpers.h"
+#include "inputvalidators.h"
 #include "logger.h"
 #include "systempreferencies.h"
-#include "templateparamstable_distance_delegate.h"
-#include "templateparamstable_gateid_delegate.h"
+#include "templategatestable.h"
+#include "templatetempotable.h"
 #include "trainingplayershandler.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,37 +19,16 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const int kMaxRuns = 250;
 const int kMaxLaps = TemplateParams::MaxNrOfLaps;
-
-QFont boldFont(const QWidget* pWidget)
-{
-    QFont font = pWidget->font();
-    font.setWeight(75);
-    return font;
-}
-
-void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* slot)
-{
-    if (!QObject::connect(sender, signal, receiver, slot))
-        SYSLOG_FUNC('F', "connect %s to %s failed", signal, slot);
-}
-
-QString tempoText(const TemplateParams& oTemplate, int nRun)
-{
-    float value = -1.0f;
-    return oTemplate.tempo(static_cast<uint>(nRun), value) ? QString::number(value, 'g', 6) : QString();
-}
 
 int clampToSpinBox(int value, const QSpinBox* pSpinBox)
 {
@@ -71,114 +46,59 @@ TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
 {
     setNameValidator(sWidgets.lineEdit_Name);
 
-    pGateIdDelegate = new TemplateParamsTable_GateID_Delegate(this, &oTemplate);
-    pGateIdDelegate->setMinimum(0);
-    pGateIdDelegate->setMaximum(9);
-    pDistanceDelegate = new TemplateParamsTable_Distance_Delegate(this);
-    pDistanceDelegate->setMinimum(1);
-    pDistanceDelegate->setMaximum(10000);
-    modelParams = new QStandardItemModel();
-
     sWidgets.spinBox_NrOfStations->setRange(1, TemplateParams::MaxStations);
     sWidgets.spinBox_NrOfRuns->setRange(1, kMaxRuns);
     sWidgets.spinBox_LapRun_NrOfLaps->setRange(1, kMaxLaps);
-    sWidgets.tableView_StationsParameters->setModel(modelParams);
-    sWidgets.tableView_StationsParameters->setCornerButtonEnabled(false);
-    sWidgets.tableWidget_Tempo->setCornerButtonEnabled(false);
     sWidgets.spinBox_TotalDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
     sWidgets.spinBox_LapRun_LapDistance->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    pGatesTable = new TemplateGatesTable(sWidgets.tableView_StationsParameters, &oTemplate, this);
+    pTempoTable = new TemplateTempoTable(sWidgets.tableWidget_Tempo, &oTemplate, kMaxRuns, this);
 
     connectWidgets();
-    setupTables();
 
     if (!oTemplatesDir.exists())
         oTemplatesDir.mkpath(QStringLiteral("."));
     oTemplatesDir.setFilter(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
     oTemplatesDir.setSorting(QDir::Name | QDir::IgnoreCase);
 
-    const QFontMetrics metrics(boldFont(sWidgets.tableView_StationsParameters));
-    nFinishColumnWidth = metrics.horizontalAdvance(QStringLiteral("Finish")) + 10;
-    nStartFinishColumnWidth = metrics.horizontalAdvance(QStringLiteral("Start / Finish")) + 10;
-
     refreshTemplatesList();
     resetTemplate();
 }
 
-TemplateEditor::~TemplateEditor()
-{
-    delete modelParams;
-    delete pGateIdDelegate;
-    delete pDistanceDelegate;
-    delete pGateCornerLabel.data();
-    delete pRunCornerLabel.data();
-}
+TemplateEditor::~TemplateEditor() = default;
 
 void TemplateEditor::connectWidgets()
 {
     const TWidgets& w = sWidgets;
-    connectOrLog(w.lineEdit_Name, SIGNAL(editingFinished()), this, SLOT(on_lineEdit_Name_editingFinished()));
-    connectOrLog(w.spinBox_NrOfStations, SIGNAL(valueChanged(int)), this,
-                 SLOT(on_spinBox_NrOfStations_valueChanged(int)));
-    connectOrLog(w.spinBox_NrOfRuns, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_NrOfRuns_valueChanged(int)));
-    connectOrLog(w.spinBox_LapRun_NrOfLaps, SIGNAL(valueChanged(int)), this,
-                 SLOT(on_spinBox_LapRun_NrOfLaps_valueChanged(int)));
-    connectOrLog(w.spinBox_LapRun_LapDistance, SIGNAL(editingFinished()), this,
-                 SLOT(on_spinBox_LapRun_LapDistance_editingFinished()));
-    connectOrLog(w.spinBox_RestTime_min, SIGNAL(valueChanged(int)), this,
-                 SLOT(on_spinBox_RestTime_Min_valueChanged(int)));
-    connectOrLog(w.spinBox_RestTime_sec, SIGNAL(valueChanged(int)), this,
-                 SLOT(on_spinBox_RestTime_Sec_valueChanged(int)));
-    connectOrLog(w.spinBox_TotalDistance, SIGNAL(editingFinished()), this,
-                 SLOT(on_spinBox_TotalDistance_editingFinished()));
-    connectOrLog(w.radioButton_StartType_Flying, SIGNAL(clicked(bool)), this,
-                 SLOT(on_radioButton_StartType_Flying_clicked(bool)));
-    connectOrLog(w.radioButton_StartType_Normal, SIGNAL(clicked(bool)), this,
-                 SLOT(on_radioButton_StartType_Normal_clicked(bool)));
-    connectOrLog(w.radioButton_RunType_CommonRun, SIGNAL(clicked(bool)), this,
-                 SLOT(on_radioButton_RunType_CommonRun_clicked(bool)));
-    connectOrLog(w.radioButton_RunType_Lap, SIGNAL(clicked(bool)), this,
-                 SLOT(on_radioButton_RunType_Lap_clicked(bool)));
-    connectOrLog(w.radioButton_RunType_ShuttleRun, SIGNAL(clicked(bool)), this,
-                 SLOT(on_radioButton_RunType_ShuttleRun_clicked(bool)));
-    connectOrLog(w.checkBox_AudioStart, SIGNAL(clicked(bool)), this, SLOT(on_checkBox_AudioStart_clicked(bool)));
-    connectOrLog(w.checkBox_AllowTempo, SIGNAL(toggled(bool)), this, SLOT(on_checkBox_AllowTempo_toggled(bool)));
-    connectOrLog(w.treeWidget_Templates, SIGNAL(itemDoubleClicked(QTreeWidgetItem*, int)), this,
-                 SLOT(on_treeWidget_templates_doubleClicked(QTreeWidgetItem*, int)));
-    connectOrLog(w.tableWidget_Tempo, SIGNAL(itemChanged(QTableWidgetItem*)), this,
-                 SLOT(on_tableTempo_ItemChanged_slot(QTableWidgetItem*)));
-    connectOrLog(modelParams, SIGNAL(itemChanged(QStandardItem*)), this,
-                 SLOT(on_modelParams_ItemChanged_slot(QStandardItem*)));
-    connectOrLog(w.action_SaveTemplate, SIGNAL(triggered(bool)), this, SLOT(onSaveButtonClicked_slot()));
-    connectOrLog(w.pushButton_LoadTemplate, SIGNAL(clicked()), this, SLOT(onLoadButtonClicked_slot()));
-    connectOrLog(w.pushButton_DeleteTemplate, SIGNAL(clicked()), this, SLOT(onDeleteButtonClicked_slot()));
-}
-
-void TemplateEditor::setupTables()
-{
-    QTableView* gates = sWidgets.tableView_StationsParameters;
-    QTableWidget* tempo = sWidgets.tableWidget_Tempo;
-
-    pGatesScrollBar = new CustomScrollBar(gates);
-    gates->setHorizontalScrollBar(pGatesScrollBar);
-    gates->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    pTempoScrollBar = new CustomScrollBar(tempo);
-    tempo->setHorizontalScrollBar(pTempoScrollBar);
-    tempo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connectOrLog(pGatesScrollBar, SIGNAL(onVisibleChange_signal(bool)), this,
-                 SLOT(on_TableParams_HorizontalScrollBar_VisibleChange_slot(bool)));
-    connectOrLog(pTempoScrollBar, SIGNAL(onVisibleChange_signal(bool)), this,
-                 SLOT(on_TableTempo_HorizontalScrollBar_VisibleChange_slot(bool)));
-
-    pGateCornerLabel = new QLabel(QStringLiteral("Gate"), gates);
-    pRunCornerLabel = new QLabel(QStringLiteral("Run #"), tempo);
-    for (QLabel* label : {pGateCornerLabel.data(), pRunCornerLabel.data()}) {
-        label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const auto spinBoxValueChanged = QOverload<int>::of(&QSpinBox::valueChanged);
+    connect(w.lineEdit_Name, &QLineEdit::editingFinished, this, &TemplateEditor::on_lineEdit_Name_editingFinished);
+    connect(w.spinBox_NrOfStations, spinBoxValueChanged, this, &TemplateEditor::on_spinBox_NrOfStations_valueChanged);
+    connect(w.spinBox_NrOfRuns, spinBoxValueChanged, this, &TemplateEditor::on_spinBox_NrOfRuns_valueChanged);
+    connect(w.spinBox_LapRun_NrOfLaps, spinBoxValueChanged, this,
+            &TemplateEditor::on_spinBox_LapRun_NrOfLaps_valueChanged);
+    connect(w.spinBox_LapRun_LapDistance, &QSpinBox::editingFinished, this,
+            &TemplateEditor::on_spinBox_LapRun_LapDistance_editingFinished);
+    connect(w.spinBox_RestTime_min, spinBoxValueChanged, this, &TemplateEditor::on_spinBox_RestTime_valueChanged);
+    connect(w.spinBox_RestTime_sec, spinBoxValueChanged, this, &TemplateEditor::on_spinBox_RestTime_valueChanged);
+    connect(w.spinBox_TotalDistance, &QSpinBox::editingFinished, this,
+            &TemplateEditor::on_spinBox_TotalDistance_editingFinished);
+    for (const int t : {Training::StartType_Flying, Training::StartType_Normal}) {
+        QRadioButton* button =
+            t == Training::StartType_Flying ? w.radioButton_StartType_Flying : w.radioButton_StartType_Normal;
+        connect(button, &QRadioButton::clicked, this, [this, t](bool checked) { startTypeEdit(t, checked); });
     }
-    connectOrLog(gates->verticalHeader(), SIGNAL(geometriesChanged()), this, SLOT(on_TableParams_ResizeCorner()));
-    connectOrLog(gates->horizontalHeader(), SIGNAL(geometriesChanged()), this, SLOT(on_TableParams_ResizeCorner()));
-    connectOrLog(tempo->verticalHeader(), SIGNAL(geometriesChanged()), this, SLOT(on_TableTempo_ResizeCorner()));
-    connectOrLog(tempo->horizontalHeader(), SIGNAL(geometriesChanged()), this, SLOT(on_TableTempo_ResizeCorner()));
+    for (const int t : {Training::RunType_Common, Training::RunType_Lap, Training::RunType_Shuttle})
+        connect(runTypeButton(t), &QRadioButton::clicked, this, [this, t](bool checked) { runTypeEdit(t, checked); });
+    connect(w.checkBox_AudioStart, &QCheckBox::clicked, this, &TemplateEditor::on_checkBox_AudioStart_clicked);
+    connect(w.checkBox_AllowTempo, &QCheckBox::toggled, this, &TemplateEditor::on_checkBox_AllowTempo_toggled);
+    connect(w.treeWidget_Templates, &QTreeWidget::itemDoubleClicked, this,
+            &TemplateEditor::on_treeWidget_templates_doubleClicked);
+    connect(pGatesTable, &TemplateGatesTable::onGateIdEdited_signal, this, &TemplateEditor::onGateIdEdited);
+    connect(pGatesTable, &TemplateGatesTable::onDistanceEdited_signal, this, &TemplateEditor::onDistanceEdited);
+    connect(pTempoTable, &TemplateTempoTable::onTempoEdited_signal, this, &TemplateEditor::onTempoEdited);
+    connect(w.action_SaveTemplate, &QAction::triggered, this, &TemplateEditor::onSaveButtonClicked_slot);
+    connect(w.pushButton_LoadTemplate, &QPushButton::clicked, this, &TemplateEditor::onLoadButtonClicked_slot);
+    connect(w.pushButton_DeleteTemplate, &QPushButton::clicked, this, &TemplateEditor::onDeleteButtonClicked_slot);
 }
 
 // --- Application and state -----------------------------------------------------
@@ -295,21 +215,11 @@ void TemplateEditor::on_spinBox_LapRun_LapDistance_editingFinished()
     markEdited();
 }
 
-void TemplateEditor::on_spinBox_RestTime_Min_valueChanged(int arg1)
+void TemplateEditor::on_spinBox_RestTime_valueChanged()
 {
     if (bFilling)
         return;
-    oTemplate.setRestTime(arg1 * 60 + sWidgets.spinBox_RestTime_sec->value());
-    updateAudioStartVisibility();
-    applyTemplate();
-    markEdited();
-}
-
-void TemplateEditor::on_spinBox_RestTime_Sec_valueChanged(int arg1)
-{
-    if (bFilling)
-        return;
-    oTemplate.setRestTime(sWidgets.spinBox_RestTime_min->value() * 60 + arg1);
+    oTemplate.setRestTime(sWidgets.spinBox_RestTime_min->value() * 60 + sWidgets.spinBox_RestTime_sec->value());
     updateAudioStartVisibility();
     applyTemplate();
     markEdited();
@@ -332,16 +242,6 @@ void TemplateEditor::on_spinBox_TotalDistance_editingFinished()
     markEdited();
 }
 
-void TemplateEditor::on_radioButton_StartType_Flying_clicked(bool checked)
-{
-    startTypeEdit(Training::StartType_Flying, checked);
-}
-
-void TemplateEditor::on_radioButton_StartType_Normal_clicked(bool checked)
-{
-    startTypeEdit(Training::StartType_Normal, checked);
-}
-
 void TemplateEditor::startTypeEdit(int t, bool checked)
 {
     if (checked && oTemplate.startType != t) {
@@ -349,21 +249,6 @@ void TemplateEditor::startTypeEdit(int t, bool checked)
         applyTemplate();
     }
     markEdited();
-}
-
-void TemplateEditor::on_radioButton_RunType_CommonRun_clicked(bool checked)
-{
-    runTypeEdit(Training::RunType_Common, checked);
-}
-
-void TemplateEditor::on_radioButton_RunType_Lap_clicked(bool checked)
-{
-    runTypeEdit(Training::RunType_Lap, checked);
-}
-
-void TemplateEditor::on_radioButton_RunType_ShuttleRun_clicked(bool checked)
-{
-    runTypeEdit(Training::RunType_Shuttle, checked);
 }
 
 void TemplateEditor::runTypeEdit(int t, bool checked)
@@ -421,62 +306,19 @@ void TemplateEditor::updateRunTypeChoice()
 
 void TemplateEditor::setNrOfStations(int n)
 {
-    const int nPrevious = oTemplate.nrOfStation;
-    const int nPreviousFirstId = oTemplate.gateId(0);
-    if (n < 1 || !oTemplate.setNrOfStation(static_cast<uint>(n)))
+    const TemplateParams oPrevious = oTemplate;
+    if (!oTemplate.reshapeCourse(n, sWidgets.spinBox_LapRun_LapDistance->value()))
         return;
-
-    if (n == 1) {
-        oTemplate.setGateId(0, 0);
+    if (n == 1 && oTemplate.runType != Training::RunType_Lap) {
+        runTypeEdit(Training::RunType_Lap, true);
         if (oTemplate.runType != Training::RunType_Lap) {
-            runTypeEdit(Training::RunType_Lap, true);
-            if (oTemplate.runType != Training::RunType_Lap) {
-                // Refused: a one-gate course of another run type has no start
-                // gate, so the previous course comes back untouched.
-                if (nPrevious >= 1)
-                    oTemplate.setNrOfStation(static_cast<uint>(nPrevious));
-                else
-                    oTemplate.nrOfStation = nPrevious;
-                oTemplate.setGateId(0, static_cast<uint8_t>(nPreviousFirstId));
-                const QSignalBlocker blocker(sWidgets.spinBox_NrOfStations);
-                sWidgets.spinBox_NrOfStations->setValue(std::max(1, nPrevious));
-                rebuildGatesTable();
-                return;
-            }
-        }
-        // The one gate's distance is the lap distance shown beside it, not a
-        // segment left over from the longer course.
-        const int nLapDistance = sWidgets.spinBox_LapRun_LapDistance->value();
-        if (oTemplate.distance(0) != nLapDistance)
-            oTemplate.setDistance(0, static_cast<uint>(nLapDistance));
-    } else {
-        const int eRunType = oTemplate.runType;
-        if (eRunType != Training::RunType_None) {
-            while (oTemplate.clearGateId(TemplateParams::FinishPosition)) {
-            }
-            int nFillTo = n;
-            if (eRunType != Training::RunType_Lap) {
-                oTemplate.setGateId(static_cast<uint>(n - 1), TemplateParams::FinishPosition);
-                nFillTo = n - 1;
-            }
-            // A slot coming back into use may still hold an id that another gate
-            // took meanwhile (one gate always takes id 0); two gates with one id
-            // could not be told apart on the radio, so the later one gets a new id.
-            for (int i = 1; i < nFillTo; ++i) {
-                const int id = oTemplate.gateId(static_cast<uint>(i));
-                for (int j = 0; j < i && id != TemplateParams::NoGate; ++j) {
-                    if (oTemplate.gateId(static_cast<uint>(j)) == id)
-                        oTemplate.setGateId(static_cast<uint>(i), TemplateParams::NoGate);
-                }
-            }
-            for (int i = 0; i < nFillTo; ++i) {
-                if (oTemplate.gateId(static_cast<uint>(i)) == TemplateParams::NoGate
-                    && oTemplate.indexOfGateId(static_cast<uint8_t>(i)) < 0)
-                    oTemplate.setGateId(static_cast<uint>(i), static_cast<uint8_t>(i));
-            }
-            // n gates use the n-1 segment distances before the last slot.
-            if (oTemplate.distance(static_cast<uint>(n - 1)) != -1)
-                oTemplate.setDistance(static_cast<uint>(n - 1), 0);
+            // Refused: a one-gate course of another run type has no start
+            // gate, so the previous course comes back untouched.
+            oTemplate = oPrevious;
+            const QSignalBlocker blocker(sWidgets.spinBox_NrOfStations);
+            sWidgets.spinBox_NrOfStations->setValue(std::max(1, static_cast<int>(oPrevious.nrOfStation)));
+            rebuildGatesTable();
+            return;
         }
     }
     updateRunTypeChoice();
@@ -561,19 +403,11 @@ void TemplateEditor::updateAudioStartVisibility()
 
 bool TemplateEditor::isUsableTemplate(const TemplateParams& oTemplateParams, const char* sWhat)
 {
-    const int n = oTemplateParams.nrOfStation;
-    const int eStart = oTemplateParams.startType;
-    const int eRun = oTemplateParams.runType;
-    const bool bStations = n >= 1 && n <= TemplateParams::MaxStations;
-    const bool bStart = eStart == Training::StartType_Normal || eStart == Training::StartType_Flying;
-    const bool bRun = eRun == Training::RunType_Common || eRun == Training::RunType_Shuttle
-                      || eRun == Training::RunType_Lap;
-    // One gate has no separate start and finish: only a lap run can use it.
-    const bool bCourse = n != 1 || eRun == Training::RunType_Lap;
-    if (bStations && bStart && bRun && bCourse)
+    if (oTemplateParams.isUsableCourse())
         return true;
     SYSLOG_FUNC('E', "%s template %s refused: %d gates, start type %d, run type %d", sWhat,
-                qUtf8Printable(oTemplateParams.name), n, eStart, eRun);
+                qUtf8Printable(oTemplateParams.name), oTemplateParams.nrOfStation,
+                static_cast<int>(oTemplateParams.startType), static_cast<int>(oTemplateParams.runType));
     return false;
 }
 
@@ -699,10 +533,8 @@ void TemplateEditor::resetTemplate()
         w.spinBox_RestTime_min->setValue(0);
         w.spinBox_RestTime_sec->setValue(0);
     }
-    if (!bFilling) {
-        on_spinBox_RestTime_Min_valueChanged(0);
-        on_spinBox_RestTime_Sec_valueChanged(0);
-    }
+    if (!bFilling)
+        on_spinBox_RestTime_valueChanged();
     w.checkBox_AudioStart->setChecked(false);
     on_checkBox_AudioStart_clicked(false);
     {
@@ -917,101 +749,28 @@ void TemplateEditor::onDeleteButtonClicked_slot()
         refreshTemplatesList();
 }
 
-// --- Gates table ---------------------------------------------------------------
+// --- Gates and tempo tables ----------------------------------------------------
 
 void TemplateEditor::rebuildGatesTable()
 {
-    if (bTableRebuilding)
-        return;
-    bTableRebuilding = true;
-
-    QTableView* table = sWidgets.tableView_StationsParameters;
-    modelParams->clear();
-    modelParams->setRowCount(2);
-    modelParams->setVerticalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Distance")});
-    table->setItemDelegateForRow(0, pGateIdDelegate);
-    table->setItemDelegateForRow(1, pDistanceDelegate);
-
-    const int n = std::max(0, std::min(static_cast<int>(oTemplate.nrOfStation), TemplateParams::MaxStations));
-    for (int i = 0; i < n; ++i) {
-        auto* idItem = new QStandardItem();
-        const int id = oTemplate.gateId(static_cast<uint>(i));
-        if (id != TemplateParams::NoGate)
-            idItem->setData(id, Qt::EditRole);
-        auto* distanceItem = new QStandardItem();
-        if (n == 1 || i > 0) {
-            const int distance = oTemplate.distance(static_cast<uint>(n == 1 ? 0 : i - 1));
-            if (distance != -1)
-                distanceItem->setData(distance, Qt::EditRole);
-        } else {
-            distanceItem->setData(QStringLiteral("---"), Qt::EditRole);
-        }
-        idItem->setTextAlignment(Qt::AlignCenter);
-        distanceItem->setTextAlignment(Qt::AlignCenter);
-        modelParams->setItem(0, i, idItem);
-        modelParams->setItem(1, i, distanceItem);
-        table->setColumnWidth(i, nFinishColumnWidth);
-    }
-
-    QStringList headers;
-    if ((oTemplate.runType == Training::RunType_Common || oTemplate.runType == Training::RunType_Shuttle) && n >= 2) {
-        headers << QStringLiteral("Start");
-        for (int i = 1; i <= n - 2; ++i)
-            headers << QString::number(i);
-        headers << QStringLiteral("Finish");
-    } else if (oTemplate.runType == Training::RunType_Lap && n >= 1) {
-        headers << QStringLiteral("Start / Finish");
-        for (int i = 1; i <= n - 1; ++i)
-            headers << QString::number(i);
-        table->setColumnWidth(0, nStartFinishColumnWidth);
-    }
-    if (!headers.isEmpty())
-        modelParams->setHorizontalHeaderLabels(headers);
-
-    bTableRebuilding = false;
-    fitGatesTableHeight(pGatesScrollBar->isVisible());
+    pGatesTable->rebuild();
 }
 
-void TemplateEditor::on_modelParams_ItemChanged_slot(QStandardItem* item)
+void TemplateEditor::onGateIdEdited(int nSlot, int nId)
 {
-    if (bTableRebuilding || bFilling || !item)
+    if (bFilling || !oTemplate.setGateId(static_cast<uint>(nSlot), static_cast<uint8_t>(nId)))
         return;
-    bool ok = false;
-    const int value = item->data(Qt::DisplayRole).toString().toInt(&ok, 10);
-    // The model is still inside the item's change here: rebuild it afterwards.
-    const auto rebuildLater = [this]() {
-        QMetaObject::invokeMethod(this, [this]() { rebuildGatesTable(); }, Qt::QueuedConnection);
-    };
-    if (!ok) {
-        // "---", a blank or any text: the template's values come back.
-        rebuildLater();
-        return;
-    }
-    const int column = item->column();
-    if (item->row() == 0) {
-        if ((value & 0xFF) == oTemplate.gateId(static_cast<uint>(column)))
-            return;
-        // Two gates with one id could not be told apart on the radio.
-        const int holder = oTemplate.indexOfGateId(static_cast<uint8_t>(value & 0xFF));
-        if (value < 0 || value > 9 || (holder >= 0 && holder != column)) {
-            rebuildLater();
-            return;
-        }
-        if (!oTemplate.setGateId(static_cast<uint>(column), static_cast<uint8_t>(value)))
-            return;
-        applyTemplate();
-        markEdited();
-        return;
-    }
-    if (item->row() != 1)
-        return;
+    applyTemplate();
+    markEdited();
+}
 
-    const int slot = oTemplate.nrOfStation == 1 ? column : column - 1;
-    if (slot < 0)
+void TemplateEditor::onDistanceEdited(int nSlot, int nValue)
+{
+    if (bFilling)
         return;
     bool bChanged = false;
-    if (value != oTemplate.distance(static_cast<uint>(slot))) {
-        if (value < 0 || !oTemplate.setDistance(static_cast<uint>(slot), static_cast<uint>(value)))
+    if (nValue != oTemplate.distance(static_cast<uint>(nSlot))) {
+        if (nValue < 0 || !oTemplate.setDistance(static_cast<uint>(nSlot), static_cast<uint>(nValue)))
             return;
         bChanged = true;
     }
@@ -1020,17 +779,13 @@ void TemplateEditor::on_modelParams_ItemChanged_slot(QStandardItem* item)
         if (sum != -1 && sum != sWidgets.spinBox_TotalDistance->value()) {
             oTemplate.setTotalDistance(sum);
             sWidgets.spinBox_TotalDistance->setValue(sum);
-            applyTemplate();
-            markEdited();
-            return;
+            bChanged = true;
         }
     } else if (oTemplate.runType == Training::RunType_Lap && oTemplate.nrOfStation == 1) {
         if (sum > 0 && sum != sWidgets.spinBox_LapRun_LapDistance->value()) {
             sWidgets.spinBox_LapRun_LapDistance->setValue(sum);
             updateTotalFromLapDistance();
-            applyTemplate();
-            markEdited();
-            return;
+            bChanged = true;
         }
     }
     if (bChanged) {
@@ -1039,130 +794,17 @@ void TemplateEditor::on_modelParams_ItemChanged_slot(QStandardItem* item)
     }
 }
 
-// --- Tempo table ---------------------------------------------------------------
-
 void TemplateEditor::rebuildTempoTable()
 {
-    QTableWidget* table = sWidgets.tableWidget_Tempo;
-    if (!oTemplate.tempoEnabled) {
-        table->hide();
-        return;
+    pTempoTable->rebuild(SystemPreferencies::instance()->speedUnitText());
+    if (oTemplate.tempoEnabled)
+        applyTemplate();
+}
+
+void TemplateEditor::onTempoEdited(int nRun, float fSpeed)
+{
+    if (oTemplate.setTempo(static_cast<uint>(nRun), fSpeed)) {
+        applyTemplate();
+        markEdited();
     }
-    table->hide();
-    disconnect(table, SIGNAL(itemChanged(QTableWidgetItem*)), this, SLOT(on_tableTempo_ItemChanged_slot(QTableWidgetItem*)));
-    const bool bWasBlocked = bApplyBlocked;
-    bApplyBlocked = true;
-
-    const int nRuns = std::max(0, std::min(static_cast<int>(oTemplate.nrOfRuns), kMaxRuns));
-    table->clear();
-    table->setRowCount(2);
-    table->setColumnCount(nRuns);
-    table->setRowHeight(0, 20);
-    table->setRowHeight(1, 20);
-    table->setVerticalHeaderItem(
-        0, new QTableWidgetItem(QString::asprintf("%s [%s]", "Speed",
-                                                  qUtf8Printable(SystemPreferencies::instance()->speedUnitText()))));
-    for (int i = 0; i < nRuns; ++i) {
-        auto* item = new QTableWidgetItem(tempoText(oTemplate, i));
-        item->setTextAlignment(Qt::AlignCenter);
-        // The template keeps no tempo for the last possible run.
-        if (i >= TemplateParams::TempoTableSize)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        table->setItem(0, i, item);
-        table->setColumnWidth(i, 40);
-        table->setHorizontalHeaderItem(i, new QTableWidgetItem(QString::number(i + 1)));
-    }
-
-    table->show();
-    connect(table, SIGNAL(itemChanged(QTableWidgetItem*)), this, SLOT(on_tableTempo_ItemChanged_slot(QTableWidgetItem*)));
-    fitTempoTableHeight(pTempoScrollBar->isVisible());
-    on_TableTempo_ResizeCorner();
-    bApplyBlocked = bWasBlocked;
-    applyTemplate();
-}
-
-void TemplateEditor::on_tableTempo_ItemChanged_slot(QTableWidgetItem* item)
-{
-    if (!item || item->row() != 0)
-        return;
-    const int column = item->column();
-    const QString text = item->text().trimmed();
-    if (text.isEmpty()) {
-        // An emptied cell takes the run's tempo away.
-        if (oTemplate.setTempo(static_cast<uint>(column), -1.0f)) {
-            applyTemplate();
-            markEdited();
-        }
-        return;
-    }
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    if (ok && std::isfinite(value) && value > 0.0f) {
-        if (oTemplate.setTempo(static_cast<uint>(column), value)) {
-            applyTemplate();
-            markEdited();
-        }
-        return;
-    }
-    const QSignalBlocker blocker(sWidgets.tableWidget_Tempo);
-    item->setText(tempoText(oTemplate, column));
-}
-
-// --- Table heights and corners -------------------------------------------------
-
-void TemplateEditor::fitGatesTableHeight(bool bScrollBarVisible)
-{
-    QTableView* table = sWidgets.tableView_StationsParameters;
-    const int rowHeight = QFontMetrics(boldFont(table)).height() + 6;
-    table->setRowHeight(0, rowHeight);
-    table->setRowHeight(1, rowHeight);
-    int height = table->horizontalHeader()->sizeHint().height() + 2 * rowHeight + 2 * table->frameWidth();
-    if (bScrollBarVisible)
-        height += pGatesScrollBar->sizeHint().height();
-    table->setMinimumHeight(height);
-    table->setMaximumHeight(height);
-}
-
-void TemplateEditor::fitTempoTableHeight(bool bScrollBarVisible)
-{
-    QTableWidget* table = sWidgets.tableWidget_Tempo;
-    const QFontMetrics metrics(boldFont(table));
-    const int rowHeight = metrics.height() + 6;
-    table->setRowHeight(0, rowHeight);
-    const int columnWidth = metrics.horizontalAdvance(QStringLiteral("99.9")) + 6;
-    for (int i = 0; i < table->columnCount(); ++i)
-        table->setColumnWidth(i, columnWidth);
-    int height = table->horizontalHeader()->sizeHint().height() + rowHeight + 2 * table->frameWidth();
-    if (bScrollBarVisible)
-        height += pTempoScrollBar->sizeHint().height();
-    table->setMinimumHeight(height);
-    table->setMaximumHeight(height);
-}
-
-void TemplateEditor::on_TableParams_HorizontalScrollBar_VisibleChange_slot(bool bValue)
-{
-    fitGatesTableHeight(bValue);
-}
-
-void TemplateEditor::on_TableTempo_HorizontalScrollBar_VisibleChange_slot(bool bValue)
-{
-    fitTempoTableHeight(bValue);
-}
-
-void TemplateEditor::on_TableParams_ResizeCorner()
-{
-    QTableView* table = sWidgets.tableView_StationsParameters;
-    if (!pGateCornerLabel)
-        return;
-    pGateCornerLabel->setGeometry(0, 0, table->verticalHeader()->width(), table->horizontalHeader()->height());
-    pGateCornerLabel->raise();
-}
-
-void TemplateEditor::on_TableTempo_ResizeCorner()
-{
-    QTableWidget* table = sWidgets.tableWidget_Tempo;
-    if (!pRunCornerLabel || table->isHidden())
-        return;
-    pRunCornerLabel->setGeometry(0, 0, table->verticalHeader()->width(), table->horizontalHeader()->height());
-    pRunCornerLabel->raise();
 }

@@ -5,13 +5,10 @@
 #include "templateparams.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class CustomScrollBar;
-class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -19,21 +16,19 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QStandardItem;
-class QStandardItemModel;
 class QTableView;
 class QTableWidget;
-class QTableWidgetItem;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QRadioButton;
-class TemplateParamsTable_Distance_Delegate;
-class TemplateParamsTable_GateID_Delegate;
+class TemplateGatesTable;
+class TemplateTempoTable;
 
 // Controller of the template widgets of the main window and of the templates
 // dialog. It keeps the template being edited, shows it, turns every user edit
 // into a change of it and applies it to the training through
 // onApplyTemplate_signal; it also saves, lists, loads and deletes template files.
+// The gates and tempo tables are views of their own that report their edits here.
 class TemplateEditor : public iGui
 {
     Q_OBJECT
@@ -126,30 +121,17 @@ private slots:
     void on_spinBox_NrOfRuns_valueChanged(int arg1);
     void on_spinBox_LapRun_NrOfLaps_valueChanged(int arg1);
     void on_spinBox_LapRun_LapDistance_editingFinished();
-    void on_spinBox_RestTime_Min_valueChanged(int arg1);
-    void on_spinBox_RestTime_Sec_valueChanged(int arg1);
+    void on_spinBox_RestTime_valueChanged();
     void on_spinBox_TotalDistance_editingFinished();
-    void on_radioButton_StartType_Flying_clicked(bool checked);
-    void on_radioButton_StartType_Normal_clicked(bool checked);
-    void on_radioButton_RunType_CommonRun_clicked(bool checked);
-    void on_radioButton_RunType_Lap_clicked(bool checked);
-    void on_radioButton_RunType_ShuttleRun_clicked(bool checked);
     void on_checkBox_AudioStart_clicked(bool checked);
     void on_checkBox_AllowTempo_toggled(bool checked);
     void on_treeWidget_templates_doubleClicked(QTreeWidgetItem* pItem, int nColumn);
-    void on_tableTempo_ItemChanged_slot(QTableWidgetItem* item);
-    void on_modelParams_ItemChanged_slot(QStandardItem* item);
     void onSaveButtonClicked_slot();
     void onLoadButtonClicked_slot();
     void onDeleteButtonClicked_slot();
-    void on_TableParams_HorizontalScrollBar_VisibleChange_slot(bool bValue);
-    void on_TableTempo_HorizontalScrollBar_VisibleChange_slot(bool bValue);
-    void on_TableParams_ResizeCorner();
-    void on_TableTempo_ResizeCorner();
 
 private:
     void connectWidgets();
-    void setupTables();
     void commitWidgets();
     void setNrOfStations(int n);
     void setStartType(int t);
@@ -163,8 +145,9 @@ private:
     void resetTemplate();
     void rebuildGatesTable();
     void rebuildTempoTable();
-    void fitGatesTableHeight(bool bScrollBarVisible);
-    void fitTempoTableHeight(bool bScrollBarVisible);
+    void onGateIdEdited(int nSlot, int nId);
+    void onDistanceEdited(int nSlot, int nValue);
+    void onTempoEdited(int nRun, float fSpeed);
     void updateRunTypeChoice();
     void markEdited();
     static int totalRunCount();
@@ -173,22 +156,13 @@ private:
     static bool isUsableTemplate(const TemplateParams& oTemplateParams, const char* sWhat);
 
     TWidgets sWidgets;
-    CustomScrollBar* pGatesScrollBar = nullptr;
-    CustomScrollBar* pTempoScrollBar = nullptr;
-    // Children of the tables: they may go before the editor.
-    QPointer<QLabel> pGateCornerLabel;
-    QPointer<QLabel> pRunCornerLabel;
     TemplateParams oTemplate;
     TemplateParams oCheckTemplate;
-    QStandardItemModel* modelParams = nullptr;
-    TemplateParamsTable_GateID_Delegate* pGateIdDelegate = nullptr;
-    TemplateParamsTable_Distance_Delegate* pDistanceDelegate = nullptr;
+    TemplateGatesTable* pGatesTable = nullptr;
+    TemplateTempoTable* pTempoTable = nullptr;
     bool bApplyBlocked = true;
     bool bLoading = false;
-    bool bTableRebuilding = false;
     bool bFilling = false;
-    int nFinishColumnWidth = 0;
-    int nStartFinishColumnWidth = 0;
     QDir oTemplatesDir;
     std::function<bool()> fnTrainingSaver;
 };

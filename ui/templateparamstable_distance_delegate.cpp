@@ -3,30 +3,15 @@
 #include <QLineEdit>
 
 TemplateParamsTable_Distance_Delegate::TemplateParamsTable_Distance_Delegate(QObject* parent)
-    : QItemDelegate(parent)
+    : TemplateParamsTable_Delegate(parent, false)
 {
 }
 
-QWidget* TemplateParamsTable_Distance_Delegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                                             const QModelIndex&) const
-{
-    return new QLineEdit(parent);
-}
-
-bool TemplateParamsTable_Distance_Delegate::isInRange(const QString& qsText) const
+bool TemplateParamsTable_Distance_Delegate::isAcceptable(const QString& qsText) const
 {
     bool ok = false;
     const int value = qsText.toInt(&ok, 10);
     return ok && value >= nMinimum && value <= nMaximum;
-}
-
-void TemplateParamsTable_Distance_Delegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    auto* lineEdit = qobject_cast<QLineEdit*>(editor);
-    if (!lineEdit)
-        return;
-    const QString text = index.data(Qt::EditRole).toString();
-    lineEdit->setText(!text.trimmed().isEmpty() && isInRange(text) ? text : QString());
 }
 
 void TemplateParamsTable_Distance_Delegate::setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -45,12 +30,6 @@ void TemplateParamsTable_Distance_Delegate::setModelData(QWidget* editor, QAbstr
         model->setData(index, QStringLiteral(" "), Qt::EditRole);
         return;
     }
-    if (isInRange(text))
+    if (isAcceptable(text))
         model->setData(index, text, Qt::EditRole);
-}
-
-void TemplateParamsTable_Distance_Delegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                                                                 const QModelIndex&) const
-{
-    editor->setGeometry(option.rect);
 }

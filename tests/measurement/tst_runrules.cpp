@@ -242,6 +242,8 @@ void TestRunRules::feedGroups()
         QVERIFY(pRun->isForwardDirection(bForward));
         QCOMPARE(bForward, direction == "fwd");
     }
+    // A run of unknown direction runs forward.
+    QCOMPARE(pRun->runsForward(), direction != "bwd");
 }
 
 void TestRunRules::unusableGroupsAreRefused()

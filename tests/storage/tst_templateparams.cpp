@@ -24,6 +24,30 @@ private:
         return t;
     }
 
+    // "id/distance" of each used slot, e.g. "0/30 1/-1 9/-1".
+    static QString slotsText(const TemplateParams& t)
+    {
+        QStringList parts;
+        for (int i = 0; i < t.nrOfStation; ++i)
+            parts << QStringLiteral("%1/%2").arg(t.gateId(i)).arg(t.distance(i));
+        return parts.join(QLatin1Char(' '));
+    }
+
+    // A course of the run type from "id/distance" slots; slots behind it stay empty.
+    static TemplateParams fromSlots(Training::TRunType eRunType, const QString& text)
+    {
+        TemplateParams t;
+        t.runType = eRunType;
+        const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        t.nrOfStation = parts.size();
+        for (int i = 0; i < parts.size(); ++i) {
+            const QStringList pair = parts.at(i).split(QLatin1Char('/'));
+            t.stations[i].id = static_cast<uint8_t>(pair.at(0).toInt());
+            t.stations[i].distance = pair.at(1).toInt();
+        }
+        return t;
+    }
+
 private slots:
     void constructionAndReset()
     {
@@ -259,6 +283,80 @@ private slots:
         QCOMPARE(t.fillMissingDistance(), filled);
         for (int i = 0; i < after.size(); ++i)
             QCOMPARE(t.distance(i), after.at(i));
+    }
+
+    void reshapeCourse_data()
+    {
+        QTest::addColumn<int>("runType");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("gates");
+        QTest::addColumn<int>("lapDistance");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("after");
+        const int common = Training::RunType_Common;
+        const int shuttle = Training::RunType_Shuttle;
+        const int lap = Training::RunType_Lap;
+        const int none = Training::RunType_None;
+
+        QTest::newRow("common grows: finish moves up, new slot takes its index")
+            << common << "0/30 1/40 9/-1" << 4 << 200 << true << "0/30 1/40 2/-1 9/-1";
+        QTest::newRow("common shrinks: finish moves down, its segment goes")
+            << common << "0/30 1/40 2/50 9/-1" << 2 << 200 << true << "0/30 9/-1";
+        QTest::newRow("segment behind the new last gate goes")
+            << common << "0/30 1/40 2/50 9/60" << 3 << 200 << true << "0/30 1/40 9/-1";
+        QTest::newRow("shuttle grows") << shuttle << "0/100 9/-1" << 3 << 200 << true << "0/100 1/-1 9/-1";
+        QTest::newRow("lap run has no finish id") << lap << "0/400 1/-1" << 3 << 200 << true << "0/400 1/-1 2/-1";
+        QTest::newRow("typed id is kept") << common << "0/-1 5/-1 9/-1" << 4 << 200 << true
+                                          << "0/-1 5/-1 2/-1 9/-1";
+        QTest::newRow("own index held by another gate: no id")
+            << common << "0/-1 2/-1 9/-1" << 4 << 200 << true << "0/-1 2/-1 255/-1 9/-1";
+        QTest::newRow("id taken meanwhile by the one gate is given up")
+            << lap << "0/200 0/-1 9/-1" << 3 << 200 << true << "0/200 1/-1 2/-1";
+        QTest::newRow("ten gates") << common << "0/-1 9/-1" << 10 << 200 << true
+                                   << "0/-1 1/-1 2/-1 3/-1 4/-1 5/-1 6/-1 7/-1 8/-1 9/-1";
+        QTest::newRow("one gate: id 0 and the lap distance")
+            << common << "3/30 0/40 9/-1" << 1 << 200 << true << "0/200";
+        QTest::newRow("one gate, lap distance out of range") << lap << "0/30 1/-1" << 1 << 0 << true << "0/-1";
+        QTest::newRow("no run type: only the count")
+            << none << "255/-1 255/-1" << 3 << 200 << true << "255/-1 255/-1 255/-1";
+        QTest::newRow("no gates refused") << common << "0/30 9/-1" << 0 << 200 << false << "0/30 9/-1";
+        QTest::newRow("past the table refused") << common << "0/30 9/-1" << 11 << 200 << false << "0/30 9/-1";
+    }
+
+    void reshapeCourse()
+    {
+        QFETCH(int, runType);
+        QFETCH(QString, before);
+        QFETCH(int, gates);
+        QFETCH(int, lapDistance);
+        TemplateParams t = fromSlots(static_cast<Training::TRunType>(runType), before);
+        QTEST(t.reshapeCourse(gates, lapDistance), "done");
+        QTEST(slotsText(t), "after");
+        QCOMPARE(t.runType, static_cast<Training::TRunType>(runType)); // the caller's choice
+    }
+
+    void freeGateIds_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<bool>("free");
+        // Course "0 5 9".
+        QTest::newRow("unused id") << 3 << -1 << true;
+        QTest::newRow("held id") << 5 << -1 << false;
+        QTest::newRow("held by another slot") << 5 << 0 << false;
+        QTest::newRow("held by the slot itself") << 5 << 1 << true;
+        QTest::newRow("highest id") << 9 << 1 << false;
+        QTest::newRow("negative") << -1 << -1 << false;
+        QTest::newRow("above the radio range") << 10 << -1 << false;
+        QTest::newRow("wraps to a free byte") << 259 << -1 << false;
+    }
+
+    void freeGateIds()
+    {
+        QFETCH(int, id);
+        QFETCH(int, slot);
+        const TemplateParams t = fromSlots(Training::RunType_Common, QStringLiteral("0/-1 5/-1 9/-1"));
+        QTEST(t.isFreeGateId(id, slot), "free");
     }
 
     void copiesEveryField()

@@ -1,2 +1,3 @@
 add_unit_test(tst_templateeditor tst_templateeditor.cpp ui_lib)
 add_unit_test(tst_templatedialog tst_templatedialog.cpp ui_lib)
+add_unit_test(tst_inputvalidators tst_inputvalidators.cpp ui_lib)
