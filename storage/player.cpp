@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -10,7 +11,6 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";
@@ -39,30 +39,6 @@ bool isSameFile(const QString& sPathA, const QString& sPathB)
     return !(entries.contains(a.fileName()) && entries.contains(b.fileName()));
 }
 
-bool copyFileAtomically(const QString& sSource, const QString& sTarget)
-{
-    QFile source(sSource);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(sTarget);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = source.read(buffer, sizeof(buffer));
-        if (n < 0) {
-            target.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (target.write(buffer, n) != n) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    return target.commit();
-}
 } // namespace
 
 Player::Player(uint32_t nId)
@@ -355,7 +331,7 @@ bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QStrin
     const QString target = makePictureFileName(sDir, extension);
     // The current picture chosen again: copying it onto itself would destroy it.
     if (!QFileInfo::exists(target) || !isSameFile(sSourcePath, target)) {
-        if (!copyFileAtomically(sSourcePath, target)) {
+        if (!AtomicFile::copy(sSourcePath, target)) {
             SYSLOG_FUNC('E', "cannot copy picture %s to %s", qUtf8Printable(sSourcePath), qUtf8Printable(target));
             return false;
         }
