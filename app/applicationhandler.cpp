@@ -171,6 +171,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onTrainingOpenFile_slot(QString)));
     wiring.connect(pTrainingUI, SIGNAL(onExportDataToXLSToFile_signal(QString)), pDataExporter,
                    SLOT(onExportDataToXLS_slot(QString)));
+    wiring.connect(pDataExporter, SIGNAL(onShowMessage_signal(GUI::TMessageBoxType, QString, QString)), pMainWindow,
+                   SLOT(onShowMessage_slot(GUI::TMessageBoxType, QString, QString)));
     wiring.connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pMainWindow,
                    SLOT(on_systemPreferenciesUpdate_slot()));
     wiring.connect(pPlayers, SIGNAL(onStartMeassurement_signal(uint)), pTable, SLOT(onStartMeassurement_slot(uint)));

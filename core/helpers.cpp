@@ -224,7 +224,10 @@ bool isExistingFile(const QString& path)
 
 bool isFileInFolder(QString folder, const QString& name)
 {
-    return isExistingFile(folder + QLatin1Char('/') + name);
+    const QString path = folder + QLatin1Char('/') + name;
+    // A link, even a dangling one, takes the name: a file written there would
+    // land wherever the link points.
+    return isExistingFile(path) || QFileInfo(path).isSymLink();
 }
 
 void cmToFeetInches(int cm, int& feet, int& inches)

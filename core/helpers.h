@@ -51,6 +51,8 @@ void clampValue(uint& value, uint lo, uint hi);
 // Creates the folder with its missing parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
 bool isExistingFile(const QString& path);
+// True for a file of that name, and for a symbolic link of that name (dangling
+// or not); a folder of that name is no file.
 bool isFileInFolder(QString folder, const QString& name);
 
 // --- Body measures (every conversion truncates) ------------------------------

@@ -1,10 +1,10 @@
 #include "xmlfile.h"
 
+#include "atomicfile.h"
 #include "logger.h"
 
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace XmlFile {
@@ -27,18 +27,7 @@ QByteArray toBytes(const QDomDocument& document)
 
 bool write(const QDomDocument& document, const QString& path)
 {
-    const QByteArray bytes = toBytes(document);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SYSLOG('F', "XmlFile: cannot open %s for writing: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        SYSLOG('F', "XmlFile: cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return AtomicFile::write(path, toBytes(document));
 }
 
 bool read(const QString& path, QDomDocument& document)

@@ -7,9 +7,10 @@ class QDomDocument;
 namespace XmlFile {
 
 // Serialises the document (XML declaration 1.0/UTF-8, one-space indent, LF line
-// ends, no byte order mark) and replaces the file atomically through QSaveFile:
-// a crash or a full disk never leaves a truncated file behind. Logs an "F" line
-// with the path on failure and returns false.
+// ends, no byte order mark) and replaces the file through AtomicFile::write: a
+// crash or a full disk never leaves a truncated file behind, a symbolic link is
+// never written through. Logs an "F" line with the path on failure and returns
+// false.
 bool write(const QDomDocument& document, const QString& path);
 
 // The bytes write() would put into the file.

@@ -1,5 +1,6 @@
 #include "dataexporter.h"
 
+#include "atomicfile.h"
 #include "logger.h"
 #include "traininghandler.h"
 #include "trainingplayershandler.h"
@@ -7,33 +8,24 @@
 #include "xlsxdocument.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QUrl>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cstdio>
-#endif
-
 DataExporter* DataExporter::pInstance = nullptr;
 
 namespace {
 
-// Moves the finished file over the target in one step, replacing it.
-bool replaceFile(const QString& sFrom, const QString& sTo)
+// A workbook is a zip archive, which ends with its end-of-directory record: a
+// file cut short by a full disk lacks it.
+bool isWholeArchive(const QString& sPath)
 {
-#ifdef Q_OS_WIN
-    const QString from = QFileInfo(sFrom).absoluteFilePath();
-    const QString to = QFileInfo(sTo).absoluteFilePath();
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(from.utf16()), reinterpret_cast<LPCWSTR>(to.utf16()),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-        != 0;
-#else
-    return std::rename(QFile::encodeName(sFrom).constData(), QFile::encodeName(sTo).constData()) == 0;
-#endif
+    QFile oFile(sPath);
+    if (!oFile.open(QIODevice::ReadOnly) || oFile.size() < 22 || !oFile.seek(oFile.size() - 22))
+        return false;
+    return oFile.read(4) == QByteArray("PK\x05\x06", 4);
 }
 
 bool openWithDesktop(const QUrl& oUrl)
@@ -76,7 +68,12 @@ void DataExporter::onExportDataToXLS_slot(QString sFileName)
         SYSLOG_FUNC('E', "no training to export to %s", qUtf8Printable(sFileName));
         return;
     }
-    exportTraining(sFileName, pHandler->getTemplateParams(), *pHandler->trainingPlayersHandler());
+    if (!exportTraining(sFileName, pHandler->getTemplateParams(), *pHandler->trainingPlayersHandler())) {
+        // The trainer asked for this file: a report that is not there must not look written.
+        emit onShowMessage_signal(GUI::MessageBox_Critical, QStringLiteral("Export Data to XLSX"),
+                                  QStringLiteral("The report could not be written to\n%1")
+                                      .arg(QDir::toNativeSeparators(QFileInfo(sFileName).absoluteFilePath())));
+    }
 }
 
 bool DataExporter::exportTraining(const QString& sFileName, const TemplateParams& oTemplate,
@@ -100,22 +97,23 @@ bool DataExporter::writeWorkbook(const QString& sFileName, const TemplateParams&
         SYSLOG_FUNC('E', "%s is a folder", qUtf8Printable(sFileName));
         return false;
     }
-    // A report the trainer marked read-only is kept: the move below would
-    // replace it regardless of its permissions.
+    // A report the trainer marked read-only is kept: replacing a file ignores
+    // its permissions.
     if (oTarget.exists()
         && (!oTarget.isWritable() || !(oTarget.permissions() & QFile::WriteOwner))) {
         SYSLOG_FUNC('E', "%s is read-only", qUtf8Printable(sFileName));
         return false;
     }
-    // Same folder as the target, so the final move never crosses file systems.
-    QTemporaryFile oTemp(oTarget.absolutePath() + QStringLiteral("/") + oTarget.fileName() + QStringLiteral(".XXXXXX"));
+    // The library writes the workbook itself; it goes to a private temporary
+    // file first and reaches the target only through the checked replace.
+    QTemporaryFile oTemp(QDir::tempPath() + QStringLiteral("/report.XXXXXX.xlsx"));
     if (!oTemp.open()) {
-        SYSLOG_FUNC('E', "no temporary file beside %s: %s", qUtf8Printable(sFileName),
+        SYSLOG_FUNC('E', "no temporary file for %s: %s", qUtf8Printable(sFileName),
                     qUtf8Printable(oTemp.errorString()));
         return false;
     }
     const QString sTempName = oTemp.fileName();
-    oTemp.close(); // the library writes the file itself; the object removes it on failure
+    oTemp.close();
 
     {
         XlsxDocument oDoc(sTempName);
@@ -129,19 +127,9 @@ bool DataExporter::writeWorkbook(const QString& sFileName, const TemplateParams&
         if (!oDoc.save())
             return false;
     }
-
-    // The temporary name is private to the owner; the report gets the target's
-    // permissions, or those of a new file.
-    const QFile::Permissions ePermissions = oTarget.exists()
-        ? QFile::permissions(sFileName)
-        : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
-           | QFile::ReadOther);
-    QFile::setPermissions(sTempName, ePermissions);
-
-    if (!replaceFile(sTempName, sFileName)) {
-        SYSLOG_FUNC('E', "%s could not be replaced", qUtf8Printable(sFileName));
+    if (!isWholeArchive(sTempName)) {
+        SYSLOG_FUNC('F', "the workbook for %s was not written whole", qUtf8Printable(sFileName));
         return false;
     }
-    oTemp.setAutoRemove(false);
-    return true;
+    return AtomicFile::copy(sTempName, sFileName);
 }

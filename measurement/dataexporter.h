@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guitypes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,10 +12,10 @@ class TemplateParams;
 class TrainingPlayersHandler;
 
 // Exports the current training as a spreadsheet workbook and hands the file to
-// the desktop's default application. The workbook is written beside the
-// target under a temporary name and moved over the target only when it was
-// written whole, so a failed export never costs the previous report; the file
-// is opened only after a successful export. One per process, GUI thread only.
+// the desktop's default application. The workbook is written to a private
+// temporary file and replaces the target (AtomicFile) only when it was written
+// whole, so a failed export never costs the previous report; the file is opened
+// only after a successful export. One per process, GUI thread only.
 class DataExporter : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,13 @@ public:
     bool exportTraining(const QString& sFileName, const TemplateParams& oTemplate,
                         const TrainingPlayersHandler& oPlayers);
 
+signals:
+    // A critical box for the user: the chosen report could not be written.
+    void onShowMessage_signal(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText);
+
 public slots:
-    // The template of the training handler and its persons handler.
+    // The template of the training handler and its persons handler; a failed
+    // export is announced through onShowMessage_signal.
     void onExportDataToXLS_slot(QString sFileName);
 
 private:

@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -10,7 +11,6 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";
@@ -39,30 +39,6 @@ bool isSameFile(const QString& sPathA, const QString& sPathB)
     return !(entries.contains(a.fileName()) && entries.contains(b.fileName()));
 }
 
-bool copyFileAtomically(const QString& sSource, const QString& sTarget)
-{
-    QFile source(sSource);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(sTarget);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 n = source.read(buffer, sizeof(buffer));
-        if (n < 0) {
-            target.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (target.write(buffer, n) != n) {
-            target.cancelWriting();
-            return false;
-        }
-    }
-    return target.commit();
-}
 } // namespace
 
 Player::Player(uint32_t nId)
@@ -355,7 +331,7 @@ bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QStrin
     const QString target = makePictureFileName(sDir, extension);
     // The current picture chosen again: copying it onto itself would destroy it.
     if (!QFileInfo::exists(target) || !isSameFile(sSourcePath, target)) {
-        if (!copyFileAtomically(sSourcePath, target)) {
+        if (!AtomicFile::copy(sSourcePath, target)) {
             SYSLOG_FUNC('E', "cannot copy picture %s to %s", qUtf8Printable(sSourcePath), qUtf8Printable(target));
             return false;
         }
@@ -384,47 +360,40 @@ bool Player::deleteFile() const
 
 int Player::save(const QString& sDir, bool bRename)
 {
-    if (!sPictureSource.isEmpty()) {
-        if (sPictureSource == QLatin1String(kPictureNone)) {
-            if (!sDir.isEmpty())
-                removePicture(sDir);
-        } else {
-            QString newFile;
-            if (copyPicture(sDir, sPictureSource, &newFile)) {
-                // The old picture goes only now that the new one is in place.
-                if (sPictureFile != newFile && isBarePictureName(sPictureFile)) {
-                    const QString prefix = sDir.isEmpty() ? QString() : sDir + QLatin1Char('/');
-                    const QString oldPath = prefix + sPictureFile;
-                    const QString newPath = prefix + newFile;
-                    if (!isSameFile(oldPath, newPath))
-                        QFile::remove(oldPath);
-                }
-                sPictureFile = newFile;
-            }
-        }
-        sPictureSource.clear(); // a failed copy is not retried
+    // The pending picture is put in place first, but the old picture goes only
+    // once the person file names the new one: a save that fails leaves the
+    // record, its file and its picture as they were, the picture change still
+    // pending.
+    const QString prefix = sDir.isEmpty() ? QString() : sDir + QLatin1Char('/');
+    const QString sOldPicture = sPictureFile;
+    QString sNewPicture = sPictureFile;
+    if (sPictureSource == QLatin1String(kPictureNone)) {
+        if (!sDir.isEmpty())
+            sNewPicture.clear();
+    } else if (!sPictureSource.isEmpty() && !copyPicture(sDir, sPictureSource, &sNewPicture)) {
+        return Status::Failure;
     }
 
-    if (sFilePath.isEmpty()) {
-        const QString path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
-        const int result = writeFile(path);
-        if (result == Status::Success)
-            sFilePath = path;
-        return result;
+    QString path = sFilePath;
+    if (sFilePath.isEmpty() || bRename)
+        path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
+    sPictureFile = sNewPicture;
+    if (writeFile(path) != Status::Success) {
+        sPictureFile = sOldPicture;
+        // A picture copied in under a new name belongs to no stored record.
+        if (sNewPicture != sOldPicture && isBarePictureName(sNewPicture)
+            && (sOldPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
+            QFile::remove(prefix + sNewPicture);
+        return Status::Failure;
     }
-    if (bRename) {
-        const QString path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
-        if (path != sFilePath) {
-            const int result = writeFile(path);
-            if (result == Status::Success) {
-                if (!isSameFile(sFilePath, path))
-                    deleteFile();
-                sFilePath = path;
-            }
-            return result;
-        }
-    }
-    return writeFile(sFilePath);
+    sPictureSource.clear();
+    if (sOldPicture != sNewPicture && isBarePictureName(sOldPicture)
+        && (sNewPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
+        QFile::remove(prefix + sOldPicture);
+    if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path))
+        deleteFile();
+    sFilePath = path;
+    return Status::Success;
 }
 
 int Player::writeFile(const QString& sPath) const

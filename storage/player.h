@@ -67,8 +67,9 @@ public:
     QString makePictureFileName(const QString& sDir, const QString& sExtension) const;
 
     // Applies the pending picture, then writes the person file (renamed to the
-    // canonical name when bRename). Status: 2 written, 16 not written (the old
-    // file and sFilePath then stay).
+    // canonical name when bRename). Status: 2 written; 16 when the picture could
+    // not be copied in or the file not written: then the record, its file and
+    // its picture stay as they were and the picture change stays pending.
     int save(const QString& sDir, bool bRename);
     int writeFile(const QString& sPath) const;
     int readFile(const QString& sPath);

@@ -271,18 +271,40 @@ bool PlayersDatabase::savePlayer(Player* pPlayer)
 {
     if (!pPlayer)
         return false;
-    if (pPlayer->nID == 0)
+    const bool bNewId = pPlayer->nID == 0;
+    if (bNewId)
         pPlayer->nID = newPlayerId();
     const int written = pPlayer->save(sPlayersPath, true);
     if (written != Status::Success) {
-        SYSLOG_FUNC('E', "person %s %s (id %x) not written to %s", qUtf8Printable(pPlayer->sSurname),
+        SYSLOG_FUNC('E', "person %s %s (id %x) not written to %s; nothing stored", qUtf8Printable(pPlayer->sSurname),
                     qUtf8Printable(pPlayer->sName), pPlayer->nID,
                     qUtf8Printable(pPlayer->makeFileName(sPlayersPath, QString::fromLatin1(Player::kFileExtension))));
+        // The database holds what the files hold: a new record is not taken, a
+        // stored one changed in place gets its file's content back.
+        if (playerById(pPlayer->nID) == pPlayer)
+            restoreFromFile(pPlayer);
+        else if (bNewId)
+            pPlayer->nID = 0;
+        return false;
     }
     addOrUpdatePlayer(pPlayer);
     syncGroupMembers();
     emit onRefreshPlayers_signal();
-    return written == Status::Success;
+    return true;
+}
+
+void PlayersDatabase::restoreFromFile(Player* pStored)
+{
+    const Player fromFile(pStored->sFilePath);
+    if (pStored->sFilePath.isEmpty() || fromFile.sFilePath.isEmpty() || fromFile.nID != pStored->nID) {
+        SYSLOG_FUNC('E', "person %x: %s does not read back; the record keeps its unsaved changes", pStored->nID,
+                    qUtf8Printable(pStored->sFilePath));
+        return;
+    }
+    const bool bInUse = pStored->bInUse; // a flag of the session, not of the file
+    *pStored = fromFile;
+    pStored->bInUse = bInUse;
+    // The member lists were last built from what the file holds: nothing to sync.
 }
 
 bool PlayersDatabase::deletePlayer(uint32_t nId)
@@ -310,7 +332,11 @@ bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
     PlayerGroup* parent = groupById(nParentId);
     if (!parent || !parent->createSubGroup(sName, 0))
         return false;
-    saveGroups();
+    if (saveGroups() != Status::Success) {
+        // A group only in memory would be gone at the next start.
+        pRootGroup->removeById(parent->pChildren.last()->nID);
+        return false;
+    }
     return true;
 }
 
@@ -321,21 +347,35 @@ bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
     PlayerGroup* group = groupById(nId);
     if (!group || !group->pParent || group->pParent->hasChildNamed(sName))
         return false;
+    const QString sOldName = group->sName;
     group->sName = sName;
-    saveGroups();
+    if (saveGroups() != Status::Success) {
+        group->sName = sOldName;
+        return false;
+    }
     return true;
 }
 
 bool PlayersDatabase::removeGroup(uint32_t nId)
 {
-    const PlayerGroup* group = nId == 0 ? nullptr : groupById(nId);
-    if (!group)
+    PlayerGroup* group = nId == 0 ? nullptr : groupById(nId);
+    if (!group || !group->pParent)
+        return false;
+    // The reduced tree is written before anything is dropped: while groups.grp
+    // still holds the group, its members must keep their memberships. The
+    // group is only taken out of its parent's list for the write and put back
+    // in its place when the write fails.
+    PlayerGroup* parent = group->pParent;
+    const int nPosition = parent->pChildren.indexOf(group);
+    parent->pChildren.removeAt(nPosition);
+    const int written = saveGroups();
+    parent->pChildren.insert(nPosition, group);
+    if (written != Status::Success)
         return false;
     QSet<uint32_t> removedIds;
     collectSubtreeIds(group, removedIds);
     if (!pRootGroup->removeById(nId))
         return false;
-    saveGroups();
     // The user removed these groups: their memberships go even in a session that
     // keeps the memberships a broken groups file left without a group.
     dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });

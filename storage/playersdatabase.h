@@ -56,15 +56,20 @@ public:
     // saveGroups writes).
     int loadFrom(const QString& sGroupsFile, const QString& sPlayersDir);
     // Gives a new id when it is 0, writes the person file (renamed to its
-    // canonical name), stores the record and announces it. False when the file
-    // could not be written: the record is stored all the same. A record that had
+    // canonical name), stores the record and announces it. A record that had
     // no stored counterpart is kept (owned) by the database; one whose id was
     // stored is copied into the stored record and stays the caller's. Ask
     // playerById(player->nID) == player to know which.
+    // False when the file or its picture could not be written: then nothing is
+    // stored or announced. A new record is not kept (it stays the caller's, its
+    // new id taken back); a stored record changed in place is read back from
+    // its file.
     bool savePlayer(Player* pPlayer);
     // False for an unknown id, or when the person file exists and cannot be
     // deleted (nothing changes then).
     bool deletePlayer(uint32_t nId);
+    // The three group changes write groups.grp; when that fails they change
+    // nothing (no membership either) and return false.
     bool addGroup(uint32_t nParentId, const QString& sName);
     bool renameGroup(uint32_t nId, const QString& sName);
     bool removeGroup(uint32_t nId);
@@ -88,6 +93,8 @@ private:
 
     uint32_t newPlayerId() const;
     bool addOrUpdatePlayer(Player* pPlayer);
+    // Puts the stored record back to its file's content after a failed save.
+    void restoreFromFile(Player* pStored);
     void syncGroupMembers();
     // Removes the memberships whose group id the predicate picks from every
     // person, rewriting the files of the persons that had one.

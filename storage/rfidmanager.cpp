@@ -177,7 +177,9 @@ bool RFIDManager::addOrEditItem(TRFIDItem& sItem)
 {
     if (sItem.code == 0 || sItem.alias.isEmpty())
         return false;
-    if (sItem.ID == 0) {
+    const QList<TRFIDItem> lBefore = lItems;
+    const bool bAdd = sItem.ID == 0;
+    if (bAdd) {
         for (const TRFIDItem& item : qAsConst(lItems)) {
             if (item.alias == sItem.alias || item.code == sItem.code)
                 return false;
@@ -199,8 +201,12 @@ bool RFIDManager::addOrEditItem(TRFIDItem& sItem)
         lItems[target].code = sItem.code;
         lItems[target].alias = sItem.alias;
     }
-    emit onRefreshView_signal();
-    return save() == Status::Success;
+    if (!saveOrRestore(lBefore)) {
+        if (bAdd)
+            sItem.ID = 0;
+        return false;
+    }
+    return true;
 }
 
 bool RFIDManager::removeItem(uint32_t nID)
@@ -208,9 +214,21 @@ bool RFIDManager::removeItem(uint32_t nID)
     const int index = indexOfId(nID);
     if (index < 0)
         return false;
+    const QList<TRFIDItem> lBefore = lItems;
     lItems.removeAt(index);
+    return saveOrRestore(lBefore);
+}
+
+bool RFIDManager::saveOrRestore(const QList<TRFIDItem>& lBefore)
+{
+    const bool bSaved = save() == Status::Success;
+    if (!bSaved) {
+        // A change only in memory would show a tag that is gone after a restart.
+        SYSLOG_FUNC('E', "rfid.dat not written; the tag list is left as it was");
+        lItems = lBefore;
+    }
     emit onRefreshView_signal();
-    return save() == Status::Success;
+    return bSaved;
 }
 
 void RFIDManager::clear()

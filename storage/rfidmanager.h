@@ -53,11 +53,12 @@ public:
 
     // ID 0 adds (the new ID is written back), any other ID edits that tag. False
     // for a zero code, an empty alias, a clash of alias or code with another tag,
-    // an unknown ID, and when rfid.dat could not be written (the change is then
-    // kept in memory).
+    // an unknown ID, and when rfid.dat could not be written. False always means
+    // the store is unchanged: a failed write puts the list back (announced
+    // through onRefreshView_signal) and an add's ID back to 0.
     bool addOrEditItem(TRFIDItem& sItem);
-    // False for an unknown ID, and when rfid.dat could not be written (the tag is
-    // then gone from memory).
+    // False for an unknown ID, and when rfid.dat could not be written (the tag
+    // is then put back).
     bool removeItem(uint32_t nID);
     void clear();
     uint32_t newItemId() const;
@@ -68,6 +69,8 @@ signals:
 private:
     explicit RFIDManager(QObject* parent);
     int indexOfId(uint32_t nID) const;
+    // Writes rfid.dat; on failure puts lBefore back. Announces the list either way.
+    bool saveOrRestore(const QList<TRFIDItem>& lBefore);
 
     static RFIDManager* pInstance;
     QList<TRFIDItem> lItems;

@@ -332,21 +332,31 @@ QString SystemPreferencies::distanceUnitLabel() const
 
 bool SystemPreferencies::storeAndSave(const TSystemSettings& sNew)
 {
+    TSystemSettings sOld;
     {
         QMutexLocker locker(&oMutex);
         if (sPreferences.sValues == sNew)
             return false;
+        sOld = sPreferences.sValues;
         sPreferences.sValues = sNew;
     }
-    save();
-    return true;
+    const bool bSaved = writeFile(QString::fromLatin1(SettingsFileName), true) == Status::Success;
+    if (!bSaved) {
+        // A value kept only in memory would silently be gone at the next start.
+        SYSLOG_FUNC('E', "settings not stored: %s could not be written; the previous values are kept",
+                    SettingsFileName);
+        QMutexLocker locker(&oMutex);
+        sPreferences.sValues = sOld;
+    }
+    emit onSystemPreferenciesUpdate_signal();
+    return bSaved;
 }
 
-void SystemPreferencies::setMeasurementSystem(int eSystem)
+bool SystemPreferencies::setMeasurementSystem(int eSystem)
 {
     TSystemSettings s = values();
     s.eSystem = static_cast<TMeassurementSystem>(eSystem);
-    storeAndSave(s);
+    return storeAndSave(s);
 }
 
 bool SystemPreferencies::setRFNorm(RFCom::TRFCountryNorm eNorm)

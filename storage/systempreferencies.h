@@ -63,10 +63,12 @@ public:
     QString distanceUnitLabel() const;
 
     // --- Setters: an equal value does nothing (false); a new one is stored and
-    // saved (true, also when the file cannot be written). The radio setters
+    // saved (true). When settings.dat cannot be written the old values are put
+    // back and the answer is false; the update signal is emitted all the same so
+    // the views show what is kept. The radio setters
     // refuse a norm outside 0..4 or a channel outside 0..3 with false: such a
     // value could not be saved and would stop every later save.
-    void setMeasurementSystem(int eSystem);
+    bool setMeasurementSystem(int eSystem);
     bool setRFNorm(RFCom::TRFCountryNorm eNorm);
     bool setRFChannel(int nChannel);
     bool setValues(const SystemPreferences::TSystemSettings& sValues);

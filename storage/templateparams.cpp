@@ -1,5 +1,6 @@
 #include "templateparams.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "systempreferencies.h"
@@ -657,10 +658,11 @@ bool TemplateParams::setPicture(const QString& sourcePath)
     QString newName;
     for (qint64 k = 0;; ++k) {
         newName = QString::number(QDateTime::currentMSecsSinceEpoch() + k) + extension;
-        if (!QFileInfo::exists(picturesFilePath(newName)))
+        const QString target = picturesFilePath(newName);
+        if (!QFileInfo::exists(target) && !AtomicFile::isLink(target))
             break;
     }
-    if (!QFile::copy(sourcePath, picturesFilePath(newName))) {
+    if (!AtomicFile::copy(sourcePath, picturesFilePath(newName))) {
         SYSLOG_FUNC('F', "cannot copy picture %s to %s", qUtf8Printable(sourcePath),
                     qUtf8Printable(picturesFilePath(newName)));
         return false;

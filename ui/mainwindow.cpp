@@ -507,10 +507,22 @@ void MainWindow::on_comboBox_Units_currentTextChanged(QString qsText)
 {
     if (bInitialising)
         return;
+    SystemPreferencies* pPreferences = SystemPreferencies::instance();
+    bool bKept = true;
     if (qsText == QLatin1String("Imperial"))
-        SystemPreferencies::instance()->setMeasurementSystem(SystemPreferences::Imperial);
+        bKept = pPreferences->setMeasurementSystem(SystemPreferences::Imperial)
+            || pPreferences->measurementSystem() == SystemPreferences::Imperial;
     else if (qsText == QLatin1String("Metric"))
-        SystemPreferencies::instance()->setMeasurementSystem(SystemPreferences::Metric);
+        bKept = pPreferences->setMeasurementSystem(SystemPreferences::Metric)
+            || pPreferences->measurementSystem() == SystemPreferences::Metric;
+    if (!bKept) {
+        // The settings update has already put the kept units back into the box.
+        QMessageBox::warning(this, QStringLiteral("Settings"),
+                             QStringLiteral("The settings could not be written to %1; the previous value is kept.")
+                                 .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+                             QMessageBox::Ok);
+        return;
+    }
     ApplicationStateHandler::instance()->setEdited(true);
 }
 

@@ -186,15 +186,32 @@ void RFComWidgets::onComboBoxNorm_currentTextChanged_slot(QString sText)
 {
     const RFCom::TRFCountryNorm norm = normOfText(sText);
     // An unknown text still reaches the link as "no change" but is never stored.
-    if (RFCom::isValidNorm(norm))
-        SystemPreferencies::instance()->setRFNorm(norm);
+    if (RFCom::isValidNorm(norm) && !SystemPreferencies::instance()->setRFNorm(norm)
+        && SystemPreferencies::instance()->rfConfig().first != norm) {
+        // Not stored: the settings update already put the kept norm back into
+        // the box and to the link.
+        settingsNotSaved();
+        return;
+    }
     emit onRFParametersChange_signal(norm, -1);
 }
 
 void RFComWidgets::onSpinBoxChannel_valueChanged_slot(int value)
 {
-    SystemPreferencies::instance()->setRFChannel(value);
+    if (RFCom::isValidChannel(value) && !SystemPreferencies::instance()->setRFChannel(value)
+        && SystemPreferencies::instance()->rfConfig().second != value) {
+        settingsNotSaved();
+        return;
+    }
     emit onRFParametersChange_signal(RFCom::NormUnchanged, value);
+}
+
+void RFComWidgets::settingsNotSaved()
+{
+    showQMessageBox(QStringLiteral("Settings"),
+                    QStringLiteral("The settings could not be written to %1; the previous value is kept.")
+                        .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+                    QMessageBox::Ok);
 }
 
 void RFComWidgets::onComboBoxReceivers_currentTextChanged_slot(QString sText)

@@ -78,6 +78,9 @@ public slots:
     void onConnectionStateChange_slot(Training::TConnection_state eState);
 
 private:
+    // Tells the user that a changed norm or channel was not kept.
+    void settingsNotSaved();
+
     TWidgets sWidgets;
     int nWidgetState = WidgetState_None;
     bool bConnectOnClick = true;

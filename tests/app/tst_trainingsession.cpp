@@ -384,6 +384,26 @@ void TestTrainingSession::exportTheWorkbook()
     // A workbook is a zip archive.
     QVERIFY(readFileBytes(sProposed).startsWith("PK"));
     QCOMPARE(lOpened, QList<QUrl>({QUrl::fromLocalFile(sProposed)}));
+
+    // The same name planted as a link pointing out of the folder: the export
+    // is refused and the trainer is told where it could not be written.
+    const QString sOutside = pWorkDir->filePath(QStringLiteral("outside.xlsx"));
+    QVERIFY(QFile::remove(sProposed));
+    QVERIFY(QFile::link(sOutside, sProposed));
+    DataExporter::existing()->setOpenUrlHook([&lOpened](const QUrl& oUrl) {
+        lOpened << oUrl;
+        return true;
+    });
+    onNextModal<QFileDialog>([](QFileDialog* pDialog) { QMetaObject::invokeMethod(pDialog, "accept"); });
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    action(QStringLiteral("EXPORT REPORT"))->trigger();
+    DataExporter::existing()->setOpenUrlHook({});
+    QCOMPARE(answerer.seen(), QStringList({"Export Data to XLSX|The report could not be written to\n"
+                                           + QDir::toNativeSeparators(sProposed) + "|"}));
+    QCOMPARE(lOpened.size(), 1);
+    QVERIFY(!QFileInfo::exists(sOutside));
+    QVERIFY(QFile::remove(sProposed));
     endStage();
 }
 

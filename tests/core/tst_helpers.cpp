@@ -168,6 +168,20 @@ private slots:
         QVERIFY(!isFileInFolder(QStringLiteral("data"), QStringLiteral("players")));
     }
 
+    void linksTakeTheName()
+    {
+        // A free name is one a save may create: a link there, even one
+        // pointing nowhere, would send the file out of the folder.
+        TestWorkDir dir;
+        QVERIFY(ensureFolder(QStringLiteral("trainings")));
+        QVERIFY(writeFileBytes(QStringLiteral("outside/kept.trn"), "x"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/kept.trn")), QStringLiteral("trainings/a.trn")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside/new.trn")), QStringLiteral("trainings/b.trn")));
+        QVERIFY(isFileInFolder(QStringLiteral("trainings"), QStringLiteral("a.trn")));
+        QVERIFY(isFileInFolder(QStringLiteral("trainings"), QStringLiteral("b.trn")));
+        QVERIFY(!isFileInFolder(QStringLiteral("trainings"), QStringLiteral("c.trn")));
+    }
+
     void convertsBodyMeasures_data()
     {
         QTest::addColumn<int>("cm");

@@ -4,9 +4,11 @@
 #include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
+#include "tinyvolume.h"
 #include "traininghandler.h"
 #include "trainingplayershandler.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -34,6 +36,8 @@ private slots:
     void replacesExistingFile();
     void failedExport_data();
     void failedExport();
+    void brokenTargetKeepsTheOldReport_data();
+    void brokenTargetKeepsTheOldReport();
 
 private:
     std::unique_ptr<TestWorkDir> pWorkDir;
@@ -146,16 +150,71 @@ void TestReport::failedExport()
     if (bReadOnly)
         QVERIFY(QFile::setPermissions(sTarget, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QStringList lBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QSignalSpy oMessages(DataExporter::instance(), &DataExporter::onShowMessage_signal);
 
     QVERIFY(!DataExporter::instance()->exportTraining(sTarget, pHandler->getTemplateParams(),
                                                       *pHandler->trainingPlayersHandler()));
     DataExporter::instance()->onExportDataToXLS_slot(sTarget);
     QVERIFY(lOpened.isEmpty());
+    // The trainer is told, with the place; no name chosen is no export asked for.
+    if (sTarget.isEmpty()) {
+        QCOMPARE(oMessages.count(), 0);
+    } else {
+        QCOMPARE(oMessages.count(), 1);
+        QCOMPARE(oMessages.at(0).at(0).value<GUI::TMessageBoxType>(), GUI::MessageBox_Critical);
+        QCOMPARE(oMessages.at(0).at(1).toString(), QStringLiteral("Export Data to XLSX"));
+        QCOMPARE(oMessages.at(0).at(2).toString(),
+                 QStringLiteral("The report could not be written to\n")
+                     + QDir::toNativeSeparators(pWorkDir->filePath(sTarget)));
+    }
     QCOMPARE(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), lBefore);
     if (sExisting == QLatin1String("dir"))
         QVERIFY(QFileInfo(sTarget).isDir());
     else if (!sExisting.isEmpty())
         QCOMPARE(readFileBytes(sTarget), sExisting.toUtf8());
+}
+
+void TestReport::brokenTargetKeepsTheOldReport_data()
+{
+    QTest::addColumn<QString>("sCase");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("link to a report elsewhere") << "link";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+void TestReport::brokenTargetKeepsTheOldReport()
+{
+    QFETCH(QString, sCase);
+    QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
+    const QByteArray aOld = "an older report";
+    QVERIFY(writeFileBytes(QStringLiteral("elsewhere/kept.xlsx"), aOld));
+    const QString sElsewhere = pWorkDir->filePath(QStringLiteral("elsewhere/kept.xlsx"));
+    const QString sTarget = pWorkDir->filePath(QStringLiteral("export/report.xlsx"));
+    std::unique_ptr<TinyVolume> pVolume;
+    if (sCase == QLatin1String("full")) {
+        pVolume = std::make_unique<TinyVolume>(QStringLiteral("export"));
+        if (!pVolume->isMounted())
+            QSKIP(qPrintable(pVolume->reason()));
+        QVERIFY(writeFileBytes(sTarget, aOld));
+        QVERIFY(pVolume->fill());
+    } else {
+        QVERIFY(QDir().mkpath(QStringLiteral("export")));
+        QVERIFY(QFile::link(sCase == QLatin1String("link") ? sElsewhere : pWorkDir->filePath("elsewhere/new.xlsx"),
+                            sTarget));
+    }
+    QSignalSpy oMessages(DataExporter::instance(), &DataExporter::onShowMessage_signal);
+
+    DataExporter::instance()->onExportDataToXLS_slot(sTarget);
+    QCOMPARE(oMessages.count(), 1);
+    QVERIFY(lOpened.isEmpty());
+    if (pVolume)
+        QCOMPARE(readFileBytes(sTarget), aOld);
+    else
+        QVERIFY(QFileInfo(sTarget).isSymLink());
+    QCOMPARE(readFileBytes(sElsewhere), aOld);
+    QCOMPARE(QDir(QStringLiteral("elsewhere")).entryList(QDir::Files), QStringList{"kept.xlsx"});
+    const QStringList lExport = QDir(QStringLiteral("export")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(lExport, pVolume ? QStringList({"ballast", "report.xlsx"}) : QStringList{"report.xlsx"});
 }
 
 QTEST_MAIN(TestReport)

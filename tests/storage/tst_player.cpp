@@ -273,17 +273,39 @@ private slots:
         const QString jpg = folder + QStringLiteral("/Picture_ff.JPG");
         QCOMPARE(readFileBytes(jpg), QByteArray("first"));
 
-        // Failures leave the picture as it was and drop the pending value.
+        // A picture that cannot be copied in fails the save: the person file,
+        // the picture and the record stay as they were, the change pending.
         const QStringList failing = {QStringLiteral("img/missing.png"), QStringLiteral("img.d/photo"),
                                      QStringLiteral("img/other.png")};
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/Picture_ff.png"))); // makes the third copy fail
+        const QByteArray personFile = readFileBytes(p.sFilePath);
+        p.sName = QStringLiteral("John"); // a rename that must not happen either
         for (const QString& source : failing) {
             p.sPictureSource = source;
-            QCOMPARE(p.save(folder, true), Status::Success);
-            QVERIFY(p.sPictureSource.isEmpty());
+            QCOMPARE(p.save(folder, true), Status::Failure);
+            QCOMPARE(p.sPictureSource, source);
             QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
             QCOMPARE(readFileBytes(jpg), QByteArray("first"));
+            QCOMPARE(QFileInfo(p.sFilePath).fileName(), QStringLiteral("Smith_ff.plr"));
+            QCOMPARE(readFileBytes(p.sFilePath), personFile);
         }
+        p.sName.clear();
+        p.sPictureSource.clear();
+
+        // The picture copied in, then the person file not written (its new
+        // name is taken by a folder): the new copy goes, the old one stays.
+        QVERIFY(QDir().rmdir(folder + QStringLiteral("/Picture_ff.png")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Smith_John_ff.plr")));
+        p.sName = QStringLiteral("John");
+        p.sPictureSource = QStringLiteral("img/other.png");
+        QCOMPARE(p.save(folder, true), Status::Failure);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Picture_ff.png")));
+        QCOMPARE(readFileBytes(jpg), QByteArray("first"));
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
+        QCOMPARE(readFileBytes(p.sFilePath), personFile);
+        QVERIFY(QDir().rmdir(folder + QStringLiteral("/Smith_John_ff.plr")));
+        p.sName.clear();
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Picture_ff.png")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Picture_ff")));
         QVERIFY(QDir().rmdir(folder + QStringLiteral("/Picture_ff.png")));
 

@@ -5,6 +5,7 @@
 #include "resultcodes.h"
 #include "rfidmanager.h"
 #include "systempreferencies.h"
+#include "tinyvolume.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -310,26 +311,162 @@ private slots:
         QCOMPARE(pDb->groupById(13)->lMemberIds, QList<uint32_t>{0xff});
     }
 
-    void failedWriteIsReportedAndTheRecordKept()
+    void failedWriteStoresNothing()
     {
         writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
         pDb->load();
+        const QByteArray smithFile = readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr"));
         // A file where the persons folder was: nothing can be written into it.
-        QVERIFY(QDir(playersDir()).removeRecursively());
-        QVERIFY(writeFileBytes(playersDir(), "in the way"));
+        const QString folder = pDb->playersFolder();
+        QVERIFY(QDir(folder).rename(folder, folder + QStringLiteral(".moved")));
+        QVERIFY(writeFileBytes(folder, "in the way"));
 
         LogCapture log;
-        Player* p = new Player(0);
-        p->setSurname(QStringLiteral("Smith"));
         lSignals.clear();
-        QVERIFY(!pDb->savePlayer(p));
-        QCOMPARE(pDb->playerById(p->nID), p); // kept in memory, owned by the database
+        // A new record is not taken: it stays the caller's, without an id.
+        std::unique_ptr<Player> p(new Player(0));
+        p->setSurname(QStringLiteral("Jones"));
+        QVERIFY(!pDb->savePlayer(p.get()));
+        QCOMPARE(p->nID, 0u);
+        QCOMPARE(pDb->playerCount(), 1);
         QVERIFY(p->sFilePath.isEmpty());
-        QCOMPARE(lSignals, QStringList{"P"});
         bool named = false;
         for (const QString& line : log.lines('E'))
-            named = named || line.contains(QStringLiteral("Smith"));
+            named = named || line.contains(QStringLiteral("Jones"));
         QVERIFY(named);
+
+        // A copy of a stored person: the stored record keeps its data.
+        Player* stored = pDb->playerById(0xff);
+        std::unique_ptr<Player> copy(new Player(*stored));
+        copy->setName(QStringLiteral("John"));
+        copy->setGroupMembership(13, true);
+        QVERIFY(!pDb->savePlayer(copy.get()));
+        QCOMPARE(pDb->playerById(0xff), stored);
+        QVERIFY(stored->sName.isEmpty());
+        QCOMPARE(groupsOf(stored), QList<uint32_t>{12});
+
+        // The stored record changed in place reads its file back.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Smith_John_ff.plr"))); // the renamed file cannot be made
+        stored->setName(QStringLiteral("John"));
+        stored->setGroupMembership(12, false);
+        stored->bInUse = true;
+        QVERIFY(!pDb->savePlayer(stored));
+        QCOMPARE(pDb->playerById(0xff), stored);
+        QVERIFY(stored->sName.isEmpty());
+        QCOMPARE(groupsOf(stored), QList<uint32_t>{12});
+        QVERIFY(stored->bInUse); // a mark of the session, not of the file
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), smithFile);
+        QCOMPARE(pDb->groupById(12)->lMemberIds, QList<uint32_t>{0xff});
+        QVERIFY(lSignals.isEmpty());
+    }
+
+    void renameOnAFullDiskKeepsTheFile()
+    {
+        TinyVolume volume(playersDir());
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
+        pDb->load();
+        const QByteArray before = readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr"));
+        QVERIFY(volume.fill());
+
+        Player* stored = pDb->playerById(0xff);
+        std::unique_ptr<Player> copy(new Player(*stored));
+        copy->setSurname(QStringLiteral("Smithers"));
+        QVERIFY(!pDb->savePlayer(copy.get()));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), before);
+        QCOMPARE(personFiles(), QStringList{"Smith_ff.plr"});
+        QCOMPARE(stored->sSurname, QStringLiteral("Smith"));
+    }
+
+    void groupChangeThatCannotBeWrittenChangesNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fullDisk");
+        for (const bool full : {false, true}) {
+            const char* how = full ? "full disk" : "groups file a folder";
+            for (const char* change : {"add", "add sub-group", "rename", "remove", "remove branch"})
+                QTest::addRow("%s, %s", change, how) << QString::fromLatin1(change) << full;
+        }
+    }
+    void groupChangeThatCannotBeWrittenChangesNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fullDisk);
+        std::unique_ptr<TinyVolume> volume;
+        if (fullDisk) {
+            volume.reset(new TinyVolume(playersDir()));
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->reason()));
+        }
+        writeGroups();
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {12, 31});
+        writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {13});
+        pDb->load();
+        const QString groupsFile = playersDir() + QStringLiteral("/groups.grp");
+        const QByteArray groups = readFileBytes(groupsFile);
+        const QByteArray adams = readFileBytes(playersDir() + QStringLiteral("/Adams_1.plr"));
+        const QString tree = dumpTree(pDb->rootGroup());
+        if (fullDisk) {
+            QVERIFY(volume->fill());
+        } else {
+            QVERIFY(QFile::remove(groupsFile));
+            QVERIFY(QDir().mkpath(groupsFile));
+        }
+        lSignals.clear();
+
+        bool done = true;
+        if (change == QLatin1String("add"))
+            done = pDb->addGroup(0, QStringLiteral("Juniors"));
+        else if (change == QLatin1String("add sub-group"))
+            done = pDb->addGroup(11, QStringLiteral("Masters"));
+        else if (change == QLatin1String("rename"))
+            done = pDb->renameGroup(12, QStringLiteral("U13"));
+        else if (change == QLatin1String("remove"))
+            done = pDb->removeGroup(31);
+        else
+            done = pDb->removeGroup(11);
+        QVERIFY(!done);
+        QCOMPARE(dumpTree(pDb->rootGroup()), tree);
+        QVERIFY(lSignals.isEmpty());
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{12, 31}));
+        QCOMPARE(groupsOf(pDb->playerById(2)), QList<uint32_t>{13});
+        QCOMPARE(pDb->groupById(12)->lMemberIds, QList<uint32_t>{1});
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Adams_1.plr")), adams);
+        if (fullDisk)
+            QCOMPARE(readFileBytes(groupsFile), groups);
+
+        // The same change goes through once the file can be written again.
+        if (fullDisk) {
+            QVERIFY(QFile::remove(playersDir() + QStringLiteral("/ballast")));
+        } else {
+            QVERIFY(QDir().rmdir(groupsFile));
+        }
+        if (change == QLatin1String("add"))
+            QVERIFY(pDb->addGroup(0, QStringLiteral("Juniors")));
+        else if (change == QLatin1String("rename"))
+            QVERIFY(pDb->renameGroup(12, QStringLiteral("U13")));
+        else if (change == QLatin1String("remove"))
+            QVERIFY(pDb->removeGroup(31));
+    }
+
+    void aPersonFileThatStaysIsNotDeleted()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
+        pDb->load();
+        // A folder with content under the file's name cannot be removed.
+        const QString file = pDb->playerById(0xff)->sFilePath;
+        QVERIFY(QFile::remove(file));
+        QVERIFY(writeFileBytes(file + QStringLiteral("/inside"), "x"));
+        lSignals.clear();
+        QVERIFY(!pDb->deletePlayer(0xff));
+        QVERIFY(pDb->playerById(0xff));
+        QVERIFY(lSignals.isEmpty());
     }
 
     void deletingAPerson()

@@ -159,21 +159,32 @@ private slots:
         QCOMPARE(pStore->writeItems(doc, parent), Status::MissingArgument);
     }
 
-    void failedSaveIsReported()
+    void failedSaveLeavesTheStoreUnchanged()
     {
         TRFIDItem red = tag(0, 0xA1, QStringLiteral("Red"));
         QVERIFY(pStore->addOrEditItem(red));
+        const QStringList stored = dump(*pStore);
         // A folder where rfid.dat should be: every write fails from now on.
         QVERIFY(QFile::remove(QStringLiteral("data/rfid.dat")));
         QVERIFY(QDir().mkpath(QStringLiteral("data/rfid.dat")));
+        QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
 
+        // False means nothing changed: what the list shows is what a restart reads.
         TRFIDItem blue = tag(0, 0xB2, QStringLiteral("Blue"));
         QVERIFY(!pStore->addOrEditItem(blue));
-        TRFIDItem edited = tag(red.ID, 0xA2, QStringLiteral("Red"));
+        QCOMPARE(blue.ID, 0u);
+        QCOMPARE(dump(*pStore), stored);
+        TRFIDItem edited = tag(red.ID, 0xA2, QStringLiteral("Rot"));
         QVERIFY(!pStore->addOrEditItem(edited));
+        QCOMPARE(dump(*pStore), stored);
         QVERIFY(!pStore->removeItem(red.ID));
-        // Memory holds what the user did; the next successful save writes it all.
-        QCOMPARE(dump(*pStore), QStringList{QStringLiteral("%1:b2:Blue").arg(blue.ID)});
+        QCOMPARE(dump(*pStore), stored);
+        // Each attempt ends with the views shown the list as it is.
+        QCOMPARE(refreshed.count(), 3);
+        // The same tag can still be added once the file can be written.
+        QVERIFY(QDir().rmdir(QStringLiteral("data/rfid.dat")));
+        QVERIFY(pStore->addOrEditItem(blue));
+        QCOMPARE(dump(*pStore).size(), 2);
     }
 };
 

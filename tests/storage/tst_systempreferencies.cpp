@@ -398,9 +398,11 @@ private slots:
         QTest::newRow("metric 1") << 0 << 1 << "km" << "km/h";
         QTest::newRow("imperial 0") << 1 << 0 << "mi" << "mph";
         QTest::newRow("imperial 1") << 1 << 1 << "yd" << "yd/s";
-        QTest::newRow("metric unit 2") << 0 << 2 << "-" << "-";
-        QTest::newRow("imperial unit -1") << 1 << -1 << "-" << "-";
-        QTest::newRow("system 2") << 2 << 0 << "-" << "-";
+        // Values the settings file cannot hold are refused: the units in force
+        // (the default metric ones) stay.
+        QTest::newRow("metric unit 2") << 0 << 2 << "m" << "m/s";
+        QTest::newRow("imperial unit -1") << 1 << -1 << "m" << "m/s";
+        QTest::newRow("system 2") << 2 << 0 << "m" << "m/s";
     }
 
     void unitTexts()
@@ -415,7 +417,8 @@ private slots:
         s.eMetricSpeed = static_cast<TMetricSpeedUnit>(unit);
         s.eImperialDistance = static_cast<TImperialDistanceUnit>(unit);
         s.eImperialSpeed = static_cast<TImperialSpeedUnit>(unit);
-        pPrefs->setValues(s);
+        const bool writable = system >= 0 && system <= 1 && unit >= 0 && unit <= 1;
+        QCOMPARE(pPrefs->setValues(s), writable && !(s == pPrefs->values()));
         QCOMPARE(pPrefs->distanceUnitText(), distance);
         QCOMPARE(pPrefs->speedUnitText(), speed);
         QCOMPARE(pPrefs->distanceUnitLabel(), "[" + distance + "]");
@@ -429,26 +432,28 @@ private slots:
         QVERIFY(failureLines(stopLogAndReadLines()).isEmpty());
         SysLogger::instance();
 
-        // A unit value the writer cannot express: the setter still reports the
-        // change and announces it, the file stays as it was.
+        // A unit value the writer cannot express: the setter refuses it, keeps
+        // the stored values and announces them; the file stays as it was.
         QSignalSpy spy(pPrefs, &SystemPreferencies::onSystemPreferenciesUpdate_signal);
-        TSystemSettings s = pPrefs->values();
+        const TSystemSettings stored = pPrefs->values();
+        TSystemSettings s = stored;
         s.eMetricSpeed = static_cast<TMetricSpeedUnit>(7);
-        QVERIFY(pPrefs->setValues(s));
+        QVERIFY(!pPrefs->setValues(s));
+        QVERIFY(pPrefs->values() == stored);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), good);
-        QCOMPARE(pPrefs->writeFile(QStringLiteral("settings.dat"), true), Status::Failure);
         QStringList failures = failureLines(stopLogAndReadLines());
         QVERIFY2(!failures.isEmpty(), "no F line for a refused save");
         QVERIFY(failures.first().contains(QStringLiteral("settings.dat")));
 
-        // A file that cannot be replaced.
+        // A file that cannot be replaced: the channel is not kept, and says so.
         SysLogger::instance();
-        s.eMetricSpeed = MetresPerSecond;
-        QVERIFY(pPrefs->setValues(s));
         QVERIFY(QFile::remove(QStringLiteral("settings.dat")));
         QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
-        QVERIFY(pPrefs->setRFChannel(3));
+        QVERIFY(!pPrefs->setRFChannel(3));
+        QCOMPARE(pPrefs->rfConfig().second, 2);
+        QVERIFY(!pPrefs->setMeasurementSystem(Imperial));
+        QVERIFY(pPrefs->isMetric());
         QCOMPARE(spy.count(), 3);
         failures = failureLines(stopLogAndReadLines());
         QVERIFY2(!failures.isEmpty(), "no F line for an unwritable file");
@@ -475,8 +480,10 @@ private slots:
         TSystemSettings s = pPrefs->values();
         s.eRFNorm = static_cast<RFCom::TRFCountryNorm>(norm);
         s.nRFChannel = channel;
-        QVERIFY(pPrefs->setValues(s)); // the block setter leaves ranges to its callers
-        QCOMPARE(pPrefs->writeFile(QStringLiteral("settings.dat"), true), Status::Failure);
+        // The block setter leaves ranges to its callers; the writer refuses such
+        // values, so they are not kept.
+        QVERIFY(!pPrefs->setValues(s));
+        QCOMPARE(pPrefs->rfConfig().second, 2);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), good);
 
         // A later valid change saves again.

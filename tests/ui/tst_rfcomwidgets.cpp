@@ -116,6 +116,7 @@ private slots:
     void showsEveryLinkState();
     void preferencesUpdateAndUserChoices();
     void unknownNormIsPassedOnButNotStored();
+    void channelThatCannotBeSavedIsRefusedAloud();
     void refillsTheReceiversBox();
     void mainWindowHostsTheControls();
 };
@@ -246,6 +247,29 @@ void TestRFComWidgets::unknownNormIsPassedOnButNotStored()
     QCOMPARE(f.pJournal->take(), (QStringList { "params -1 -1" }));
     QCOMPARE(saved.count(), 0);
     QCOMPARE(f.pPreferences->rfConfig().first, RFCom::China);
+}
+
+void TestRFComWidgets::channelThatCannotBeSavedIsRefusedAloud()
+{
+    Fixture f(RFCom::Europe, 1);
+    f.followSettings();
+    QStringList lBoxes;
+    QObject::connect(f.pControls.get(), &iGui::onShowQMessageBox_signal, f.pControls.get(),
+                     [&lBoxes](iGui*, QString sTitle, QString sText) { lBoxes << sTitle + '|' + sText; });
+    // A folder where settings.dat should be: nothing can be written.
+    QFile::remove(QStringLiteral("settings.dat"));
+    QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
+    f.pJournal->take();
+
+    f.oForm.pChannel->setValue(3);
+    QCOMPARE(lBoxes, QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept."});
+    // The box, the store and the link all keep channel 1.
+    QCOMPARE(f.pPreferences->rfConfig().second, 1);
+    QCOMPARE(f.oForm.pChannel->value(), 1);
+    const QStringList lSent = f.pJournal->take();
+    QVERIFY(!lSent.isEmpty());
+    QVERIFY2(lSent.last().endsWith(QStringLiteral(" 1")), qPrintable(lSent.join(',')));
+    QVERIFY2(lSent.filter(QStringLiteral(" 3")).isEmpty(), qPrintable(lSent.join(',')));
 }
 
 void TestRFComWidgets::refillsTheReceiversBox()

@@ -1,0 +1,97 @@
+#include "atomicfile.h"
+
+#include "logger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#endif
+
+namespace AtomicFile {
+
+namespace {
+
+bool fail(QSaveFile& file, const QString& path, const char* what, const QString& reason)
+{
+    SYSLOG('F', "AtomicFile: %s %s: %s; the old file is kept", what, qUtf8Printable(path), qUtf8Printable(reason));
+    file.cancelWriting();
+    return false;
+}
+
+// Opens the temporary file, lets fill write the content, then makes sure every
+// byte reached the disk before the rename. QSaveFile::commit alone is not
+// enough: its final flush goes past the error check, so a full disk would
+// rename an empty temporary file over the old one and report success.
+bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)>& fill)
+{
+    if (isLink(path)) {
+        SYSLOG('F', "AtomicFile: %s is a symbolic link; not written through it", qUtf8Printable(path));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        SYSLOG('F', "AtomicFile: cannot open %s for writing: %s", qUtf8Printable(path),
+               qUtf8Printable(file.errorString()));
+        return false;
+    }
+    QString reason;
+    if (!fill(file, reason))
+        return fail(file, path, "cannot write", reason.isEmpty() ? file.errorString() : reason);
+    if (!file.flush())
+        return fail(file, path, "cannot write", file.errorString());
+#ifdef Q_OS_UNIX
+    // Some file systems report a full disk only when the data is synced.
+    if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return fail(file, path, "cannot sync", QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+    if (!file.commit()) {
+        SYSLOG('F', "AtomicFile: cannot replace %s: %s; the old file is kept", qUtf8Printable(path),
+               qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isLink(const QString& path)
+{
+    return QFileInfo(path).isSymLink();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    return replace(path, [&bytes](QSaveFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+}
+
+bool copy(const QString& sourcePath, const QString& targetPath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SYSLOG('F', "AtomicFile: cannot read %s: %s", qUtf8Printable(sourcePath), qUtf8Printable(source.errorString()));
+        return false;
+    }
+    return replace(targetPath, [&source](QSaveFile& file, QString& reason) {
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = source.read(buffer, sizeof(buffer));
+            if (n < 0) {
+                reason = QStringLiteral("reading the source failed: ") + source.errorString();
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (file.write(buffer, n) != n)
+                return false;
+        }
+    });
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one way this program replaces a file. The new content goes to a
+// temporary file beside the target, is flushed and synced, and only then
+// renamed over the target; on any failure the temporary file is dropped and the
+// old file stays byte for byte as it was. A target that is a symbolic link,
+// dangling or not, is refused: a link planted in the working folder must never
+// let a save change a file elsewhere. Failures log an "F" line with the path
+// and return false.
+namespace AtomicFile {
+
+bool write(const QString& path, const QByteArray& bytes);
+
+// Streams the source's bytes into the target the same way.
+bool copy(const QString& sourcePath, const QString& targetPath);
+
+// True when the path names a symbolic link (a dangling one included).
+bool isLink(const QString& path);
+
+} // namespace AtomicFile

@@ -1,0 +1,133 @@
+#include "atomicfile.h"
+#include "testworkdir.h"
+#include "tinyvolume.h"
+#include "xmlfile.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+typedef std::function<bool(const QString& target)> TWriter;
+
+const QByteArray kOld = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Old value=\"kept\"/>\n";
+
+QDomDocument bigDocument()
+{
+    QDomDocument doc;
+    QDomElement root = doc.createElement(QStringLiteral("Training"));
+    doc.appendChild(root);
+    for (int i = 0; i < 20; ++i) {
+        QDomElement run = doc.createElement(QStringLiteral("Run"));
+        run.setAttribute(QStringLiteral("time"), i * 137);
+        root.appendChild(run);
+    }
+    return doc;
+}
+
+// The three ways a file is replaced. The contents are small, as a person or
+// a settings file is: they stay in the write buffer until the final flush,
+// the step whose failure QSaveFile::commit alone does not see.
+void addWriters()
+{
+    QTest::addColumn<TWriter>("writer");
+    QTest::newRow("XmlFile::write") << TWriter([](const QString& target) {
+        return XmlFile::write(bigDocument(), target);
+    });
+    QTest::newRow("AtomicFile::write") << TWriter([](const QString& target) {
+        return AtomicFile::write(target, QByteArray(2000, 'n'));
+    });
+    QTest::newRow("AtomicFile::copy") << TWriter([](const QString& target) {
+        return writeFileBytes(QStringLiteral("picture.jpg"), QByteArray(5000, 'p'))
+            && AtomicFile::copy(QStringLiteral("picture.jpg"), target);
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TWriter)
+
+class TestAtomicFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replacesTheFile()
+    {
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("a.dat"), kOld));
+        QVERIFY(AtomicFile::write(QStringLiteral("a.dat"), "new"));
+        QCOMPARE(readFileBytes(QStringLiteral("a.dat")), QByteArray("new"));
+        QVERIFY(writeFileBytes(QStringLiteral("src.jpg"), "picture"));
+        QVERIFY(AtomicFile::copy(QStringLiteral("src.jpg"), QStringLiteral("b.jpg")));
+        QCOMPARE(readFileBytes(QStringLiteral("b.jpg")), QByteArray("picture"));
+        QCOMPARE(QDir().entryList(QDir::Files, QDir::Name),
+                 QStringList({QStringLiteral("a.dat"), QStringLiteral("b.jpg"), QStringLiteral("src.jpg")}));
+    }
+
+    void fullDiskKeepsTheOldFile_data() { addWriters(); }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(TWriter, writer);
+        TestWorkDir dir;
+        TinyVolume volume(QStringLiteral("full"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        QVERIFY(writeFileBytes(QStringLiteral("full/old.dat"), kOld));
+        QVERIFY(volume.fill());
+
+        QVERIFY(!writer(QStringLiteral("full/old.dat")));
+        QCOMPARE(readFileBytes(QStringLiteral("full/old.dat")), kOld);
+        QVERIFY(!writer(QStringLiteral("full/new.dat")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("full/new.dat")));
+        // No temporary file is left behind.
+        QCOMPARE(QDir(QStringLiteral("full")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({QStringLiteral("ballast"), QStringLiteral("old.dat")}));
+    }
+
+    void neverWritesThroughALink_data()
+    {
+        addWriters();
+    }
+    void neverWritesThroughALink()
+    {
+        QFETCH(TWriter, writer);
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("outside/victim.dat"), kOld));
+        QVERIFY(writeFileBytes(QStringLiteral("work/inside.dat"), kOld));
+        const QString victim = dir.filePath(QStringLiteral("outside/victim.dat"));
+        const QString missing = dir.filePath(QStringLiteral("outside/created.dat"));
+        QVERIFY(QFile::link(victim, QStringLiteral("work/to-file.dat")));
+        QVERIFY(QFile::link(missing, QStringLiteral("work/dangling.dat")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("work/inside.dat")), QStringLiteral("work/to-inside.dat")));
+
+        for (const QString& link : {QStringLiteral("work/to-file.dat"), QStringLiteral("work/dangling.dat"),
+                                    QStringLiteral("work/to-inside.dat")}) {
+            QVERIFY2(!writer(link), qPrintable(link));
+            QVERIFY2(QFileInfo(link).isSymLink(), qPrintable(link));
+        }
+        QCOMPARE(readFileBytes(victim), kOld);
+        QVERIFY(!QFileInfo::exists(missing));
+        QCOMPARE(readFileBytes(QStringLiteral("work/inside.dat")), kOld);
+        QCOMPARE(QDir(QStringLiteral("outside")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("victim.dat")}));
+    }
+
+    void aFolderIsNoTarget()
+    {
+        TestWorkDir dir;
+        QVERIFY(QDir().mkpath(QStringLiteral("folder.dat")));
+        QVERIFY(!AtomicFile::write(QStringLiteral("folder.dat"), "x"));
+        QVERIFY(QFileInfo(QStringLiteral("folder.dat")).isDir());
+        // A missing source copies nothing.
+        QVERIFY(!AtomicFile::copy(QStringLiteral("none.jpg"), QStringLiteral("b.jpg")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("b.jpg")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtomicFile)
+#include "tst_atomicfile.moc"
