@@ -38,6 +38,7 @@ public:
     static constexpr int DisconnectTimeoutMs = 2000;  // draining the queue, closing the port
     static constexpr int SwitchOffTimeoutMs = 10000;  // the switch-off's answer
     static constexpr int PollIntervalMs = 1000;       // master-clock polls while receiving
+    static constexpr int MaxUnansweredPolls = 3;      // then the receiver counts as silent (state 10)
     static constexpr int StopWaitMs = 5000;           // the destructor's wait for the worker
 
     explicit RF_master(QObject* parent = nullptr);
@@ -102,6 +103,8 @@ private:
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
     TResult searchAndOpenPort();
+    // Before each clock poll: counts the previous one and reports a silent receiver.
+    void countUnansweredPoll();
 
     SerialCommunication* pSerialCom = nullptr;
     SerialChecker* pSerialChecker = nullptr;
@@ -127,6 +130,12 @@ private:
     bool bReceiving = false;
     bool bForward = false;
     bool bDisconnecting = false;  // from state 11 to the end of the disconnect sequence
+    // Silence while receiving: a poll counts as answered when anything at all
+    // arrives from the receiver before the next one.
+    bool bPollSent = false;
+    bool bHeardSincePoll = false;
+    int nUnansweredPolls = 0;
+    bool bSilent = false;         // state 10 was set for silence; the next message ends it
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
     quint8 nAwaitedRequest = 0;                // request whose answer a step waits for; 0: none
     quint32 nMasterTime = 0;

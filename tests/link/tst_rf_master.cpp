@@ -78,6 +78,7 @@ private slots:
     void staleQueueIsNotSentAtConnect();
     void parameterAndPositioningChanges();
     void destroyedWhileReceiving();
+    void silentReceiverIsReceivingFailed();
 
 private:
     void makeLink(int nStations = 3);
@@ -463,6 +464,35 @@ void TestRFMaster::destroyedWhileReceiving()
     timer.start();
     pLink.reset();
     QVERIFY(timer.elapsed() < RF_master::StopWaitMs);
+}
+
+void TestRFMaster::silentReceiverIsReceivingFailed()
+{
+    // Silent for 5 s from the moment the stations would start reporting.
+    pEmulator->setFailureMode(ReceiverEmulator::SilentWhileReceiving, 5000);
+    makeLink();
+    const int first = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isSilent(), 15000);
+    QElapsedTimer silence;
+    silence.start();
+    const int pollsBefore = pEmulator->countReceived(Cmd::MasterTimeRequest);
+
+    // Three polls without any answer, then "receiving failed"; polling goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ReceivingFailed), 6000);
+    QVERIFY2(silence.elapsed() >= 2 * RF_master::PollIntervalMs, qPrintable(QString::number(silence.elapsed())));
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10 }));
+    QTRY_VERIFY_WITH_TIMEOUT(!pEmulator->isSilent(), 6000);
+    QVERIFY(pEmulator->countReceived(Cmd::MasterTimeRequest) - pollsBefore >= 4);
+
+    // The first answer after the silence: receiving again.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, 3000);
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
+    QCOMPARE(pLink->connectionCommand(), Training::Connect);
+
+    // Answered polls keep it there.
+    QTest::qWait(3 * RF_master::PollIntervalMs + 500);
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
 }
 
 QTEST_GUILESS_MAIN(TestRFMaster)
