@@ -1,7 +1,7 @@
 #include "rf_master.h"
 
+#include "portremovalwatcher.h"
 #include "receiverportsource.h"
-#include "serialchecker.h"
 #include "txmsgsender.h"
 
 #include <logger.h>
@@ -74,6 +74,7 @@ RF_master::RF_master(QObject* parent)
     pSerialCom = new SerialCommunication(this);
     pSerialChecker = new SerialChecker(this, pPortSource);
     pTxMsgSender = new TxMsgSender(this);
+    pPortWatcher = new PortRemovalWatcher(this);
 
     connect(pSerialCom, &SerialCommunication::onMessageReceived_signal, this, &RF_master::onMessageReceived_slot);
     connect(pSerialCom, &SerialCommunication::onMessageReceived_signal, pTxMsgSender,
@@ -89,6 +90,11 @@ RF_master::RF_master(QObject* parent)
     // A port that hangs up is handled like a receiver pulled out.
     connect(pSerialCom, &SerialCommunication::onPortLost_signal, this,
             &RF_master::onComPortUSBDongle_Disconnected_slot);
+    // Only the port the link holds is watched, and only while it is open.
+    connect(pSerialCom, &SerialCommunication::onPortOpened_signal, pPortWatcher,
+            [this](const QString& sName) { pPortWatcher->watch(sName); });
+    connect(pSerialCom, &SerialCommunication::onPortClosed_signal, pPortWatcher, &PortRemovalWatcher::stop);
+    connect(this, &RF_master::onReceiversScanned_signal, pSerialChecker, &SerialChecker::onScanned_slot);
 }
 
 RF_master::~RF_master()
@@ -226,8 +232,8 @@ TResult RF_master::createNewPositioning(const TemplateParams& oTemplate)
 
 TResult RF_master::createNewPositioning(int nNrOfStation, const QVector<int>& lGateIds)
 {
-    pSerialChecker->onForceUpdate();
-
+    // No receiver scan here: it costs the GUI thread tens of ms on every template
+    // edit. The port search of the next connect scans in the worker.
     // Range-checked before narrowing: 266 stations must not become 10.
     quint8 nCount = 0;
     if (nNrOfStation < 0 || nNrOfStation > MaxStations)
@@ -540,6 +546,7 @@ TResult RF_master::searchAndOpenPort()
         sPortName.clear();
     }
     const QList<TReceiverPort> ports = pSource->availablePorts();
+    emit onReceiversScanned_signal(SerialChecker::receiversIn(ports));
     for (const TReceiverPort& port : ports) {
         SYSLOG_FUNC('I', "W4ConnectOrder: com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
                     qUtf8Printable(port.sDescription), qUtf8Printable(port.sManufacturer));

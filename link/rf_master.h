@@ -3,6 +3,7 @@
 #include "connectionstate.h"
 #include "extdisplaydata.h"
 #include "ser_com_messages.h"
+#include "serialchecker.h"
 #include "serialcommunication.h"
 
 #include <resultcodes.h>
@@ -17,8 +18,8 @@
 #include <atomic>
 #include <memory>
 
+class PortRemovalWatcher;
 class ReceiverPortSource;
-class SerialChecker;
 class TemplateParams;
 class TxMsgSender;
 
@@ -68,6 +69,9 @@ public:
     SerialCommunication* serialCommunication() const { return pSerialCom; }
     SerialChecker* serialChecker() const { return pSerialChecker; }
     TxMsgSender* txMsgSender() const { return pTxMsgSender; }
+    // Watches the port while it is open; its removal notice is routed back to
+    // onComPortUSBDongle_Disconnected_slot by whoever composes the application.
+    PortRemovalWatcher* portRemovalWatcher() const { return pPortWatcher; }
 
 public slots:
     void onRFParametersSet_slot(RFCom::TRFCountryNorm eEA_val, int nChannel);
@@ -87,6 +91,8 @@ signals:
     void onProcessesFinished_signal();
     void onAccidantlyDisconnected_signal();
     void onFirmwareVersionUpdate_signal(uint nFWVersion);
+    // The receivers found by the worker's port search, for the receiver list.
+    void onReceiversScanned_signal(QList<TSerialDevice> lDevices);
 
 protected:
     void run() override;
@@ -109,6 +115,7 @@ private:
     SerialCommunication* pSerialCom = nullptr;
     SerialChecker* pSerialChecker = nullptr;
     TxMsgSender* pTxMsgSender = nullptr;
+    PortRemovalWatcher* pPortWatcher = nullptr;
     std::shared_ptr<ReceiverPortSource> pPortSource;
 
     // Guarded by oMutex: held only for short reads and writes, never across a
