@@ -13,6 +13,7 @@
 #include "mainwindow.h"
 #include "playersselector_tree.h"
 #include "playerstable.h"
+#include "portremovalwatcher.h"
 #include "rfcomwidgets.h"
 #include "serialchecker.h"
 #include "templateeditor.h"
@@ -181,6 +182,10 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onRFCommandChange_slot(Training::TConnection_command)));
     wiring.connect(pAppStateHandler, SIGNAL(onMouseCoursorChange_signal(bool)), pMainWindow,
                    SLOT(onMouseCoursorChange_slot(bool)));
+    // The link's watch of its open port stands in for the platform's device-removal
+    // notice: the window announces the removal as it would the platform's.
+    wiring.connect(pLink->portRemovalWatcher(), SIGNAL(onPortRemoved_signal(QString)), pMainWindow,
+                   SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
     wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pLink,
                    SLOT(onComPortUSBDongle_Disconnected_slot(QString)));
     wiring.connect(pLink, SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,

@@ -13,6 +13,8 @@
 namespace {
 constexpr int kBlockLines = 1000;
 constexpr int kStopWaits = 5000;
+constexpr qint64 kWallRefreshMs = 60000;
+constexpr qint64 kMsecsPerDay = 24 * 3600 * 1000;
 
 QString vformat(const char* format, va_list args)
 {
@@ -29,6 +31,7 @@ Logger::Logger(char separator, bool timeDelta, const QString& path)
     , sLogFilePath(path)
 {
     oLastLineTime.start();
+    oMonotonic.start();
     start(QThread::InheritPriority);
 }
 
@@ -80,9 +83,38 @@ QString Logger::filePath() const
     return sLogFilePath;
 }
 
+int Logger::msecsOfDay()
+{
+    // The wall clock is read (with its time-zone lookup) once a minute; in
+    // between the time runs on from the monotonic clock.
+    const qint64 now = oMonotonic.elapsed();
+    if (now - nWallReadAt.load(std::memory_order_relaxed) >= kWallRefreshMs || !bWallRead.load()) {
+        const qint64 before = oMonotonic.elapsed();
+        const int wall = QTime::currentTime().msecsSinceStartOfDay();
+        nWallOffset.store(wall - before, std::memory_order_relaxed);
+        nWallReadAt.store(before, std::memory_order_relaxed);
+        bWallRead.store(true);
+    }
+    const qint64 ms = (oMonotonic.elapsed() + nWallOffset.load(std::memory_order_relaxed)) % kMsecsPerDay;
+    return int(ms < 0 ? ms + kMsecsPerDay : ms);
+}
+
 QString Logger::makeHeader(char level)
 {
-    QString header = QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
+    const int ms = msecsOfDay();
+    // "hh:mm:ss:zzz", written digit by digit: QTime::toString parses its format on every call.
+    QChar time[12];
+    const int fields[4] = { ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60, ms % 1000 };
+    int pos = 0;
+    for (int f = 0; f < 4; ++f) {
+        if (f > 0)
+            time[pos++] = QLatin1Char(':');
+        if (f == 3)
+            time[pos++] = QLatin1Char(char('0' + fields[f] / 100));
+        time[pos++] = QLatin1Char(char('0' + (fields[f] / 10) % 10));
+        time[pos++] = QLatin1Char(char('0' + fields[f] % 10));
+    }
+    QString header(time, pos);
     header += QLatin1Char(cSeparator);
     if (bTimeDelta) {
         header += QString::asprintf("+%6d", int(oLastLineTime.restart()));

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QElapsedTimer>
 
+#include <atomic>
+
 class QByteArray;
 
 // A thread that takes formatted lines from any thread, echoes them to the debug
@@ -40,6 +42,9 @@ protected:
     void run() override;
 
 private:
+    // The local time of day in ms, from the monotonic clock plus an offset to the
+    // wall clock that is taken again once a minute. Called from any thread.
+    int msecsOfDay();
     QString makeHeader(char level);
     void enqueue(const QString& line);
     int writeToFile(QStringList* buffer, const QString& path);
@@ -51,6 +56,10 @@ private:
     bool bTimeDelta = false;
     char cSeparator = ' ';
     QElapsedTimer oLastLineTime;
+    QElapsedTimer oMonotonic;
+    std::atomic<qint64> nWallOffset { 0 };
+    std::atomic<qint64> nWallReadAt { 0 };
+    std::atomic<bool> bWallRead { false };
     QStringList lConsoleQueue;
     QStringList lFileBufferA;
     QStringList lFileBufferB;

@@ -1,7 +1,7 @@
 #include "rf_master.h"
 
+#include "portremovalwatcher.h"
 #include "receiverportsource.h"
-#include "serialchecker.h"
 #include "txmsgsender.h"
 
 #include <logger.h>
@@ -74,6 +74,7 @@ RF_master::RF_master(QObject* parent)
     pSerialCom = new SerialCommunication(this);
     pSerialChecker = new SerialChecker(this, pPortSource);
     pTxMsgSender = new TxMsgSender(this);
+    pPortWatcher = new PortRemovalWatcher(this);
 
     connect(pSerialCom, &SerialCommunication::onMessageReceived_signal, this, &RF_master::onMessageReceived_slot);
     connect(pSerialCom, &SerialCommunication::onMessageReceived_signal, pTxMsgSender,
@@ -89,6 +90,11 @@ RF_master::RF_master(QObject* parent)
     // A port that hangs up is handled like a receiver pulled out.
     connect(pSerialCom, &SerialCommunication::onPortLost_signal, this,
             &RF_master::onComPortUSBDongle_Disconnected_slot);
+    // Only the port the link holds is watched, and only while it is open.
+    connect(pSerialCom, &SerialCommunication::onPortOpened_signal, pPortWatcher,
+            [this](const QString& sName) { pPortWatcher->watch(sName); });
+    connect(pSerialCom, &SerialCommunication::onPortClosed_signal, pPortWatcher, &PortRemovalWatcher::stop);
+    connect(this, &RF_master::onReceiversScanned_signal, pSerialChecker, &SerialChecker::onScanned_slot);
 }
 
 RF_master::~RF_master()
@@ -226,8 +232,8 @@ TResult RF_master::createNewPositioning(const TemplateParams& oTemplate)
 
 TResult RF_master::createNewPositioning(int nNrOfStation, const QVector<int>& lGateIds)
 {
-    pSerialChecker->onForceUpdate();
-
+    // No receiver scan here: it costs the GUI thread tens of ms on every template
+    // edit. The port search of the next connect scans in the worker.
     // Range-checked before narrowing: 266 stations must not become 10.
     quint8 nCount = 0;
     if (nNrOfStation < 0 || nNrOfStation > MaxStations)
@@ -297,6 +303,7 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
 {
     bool bForwardNow = false;
     bool bConnectCommand = false;
+    bool bWasSilent = false;
     {
         QMutexLocker lock(&oMutex);
         if (nAwaitedRequest != 0 && sLastResponse.nCode == Response::None
@@ -306,7 +313,16 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         // A finish request or a running disconnect sequence freezes the state at
         // "disconnecting": late answers and station reports must not show "receiving".
         bConnectCommand = eCommand == Training::Connect && !bFinishRequested && !bDisconnecting;
+        bHeardSincePoll = true;
+        bWasSilent = bSilent;
+        bSilent = false;
     }
+    // The receiver speaks again. Messages that set a state of their own below
+    // (station data, failures) decide it; the others end the silence with 9.
+    const auto endSilence = [&]() {
+        if (bWasSilent && bConnectCommand)
+            setConnectionState(Training::ReceivingOK);
+    };
 
     Training::TConnection_state eTarget = Training::ReceivingOK;
     switch (sMessage.nCode) {
@@ -315,20 +331,27 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         nMasterTime = sMessage.dataBE32(0);
         nMasterTimeReceivedAt = oMonotonic.elapsed();
         bMasterTimeValid = true;
+        lock.unlock();
+        endSilence();
         return;
     }
     case Response::StationData:
-        if (!bForwardNow)
+        if (!bForwardNow) {
+            endSilence();
             return;
+        }
         eTarget = Training::ReceivingOK;
         break;
     case Response::StationNotResponding:
-        if (!bForwardNow)
+        if (!bForwardNow) {
+            endSilence();
             return;
+        }
         eTarget = Training::ReceivingFailed;
         break;
     case Response::ExtDisplayAnswered:
     case Response::ExtDisplayNoAnswer:
+        endSilence();
         return;
     case Response::OK: {
         bool bNewVersion = false;
@@ -355,6 +378,7 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         break;
     default:
         SYSLOG_FUNC('D', "response: 0x%02X", sMessage.nCode);
+        endSilence();
         return;
     }
 
@@ -522,6 +546,7 @@ TResult RF_master::searchAndOpenPort()
         sPortName.clear();
     }
     const QList<TReceiverPort> ports = pSource->availablePorts();
+    emit onReceiversScanned_signal(SerialChecker::receiversIn(ports));
     for (const TReceiverPort& port : ports) {
         SYSLOG_FUNC('I', "W4ConnectOrder: com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
                     qUtf8Printable(port.sDescription), qUtf8Printable(port.sManufacturer));
@@ -546,6 +571,42 @@ TResult RF_master::searchAndOpenPort()
         SYSLOG_FUNC('F', "W4ConnectOrder: Port %s alreaty in use", qUtf8Printable(port.sPortName));
     }
     return Result::Failed;
+}
+
+void RF_master::countUnansweredPoll()
+{
+    int nUnanswered = 0;
+    bool bReport = false;
+    {
+        QMutexLocker lock(&oMutex);
+        if (bPollSent)
+            nUnansweredPolls = bHeardSincePoll ? 0 : nUnansweredPolls + 1;
+        bPollSent = true;
+        bHeardSincePoll = false;
+        nUnanswered = nUnansweredPolls;
+        // Passages of a silent receiver are lost: the trainer must see it.
+        if (nUnansweredPolls >= MaxUnansweredPolls && !bSilent && eCommand == Training::Connect && !bFinishRequested
+            && !bDisconnecting) {
+            bSilent = true;
+            bReport = true;
+        }
+    }
+    if (!bReport)
+        return;
+    SYSLOG_FUNC('E', "receiver silent: %d master-time polls unanswered", nUnanswered);
+    // Shown from the GUI thread, where the messages are dispatched: a message that
+    // arrives before it ends the silence, so a late "failed" cannot stick.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            {
+                QMutexLocker lock(&oMutex);
+                if (!bSilent || eCommand != Training::Connect || bFinishRequested || bDisconnecting)
+                    return;
+            }
+            setConnectionState(Training::ReceivingFailed);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RF_master::shouldStopConfiguring()
@@ -788,6 +849,10 @@ TResult RF_master::cycleState(int nCycleTime)
         {
             QMutexLocker lock(&oMutex);
             bReceiving = true;
+            bPollSent = false;
+            bHeardSincePoll = false;
+            nUnansweredPolls = 0;
+            bSilent = false;
         }
         emit onExternalDisplayReset_signal();
         nNextPoll = 0;
@@ -796,6 +861,7 @@ TResult RF_master::cycleState(int nCycleTime)
 
     case Step_Receiving:
         if (nCycleTime > nNextPoll) {
+            countUnansweredPoll();
             requestMessage(Command::MasterTimeRequest, {}, false, nCycleTime);
             nNextPoll = nCycleTime + PollIntervalMs;
         }

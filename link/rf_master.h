@@ -3,6 +3,7 @@
 #include "connectionstate.h"
 #include "extdisplaydata.h"
 #include "ser_com_messages.h"
+#include "serialchecker.h"
 #include "serialcommunication.h"
 
 #include <resultcodes.h>
@@ -17,8 +18,8 @@
 #include <atomic>
 #include <memory>
 
+class PortRemovalWatcher;
 class ReceiverPortSource;
-class SerialChecker;
 class TemplateParams;
 class TxMsgSender;
 
@@ -38,6 +39,7 @@ public:
     static constexpr int DisconnectTimeoutMs = 2000;  // draining the queue, closing the port
     static constexpr int SwitchOffTimeoutMs = 10000;  // the switch-off's answer
     static constexpr int PollIntervalMs = 1000;       // master-clock polls while receiving
+    static constexpr int MaxUnansweredPolls = 3;      // then the receiver counts as silent (state 10)
     static constexpr int StopWaitMs = 5000;           // the destructor's wait for the worker
 
     explicit RF_master(QObject* parent = nullptr);
@@ -67,6 +69,9 @@ public:
     SerialCommunication* serialCommunication() const { return pSerialCom; }
     SerialChecker* serialChecker() const { return pSerialChecker; }
     TxMsgSender* txMsgSender() const { return pTxMsgSender; }
+    // Watches the port while it is open; its removal notice is routed back to
+    // onComPortUSBDongle_Disconnected_slot by whoever composes the application.
+    PortRemovalWatcher* portRemovalWatcher() const { return pPortWatcher; }
 
 public slots:
     void onRFParametersSet_slot(RFCom::TRFCountryNorm eEA_val, int nChannel);
@@ -86,6 +91,8 @@ signals:
     void onProcessesFinished_signal();
     void onAccidantlyDisconnected_signal();
     void onFirmwareVersionUpdate_signal(uint nFWVersion);
+    // The receivers found by the worker's port search, for the receiver list.
+    void onReceiversScanned_signal(QList<TSerialDevice> lDevices);
 
 protected:
     void run() override;
@@ -102,10 +109,13 @@ private:
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
     TResult searchAndOpenPort();
+    // Before each clock poll: counts the previous one and reports a silent receiver.
+    void countUnansweredPoll();
 
     SerialCommunication* pSerialCom = nullptr;
     SerialChecker* pSerialChecker = nullptr;
     TxMsgSender* pTxMsgSender = nullptr;
+    PortRemovalWatcher* pPortWatcher = nullptr;
     std::shared_ptr<ReceiverPortSource> pPortSource;
 
     // Guarded by oMutex: held only for short reads and writes, never across a
@@ -127,6 +137,12 @@ private:
     bool bReceiving = false;
     bool bForward = false;
     bool bDisconnecting = false;  // from state 11 to the end of the disconnect sequence
+    // Silence while receiving: a poll counts as answered when anything at all
+    // arrives from the receiver before the next one.
+    bool bPollSent = false;
+    bool bHeardSincePoll = false;
+    int nUnansweredPolls = 0;
+    bool bSilent = false;         // state 10 was set for silence; the next message ends it
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
     quint8 nAwaitedRequest = 0;                // request whose answer a step waits for; 0: none
     quint32 nMasterTime = 0;

@@ -82,6 +82,7 @@ TResult SerialCommunication::openPort(const QString& sName)
         pTrafficLog->print('I', "serial port opened");
     SYSLOG_FUNC('I', "serial port opened: %s", qUtf8Printable(sName));
     bPortOpen = true;
+    emit onPortOpened_signal(sName);
     return Result::Done;
 }
 
@@ -89,7 +90,8 @@ TResult SerialCommunication::closePort()
 {
     if (!pPort)
         return Result::NothingToDo;
-    if (pPort->isOpen()) {
+    const bool bWasOpen = pPort->isOpen();
+    if (bWasOpen) {
         // flush() on a port whose other end is gone only fails; skip it then.
         if (!bLostClosePending)
             pPort->flush();
@@ -98,6 +100,8 @@ TResult SerialCommunication::closePort()
     bPortOpen = false;
     if (pTrafficLog)
         pTrafficLog->print('I', "serial port closed");
+    if (bWasOpen)
+        emit onPortClosed_signal();
     return Result::Done;
 }
 

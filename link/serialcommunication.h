@@ -51,6 +51,9 @@ signals:
     void onMessageReceived_signal(ser_com_messages::TMessage sMessage);
     // The other end went away (hang-up, device unplugged); the port has been closed.
     void onPortLost_signal(QString sPortName);
+    // The port named as given to openPort is open; closed again (for any reason).
+    void onPortOpened_signal(QString sPortName);
+    void onPortClosed_signal();
 
 private slots:
     void onPortError_slot(QSerialPort::SerialPortError eError);

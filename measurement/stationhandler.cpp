@@ -34,11 +34,35 @@ void StationHandler::orderDisconnect()
         pRFMaster->setConnectionCommand(Training::Disconnect);
 }
 
+StationHandler::TLayout StationHandler::layoutOf(const TemplateParams& sTemplate)
+{
+    TLayout layout;
+    layout.eRunType = sTemplate.getRunType();
+    layout.nCount = sTemplate.getNrOfStation();
+    // Every slot, used or not: the link compares all of them for its positioning.
+    for (int slot = 0; slot < TemplateParams::MaxStations; ++slot)
+        layout.lIds.append(static_cast<quint8>(sTemplate.gateId(static_cast<uint>(slot)) & 0xFF));
+    return layout;
+}
+
 int StationHandler::createStations(const TemplateParams& sTemplate)
 {
+    const TLayout layout = layoutOf(sTemplate);
+    // A save or an edit of anything but the stations must not stop the measurement.
+    if (bLayoutBuilt && layout == oLayout) {
+        SYSLOG_FUNC('D', "stations unchanged; link and pending groups kept");
+        return Status::Success;
+    }
     orderDisconnect();
     removeAllStations();
+    const int nResult = buildStations(sTemplate);
+    oLayout = layout;
+    bLayoutBuilt = nResult == Status::Success;
+    return nResult;
+}
 
+int StationHandler::buildStations(const TemplateParams& sTemplate)
+{
     const int eRunType = sTemplate.getRunType();
     const int nCount = qMin(sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
     auto idOfSlot = [&sTemplate](int nSlot) { return static_cast<station::TStationID>(sTemplate.gateId(static_cast<uint>(nSlot)) & 0xFF); };
@@ -104,6 +128,7 @@ void StationHandler::connectStation(Station* pStation, bool bConnect)
 
 void StationHandler::removeAllStations()
 {
+    bLayoutBuilt = false;
     while (!lStations.isEmpty()) {
         Station* pStation = lStations.takeLast();
         connectStation(pStation, false);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVector>
 
 #include <functional>
 
@@ -36,6 +37,9 @@ public:
     // Replaces the link's master clock (tests); null restores it.
     void setMasterClock(std::function<bool(quint32&)> fClock) { fMasterClock = std::move(fClock); }
 
+    // Builds the stations of the template's course. A template whose stations are
+    // those already built (run type, count and the id of every slot) keeps them, their
+    // pending groups and the link; any other orders a disconnect first.
     int createStations(const TemplateParams& sTemplate);
     int addStation(station::TStationPosition ePosition, station::TStationID nStationID);
     void removeAllStations();
@@ -82,6 +86,20 @@ signals:
     void onStationForceStopMeassurement_signal();
 
 private:
+    // What decides the stations of a template.
+    struct TLayout
+    {
+        int eRunType = -1;
+        int nCount = -1;
+        QVector<quint8> lIds;
+        bool operator==(const TLayout& o) const
+        {
+            return eRunType == o.eRunType && nCount == o.nCount && lIds == o.lIds;
+        }
+    };
+    static TLayout layoutOf(const TemplateParams& sTemplate);
+    int buildStations(const TemplateParams& sTemplate);
+
     explicit StationHandler(QObject* parent);
     void connectStation(Station* pStation, bool bConnect);
     void orderDisconnect();
@@ -89,6 +107,8 @@ private:
     static StationHandler* pInstance;
 
     QList<Station*> lStations;
+    TLayout oLayout;            // of the stations built; valid while bLayoutBuilt
+    bool bLayoutBuilt = false;
     StationConnectionStates oStationStates;
     QPointer<RF_master> pRFMaster;
     std::function<bool(quint32&)> fMasterClock;

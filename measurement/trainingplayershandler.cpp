@@ -68,12 +68,10 @@ Run* TrainingPlayersHandler::createConnectedRun()
 void TrainingPlayersHandler::connectRun(Run* pRun, bool bConnect)
 {
     if (bConnect) {
-        connect(pRun, SIGNAL(onAcceptedEventsGroup_signal(Run* const, RunStationEvents* const)), this,
-                SLOT(onRun_AcceptedEventsGroup_slot(Run* const, RunStationEvents* const)));
-        connect(pRun, SIGNAL(onStart_signal(Run*, RunStationEvents* const)), this,
-                SLOT(onRun_Start_slot(Run*, RunStationEvents* const)));
-        connect(pRun, SIGNAL(onFinish_signal(Run* const, RunStationEvents* const)), this,
-                SLOT(onRun_Finish_slot(Run* const, RunStationEvents* const)));
+        connect(pRun, &Run::onAcceptedEventsGroup_signal, this,
+                &TrainingPlayersHandler::onRun_AcceptedEventsGroup_slot);
+        connect(pRun, &Run::onStart_signal, this, &TrainingPlayersHandler::onRun_Start_slot);
+        connect(pRun, &Run::onFinish_signal, this, &TrainingPlayersHandler::onRun_Finish_slot);
     } else {
         disconnect(pRun, nullptr, this, nullptr);
     }

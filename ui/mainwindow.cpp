@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "portremovalwatcher.h"
 
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
@@ -241,13 +240,6 @@ void MainWindow::createRFComWidgets()
     widgets.pLabelStatus = pStatusLabel;
     pRFComWidgets = new RFComWidgets(&widgets, this);
     registerController(pRFComWidgets);
-
-    // Stands in for the platform's device-removal notice: a vanished serial
-    // port is announced so that the link can let go of it.
-    auto* pPortWatcher = new PortRemovalWatcher(this);
-    connect(pPortWatcher, &PortRemovalWatcher::onPortRemoved_signal, this,
-            &MainWindow::onComPortUSBDongle_Disconnected_signal);
-    pPortWatcher->start();
 }
 
 void MainWindow::createTrainingActions()

@@ -4,7 +4,12 @@
 #include "mainwindow.h"
 #include "testworkdir.h"
 
+#include <portremovalwatcher.h>
+#include <rf_master.h>
+#include <traininghandler.h>
+
 #include <QDir>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -67,6 +72,21 @@ private slots:
             ApplicationHandler handler;
             QCOMPARE(handler.wiringFailedCount(), 0);
         }
+    }
+
+    void removalOfTheLinksPortIsAnnouncedByTheWindow()
+    {
+        // The link's watch stands in for the platform's notice: the window announces
+        // the port, and the link (which ignores a port it does not hold) hears it.
+        TestWorkDir dir;
+        ApplicationHandler handler;
+        RF_master* pLink = handler.trainingHandler()->rfMaster();
+        QSignalSpy announced(handler.mainWindow(), SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
+        QSignalSpy accident(pLink, &RF_master::onAccidantlyDisconnected_signal);
+        emit pLink->portRemovalWatcher()->onPortRemoved_signal(QStringLiteral("ttyUSB9"));
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.at(0).at(0).toString(), QStringLiteral("ttyUSB9"));
+        QCOMPARE(accident.count(), 0);
     }
 
     void refusedRowIsLoggedAndCounted()

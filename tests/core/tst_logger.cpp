@@ -58,6 +58,38 @@ private slots:
                  qPrintable(ser[0]));
     }
 
+    void headerTimeIsTheTimeOfDay()
+    {
+        // The time runs on from a monotonic clock between readings of the wall
+        // clock: it must still read as the local time of day, to the millisecond.
+        TestWorkDir dir;
+        QList<QPair<QTime, QTime>> windows;
+        {
+            std::unique_ptr<Logger> log(Logger::create(' ', false, QStringLiteral("time.txt")));
+            QVERIFY(log);
+            for (int i = 0; i < 5; ++i) {
+                const QTime before = QTime::currentTime();
+                log->print('D', "line %d", i);
+                windows.append({before, QTime::currentTime()});
+                QTest::qWait(37);
+            }
+        }
+        const QStringList lines = fileLines(QStringLiteral("time.txt"));
+        QCOMPARE(lines.size(), windows.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            const QTime stamped = QTime::fromString(lines.at(i).left(12), QStringLiteral("hh:mm:ss:zzz"));
+            QVERIFY2(stamped.isValid(), qPrintable(lines.at(i)));
+            const int from = windows.at(i).first.msecsSinceStartOfDay() - 2;
+            const int to = windows.at(i).second.msecsSinceStartOfDay() + 2;
+            if (from > to)
+                continue;  // across midnight
+            QVERIFY2(stamped.msecsSinceStartOfDay() >= from && stamped.msecsSinceStartOfDay() <= to,
+                     qPrintable(QStringLiteral("%1 not in %2..%3").arg(lines.at(i).left(12))
+                                    .arg(windows.at(i).first.toString(QStringLiteral("hh:mm:ss:zzz")),
+                                         windows.at(i).second.toString(QStringLiteral("hh:mm:ss:zzz")))));
+        }
+    }
+
     void writesInBlocksAndFlushesOnStop()
     {
         TestWorkDir dir;

@@ -1,6 +1,6 @@
 // Receiver discovery: which ports are the receiver, the list of receivers and
 // its announcements, the emulator's port named in the environment, and the
-// watcher that notices a receiver pulled out.
+// watcher that notices the open port of a receiver pulled out.
 
 #include "receiveremulator.h"
 #include "testworkdir.h"
@@ -27,6 +27,19 @@ TReceiverPort port(const QString& name, const QString& serial, const QString& ma
     return p;
 }
 
+// Ports present by hand; records what it was asked.
+class SetPresence : public PortPresence
+{
+public:
+    bool isPresent(const QString& sPortName) const override
+    {
+        asked.append(sPortName);
+        return present.contains(sPortName);
+    }
+    QSet<QString> present;
+    mutable QStringList asked;
+};
+
 QList<TSerialDevice> devicesOf(const QSignalSpy& spy, int i)
 {
     return spy.at(i).at(0).value<QList<TSerialDevice>>();
@@ -46,7 +59,10 @@ private slots:
     void receiverTest();
     void listsAndAnnouncesReceivers();
     void listsTheEmulatorPortFromTheEnvironment();
-    void watcherReportsVanishedPorts();
+    void watcherAsksOnlyForTheWatchedPort();
+    void deviceNodePresence_data();
+    void deviceNodePresence();
+    void deviceNodeOfARealPort();
 
 private:
     std::unique_ptr<TestWorkDir> pWorkDir;
@@ -137,31 +153,74 @@ void TestReceiverDiscovery::listsTheEmulatorPortFromTheEnvironment()
         qputenv(SystemReceiverPortSource::SimPortVariable, previous);
 }
 
-void TestReceiverDiscovery::watcherReportsVanishedPorts()
+void TestReceiverDiscovery::watcherAsksOnlyForTheWatchedPort()
 {
-    auto source = std::make_shared<ListReceiverPortSource>(
-        QList<TReceiverPort> { port("/dev/ttyUSB0", "A1", "FTDI", 0x0403), port("/dev/ttyS0", "", "", 0) });
-    PortRemovalWatcher watcher(nullptr, source);
+    auto presence = std::make_shared<SetPresence>();
+    presence->present = { "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyS0" };
+    PortRemovalWatcher watcher(nullptr, presence);
     QSignalSpy removed(&watcher, &PortRemovalWatcher::onPortRemoved_signal);
-    watcher.start(20);
-    QVERIFY(watcher.isActive());
 
-    source->setPorts({ port("/dev/ttyS0", "", "", 0) });
+    // Nothing open: nothing looked at, whatever comes and goes.
+    presence->present.remove("/dev/ttyS0");
+    watcher.poll_slot();
+    QVERIFY(!watcher.isActive());
+    QVERIFY(presence->asked.isEmpty());
+
+    // Other ports vanishing are none of its business.
+    watcher.watch(QStringLiteral("/dev/ttyUSB0"), 20);
+    QVERIFY(watcher.isActive());
+    presence->present.remove("/dev/ttyUSB1");
+    QTRY_VERIFY(presence->asked.size() >= 2);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(QSet<QString>(presence->asked.begin(), presence->asked.end()), QSet<QString>({ "/dev/ttyUSB0" }));
+
+    // The watched port vanishes: named once, then nothing is watched any more.
+    presence->present.remove("/dev/ttyUSB0");
     QVERIFY(removed.wait(2000));
     QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB0"));
-
-    // Reported once; a port plugged in later is watched as well.
-    source->setPorts({ port("/dev/ttyS0", "", "", 0), port("/dev/ttyUSB3", "C3", "FTDI", 0x0403) });
-    watcher.poll_slot();
-    watcher.poll_slot();
-    QCOMPARE(removed.count(), 1);
-    source->setPorts({});
-    watcher.poll_slot();
-    QCOMPARE(removed.count(), 3);
-    QCOMPARE(removed.at(1).at(0).toString(), QStringLiteral("/dev/ttyS0"));
-    QCOMPARE(removed.at(2).at(0).toString(), QStringLiteral("/dev/ttyUSB3"));
-    watcher.stop();
     QVERIFY(!watcher.isActive());
+    presence->asked.clear();
+    watcher.poll_slot();
+    QTest::qWait(60);
+    QCOMPARE(removed.count(), 1);
+    QVERIFY(presence->asked.isEmpty());
+
+    // A stop (the port closed) ends the watch before a removal is seen.
+    watcher.watch(QStringLiteral("/dev/ttyUSB1"), 20);
+    watcher.stop();
+    watcher.poll_slot();
+    QTest::qWait(60);
+    QCOMPARE(removed.count(), 1);
+}
+
+void TestReceiverDiscovery::deviceNodePresence_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("full path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("bare name as the platform lists it") << "ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("pseudo-terminal as the serial port shortens it") << "pts/3" << "/dev/pts/3";
+}
+
+void TestReceiverDiscovery::deviceNodePresence()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, path);
+    QCOMPARE(DeviceNodePresence::devicePath(port), path);
+}
+
+void TestReceiverDiscovery::deviceNodeOfARealPort()
+{
+    // The emulator's pseudo-terminal is there while it lives and gone after it.
+    DeviceNodePresence presence;
+    auto emulator = std::make_unique<ReceiverEmulator>();
+    QVERIFY(emulator->open());
+    const QString path = emulator->portName();
+    QVERIFY(presence.isPresent(path));
+    QVERIFY(presence.isPresent(path.mid(int(qstrlen("/dev/")))));
+    emulator.reset();
+    QVERIFY(!presence.isPresent(path));
+    QVERIFY(!presence.isPresent(QString()));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverDiscovery)

@@ -6,6 +6,7 @@
 #include "testworkdir.h"
 
 #include <externaldisplay.h>
+#include <portremovalwatcher.h>
 #include <receiverportsource.h>
 #include <rf_master.h>
 #include <serialchecker.h>
@@ -48,6 +49,19 @@ private slots:
     void onState(Training::TConnection_state s) { lStates.append(int(s)); }
 };
 
+// Every port is present but those named gone; records what it was asked.
+class GonePresence : public PortPresence
+{
+public:
+    bool isPresent(const QString& sPortName) const override
+    {
+        asked.append(sPortName);
+        return !gone.contains(sPortName);
+    }
+    QStringList gone;
+    mutable QStringList asked;
+};
+
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
@@ -78,6 +92,8 @@ private slots:
     void staleQueueIsNotSentAtConnect();
     void parameterAndPositioningChanges();
     void destroyedWhileReceiving();
+    void silentReceiverIsReceivingFailed();
+    void watchesItsOpenPortAndScansOnConnect();
 
 private:
     void makeLink(int nStations = 3);
@@ -463,6 +479,83 @@ void TestRFMaster::destroyedWhileReceiving()
     timer.start();
     pLink.reset();
     QVERIFY(timer.elapsed() < RF_master::StopWaitMs);
+}
+
+void TestRFMaster::silentReceiverIsReceivingFailed()
+{
+    // Silent for 5 s from the moment the stations would start reporting.
+    pEmulator->setFailureMode(ReceiverEmulator::SilentWhileReceiving, 5000);
+    makeLink();
+    const int first = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isSilent(), 15000);
+    QElapsedTimer silence;
+    silence.start();
+    const int pollsBefore = pEmulator->countReceived(Cmd::MasterTimeRequest);
+
+    // Three polls without any answer, then "receiving failed"; polling goes on.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ReceivingFailed), 6000);
+    QVERIFY2(silence.elapsed() >= 2 * RF_master::PollIntervalMs, qPrintable(QString::number(silence.elapsed())));
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10 }));
+    QTRY_VERIFY_WITH_TIMEOUT(!pEmulator->isSilent(), 6000);
+    QVERIFY(pEmulator->countReceived(Cmd::MasterTimeRequest) - pollsBefore >= 4);
+
+    // The first answer after the silence: receiving again.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, 3000);
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
+    QCOMPARE(pLink->connectionCommand(), Training::Connect);
+
+    // Answered polls keep it there.
+    QTest::qWait(3 * RF_master::PollIntervalMs + 500);
+    QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
+}
+
+void TestRFMaster::watchesItsOpenPortAndScansOnConnect()
+{
+    makeLink();
+    auto presence = std::make_shared<GonePresence>();
+    PortRemovalWatcher* watcher = pLink->portRemovalWatcher();
+    watcher->setPresence(presence);
+    // As the application routes it (through the main window's removal signal).
+    connect(watcher, &PortRemovalWatcher::onPortRemoved_signal, pLink.get(),
+            &RF_master::onComPortUSBDongle_Disconnected_slot);
+    QSignalSpy removed(watcher, &PortRemovalWatcher::onPortRemoved_signal);
+    QSignalSpy receivers(pLink->serialChecker(), &SerialChecker::onUpdate);
+
+    // A new positioning scans nothing; the connect's port search fills the list.
+    pLink->createNewPositioning(2, { 0, 1, 9, 3, 4, 5, 6, 7, 8, 2 });
+    QVERIFY(!watcher->isActive());
+    QCOMPARE(receivers.count(), 0);
+    QVERIFY(connectAndReceive());
+    QCOMPARE(receivers.count(), 1);
+    QCOMPARE(receivers.at(0).at(0).value<QList<TSerialDevice>>(),
+             (QList<TSerialDevice> { { pEmulator->portName(), QStringLiteral("SIM0") } }));
+
+    // Only the open port is watched, only while it is open.
+    QVERIFY(watcher->isActive());
+    QCOMPARE(watcher->watchedPort(), pEmulator->portName());
+    presence->gone << QStringLiteral("/dev/ttyUSB0") << QStringLiteral("ttyS0");
+    QTRY_VERIFY_WITH_TIMEOUT(presence->asked.size() >= 2, 3000);
+    QCOMPARE(QSet<QString>(presence->asked.begin(), presence->asked.end()), QSet<QString>({ pEmulator->portName() }));
+    QCOMPARE(removed.count(), 0);
+    pLink->setConnectionCommand(Training::Disconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(pLink->isFinished(), 10000);
+    QVERIFY(!watcher->isActive());
+
+    // Connected again, the receiver is pulled out: named once, the link lets go.
+    QVERIFY(connectAndReceive());
+    QVERIFY(watcher->isActive());
+    const int before = pRecorder->lStates.size();
+    presence->gone << pEmulator->portName();
+    QVERIFY(removed.wait(3000));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(0).toString(), pEmulator->portName());
+    QVERIFY(!pLink->serialCommunication()->isPortOpen());
+    QCOMPARE(pRecorder->nAccidents, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 15000);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 11, 6, 13 }));
+    QVERIFY(!watcher->isActive());
+    QCOMPARE(removed.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRFMaster)

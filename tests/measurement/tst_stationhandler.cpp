@@ -23,6 +23,8 @@ private slots:
     void layout();
     void messagesStampedAndGroupsRelayed();
     void groupsKeptByStations();
+    void sameStationsAreKept_data();
+    void sameStationsAreKept();
     void communicationMask();
     void cancelAll_data();
     void cancelAll();
@@ -188,6 +190,55 @@ void TestStationHandler::groupsKeptByStations()
     pass({11}, 15000);
     pHandler->clearAllGroups();
     QVERIFY(pHandler->groupIdsNotStartedBy(0).isEmpty());
+}
+
+void TestStationHandler::sameStationsAreKept_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("kept");
+    // Applied to a common course over 11, 12, 13.
+    QTest::newRow("the same template") << 0 << true;
+    QTest::newRow("runs, distances, start type") << 1 << true;
+    QTest::newRow("lap course on the same gates") << 2 << false;
+    QTest::newRow("one station more") << 3 << false;
+    QTest::newRow("another gate id") << 4 << false;
+    QTest::newRow("another id in an unused slot") << 5 << false;
+}
+
+void TestStationHandler::sameStationsAreKept()
+{
+    QFETCH(int, change);
+    QFETCH(bool, kept);
+
+    TemplateParams oTemplate = runtest::makeTemplate(Training::RunType_Common, Training::StartType_Normal, 3);
+    QCOMPARE(pHandler->createStations(oTemplate), Status::Success);
+    int nDestroyed = 0;
+    for (Station* pStation : pHandler->stations())
+        connect(pStation, &QObject::destroyed, this, [&nDestroyed]() { ++nDestroyed; });
+    pass({11, 12}, 9000);
+    switch (change) {
+    case 1:
+        oTemplate.setNrOfRuns(7);
+        oTemplate.setDistance(0, 25);
+        oTemplate.setStartType(Training::StartType_Flying);
+        break;
+    case 2: oTemplate.setRunType(Training::RunType_Lap); break;
+    case 3:
+        oTemplate.setNrOfStation(4);
+        oTemplate.setGateId(3, 14);
+        break;
+    case 4: oTemplate.setGateId(1, 21); break;
+    case 5: oTemplate.setGateId(5, 30); break;
+    default: break;
+    }
+    QCOMPARE(pHandler->createStations(oTemplate), Status::Success);
+    QCOMPARE(nDestroyed, kept ? 0 : 3);
+    QCOMPARE(pHandler->groupIdsNotStartedBy(0).size(), kept ? 2 : 0);
+
+    // Once the stations are gone (a new training), the same template builds them again.
+    pHandler->removeAllStations();
+    QCOMPARE(pHandler->createStations(oTemplate), Status::Success);
+    QCOMPARE(pHandler->stations().size(), change == 3 ? 4 : 3);
 }
 
 void TestStationHandler::communicationMask()

@@ -20,6 +20,7 @@
 #include <rf_master.h>
 #include <rfidmanager.h>
 #include <run.h>
+#include <station.h>
 #include <stationhandler.h>
 #include <systempreferencies.h>
 #include <traininghandler.h>
@@ -82,6 +83,7 @@ private slots:
     void linkStateArrivesQueuedInTheGuiThread();
     void clearAndDestructionWhileReceiving();
     void newTrainingAndFinishWithoutLink();
+    void savingKeepsTheLinkUnlessTheStationsChange();
 
 private:
     // Applies the template as a new team, takes both persons, connects and waits
@@ -521,6 +523,58 @@ void TestTrainingEngine::newTrainingAndFinishWithoutLink()
     QCOMPARE(oFinished.count(), 1);
     QCoreApplication::processEvents(); // nothing more is queued
     QCOMPARE(oFinished.count(), 1);
+}
+
+void TestTrainingEngine::savingKeepsTheLinkUnlessTheStationsChange()
+{
+    // Flying start at 11, finish at 12, 10 m apart.
+    TemplateParams oTemplate = twoGateCourse();
+    oTemplate.setDistance(0, 10);
+    oTemplate.setTotalDistance(10);
+    oTemplate.setNrOfRuns(3);
+    QVERIFY(startTraining(oTemplate));
+    RF_master* pLink = pTraining->rfMaster();
+    QList<int> lStates;
+    connect(pLink, &RF_master::onConnectionStateChange_signal, this,
+            [&lStates](Training::TConnection_state eState) { lStates.append(int(eState)); });
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    pPersons->selectPlayerRun(nAnn, -1);
+
+    play("500 pass 11 80\n1500 pass 12 80\n");
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 1 && pAnn->run(0)->isFinished(), 15000);
+    QCOMPARE(pAnn->runDuration(0), 1000);
+
+    // SAVE applies the editor's template again; an edit of the runs keeps the stations.
+    oTemplate.setNrOfRuns(4);
+    pTraining->onCreateNewTraining_slot(oTemplate);
+    QCOMPARE(pLink->connectionCommand(), Training::Connect);
+    QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+
+    // The next run is measured without reconnecting, even with a SAVE between its
+    // start and its finish: the run holds its start, the stations their groups.
+    play("500 pass 11 80\n3000 pass 12 80\n");
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 2 && pPersons->isRunInProgress(), 15000);
+    pTraining->onCreateNewTraining_slot(oTemplate);
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->run(1)->isFinished(), 15000);
+    QCOMPARE(pAnn->runDuration(1), 2500);
+    QCOMPARE(pEmulator->countReceived(Cmd::Positioning), 0);
+    QCOMPARE(lStates, QList<int>());
+    disconnect(pLink, nullptr, this, nullptr);
+
+    // Another gate id is another course: the link lets go of the old one.
+    connect(pLink, &RF_master::onConnectionStateChange_signal, this,
+            [&lStates](Training::TConnection_state eState) { lStates.append(int(eState)); });
+    oTemplate.setGateId(1, 13);
+    pTraining->onCreateNewTraining_slot(oTemplate);
+    QCOMPARE(pLink->connectionCommand(), Training::Disconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(pLink->isFinished(), 10000);
+    QCOMPARE(lStates, (QList<int> { 11, 12, 13 }));
+    QCOMPARE(pPersons->meassuringState(), Training::NotReady);
+    QStringList lStations;
+    for (const Station* pStation : StationHandler::instance()->stations())
+        lStations << QString::number(pStation->stationID());
+    QCOMPARE(lStations, QStringList({ "11", "13" }));
+    disconnect(pLink, nullptr, this, nullptr);
 }
 
 QTEST_MAIN(TestTrainingEngine)

@@ -132,6 +132,14 @@ void ReceiverEmulator::setFailureMode(FailureMode eMode, int nArgument)
     bSilent = false;
 }
 
+void ReceiverEmulator::setSilent(bool bNowSilent)
+{
+    if (bSilent == bNowSilent)
+        return;
+    bSilent = bNowSilent;
+    emit logLine(bSilent ? QStringLiteral("silent") : QStringLiteral("answering again"));
+}
+
 void ReceiverEmulator::setReportPeriod(int nMs)
 {
     nReportPeriodMs = qMax(1, nMs);
@@ -525,6 +533,11 @@ void ReceiverEmulator::startReporting()
 {
     if (lPositioned.isEmpty())
         return;
+    if (eFailure == SilentWhileReceiving && nFailuresLeft > 0) {
+        --nFailuresLeft;
+        setSilent(true);
+        QTimer::singleShot(qMax(0, nFailureArgument), this, [this]() { setSilent(false); });
+    }
     oReportTimer.start(nReportPeriodMs);
     emit logLine(QStringLiteral("stations report from master time %1").arg(masterClock()));
     emit reportingStarted(masterClock());

@@ -49,6 +49,9 @@ public:
         NoiseBeforeStart,
         // Hangs up right after answering <argument> requests.
         PortVanishes,
+        // When the stations start reporting, the receiver falls silent (no answer,
+        // no report) for <argument> ms, then carries on; once.
+        SilentWhileReceiving,
     };
     Q_ENUM(FailureMode)
 
@@ -76,6 +79,10 @@ public:
     void hangUp();
 
     void setFailureMode(FailureMode eMode, int nArgument = 0);
+    // While silent, nothing goes out: no answers, no station reports, as from a
+    // receiver that hangs with its USB link still up. Frames are still read.
+    void setSilent(bool bNowSilent);
+    bool isSilent() const { return bSilent; }
     // No line pacing: frames due at the same moment leave in one write.
     void setBurst(bool bBurst) { bBurstMode = bBurst; }
     void setAnswerDelay(int nMs) { nAnswerDelayMs = nMs; }

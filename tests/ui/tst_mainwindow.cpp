@@ -4,7 +4,6 @@
 #include "logger.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
-#include "portremovalwatcher.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
 
@@ -233,19 +232,11 @@ private slots:
         QVERIFY(!toolBar->isFloatable());
     }
 
-    void removedPortReachesTheLinkAndDisconnectIsTold()
+    void accidentalDisconnectIsTold()
     {
         TestWorkDir dir;
         Services services;
         MainWindow window;
-        auto* watcher = window.findChild<PortRemovalWatcher*>();
-        QVERIFY(watcher);
-        QVERIFY(watcher->isActive());
-        QSignalSpy removed(&window, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
-        emit watcher->onPortRemoved_signal(QStringLiteral("ttyUSB0"));
-        QCOMPARE(removed.count(), 1);
-        QCOMPARE(removed.first().first().toString(), QStringLiteral("ttyUSB0"));
-
         MessageBoxAnswerer answerer;
         answerer.answer(QStringLiteral("OK"));
         window.onRFAccidantlyDisconnected_slot();

@@ -4,9 +4,13 @@
 
 #include "clicklabel.h"
 #include "mainwindow.h"
+#include "receiveremulator.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
+
+#include <receiverportsource.h>
+#include <rf_master.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -119,6 +123,7 @@ private slots:
     void channelThatCannotBeSavedIsRefusedAloud();
     void refillsTheReceiversBox();
     void mainWindowHostsTheControls();
+    void silentReceiverShowsOnTheLabel();
 };
 
 void TestRFComWidgets::constructionSetsUpWidgetsSilently()
@@ -326,6 +331,38 @@ void TestRFComWidgets::mainWindowHostsTheControls()
     QCOMPARE(window.statusLabel()->text(), QStringLiteral("Connection OK - CLICK to DISCONNECT"));
     QTest::mouseClick(window.statusLabel(), Qt::LeftButton);
     QCOMPARE(journal.take(), (QStringList { "clear", "command 1" }));
+}
+
+void TestRFComWidgets::silentReceiverShowsOnTheLabel()
+{
+    // The real link on the emulated receiver drives the label.
+    Fixture f;
+    ReceiverEmulator emulator;
+    QVERIFY(emulator.open());
+    RF_master link;
+    link.setPortSource(std::make_shared<ListReceiverPortSource>(
+        QList<TReceiverPort> { ListReceiverPortSource::receiverPort(emulator.portName(), QStringLiteral("SIM0")) }));
+    connect(&link, &RF_master::onConnectionStateChange_signal, f.pControls.get(),
+            &RFComWidgets::onConnectionStateChange_slot);
+    link.initialize();
+    link.onRFParametersSet_slot(RFCom::Europe, 0);
+    link.createNewPositioning(2, { 11, 12, 0, 0, 0, 0, 0, 0, 0, 0 });
+    link.setConnectionCommand(Training::Connect);
+
+    const QString ok = QStringLiteral("Connection OK - CLICK to DISCONNECT");
+    QTRY_VERIFY_WITH_TIMEOUT(emulator.isReporting() && f.oForm.pLabel->text() == ok, 15000);
+    QCOMPARE(f.oForm.pLabel->styleSheet(), QLatin1String(RFComWidgets::StyleGreen));
+
+    // The receiver hangs: after three unanswered clock polls the trainer sees it.
+    emulator.setSilent(true);
+    QTRY_COMPARE_WITH_TIMEOUT(f.oForm.pLabel->text(), QStringLiteral("Receiving FAILED"), 6000);
+    QCOMPARE(f.oForm.pLabel->styleSheet(), QLatin1String(RFComWidgets::StyleRed));
+    emulator.setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(f.oForm.pLabel->text(), ok, 3000);
+    QCOMPARE(f.oForm.pLabel->styleSheet(), QLatin1String(RFComWidgets::StyleGreen));
+
+    link.setConnectionCommand(Training::Disconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isFinished(), 10000);
 }
 
 QTEST_MAIN(TestRFComWidgets)

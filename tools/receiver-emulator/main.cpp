@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption clock(QStringLiteral("clock"), QStringLiteral("Master clock at start in ms."),
                                    QStringLiteral("ms"), QString::number(ReceiverEmulator::DefaultClockStart));
     const QCommandLineOption fail(QStringLiteral("fail"),
-                                  QStringLiteral("A failure mode, e.g. SilentAfter:3, FailAnswerTo:2, BusyThenOk:1."),
+                                  QStringLiteral("A failure mode, e.g. SilentAfter:3, FailAnswerTo:2, BusyThenOk:1, SilentWhileReceiving:5000."),
                                   QStringLiteral("mode[:argument]"));
     parser.addOptions({ burst, quiet, period, clock, fail });
     parser.process(app);
