@@ -265,6 +265,9 @@ void TestPlayersTable::init()
     QVERIFY(connect(pEngine, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
                     SLOT(onMeassuringStateChange_slot(Training::TMeassuringState))));
     QVERIFY(connect(pEngine, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot())));
+    QVERIFY(connect(pEngine, SIGNAL(onRefreshPlayer_signal(uint)), pTable, SLOT(onRefreshPlayer_slot(uint))));
+    QVERIFY(connect(pEngine, SIGNAL(onPlayerRestTime_signal(uint, int)), pTable,
+                    SLOT(onPlayerRestTime_slot(uint, int))));
     QVERIFY(connect(pEngine, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint))));
     QVERIFY(connect(pEngine, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
                     SLOT(onJumpToPlayerRun_slot(uint, int))));
