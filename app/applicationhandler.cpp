@@ -159,6 +159,10 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
     wiring.connect(pPlayers, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
                    SLOT(onMeassuringStateChange_slot(Training::TMeassuringState)));
     wiring.connect(pPlayers, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot()));
+    // A run's progress and the rest clock touch one person's row, not the table.
+    wiring.connect(pPlayers, SIGNAL(onRefreshPlayer_signal(uint)), pTable, SLOT(onRefreshPlayer_slot(uint)));
+    wiring.connect(pPlayers, SIGNAL(onPlayerRestTime_signal(uint, int)), pTable,
+                   SLOT(onPlayerRestTime_slot(uint, int)));
     wiring.connect(pPlayers, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint)));
     wiring.connect(pPlayers, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
                    SLOT(onJumpToPlayerRun_slot(uint, int)));

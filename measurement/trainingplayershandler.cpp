@@ -12,6 +12,8 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QPair>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -455,7 +457,7 @@ void TrainingPlayersHandler::onRun_AcceptedEventsGroup_slot(Run* const pOwner, R
         stations()->removeGroup(pRunStationEvents->ePosition, pRunStationEvents->nID);
     if (pOwner && pOwner == pPendingRun)
         emit onRenderer_UpdateRun_signal(pPendingRun, pRunStationEvents);
-    emit onRefreshTable_signal();
+    refreshPlayers({idOf(ownerOf(pOwner))});
 }
 
 void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const pRunStationEvents)
@@ -467,7 +469,7 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     // A finished run that takes an earlier start (a replay of the held run) is
     // only brought up to date: the person keeps resting or done, no beeps.
     if (pRun->isFinished() || pRun != pPendingRun) {
-        emit onRefreshTable_signal();
+        refreshPlayers({idOf(ownerOf(pRun))});
         emit onRenderer_UpdateRun_signal(pRun, pRunStationEvents);
         int nDuration = 0;
         if (pRun->duration(nDuration))
@@ -480,6 +482,8 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     if (stations() && stations()->masterTimeNow(nNow) && nStart < nNow)
         nElapsed = nNow - nStart;
 
+    // Taken now: a kept group below may finish the run and move on to the next person.
+    const uint nRunnerId = idOf(ownerOf(pRun));
     const bool bShuttle = (pRun->runType() == Training::RunType_Shuttle);
     if (!bShuttle && stations())
         stations()->removeGroupsStartedBy(nStart);
@@ -529,7 +533,7 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
         offerToRun(pRun, sKept.ePosition, &sKept.oGroup, stations()->stationStates());
     }
 
-    emit onRefreshTable_signal();
+    refreshPlayers({nRunnerId});
     if (pCurrentPlayer && pCurrentPlayer->player())
         emit onPlayerRun_Highlight_signal(pCurrentPlayer->player()->nID, pCurrentPlayer->runCount() - 1);
 }
@@ -544,6 +548,10 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
 
     emit onFinishMeassurement_signal(static_cast<uint>(nDuration));
     emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
+    // The run's owner and the current person (a late finish of the held run may
+    // cost the current person unfinished runs) are the only rows that change.
+    const uint nOwnerId = idOf(ownerOf(pRun));
+    const uint nCurrentId = idOf(pCurrentPlayer);
 
     const bool bPending = (pRun == pPendingRun);
     if (pCurrentPlayer) {
@@ -574,7 +582,7 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
         pCurrentPlayer = pNextPlayer;
         pNextPlayer = nullptr;
     }
-    emit onRefreshTable_signal();
+    refreshPlayers({nOwnerId, nCurrentId});
     markEdited();
 }
 
@@ -688,16 +696,46 @@ void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
         oRestTimer.stop();
         return;
     }
-    bool bCounted = false;
+    // Counted first, announced after: a listener must not find the list half counted.
+    QVarLengthArray<QPair<uint, int>, 64> lCounted;
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
         Run* pLast = pItem->lastRun();
         if (pItem->state() == TrainingPlayerItem::State_Resting && pLast && pLast->isFinished()) {
             pItem->addLastRunRestTime(1000);
-            bCounted = true;
+            if (pItem->player())
+                lCounted.append(qMakePair(pItem->player()->nID, pLast->restTime() / 1000));
         }
     }
-    if (bCounted)
-        emit onRefreshTable_signal();
+    // Only the rest cells change: no full refresh once a second.
+    for (const QPair<uint, int>& sCounted : qAsConst(lCounted))
+        emit onPlayerRestTime_signal(sCounted.first, sCounted.second);
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::ownerOf(const Run* pRun) const
+{
+    if (!pRun)
+        return nullptr;
+    for (TrainingPlayerItem* pItem : lPlayers) {
+        if (pItem->runs().contains(const_cast<Run*>(pRun)))
+            return pItem;
+    }
+    return nullptr;
+}
+
+uint TrainingPlayersHandler::idOf(const TrainingPlayerItem* pItem)
+{
+    return pItem && pItem->player() ? pItem->player()->nID : 0u;
+}
+
+void TrainingPlayersHandler::refreshPlayers(std::initializer_list<uint> lIds)
+{
+    QVarLengthArray<uint, 4> lDone;
+    for (uint nId : lIds) {
+        if (nId == 0 || lDone.contains(nId))
+            continue;
+        lDone.append(nId);
+        emit onRefreshPlayer_signal(nId);
+    }
 }
 
 // ---------------------------------------------------------------- persons

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <initializer_list>
 #include <optional>
 
 class Player;
@@ -156,7 +157,14 @@ public slots:
     void onRestTime_TimerTimeout_slot();
 
 signals:
+    // The persons, the template or the measuring state changed: every row anew.
     void onRefreshTable_signal();
+    // One person's runs changed (a run started, took a gate, finished): only
+    // that person's values need updating.
+    void onRefreshPlayer_signal(uint nPlayerID);
+    // The rest clock counted for a resting person: the rest after the person's
+    // last run, in whole seconds.
+    void onPlayerRestTime_signal(uint nPlayerID, int nSeconds);
     void onMeassuringStateChange_signal(Training::TMeassuringState eState);
     void onPlayerHighlight_signal(uint nPlayerID);
     void onPlayerRun_Highlight_signal(uint nPlayerID, int nRun);
@@ -182,6 +190,12 @@ private:
     void setMaxRuns(int nRuns);
     void buildTempoList(const TemplateParams& oTemplateParams);
     void handleRestAtFinish(Run* pRun);
+    // The person whose runs hold the run; null for a run that belongs to nobody.
+    TrainingPlayerItem* ownerOf(const Run* pRun) const;
+    // The person's id; 0 for none.
+    static uint idOf(const TrainingPlayerItem* pItem);
+    // Announces a change of these persons' runs, each id once; 0 is nobody.
+    void refreshPlayers(std::initializer_list<uint> lIds);
     Run* createConnectedRun();
     void connectRun(Run* pRun, bool bConnect);
     bool destroyRun(QPointer<Run>& pRun);

@@ -31,6 +31,29 @@ QString personName(const Player* pPlayer)
 {
     return pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString();
 }
+
+// The sub-columns of a run block for a template, the course's gate count and
+// the interim mode.
+struct TRunColumns
+{
+    bool bRest = false;
+    int nFirstSplit = 1;
+    int nSplits = 0;
+};
+
+TRunColumns runColumns(const TemplateParams& oTemplate, int nGates, TableValues::InterimMode eMode)
+{
+    TRunColumns sColumns;
+    sColumns.bRest = oTemplate.restTime > 0;
+    sColumns.nFirstSplit = sColumns.bRest ? 2 : 1;
+    switch (eMode) {
+    case TableValues::Individuals: sColumns.nSplits = nGates - 1; break;
+    case TableValues::Sums: sColumns.nSplits = nGates - 2; break;
+    default: sColumns.nSplits = 0; break;
+    }
+    sColumns.nSplits = qMax(0, sColumns.nSplits);
+    return sColumns;
+}
 } // namespace
 
 PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
@@ -119,6 +142,8 @@ TrainingPlayersHandler* PlayersTable::players()
 void PlayersTable::init()
 {
     buildHeaders();
+    // Laid out, not filled: the first refresh fills every row.
+    bLayoutStale = true;
     emit on_SetDisplayMode_signal(eDisplayMode);
     emit on_SetInterimMode_signal(eInterimMode);
 }
@@ -140,17 +165,11 @@ void PlayersTable::buildHeaders()
         pTableWidgets->setDataColumnWidth(80);
         pTableWidgets->setBodyRowHeight(20);
 
-        bRestColumn = pTemplate->restTime > 0;
-        nFirstSplitColumn = bRestColumn ? 2 : 1;
-
         const TrainingPlayersHandler* pPlayers = players();
-        const int nGates = pPlayers ? pPlayers->gateCount() : 0;
-        switch (eInterimMode) {
-        case TableValues::Individuals: nSplitColumns = nGates - 1; break;
-        case TableValues::Sums: nSplitColumns = nGates - 2; break;
-        default: nSplitColumns = 0; break;
-        }
-        nSplitColumns = qMax(0, nSplitColumns);
+        const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->gateCount() : 0, eInterimMode);
+        bRestColumn = sColumns.bRest;
+        nFirstSplitColumn = sColumns.nFirstSplit;
+        nSplitColumns = sColumns.nSplits;
 
         pTableWidgets->setRunCount(pTemplate->nrOfRuns);
         pTableWidgets->setSubColumnsPerRun(nFirstSplitColumn + nSplitColumns);
@@ -194,13 +213,20 @@ void PlayersTable::refresh()
         }
     }
 
-    buildHeaders();
+    // Headers and layout only for a new shape (template, split columns, persons,
+    // modes); otherwise the values are brought up to date in the cells there are.
+    const bool bRebuild = !layoutFits(pPlayers);
+    if (bRebuild)
+        buildHeaders();
     updateSpeedAvailability();
 
     const int nPersons = pPlayers ? pPlayers->playerCount() : 0;
-    pTableWidgets->setPersonRowCount(nPersons);
-    mRowToPlayer.clear();
-    mPlayerToRow.clear();
+    if (bRebuild) {
+        pTableWidgets->setPersonRowCount(nPersons);
+        mRowToPlayer.clear();
+        mPlayerToRow.clear();
+        bLayoutStale = false;
+    }
     if (nPersons == 0) {
         // The row belonged to a person who is gone: the next persons start unhighlighted.
         nHighlightedRow = -1;
@@ -216,6 +242,65 @@ void PlayersTable::refresh()
     updateStatus();
 }
 
+bool PlayersTable::layoutFits(const TrainingPlayersHandler* pPlayers) const
+{
+    if (bLayoutStale || !pTemplate)
+        return false;
+    const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->gateCount() : 0, eInterimMode);
+    if (sColumns.bRest != bRestColumn || sColumns.nSplits != nSplitColumns
+        || pTableWidgets->runCount() != pTemplate->nrOfRuns
+        || pTableWidgets->subColumnsPerRun() != sColumns.nFirstSplit + sColumns.nSplits)
+        return false;
+    const int nPersons = pPlayers ? pPlayers->playerCount() : 0;
+    if (pTableWidgets->personRowCount() != nPersons)
+        return false;
+    for (int i = 0; i < nPersons; ++i) {
+        const TrainingPlayerItem* pItem = pPlayers->playerItem(i);
+        const uint nId = (pItem && pItem->player()) ? pItem->player()->nID : 0u;
+        if (mRowToPlayer.value(i, 0u) != nId)
+            return false;
+    }
+    return true;
+}
+
+TrainingPlayerItem* PlayersTable::itemInRow(uint nPlayerID, int& nRow) const
+{
+    nRow = mPlayerToRow.value(nPlayerID, -1);
+    const TrainingPlayersHandler* pPlayers = players();
+    TrainingPlayerItem* pItem = pPlayers ? pPlayers->playerItem(nRow) : nullptr;
+    if (!pItem || !pItem->player() || pItem->player()->nID != nPlayerID || nRow >= pTableWidgets->personRowCount())
+        return nullptr;
+    return pItem;
+}
+
+void PlayersTable::onRefreshPlayer_slot(uint nPlayerID)
+{
+    int nRow = -1;
+    TrainingPlayerItem* pItem = itemInRow(nPlayerID, nRow);
+    TrainingPlayersHandler* pPlayers = players();
+    if (!pItem || !layoutFits(pPlayers)) {
+        // The table missed a change of the persons or the template: all anew.
+        refresh();
+        return;
+    }
+    fillRow(nRow, pItem, pPlayers);
+}
+
+void PlayersTable::onPlayerRestTime_slot(uint nPlayerID, int nSeconds)
+{
+    int nRow = -1;
+    TrainingPlayerItem* pItem = itemInRow(nPlayerID, nRow);
+    if (!pItem) {
+        refresh();
+        return;
+    }
+    TrainingPlayersHandler* pPlayers = players();
+    const int nRun = pItem->runCount() - 1;
+    if (!bRestColumn || nRun < 0 || nRun >= qMin(pPlayers->runsPerPerson(), pTableWidgets->runCount()))
+        return;
+    fillRestCell(nRow, nRun, pPlayers, true, nSeconds);
+}
+
 void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers)
 {
     const Player* pPlayer = pItem->player();
@@ -229,24 +314,23 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
     pTableWidgets->setNameCell(
         3, nRow, pItem->rfidUnique() ? PlayersDatabase::instance()->rfidAlias(nId, pItem->groupId()) : QString());
 
-    const int nRunsPerPerson = pPlayers->runsPerPerson();
-    const int nRuns = qMin(nRunsPerPerson, pItem->runCount());
-    const int nRestSeconds = pPlayers->restTimeMs() / 1000;
-    for (int r = 0; r < nRuns; ++r) {
+    // Every cell of the row is written: the row may be updated in place, where a
+    // run that is gone or a value that became unknown must not leave its old text.
+    const int nRuns = qMin(pPlayers->runsPerPerson(), pItem->runCount());
+    const int nSubColumns = pTableWidgets->subColumnsPerRun();
+    for (int r = 0; r < pTableWidgets->runCount(); ++r) {
+        if (r >= nRuns) {
+            for (int s = 0; s < nSubColumns; ++s)
+                pTableWidgets->clearDataCell(r, s, nRow);
+            continue;
+        }
         const QColor oRunColor = (r % 2 == 1) ? QColor(220, 220, 220) : QColor(Qt::white);
         pTableWidgets->setDataCellColored(r, 0, nRow, formatRunValue(pItem, r, pPlayers), oRunColor);
 
         if (bRestColumn) {
             int nRestMs = 0;
-            if (r == nRunsPerPerson - 1) {
-                pTableWidgets->setDataCell(r, 1, nRow, QString::fromLatin1(kNA));
-            } else if (nRestSeconds != 0 && pItem->getRunRestTime(r, nRestMs)) {
-                const int nRest = nRestMs / 1000;
-                const QColor oColor =
-                    nRest < nRestSeconds ? QColor(Qt::red).lighter(150) : QColor(Qt::green).lighter(150);
-                pTableWidgets->setDataCellColored(r, 1, nRow, formatTime(std::abs(nRest) * 1000, false, false),
-                                                  oColor);
-            }
+            const bool bKnown = pItem->getRunRestTime(r, nRestMs);
+            fillRestCell(nRow, r, pPlayers, bKnown, nRestMs / 1000);
         }
 
         if (nSplitColumns <= 0)
@@ -265,10 +349,30 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
                     lTexts.append(fSpeed > 0.0f ? speedText(fSpeed) : QString::fromLatin1(kNA));
             }
         }
-        if (lTexts.size() != nSplitColumns)
-            continue;
-        for (int j = 0; j < nSplitColumns; ++j)
-            pTableWidgets->setDataCellColored(r, nFirstSplitColumn + j, nRow, lTexts.at(j), oRunColor);
+        const bool bWritten = lTexts.size() == nSplitColumns;
+        for (int j = 0; j < nSplitColumns; ++j) {
+            if (bWritten)
+                pTableWidgets->setDataCellColored(r, nFirstSplitColumn + j, nRow, lTexts.at(j), oRunColor);
+            else
+                pTableWidgets->clearDataCell(r, nFirstSplitColumn + j, nRow);
+        }
+    }
+}
+
+void PlayersTable::fillRestCell(int nRow, int nRun, const TrainingPlayersHandler* pPlayers, bool bKnown,
+                                int nRestSeconds)
+{
+    const int nTemplateRest = pPlayers->restTimeMs() / 1000;
+    if (nRun == pPlayers->runsPerPerson() - 1) {
+        // No rest follows the training's last run.
+        pTableWidgets->setDataCell(nRun, 1, nRow, QString::fromLatin1(kNA));
+    } else if (nTemplateRest != 0 && bKnown) {
+        const QColor oColor =
+            nRestSeconds < nTemplateRest ? QColor(Qt::red).lighter(150) : QColor(Qt::green).lighter(150);
+        pTableWidgets->setDataCellColored(nRun, 1, nRow, formatTime(std::abs(nRestSeconds) * 1000, false, false),
+                                          oColor);
+    } else {
+        pTableWidgets->clearDataCell(nRun, 1, nRow);
     }
 }
 
@@ -306,6 +410,7 @@ bool PlayersTable::setDisplayMode(TableValues::DisplayMode eMode)
             pButton->setChecked(true);
         eDisplayMode = eMode;
         emit on_SetDisplayMode_signal(eDisplayMode);
+        bLayoutStale = true;
         refresh();
     }
     emit on_SetDisplayMode_signal(eDisplayMode);
@@ -324,6 +429,7 @@ bool PlayersTable::setInterimMode(TableValues::InterimMode eMode)
             pButton->setChecked(true);
         eInterimMode = eMode;
         emit on_SetInterimMode_signal(eInterimMode);
+        bLayoutStale = true;
         refresh();
     }
     emit on_SetInterimMode_signal(eInterimMode);
@@ -353,6 +459,7 @@ void PlayersTable::onCreateTemplate_slot(TemplateParams oTemplateParams)
         pTemplate = new TemplateParams(oTemplateParams);
     else
         *pTemplate = oTemplateParams;
+    bLayoutStale = true;
 
     const int eRunType = pTemplate->runType;
     const int nStations = pTemplate->nrOfStation;

@@ -80,6 +80,10 @@ signals:
 
 public slots:
     void onRefresh_slot();
+    // One person's runs changed: that row only.
+    void onRefreshPlayer_slot(uint nPlayerID);
+    // The rest clock counted: that person's rest cell only.
+    void onPlayerRestTime_slot(uint nPlayerID, int nSeconds);
     void onCreateTemplate_slot(TemplateParams oTemplateParams);
     void onMeassuringStateChange_slot(Training::TMeassuringState eState);
     void onStartMeassurement_slot(uint nTimeOfStart);
@@ -111,7 +115,14 @@ private:
 
     void buildHeaders();
     void refresh();
+    // True while the laid-out columns and rows still fit the template, the
+    // split columns and the persons in table order.
+    bool layoutFits(const TrainingPlayersHandler* pPlayers) const;
+    // The person's item in this row of the table, or null when the table is
+    // not in step with the training for that person.
+    TrainingPlayerItem* itemInRow(uint nPlayerID, int& nRow) const;
     void fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers);
+    void fillRestCell(int nRow, int nRun, const TrainingPlayersHandler* pPlayers, bool bKnown, int nRestMs);
     QString formatRunValue(const TrainingPlayerItem* pItem, int nRun, TrainingPlayersHandler* pPlayers) const;
     void updateSpeedAvailability();
     void updateStatus();
@@ -135,4 +146,7 @@ private:
     bool bRestColumn = false;
     int nFirstSplitColumn = 0;
     int nSplitColumns = 0;
+    // Set by a new template or a mode change: the next refresh lays the table out
+    // anew instead of updating the cells in place.
+    bool bLayoutStale = true;
 };

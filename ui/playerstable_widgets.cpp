@@ -201,14 +201,39 @@ bool PlayersTable_Widgets::setNamesHeader(int nColumn, const QString& sText)
     return true;
 }
 
+// Cells are changed on the item already there, and only where a value differs:
+// a new item for every write would cost the view a full re-read, and the table
+// is written once a second while anyone rests.
+QTableWidgetItem* PlayersTable_Widgets::cellItem(QTableWidget* pTable, int nRow, int nColumn)
+{
+    QTableWidgetItem* pItem = pTable->item(nRow, nColumn);
+    if (!pItem) {
+        pItem = emptyItem();
+        pTable->setItem(nRow, nColumn, pItem);
+    }
+    return pItem;
+}
+
+void PlayersTable_Widgets::writeCell(QTableWidgetItem* pItem, const QString& sText, Qt::ItemFlags eFlags,
+                                     const QVariant& oBackground)
+{
+    // An empty text on a laid-out cell that has none is no change.
+    if (pItem->text() != sText)
+        pItem->setText(sText);
+    if (pItem->flags() != eFlags)
+        pItem->setFlags(eFlags);
+    if (pItem->data(Qt::BackgroundRole) != oBackground)
+        pItem->setData(Qt::BackgroundRole, oBackground);
+}
+
 bool PlayersTable_Widgets::setNameCell(int nColumn, int nRow, const QString& sText)
 {
     QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
     if (!pNames || nColumn < 0 || nColumn >= pNames->columnCount() || nRow < 0 || nRow >= pNames->rowCount())
         return false;
-    auto* pItem = new QTableWidgetItem(sText);
-    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    pNames->setItem(nRow, nColumn, pItem);
+    // The background is the row highlight's: it stays.
+    QTableWidgetItem* pItem = cellItem(pNames, nRow, nColumn);
+    writeCell(pItem, sText, Qt::ItemIsSelectable | Qt::ItemIsEnabled, pItem->data(Qt::BackgroundRole));
     return true;
 }
 
@@ -217,19 +242,29 @@ bool PlayersTable_Widgets::setDataCell(int nRun, int nSub, int nRow, const QStri
     QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
     if (!pData || !isDataCell(nRun, nSub, nRow))
         return false;
-    auto* pItem = new QTableWidgetItem(sText);
-    pItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    pData->setItem(nRow, nRun * nSubColumnsPerRun + nSub, pItem);
+    writeCell(cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub), sText, Qt::ItemIsSelectable | Qt::ItemIsEnabled,
+              QVariant());
     return true;
 }
 
 bool PlayersTable_Widgets::setDataCellColored(int nRun, int nSub, int nRow, const QString& sText,
                                               const QColor& oColor)
 {
-    if (!setDataCell(nRun, nSub, nRow, sText))
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || !isDataCell(nRun, nSub, nRow))
         return false;
-    sWidgets.tableWidget_PlayersTable_Data->item(nRow, nRun * nSubColumnsPerRun + nSub)
-        ->setData(Qt::BackgroundRole, QBrush(oColor));
+    writeCell(cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub), sText, Qt::ItemIsSelectable | Qt::ItemIsEnabled,
+              QBrush(oColor));
+    return true;
+}
+
+bool PlayersTable_Widgets::clearDataCell(int nRun, int nSub, int nRow)
+{
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || !isDataCell(nRun, nSub, nRow))
+        return false;
+    writeCell(cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub), QString(), Qt::NoItemFlags,
+              nRun % 2 == 1 ? QVariant(QBrush(oddRunColor())) : QVariant());
     return true;
 }
 
@@ -239,9 +274,12 @@ void PlayersTable_Widgets::setNameColumnHidden(int nColumn, bool bHide)
     QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
     if (!pNames)
         return;
-    pNames->setColumnHidden(nColumn, bHide);
-    relayout();
-    if (nColumn >= 0 && nColumn < pHeader->columnCount()) {
+    // Hiding what is hidden already changes nothing: no relayout.
+    if (pNames->isColumnHidden(nColumn) != bHide) {
+        pNames->setColumnHidden(nColumn, bHide);
+        relayout();
+    }
+    if (nColumn >= 0 && nColumn < pHeader->columnCount() && pHeader->isColumnHidden(nColumn) != bHide) {
         pHeader->setColumnHidden(nColumn, bHide);
         relayout();
     }

@@ -7,11 +7,13 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 class CustomScrollBar;
 class QLayout;
 class QSpacerItem;
 class QTableWidget;
+class QTableWidgetItem;
 
 // Makes four table widgets behave as one results table: a fixed block of name
 // columns on the left, a fixed two-row header on top, and the data cells that
@@ -71,6 +73,8 @@ public:
     bool setNameCell(int nColumn, int nRow, const QString& sText);
     bool setDataCell(int nRun, int nSub, int nRow, const QString& sText);
     bool setDataCellColored(int nRun, int nSub, int nRow, const QString& sText, const QColor& oColor);
+    // Puts a data cell back as the layout made it: empty, not selectable, shaded in odd runs.
+    bool clearDataCell(int nRun, int nSub, int nRow);
     void setNameColumnHidden(int nColumn, bool bHide);
     void clearAll();
 
@@ -107,6 +111,10 @@ private:
     // Stores a value within nMin..nMax (false otherwise); a change relayouts.
     bool setLayoutValue(int& nField, int nValue, int nMin, int nMax);
     bool isDataCell(int nRun, int nSub, int nRow) const;
+    // The cell's item, made as the layout makes it when there is none.
+    static QTableWidgetItem* cellItem(QTableWidget* pTable, int nRow, int nColumn);
+    static void writeCell(QTableWidgetItem* pItem, const QString& sText, Qt::ItemFlags eFlags,
+                          const QVariant& oBackground);
     void selectRunBlock(int nRow, int nRun);
     void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
 

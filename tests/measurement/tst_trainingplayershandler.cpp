@@ -576,14 +576,24 @@ void TestTrainingPlayersHandler::restTempoAndAudioStart()
     QCOMPARE(pAnn->run(0)->tempoSpeed(), tempoOn && runs > 0 ? tempo : 0.0f);
 
     // The rest clock counts whole seconds while measuring and stops when paused.
+    // Each count names the resting person and the rest in seconds, nothing more.
+    QSignalSpy oRest(pPersons, &TrainingPlayersHandler::onPlayerRestTime_signal);
+    QSignalSpy oFull(pPersons, &TrainingPlayersHandler::onRefreshTable_signal);
     pPersons->onRestTime_TimerTimeout_slot();
     int nRest = -1;
     QVERIFY(pAnn->getRunRestTime(0, nRest));
     QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
+    QCOMPARE(oRest.count(), state == TrainingPlayerItem::State_Resting ? 1 : 0);
+    if (!oRest.isEmpty()) {
+        QCOMPARE(oRest.first().at(0).toUInt(), nAnn);
+        QCOMPARE(oRest.first().at(1).toInt(), 1);
+    }
+    QCOMPARE(oFull.count(), 0);
     pPersons->pauseMeassuring();
     pPersons->onRestTime_TimerTimeout_slot();
     QVERIFY(pAnn->getRunRestTime(0, nRest));
     QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
+    QCOMPARE(oRest.count(), state == TrainingPlayerItem::State_Resting ? 1 : 0);
 }
 
 void TestTrainingPlayersHandler::gateDistances_data()

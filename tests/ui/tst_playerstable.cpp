@@ -185,6 +185,9 @@ private slots:
     void withoutTemplate_keepsNamesOnly();
     void cellTexts_timeSpeedSplitsShading();
     void restCells_colouredAgainstTemplateRest();
+    void restTick_changesOnlyTheRestCell();
+    void finishedRun_changesOnlyThatPersonsRow();
+    void refresh_updatesInPlace_deletedRunsLeaveLaidOutCells();
     void interimMode_restoredAfterTemplateWithoutSplits();
     void zeroDistance_hidesSpeed_and_StartAsks();
     void status_perMeasuringState_data();
@@ -213,6 +216,11 @@ private:
     void run(uint nId, const QList<quint32>& lStamps, const QList<int>& lPositions = {0, 1, 2, 9});
     void feed(int ePosition, quint32 nStart, quint32 nDuration);
     int rowOf(uint nId) const;
+    // Every item of the four tables: its address and what it shows, by table and cell.
+    QMap<QString, QPair<const QTableWidgetItem*, QString>> snapshot() const;
+    // The cells that differ from the snapshot: "data 1,0" for a changed value,
+    // "new data 1,0" for an item made anew, "gone data 1,0" for one no longer there.
+    QStringList changesSince(const QMap<QString, QPair<const QTableWidgetItem*, QString>>& mBefore) const;
     QStringList subHeaders(int nRun) const;
 
     std::unique_ptr<TestWorkDir> pWorkDir;
@@ -265,6 +273,9 @@ void TestPlayersTable::init()
     QVERIFY(connect(pEngine, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
                     SLOT(onMeassuringStateChange_slot(Training::TMeassuringState))));
     QVERIFY(connect(pEngine, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot())));
+    QVERIFY(connect(pEngine, SIGNAL(onRefreshPlayer_signal(uint)), pTable, SLOT(onRefreshPlayer_slot(uint))));
+    QVERIFY(connect(pEngine, SIGNAL(onPlayerRestTime_signal(uint, int)), pTable,
+                    SLOT(onPlayerRestTime_slot(uint, int))));
     QVERIFY(connect(pEngine, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint))));
     QVERIFY(connect(pEngine, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
                     SLOT(onJumpToPlayerRun_slot(uint, int))));
@@ -569,6 +580,137 @@ void TestPlayersTable::restCells_colouredAgainstTemplateRest()
     QCOMPARE(cellText(pData, nB, 1), QStringLiteral("1:15 min"));
     // The last run has no rest after it.
     QCOMPARE(cellText(pData, nA, 5), QStringLiteral("-NA-"));
+}
+
+QMap<QString, QPair<const QTableWidgetItem*, QString>> TestPlayersTable::snapshot() const
+{
+    QMap<QString, QPair<const QTableWidgetItem*, QString>> mCells;
+    const QPair<const char*, const QTableWidget*> aTables[] = {
+        {"names header", pArea->sW.tableWidget_PlayersTable_NamesHeader},
+        {"names", pArea->sW.tableWidget_PlayersTable_Names},
+        {"data header", pArea->sW.tableWidget_PlayersTable_DataHeader},
+        {"data", pArea->sW.tableWidget_PlayersTable_Data}};
+    for (const auto& sTable : aTables) {
+        for (int r = 0; r < sTable.second->rowCount(); ++r) {
+            for (int c = 0; c < sTable.second->columnCount(); ++c) {
+                const QTableWidgetItem* pItem = sTable.second->item(r, c);
+                const QString sShown = pItem ? QStringLiteral("%1|%2|%3").arg(pItem->text(),
+                                                                             cellColor(sTable.second, r, c).name())
+                                                   .arg(int(pItem->flags()))
+                                             : QString();
+                mCells.insert(QStringLiteral("%1 %2,%3").arg(QLatin1String(sTable.first)).arg(r).arg(c),
+                              qMakePair(pItem, sShown));
+            }
+        }
+    }
+    return mCells;
+}
+
+QStringList TestPlayersTable::changesSince(const QMap<QString, QPair<const QTableWidgetItem*, QString>>& mBefore) const
+{
+    const QMap<QString, QPair<const QTableWidgetItem*, QString>> mNow = snapshot();
+    QStringList lChanged;
+    for (auto it = mNow.cbegin(); it != mNow.cend(); ++it) {
+        if (!mBefore.contains(it.key()) || mBefore.value(it.key()).first != it.value().first)
+            lChanged << QStringLiteral("new ") + it.key();
+        else if (mBefore.value(it.key()).second != it.value().second)
+            lChanged << it.key();
+    }
+    for (auto it = mBefore.cbegin(); it != mBefore.cend(); ++it) {
+        if (!mNow.contains(it.key()))
+            lChanged << QStringLiteral("gone ") + it.key();
+    }
+    return lChanged;
+}
+
+void TestPlayersTable::restTick_changesOnlyTheRestCell()
+{
+    // Adams rests after his first run; Berg has not run.
+    startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
+    run(nAdams, {1000, 5000, 9000, 13000});
+    QCOMPARE(engine()->playerItemById(nAdams)->state(), int(TrainingPlayerItem::State_Resting));
+    engine()->playerItemById(nAdams)->run(0)->setRestTime(43000);
+    // A run block chosen for deletion must not be lost to the clock.
+    const PlayersTable_Widgets::TSelectedRunsList lSelected{{0, rowOf(nAdams)}};
+    pTable->tableWidgets()->selectRuns(lSelected);
+
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const int nA = rowOf(nAdams);
+    const auto mBefore = snapshot();
+    QSignalSpy oFull(engine(), &TrainingPlayersHandler::onRefreshTable_signal);
+    engine()->onRestTime_TimerTimeout_slot();
+    // Sub-columns: Total, Rst.
+    QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,1").arg(nA)));
+    QCOMPARE(cellText(pData, nA, 1), QStringLiteral("44 s"));
+    QCOMPARE(cellColor(pData, nA, 1), QColor(Qt::red).lighter(150));
+    // Reaching the template's rest turns the cell green.
+    engine()->onRestTime_TimerTimeout_slot();
+    QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,1").arg(nA)));
+    QCOMPARE(cellText(pData, nA, 1), QStringLiteral("45 s"));
+    QCOMPARE(cellColor(pData, nA, 1), QColor(Qt::green).lighter(150));
+    QCOMPARE(oFull.count(), 0);
+    QCOMPARE(pTable->tableWidgets()->selectedRuns(), lSelected);
+}
+
+void TestPlayersTable::finishedRun_changesOnlyThatPersonsRow()
+{
+    startMeasuring(courseTemplate(3, 45), {nAdams, nBerg, nNovak});
+    run(nAdams, {1000, 5000, 9000, 13000});
+    // Berg is on the course, past every gate but the finish.
+    run(nBerg, {100000, 104000, 108000});
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const int nB = rowOf(nBerg);
+    QCOMPARE(cellText(pData, nB, 0), QStringLiteral("-NA-"));
+
+    const auto mBefore = snapshot();
+    QSignalSpy oFull(engine(), &TrainingPlayersHandler::onRefreshTable_signal);
+    QSignalSpy oRow(engine(), &TrainingPlayersHandler::onRefreshPlayer_signal);
+    feed(9, 112000, 50);
+    QCOMPARE(engine()->playerItemById(nBerg)->runDuration(0), 12000);
+    QCOMPARE(oFull.count(), 0);
+    // The gate's acceptance and the finish each name Berg, and only him.
+    QVERIFY(!oRow.isEmpty());
+    for (const QList<QVariant>& lArgs : qAsConst(oRow))
+        QCOMPARE(lArgs.first().toUInt(), nBerg);
+    // The total of Berg's run is the only cell that changes; nothing is made anew.
+    QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,0").arg(nB)));
+    QCOMPARE(cellText(pData, nB, 0), QStringLiteral("12.000 s"));
+    QCOMPARE(cellColor(pData, nB, 0), QColor(Qt::white));
+}
+
+void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells()
+{
+    // Adams ran 12 s and then 14 s, each followed by a counted rest.
+    startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
+    run(nAdams, {1000, 5000, 9000, 13000});
+    engine()->playerItemById(nAdams)->run(0)->setRestTime(30000);
+    run(nAdams, {100000, 104000, 108000, 114000});
+    engine()->playerItemById(nAdams)->run(1)->setRestTime(50000);
+    engine()->pauseMeassuring();
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const int nA = rowOf(nAdams);
+    auto block = [&](int nRun) {
+        return QStringList({cellText(pData, nA, 2 * nRun), cellText(pData, nA, 2 * nRun + 1)}).join('|');
+    };
+    QCOMPARE(block(0) + "/" + block(1), QStringLiteral("12.000 s|30 s/14.000 s|50 s"));
+
+    // A refresh with nothing new changes nothing and makes no item anew.
+    const auto mBefore = snapshot();
+    pTable->onRefresh_slot();
+    QCOMPARE(changesSince(mBefore), QStringList());
+
+    // The first run goes: the second moves into the first block, and the second
+    // block is as the layout made it (empty, not selectable, shaded as an odd run).
+    QVERIFY(engine()->removeRun(nAdams, 0));
+    pTable->onRefresh_slot();
+    QCOMPARE(block(0) + "/" + block(1), QStringLiteral("14.000 s|50 s/|"));
+    for (int nColumn : {2, 3}) {
+        QCOMPARE(pData->item(nA, nColumn)->flags(), Qt::NoItemFlags);
+        QCOMPARE(cellColor(pData, nA, nColumn), QColor(220, 220, 220));
+    }
+    QCOMPARE(cellColor(pData, nA, 1), QColor(Qt::green).lighter(150));
+    for (const QString& sChange : changesSince(mBefore))
+        QVERIFY2(sChange.startsWith(QStringLiteral("data %1,").arg(nA)), qPrintable(sChange));
 }
 
 // ---------------------------------------------------------------- modes
