@@ -124,7 +124,12 @@ void Clock_Dialog::on_InterimValuesUpdate_slot(QString& sTitleLeft, QString& sTe
     if (bShowRight) {
         ui->groupBox_SplitTimes_Right->setTitle(sTitleRight);
         pRightSplitLabel->setText(sTextRight);
-        ui->groupBox_SplitTimes_Right->show();
+        if (ui->groupBox_SplitTimes_Right->isHidden()) {
+            ui->groupBox_SplitTimes_Right->show();
+            // The box gets back the share it had when it was hidden.
+            if (lRememberedSplitSizes.size() == 2)
+                ui->splitter_splits->setSizes(lRememberedSplitSizes);
+        }
         return;
     }
     // isHidden, not isVisible: an update while the window is closed must still

@@ -132,6 +132,12 @@ private slots:
         QVERIFY(pRight->isHidden());
         QCOMPARE(dialog.rememberedSplitSizes().size(), 2);
         QCOMPARE(dialog.rightSplitLabel()->text(), QStringLiteral("7.04; 9.95")); // left as it was
+        // Shown again, the box takes back its share.
+        const QList<int> lShare = dialog.rememberedSplitSizes();
+        interim(dialog, "Total Speed [m/s]", "8.75", "Split Speed [m/s]", "7.04; 9.95", true);
+        auto* pSplits = dialog.findChild<QSplitter*>(QStringLiteral("splitter_splits"));
+        QTRY_COMPARE(pSplits->sizes(), lShare);
+        QVERIFY(pSplits->sizes().at(1) > 0);
     }
 
     void keysArePassedOnEscapeIncluded()
