@@ -17,6 +17,8 @@
 #include "rfcomwidgets.h"
 #include "serialchecker.h"
 #include "templateeditor.h"
+#include "trainingrenderer.h"
+#include "leaderboarddialog.h"
 #include "trainingplayershandler.h"
 #include "trainingui.h"
 #include "player.h"
@@ -26,6 +28,7 @@
 #include "runstationevents.h"
 #include "ser_com_messages.h"
 #include "stationconnectionstates.h"
+#include "stationhandler.h"
 #include "stationtypes.h"
 #include "systempreferences.h"
 #include "systempreferencies.h"
@@ -125,6 +128,9 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
     PlayersTable* pTable = pMainWindow->playersTable();
     RFComWidgets* pRadio = pMainWindow->rfComWidgets();
     TrainingUI* pTrainingUI = pMainWindow->trainingUI();
+    TrainingRenderer* pRenderer = pMainWindow->trainingRenderer();
+    LeaderBoardDialog* pLeaderBoard = pMainWindow->leaderBoard();
+    StationHandler* pStations = pTrainingHandler->stationHandler();
 
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pTrainingHandler,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
@@ -143,6 +149,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onCreateNewTraining_slot(TemplateParams)));
     wiring.connect(pTrainingHandler, SIGNAL(on_setTemplate_signal(TemplateParams)), pTemplateEditor,
                    SLOT(on_setTemplate_slot(TemplateParams)));
+    wiring.connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pRenderer,
+                   SLOT(onCreateTemplate_slot(TemplateParams)));
     wiring.connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTable,
                    SLOT(onCreateTemplate_slot(TemplateParams)));
     wiring.connect(pMainWindow, SIGNAL(onResetMeassurement_signal()), pTrainingHandler,
@@ -156,16 +164,41 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onConnectionStateChange_slot(Training::TConnection_state)));
     wiring.connect(pLink->serialChecker(), SIGNAL(onUpdate(QList<TSerialDevice>)), pRadio,
                    SLOT(onStationCheckerUpdate(QList<TSerialDevice>)));
+    wiring.connect(pLink, SIGNAL(onConnectionStateChange_signal(Training::TConnection_state)), pRenderer,
+                   SLOT(onRFMaster_ConnectionStateChange_slot(Training::TConnection_state)));
     wiring.connect(pPlayers, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
                    SLOT(onMeassuringStateChange_slot(Training::TMeassuringState)));
+    wiring.connect(pTable, SIGNAL(on_SetDisplayMode_signal(TableValues::DisplayMode)), pRenderer,
+                   SLOT(onSetDisplayMode_slot(TableValues::DisplayMode)));
+    wiring.connect(pTable, SIGNAL(on_SetInterimMode_signal(TableValues::InterimMode)), pRenderer,
+                   SLOT(onSetInterimMode_slot(TableValues::InterimMode)));
     wiring.connect(pPlayers, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot()));
-    // A run's progress and the rest clock touch one person's row, not the table.
+    wiring.connect(pPlayers, SIGNAL(onRefreshTable_signal()), pLeaderBoard, SLOT(onRefresh_slot()));
+    // A run's progress and the rest clock touch one person's row, not the table; the
+    // leaderboard ranks finished runs, so a person's change re-ranks it too.
     wiring.connect(pPlayers, SIGNAL(onRefreshPlayer_signal(uint)), pTable, SLOT(onRefreshPlayer_slot(uint)));
+    wiring.connect(pPlayers, SIGNAL(onRefreshPlayer_signal(uint)), pLeaderBoard, SLOT(onRefresh_slot()));
     wiring.connect(pPlayers, SIGNAL(onPlayerRestTime_signal(uint, int)), pTable,
                    SLOT(onPlayerRestTime_slot(uint, int)));
     wiring.connect(pPlayers, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint)));
     wiring.connect(pPlayers, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
                    SLOT(onJumpToPlayerRun_slot(uint, int)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_UpdatePlayerItem_signal(TrainingPlayerItem* const)), pRenderer,
+                   SLOT(onUpdatePlayer_slot(TrainingPlayerItem* const)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_signal(Run* const, RunStationEvents* const)), pRenderer,
+                   SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_TempoInfo_signal(TSpeed)), pRenderer,
+                   SLOT(onUpdateRun_TempoInfo_slot(TSpeed)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_IndicateStationActivity_signal(station::TStationID)), pRenderer,
+                   SLOT(onIndicateStation_slot(station::TStationID)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_Clear_signal()), pRenderer, SLOT(onClear_slot()));
+    wiring.connect(pRadio, SIGNAL(onDisplay_Clear_signal()), pRenderer, SLOT(onClear_slot()));
+    wiring.connect(pStations,
+                   SIGNAL(onStationsCommunicationState_signal(station::TStationID, station::TStationCommunicationState)),
+                   pRenderer,
+                   SLOT(onSetStationsCommunicationState_slot(station::TStationID, station::TStationCommunicationState)));
+    wiring.connect(pStations, SIGNAL(onSetStationBatteryState_signal(station::TStationID, station::TStationBatteryState)),
+                   pRenderer, SLOT(onSetStationBatteryState_slot(station::TStationID, station::TStationBatteryState)));
     wiring.connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pTrainingHandler,
                    SLOT(onSystemPreferenciesUpdate()));
     wiring.connect(pMainWindow, SIGNAL(onFinishProcesses_Signal()), pTrainingHandler,

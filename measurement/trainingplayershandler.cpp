@@ -1156,16 +1156,22 @@ bool TrainingPlayersHandler::runDuration(const TrainingPlayerItem* pItem, int nR
 bool TrainingPlayersHandler::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
 {
     nAverage = 0;
-    if (!pItem || pItem->runCount() == 0)
+    if (!pItem)
         return false;
+    // A run joins its person's runs with its first group: the one being timed
+    // (or one left without a finish) has no duration and counts for nothing.
     qint64 nSum = 0;
+    int nCount = 0;
     for (const Run* pRun : pItem->runs()) {
         int nDuration = 0;
         if (!pRun->duration(nDuration))
-            return false;
+            continue;
         nSum += qAbs(nDuration);
+        ++nCount;
     }
-    nAverage = static_cast<int>(nSum / pItem->runCount());
+    if (nCount == 0)
+        return false;
+    nAverage = static_cast<int>(nSum / nCount);
     return true;
 }
 
@@ -1197,16 +1203,21 @@ bool TrainingPlayersHandler::playerRunSpeed(const TrainingPlayerItem* pItem, int
 bool TrainingPlayersHandler::averageSpeed(const TrainingPlayerItem* pItem, double& fSpeed) const
 {
     fSpeed = 0.0;
-    if (!pItem || pItem->runCount() == 0)
+    if (!pItem)
         return false;
+    // As the average time: only the runs that have a speed.
     double fSum = 0.0;
+    int nCount = 0;
     for (const Run* pRun : pItem->runs()) {
         double fRunSpeed = 0.0;
         if (!runSpeed(pRun, fRunSpeed))
-            return false;
+            continue;
         fSum += fRunSpeed;
+        ++nCount;
     }
-    fSpeed = fSum / pItem->runCount();
+    if (nCount == 0)
+        return false;
+    fSpeed = fSum / nCount;
     return true;
 }
 

@@ -4,6 +4,10 @@
 
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
+#include "clock_dialog.h"
+#include "leaderboarddialog.h"
+#include "trainingrenderer.h"
+#include "windowplacement.h"
 #include "grouppersondialog.h"
 #include "playersselector_tree.h"
 #include "igui.h"
@@ -73,6 +77,8 @@ MainWindow::MainWindow(QWidget* parent)
     pGroupPersonDialog = new GroupPersonDialog(this);
     createTemplateEditor();
     createTrainingActions();
+    createStopwatchAction();
+    createRenderer();
 
     createPlayersTable();
     createPersonsSelector();
@@ -93,6 +99,8 @@ MainWindow::MainWindow(QWidget* parent)
     ui->statusBar->hide();
 
     bInitialising = false;
+
+    createClockAndLeaderBoard();
 
     setPushButtonsFocusPolicy(this, Qt::NoFocus);
 
@@ -163,6 +171,73 @@ void MainWindow::createTemplateEditor()
     registerController(pTemplateEditor);
     connect(pTemplateEditor, &TemplateEditor::onTemplateDialogClose_signal, pTemplateDialog,
             &TemplateDialog::on_CloseWindowRequest_slot);
+}
+
+void MainWindow::createStopwatchAction()
+{
+    pActionStopwatch = new QAction(this);
+    pActionStopwatch->setText(QStringLiteral("STOPWATCH"));
+    ui->mainToolBar->addAction(pActionStopwatch);
+    ui->mainToolBar->addSeparator();
+    connect(pActionStopwatch, &QAction::triggered, this, &MainWindow::on_activityClockWindow_clicked);
+}
+
+void MainWindow::createRenderer()
+{
+    pTrainingRenderer = new TrainingRenderer(this);
+    ui->layout_TrainingRenderer->addWidget(pTrainingRenderer);
+    connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingRenderer,
+            SLOT(onCreateTemplate_slot(TemplateParams)));
+}
+
+void MainWindow::createClockAndLeaderBoard()
+{
+    pClockDialog = new Clock_Dialog(this);
+    pClockDialog->setTitleSuffix(sTitleSuffix);
+    pLeaderBoard = new LeaderBoardDialog(this);
+    pLeaderBoard->setTitleSuffix(sTitleSuffix);
+
+    // The course view is the stopwatch's only source.
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(on_Clear_slot()));
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)), pClockDialog,
+            SLOT(on_ClockUpdate_slot(int, bool, double, bool)));
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)), pClockDialog,
+            SLOT(on_PlayerUpdate_slot(QString)));
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)), pClockDialog,
+            SLOT(on_RunInfoUpdate_slot(int, int)));
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)), pClockDialog,
+            SLOT(on_TempoInfoUpdate_slot(bool, TSpeed)));
+    connect(pTrainingRenderer, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)), pClockDialog,
+            SLOT(on_LapInfoUpdate_slot(int, int)));
+    connect(pTrainingRenderer,
+            SIGNAL(onClockWindow_InterimValuesUpdate_signal(QString&, QString&, QString&, QString&, bool)),
+            pClockDialog, SLOT(on_InterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
+    // Space works in both windows.
+    connect(pClockDialog, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int)));
+}
+
+void MainWindow::on_activityClockWindow_clicked(bool)
+{
+    if (pClockDialog->isVisible())
+        pClockDialog->close();
+    else
+        pClockDialog->show();
+}
+
+void MainWindow::on_pushButton_LeaderBoard_clicked()
+{
+    if (pLeaderBoard->isVisible())
+        pLeaderBoard->close();
+    else
+        pLeaderBoard->show();
+}
+
+void MainWindow::closeViewWindows()
+{
+    if (pClockDialog)
+        pClockDialog->close();
+    if (pLeaderBoard)
+        pLeaderBoard->close();
 }
 
 void MainWindow::on_pushButton_Templates_clicked()
@@ -326,6 +401,8 @@ void MainWindow::on_pushButton_ResetMeassurement_clicked()
         != QMessageBox::Yes)
         return;
     emit onResetMeassurement_signal();
+    if (pTrainingRenderer)
+        pTrainingRenderer->onClear_slot();
 }
 
 void MainWindow::saveLayout()
@@ -350,7 +427,7 @@ void MainWindow::restoreLayout()
     const int x = settings.value(QStringLiteral("mainwindow_position_x")).toInt(&bX);
     const int y = settings.value(QStringLiteral("mainwindow_position_y")).toInt(&bY);
     if (bX && bY)
-        move(x, y);
+        moveOntoScreen(this, x, y);
 
     QList<int> sizes;
     for (int i = 0; i < 3; ++i) {
@@ -522,6 +599,10 @@ void MainWindow::on_spinBox_RFChannel_valueChanged(int value)
 {
     sTitleSuffix = QString::asprintf(" Channel: %d", value);
     updateTitle();
+    if (pClockDialog)
+        pClockDialog->setTitleSuffix(sTitleSuffix);
+    if (pLeaderBoard)
+        pLeaderBoard->setTitleSuffix(sTitleSuffix);
 }
 
 void MainWindow::updateTitle()
@@ -545,6 +626,7 @@ void MainWindow::onCloseApplication_slot()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (bClosable) {
+        closeViewWindows();
         event->accept();
         return;
     }
@@ -582,6 +664,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     } else if (pClicked != pExit) {
         event->ignore();
+        closeViewWindows();
         return;
     }
     // The window closes for good only once the link has finished: when its
@@ -591,6 +674,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+    closeViewWindows();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

@@ -54,6 +54,7 @@ public:
     RFComWidgets* rfComWidgets() const { return pRFComWidgets; }
     TrainingUI* trainingUI() const { return pTrainingUI; }
     LeaderBoardDialog* leaderBoard() const { return pLeaderBoard; }
+    Clock_Dialog* clockDialog() const { return pClockDialog; }
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
     TemplateDialog* templateDialog() const { return pTemplateDialog; }
@@ -96,6 +97,9 @@ private slots:
     void on_pushButton_ResetMeassurement_clicked();
     void on_pushButton_Templates_clicked();
     void on_pushButton_ActivittNote_clicked();
+    void on_pushButton_LeaderBoard_clicked();
+    // The STOPWATCH action: shows the stopwatch window or closes it.
+    void on_activityClockWindow_clicked(bool value);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +115,12 @@ private:
     void restoreLayout();
     void createRFComWidgets();
     void createTemplateEditor();
+    void createStopwatchAction();
+    void createRenderer();
+    void createClockAndLeaderBoard();
+    // The stopwatch and the leaderboard close with every answer of the exit
+    // question but a failed save.
+    void closeViewWindows();
     void createPlayersTable();
     void updateSystemLabels();
     void updateTitle();
@@ -139,6 +149,7 @@ private:
     QAction* pActionSave = nullptr;
     QAction* pActionExport = nullptr;
     QAction* pActionOpenReports = nullptr;
+    QAction* pActionStopwatch = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;

@@ -11,6 +11,10 @@
 
 #include "applicationhandler.h"
 #include "clicklabel.h"
+#include "clock_dialog.h"
+#include "leaderboarddialog.h"
+#include "scaleablelabel.h"
+#include "trainingrenderer.h"
 #include "dataexporter.h"
 #include "emulatorscenario.h"
 #include "grouppersondialog.h"
@@ -23,8 +27,12 @@
 #include <rf_master.h>
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
+#include <run.h>
 
 #include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +68,10 @@ private slots:
     void buildThreeGateTemplate();
     void chooseTwoPersons();
     void connectAndStart();
+    void viewWindowsOpen();
     void sprintsAppearLive();
+    void viewsFollowedTheSprints();
+    void secondRunsRankTheLeaderboard();
     void saveNewAndOpenAgain();
     void exportTheWorkbook();
     void closeWithTheLinkRunning();
@@ -94,6 +105,16 @@ private:
     bool bOnTrack = true;
     QString sTrainingDate; // as the window shows it
     QMap<QString, QStringList> mRowsBeforeSave;
+
+    // --- Course view, stopwatch and leaderboard -----------------------------
+    // What the stopwatch showed on each tick of the running clock, and at each
+    // finished run: taken as the course view sends them.
+    void recordViews();
+    QStringList stopwatchSnapshot() const;
+    QStringList leaderboardColumn(int nColumn) const;
+    void grabWidget(QWidget* pWidget, const QString& sName);
+    QList<QStringList> lTickSnapshots;
+    QList<QStringList> lFinishSnapshots;
 };
 
 void TestTrainingSession::initTestCase()
@@ -425,6 +446,153 @@ void TestTrainingSession::closeWithTheLinkRunning()
     QVERIFY(pHandler->trainingHandler()->rfMaster()->isFinished());
     // The receiver was switched off on the way out.
     QTRY_VERIFY(!pEmulator->isReporting());
+    endStage();
+}
+
+// --- Course view, stopwatch and leaderboard ----------------------------------
+
+QStringList TestTrainingSession::stopwatchSnapshot() const
+{
+    Clock_Dialog* pClock = window()->clockDialog();
+    TrainingRenderer* pView = window()->trainingRenderer();
+    return {pView->timeText(), pClock->timeLabel()->text(), pClock->speedLabel()->text(),
+            pClock->findChild<QGroupBox*>("groupBox_SplitTimes_Left")->title(), pClock->leftSplitLabel()->text(),
+            pClock->findChild<QGroupBox*>("groupBox_SplitTimes_Right")->isHidden() ? "right hidden" : "right shown",
+            pView->isRunInProgress() ? "red" : "black"};
+}
+
+QStringList TestTrainingSession::leaderboardColumn(int nColumn) const
+{
+    auto* pTable = window()->leaderBoard()->findChild<QTableWidget*>("tableWidget_Players");
+    QStringList l;
+    for (int row = 0; row < pTable->rowCount(); ++row)
+        l << (pTable->item(row, nColumn) ? pTable->item(row, nColumn)->text() : QString());
+    return l;
+}
+
+void TestTrainingSession::grabWidget(QWidget* pWidget, const QString& sName)
+{
+    const QString sCopies = qEnvironmentVariable("QUENDAL_SHOTS_DIR");
+    if (!sCopies.isEmpty())
+        QVERIFY(pWidget->grab().save(QDir(sCopies).filePath("session-" + sName + ".png")));
+}
+
+void TestTrainingSession::recordViews()
+{
+    TrainingRenderer* pView = window()->trainingRenderer();
+    // Connected after the stopwatch: its labels already show the values.
+    connect(pView, &TrainingRenderer::onClockWindow_ClockUpdate_signal, this,
+            [this](int, bool bFullHundreds, double, bool) {
+                if (bFullHundreds)
+                    lTickSnapshots << stopwatchSnapshot();
+            });
+    connect(pView, &TrainingRenderer::onUpdateRun_signal, this, [this](Run* const pRun, RunStationEvents* const) {
+        if (pRun && pRun->runState() == Run::RunState_Finished)
+            lFinishSnapshots << stopwatchSnapshot();
+    });
+}
+
+void TestTrainingSession::viewWindowsOpen()
+{
+    if (!beginStage())
+        QSKIP("an earlier stage failed");
+    action(QStringLiteral("STOPWATCH"))->trigger();
+    widget<QPushButton>("pushButton_LeaderBoard")->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window()->clockDialog()));
+    QVERIFY(QTest::qWaitForWindowExposed(window()->leaderBoard()));
+    QCOMPARE(window()->clockDialog()->windowTitle(), QStringLiteral("Stopwatch Channel: 0"));
+    QCOMPARE(window()->leaderBoard()->windowTitle(), QStringLiteral("LEADERBOARD Channel: 0"));
+    recordViews();
+    endStage();
+}
+
+void TestTrainingSession::viewsFollowedTheSprints()
+{
+    if (!beginStage())
+        QSKIP("an earlier stage failed");
+    // Mid-sprint: a red box, the stopwatch in whole tenths.
+    const QRegularExpression tenths(QStringLiteral("^\\d\\d:\\d\\d\\.\\d00$"));
+    QVERIFY(!lTickSnapshots.isEmpty());
+    for (const QStringList& snapshot : qAsConst(lTickSnapshots)) {
+        QVERIFY2(tenths.match(snapshot.at(1)).hasMatch(), qPrintable(snapshot.join('|')));
+        QCOMPARE(snapshot.at(6), QStringLiteral("red"));
+    }
+    // At each finish the run's own time, speed and splits; split times need no right box.
+    QCOMPARE(lFinishSnapshots.value(0), QStringList({"3.430 s", "00:03.430", "8.75 m/s", "Split Time",
+                                                     "1.420 s; 2.010 s", "right hidden", "black"}));
+    QCOMPARE(lFinishSnapshots.value(1), QStringList({"2.960 s", "00:02.960", "10.14 m/s", "Split Time",
+                                                     "1.440 s; 1.520 s", "right hidden", "black"}));
+    grabWidget(window()->clockDialog(), QStringLiteral("stopwatch-time"));
+
+    // Anna's run again, in speeds.
+    clickPerson(kAnna);
+    widget<QRadioButton>("radioButton_TrainingTableMode_Speed")->click();
+    Clock_Dialog* pClock = window()->clockDialog();
+    QTRY_COMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("8.75"));
+    QCOMPARE(pClock->findChild<QGroupBox*>("groupBox_SplitTimes_Left")->title(), QStringLiteral("Total Speed [m/s]"));
+    QCOMPARE(pClock->findChild<QGroupBox*>("groupBox_SplitTimes_Right")->title(),
+             QStringLiteral("Split Speed [m/s]"));
+    QCOMPARE(pClock->rightSplitLabel()->text(), QStringLiteral("7.04; 9.95"));
+    QVERIFY(!pClock->findChild<QGroupBox*>("groupBox_SplitTimes_Right")->isHidden());
+    grabWidget(pClock, QStringLiteral("stopwatch-speed"));
+    widget<QRadioButton>("radioButton_TrainingTableMode_Time")->click();
+
+    // Leaderboard, time by best run: Bob first, his run 1 marked.
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
+    auto* pBoard = window()->leaderBoard()->findChild<QTableWidget*>("tableWidget_Players");
+    QCOMPARE(pBoard->horizontalHeaderItem(3)->text(), QStringLiteral("Run 1"));
+    QCOMPARE(pBoard->item(0, 3)->text(), QStringLiteral(" 2.960 s"));
+    QCOMPARE(pBoard->item(0, 3)->background().color(), QColor(Qt::yellow));
+    endStage();
+}
+
+void TestTrainingSession::secondRunsRankTheLeaderboard()
+{
+    if (!beginStage())
+        QSKIP("an earlier stage failed");
+    LeaderBoardDialog* pBoard = window()->leaderBoard();
+    pBoard->findChild<QRadioButton*>("radioButton_Average")->click();
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
+
+    // Bob again, 3.100 s: start ends at 2340, gate 1 at 3780, finish at 5440.
+    // While he runs his average stays and keeps him first.
+    clickPerson(kBob);
+    lTickSnapshots.clear();
+    playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
+                              "3700 pass 1 50 30 140 40 30\n"
+                              "5300 pass 9 120 20 130 30 60\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
+    QCOMPARE(leaderboardColumn(2), QStringList({" 2.960 s", " 3.430 s"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).value(3), QStringLiteral("3.100 s"), kLinkTimeoutMs);
+
+    // Anna again, 2.800 s: start 2680, gate 1 4100, finish 5480. Station 1
+    // drops out for a while before its passage: its cross blinks meanwhile.
+    clickPerson(kAnna);
+    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n"
+                              "2000 lost 1 1500\n"
+                              "4000 pass 1 60 40 120 80 40\n"
+                              "5400 pass 9 60 20 110 30 70\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
+    QTest::qWait(200);
+    grabWindow(QStringLiteral("midrun"));
+    QTest::qWait(250);
+    grabWindow(QStringLiteral("midrun-2"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(3), QStringLiteral("2.800 s"), kLinkTimeoutMs);
+
+    pBoard->findChild<QRadioButton*>("radioButton_BestRun")->click();
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
+    pBoard->findChild<QRadioButton*>("radioButton_Average")->click();
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
+    QCOMPARE(leaderboardColumn(2), QStringList({" 3.030 s", " 3.115 s"}));
+    auto* pTable = pBoard->findChild<QTableWidget*>("tableWidget_Players");
+    pTable->horizontalHeader()->sectionClicked(4); // "Run 2"
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
+    pBoard->findChild<QRadioButton*>("radioButton_Speed")->click();
+    QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
+    QCOMPARE(leaderboardColumn(4), QStringList({" 10.71 m/s", " 9.68 m/s"}));
+    grabWidget(pBoard, QStringLiteral("leaderboard"));
+    pBoard->findChild<QRadioButton*>("radioButton_Time")->click();
     endStage();
 }
 

@@ -1,11 +1,22 @@
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
+#include "clock_dialog.h"
+#include "leaderboarddialog.h"
+#include "scaleablelabel.h"
+#include "trainingrenderer.h"
 #include "igui.h"
 #include "logger.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
+
+#include <player.h>
+#include <playergroup.h>
+#include <playersdatabase.h>
+#include <runfactory.h>
+#include <trainingplayeritem.h>
+#include <trainingplayershandler.h>
 
 #include <QComboBox>
 #include <QCursor>
@@ -15,6 +26,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QAction>
 #include <QToolBar>
 #include <QWindow>
 #include <QtTest>
@@ -221,7 +233,7 @@ private slots:
         for (QAction* action : actions)
             entries << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(entries, QStringList({"NEW", "OPEN", "SAVE", "SAVE TEMPLATE", "|", "EXPORT REPORT", "OPEN REPORTS",
-                                       "|", "CONNECT", "DISCONNECT", ""}));
+                                       "|", "STOPWATCH", "|", "CONNECT", "DISCONNECT", ""}));
         QWidget* spacer = toolBar->widgetForAction(actions.last());
         QVERIFY(spacer);
         QCOMPARE(spacer->minimumWidth(), 20);
@@ -385,6 +397,104 @@ private slots:
         // The ordinary event loop delivers the held-back key.
         QTRY_COMPARE(keys.nPresses, 1);
         qApp->removeEventFilter(&keys);
+    }
+    // --- Stopwatch and leaderboard windows ----------------------------------
+
+    void stopwatchAndLeaderboardToggleAndCarryTheChannel()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        services.pPreferences->setRFChannel(2);
+        MainWindow window;
+        window.init();
+        QVERIFY(window.trainingRenderer());
+        QCOMPARE(window.trainingRenderer()->parentWidget(), window.findChild<QWidget*>("groupBox_Renderer"));
+        Clock_Dialog* pClock = window.clockDialog();
+        LeaderBoardDialog* pBoard = window.leaderBoard();
+        QCOMPARE(pClock->parent(), &window);
+        QCOMPARE(pClock->windowTitle(), QStringLiteral("Stopwatch Channel: 2"));
+        QCOMPARE(pBoard->windowTitle(), QStringLiteral("LEADERBOARD Channel: 2"));
+        for (QPushButton* button : pBoard->findChildren<QPushButton*>())
+            QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
+
+        QAction* pStopwatch = nullptr;
+        for (QAction* action : window.findChild<QToolBar*>("mainToolBar")->actions())
+            if (action->text() == QLatin1String("STOPWATCH"))
+                pStopwatch = action;
+        QVERIFY(pStopwatch);
+        pStopwatch->trigger();
+        QVERIFY(pClock->isVisible());
+        pStopwatch->trigger();
+        QVERIFY(!pClock->isVisible());
+        auto* pLeaderBoard = window.findChild<QPushButton*>("pushButton_LeaderBoard");
+        pLeaderBoard->click();
+        QVERIFY(pBoard->isVisible());
+        pLeaderBoard->click();
+        QVERIFY(!pBoard->isVisible());
+    }
+
+    void exitQuestionClosesTheViewWindowsAlsoOnCancel()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        MainWindow window;
+        window.init();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.clockDialog()->show();
+        window.leaderBoard()->show();
+        MessageBoxAnswerer answerer;
+        answerer.answer(QStringLiteral("CANCEL"));
+        window.close();
+        QCOMPARE(answerer.seenButtons(), QList<QStringList>({{"EXIT", "CANCEL"}}));
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.clockDialog()->isVisible());
+        QVERIFY(!window.leaderBoard()->isVisible());
+    }
+
+    void resetDataClearsTheCourseAndTheStopwatch()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        TrainingPlayersHandler* pPersons = TrainingPlayersHandler::instance();
+        PlayersDatabase::instance()->addGroup(0, QStringLiteral("Club"));
+        const uint nGroup = PlayersDatabase::instance()->groupById(0)->pChildren.first()->nID;
+        Player* pPlayer = new Player(0u);
+        pPlayer->setSurname(QStringLiteral("Adams"));
+        pPlayer->setName(QStringLiteral("Anna"));
+        pPlayer->setGroupMembership(nGroup, true);
+        PlayersDatabase::instance()->savePlayer(pPlayer);
+        TemplateParams t;
+        t.setRunType(Training::RunType_Common);
+        t.setStartType(Training::StartType_Flying);
+        t.setNrOfStation(2);
+        t.setGateId(0, 0);
+        t.setGateId(1, 9);
+        t.setNrOfRuns(2);
+        pPersons->setTemplate(t, true);
+        GroupPlayerCombIdList lList;
+        lList.addPlayer(nGroup, pPlayer->nID);
+        pPersons->setPlayers(lList, false);
+        pPersons->playerItem(0)->addRun(createRun(nullptr, t));
+        {
+            MainWindow window;
+            window.init();
+            window.trainingRenderer()->onUpdatePlayer_slot(pPersons->playerItem(0));
+            QCOMPARE(window.clockDialog()->personLabel()->text(), QStringLiteral("Adams Anna"));
+
+            MessageBoxAnswerer answerer;
+            answerer.answer(QStringLiteral("Yes"));
+            window.findChild<QPushButton*>("pushButton_ResetMeassurement")->click();
+            QCOMPARE(answerer.seen().size(), 1);
+            QCOMPARE(window.clockDialog()->personLabel()->text(), QString());
+            QCOMPARE(window.clockDialog()->timeLabel()->text(), QString());
+            QCOMPARE(window.trainingRenderer()->personText(), QString());
+        }
+        delete pPersons;
+        delete PlayersDatabase::instance();
     }
 };
 

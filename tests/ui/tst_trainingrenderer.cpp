@@ -1,0 +1,557 @@
+// The course view: the objects it builds from a template, what it paints, and
+// how it follows a run live and feeds the stopwatch window.
+
+#include "paintrecorder.h"
+#include "servicesfixture.h"
+#include "testworkdir.h"
+
+#include <player.h>
+#include <run.h>
+#include <runfactory.h>
+#include <templateobjects.h>
+#include <templateparams.h>
+#include <trainingplayeritem.h>
+#include <trainingplayershandler.h>
+#include <trainingrenderer.h>
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Gate ids 0, 1, .., the last 9 unless a lap course; 10 m between gates.
+TemplateParams makeTemplate(int eRunType, int eStartType, int nStations, int nLaps = 1)
+{
+    TemplateParams t;
+    t.setRunType(static_cast<Training::TRunType>(eRunType));
+    t.setStartType(static_cast<Training::TStartType>(eStartType));
+    t.setNrOfStation(uint(nStations));
+    for (int i = 0; i < nStations; ++i) {
+        const bool bLast = i == nStations - 1 && nStations > 1 && eRunType != Training::RunType_Lap;
+        t.setGateId(uint(i), uint8_t(bLast ? 9 : i));
+        t.setDistance(uint(i), 10);
+    }
+    t.setLapRunNrOfLaps(nLaps);
+    t.setNrOfRuns(3);
+    return t;
+}
+
+// The session's course: gates 0, 1, 9; 10 + 20 m.
+TemplateParams sprintTemplate()
+{
+    TemplateParams t = makeTemplate(Training::RunType_Common, Training::StartType_Normal, 3);
+    t.setDistance(1, 20);
+    t.setTotalDistance(30);
+    return t;
+}
+
+EventsGroup group(std::initializer_list<std::pair<quint32, quint32>> lEvents, quint32 nId)
+{
+    EventsGroup oGroup(nId);
+    for (const auto& e : lEvents)
+        oGroup.addEvent(TSensorEvent(e.first, e.second));
+    oGroup.bFinished = true;
+    return oGroup;
+}
+
+bool feed(Run* pRun, int ePosition, std::initializer_list<std::pair<quint32, quint32>> lEvents)
+{
+    static quint32 nId = 100;
+    EventsGroup oGroup = group(lEvents, nId++);
+    return pRun->processEvent(static_cast<station::TStationPosition>(ePosition), &oGroup,
+                              StationConnectionStates::allConnected());
+}
+
+// "S D G D F": start, distance, simple gate, finish, in list order.
+QString kinds(const TrainingRenderer& view)
+{
+    QStringList l;
+    for (TemplateObject_Base* p : view.objects()) {
+        if (qobject_cast<TemplateObject_Full_StartGate*>(p))
+            l << "S";
+        else if (qobject_cast<TemplateObject_Full_FinishGate*>(p))
+            l << "F";
+        else if (qobject_cast<TemplateObject_Full_SimpleGate*>(p))
+            l << "G";
+        else if (qobject_cast<TemplateObject_Full_SimpleDistance*>(p))
+            l << "D";
+    }
+    return l.join(' ');
+}
+
+// Each gate's entries "position/station/lap" joined by ',', gates by ' '.
+QString entries(const TrainingRenderer& view)
+{
+    QStringList l;
+    for (TemplateObject_Base* p : view.objects()) {
+        if (auto* pGate = qobject_cast<TemplateObject_Full_Station_Base*>(p)) {
+            QStringList e;
+            for (const TRunGate& g : pGate->entries())
+                e << QStringLiteral("%1/%2/%3").arg(int(g.ePosition)).arg(g.nStationID).arg(g.nLapID);
+            l << e.join(',');
+        }
+    }
+    return l.join(' ');
+}
+
+std::unique_ptr<PaintRecorder> record(TrainingRenderer& view)
+{
+    auto recorder = std::make_unique<PaintRecorder>(view.width(), view.height());
+    view.render(recorder.get());
+    return recorder;
+}
+} // namespace
+
+class TestTrainingRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        qRegisterMetaType<TSpeed>("TSpeed");
+    }
+    void init()
+    {
+        pDir = std::make_unique<TestWorkDir>();
+        pServices = std::make_unique<servicesfixture::OwnedServices>();
+        pPersons = TrainingPlayersHandler::instance();
+        oPlayer.sSurname = QStringLiteral("Adams");
+        oPlayer.sName = QStringLiteral("Anna");
+        oOther.sSurname = QStringLiteral("Brown");
+        oOther.sName = QStringLiteral("Bob");
+    }
+    void cleanup()
+    {
+        delete pPersons;
+        pPersons = nullptr;
+        pServices.reset();
+        pDir.reset();
+    }
+
+    void courseObjects_data()
+    {
+        QTest::addColumn<int>("runType");
+        QTest::addColumn<int>("stations");
+        QTest::addColumn<int>("laps");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<int>("gatesWidth");
+        const int common = Training::RunType_Common, shuttle = Training::RunType_Shuttle, lap = Training::RunType_Lap;
+        QTest::newRow("one gate") << common << 1 << 1 << "S" << "0/0/0" << 80;
+        QTest::newRow("two gates") << common << 2 << 1 << "S D F" << "0/0/0 9/255/0" << 160;
+        QTest::newRow("three gates") << common << 3 << 1 << "S D G D F" << "0/0/0 1/255/0 9/255/0" << 180;
+        QTest::newRow("shuttle") << shuttle << 2 << 1 << "S D F" << "0/0/0 9/255/0" << 160;
+        QTest::newRow("lap, one gate") << lap << 1 << 3 << "S D" << "0/0/0,15/0/1,15/0/2,16/0/3" << 80;
+        QTest::newRow("lap, three gates, two laps")
+            << lap << 3 << 2 << "S D G D G D" << "0/0/0,15/0/1,16/0/2 1/1/0,1/1/1 2/2/0,2/2/1" << 120;
+    }
+
+    void courseObjects()
+    {
+        QFETCH(int, runType);
+        QFETCH(int, stations);
+        QFETCH(int, laps);
+        TrainingRenderer view;
+        view.onCreateTemplate_slot(makeTemplate(runType, Training::StartType_Flying, stations, laps));
+        QTEST(kinds(view), "kinds");
+        QTEST(entries(view), "entries");
+        QTEST(view.gatesWidth(), "gatesWidth");
+
+        // Every template reaches the view twice: the second build is the same
+        // course, every gate dark again and its link state unknown.
+        auto* pFirst = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().first());
+        pFirst->onSetCommunicationState_slot(0, station::ComState_Receiving);
+        pFirst->onIndicateStation_slot(0);
+        view.onCreateTemplate_slot(makeTemplate(runType, Training::StartType_Flying, stations, laps));
+        QTEST(kinds(view), "kinds");
+        QTEST(entries(view), "entries");
+        QTEST(view.gatesWidth(), "gatesWidth");
+        auto* pAgain = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().first());
+        QVERIFY(!pAgain->isLit());
+        QCOMPARE(pAgain->linkState(), 2);
+    }
+
+    void paintsFromTheFirstTemplateOnAndKeepsACourseOfUnsetType()
+    {
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        // Before any template: only the background.
+        const QImage empty = view.grab().toImage();
+        QCOMPARE(empty.pixelColor(600, 100), empty.pixelColor(10, 10));
+        QVERIFY(record(view)->lTexts.isEmpty());
+
+        view.onCreateTemplate_slot(sprintTemplate());
+        auto common = record(view);
+        const PaintRecorder::TText* pTitle = common->findText(QStringLiteral("Run"));
+        QVERIFY(pTitle);
+        QCOMPARE(int(pTitle->at.x()), 240);
+        QVERIFY(common->findText(QStringLiteral("10 m")));
+        QVERIFY(common->findText(QStringLiteral("Start (0)")));
+        QVERIFY(common->findText(QStringLiteral("Finish (9)")));
+
+        // A lap template without a start type keeps the straight course, and
+        // it is still painted as one.
+        TemplateParams oUnset = makeTemplate(Training::RunType_Lap, Training::StartType_None, 3, 2);
+        view.onCreateTemplate_slot(oUnset);
+        QCOMPARE(kinds(view), QStringLiteral("S D G D F"));
+        auto kept = record(view);
+        QVERIFY(kept->findText(QStringLiteral("Run")));
+        QVERIFY(kept->findText(QStringLiteral("Finish (9)")));
+
+        TrainingRenderer shuttle;
+        shuttle.resize(1200, 250);
+        shuttle.onCreateTemplate_slot(makeTemplate(Training::RunType_Shuttle, Training::StartType_Normal, 2));
+        auto shuttleShot = record(shuttle);
+        pTitle = shuttleShot->findText(QStringLiteral("Shuttle Run "));
+        QVERIFY(pTitle);
+        QCOMPARE(int(pTitle->at.x()), 280);
+        QCOMPARE(shuttle.arrow()->kind(), 2);
+        QCOMPARE(shuttle.arrow()->width(), 1200 - 480);
+    }
+
+    void narrowViewWithTenGatesKeepsPositiveDistances()
+    {
+        TrainingRenderer view;
+        view.resize(view.minimumSizeHint());
+        view.onCreateTemplate_slot(makeTemplate(Training::RunType_Common, Training::StartType_Normal, 10));
+        record(view);
+        for (TemplateObject_Base* p : view.objects())
+            if (auto* pDistance = qobject_cast<TemplateObject_Full_SimpleDistance*>(p))
+                QVERIFY(pDistance->length() > 0);
+    }
+
+    void sprintLiveThenFinished()
+    {
+        pPersons->setTemplate(sprintTemplate(), true);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        view.onSetDisplayMode_slot(TableValues::Time);
+        view.onSetInterimMode_slot(TableValues::Individuals);
+        QSignalSpy clock(&view, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)));
+        // Its arguments are references, which a signal spy cannot keep.
+        QList<QList<QVariant>> interim;
+        connect(&view, &TrainingRenderer::onClockWindow_InterimValuesUpdate_signal,
+                [&interim](QString& a, QString& b, QString& c, QString& d, bool e) {
+                    interim.append({a, b, c, d, e});
+                });
+        QSignalSpy runInfo(&view, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)));
+
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        QCOMPARE(view.personText(), QStringLiteral("Adams Anna"));
+
+        Run* pRun = createRun(nullptr, sprintTemplate());
+        QVERIFY(item.addRun(pRun));
+        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        QVERIFY(view.isClockRunning());
+        QVERIFY(view.isRunInProgress());
+        QCOMPARE(runInfo.last(), QList<QVariant>({1, 3}));
+        QTest::qWait(450);
+        // An intermediate gate of the same run does not restart the clock.
+        QVERIFY(feed(pRun, 1, {{4000, 60}, {4100, 120}, {4300, 40}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        clock.clear();
+        QTRY_VERIFY(!clock.isEmpty());
+        QVERIFY2(clock.last().at(0).toInt() >= 400, qPrintable(clock.last().at(0).toString()));
+        QCOMPARE(clock.last().at(1).toBool(), true);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d00 s$")).match(view.timeText()).hasMatch(),
+                 qPrintable(view.timeText()));
+        QCOMPARE(interim.last().at(1).toString(), QStringLiteral("1.420 s; -NA-"));
+
+        // The person box is red while the run is timed.
+        auto running = record(view);
+        const PaintRecorder::TText* pName = running->findText(QStringLiteral("Adams Anna"));
+        QVERIFY(pName);
+        QCOMPARE(pName->color, QColor(Qt::red));
+        QVERIFY(running->findText(QStringLiteral("Run#:  1")));
+
+        QVERIFY(feed(pRun, 9, {{6000, 90}, {6110, 110}, {6250, 70}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        QVERIFY(!view.isClockRunning());
+        QVERIFY(!view.isRunInProgress());
+        QCOMPARE(view.timeText(), QStringLiteral("3.430 s"));
+        QCOMPARE(clock.last().at(0).toInt(), 3430);
+        QCOMPARE(clock.last().at(1).toBool(), false);
+        QCOMPARE(QString::number(clock.last().at(2).toDouble(), 'f', 2), QStringLiteral("8.75"));
+        QCOMPARE(clock.last().at(3).toBool(), true);
+        QCOMPARE(interim.last(), QList<QVariant>({"Split Time", "1.420 s; 2.010 s", "Split Time",
+                                                   "1.420 s; 2.010 s", false}));
+
+        // Speeds, and Power leaves the stopwatch as it was.
+        view.onSetDisplayMode_slot(TableValues::Speed);
+        QCOMPARE(interim.last(), QList<QVariant>({"Total Speed [m/s]", "8.75", "Split Speed [m/s]", "7.04; 9.95", true}));
+        const int nSent = interim.count();
+        view.onSetDisplayMode_slot(TableValues::Power);
+        view.onSetInterimMode_slot(TableValues::Sums);
+        QCOMPARE(interim.count(), nSent);
+        view.onSetDisplayMode_slot(TableValues::Time);
+        QCOMPARE(interim.last().at(1).toString(), QStringLiteral("1.420 s"));
+        view.onSetInterimMode_slot(TableValues::FinalOnly);
+        QCOMPARE(interim.last().at(1).toString(), QString());
+
+        // The same person again keeps the run; a null person stops it.
+        view.onUpdatePlayer_slot(&item);
+        QVERIFY(view.runCopy());
+        view.onUpdatePlayer_slot(nullptr);
+        QVERIFY(!view.runCopy());
+        QCOMPARE(view.personText(), QString());
+        QCOMPARE(view.timeText(), QStringLiteral("0.000 s"));
+    }
+
+    void selectingTheSamePersonKeepsTheClock()
+    {
+        pPersons->setTemplate(sprintTemplate(), true);
+        TrainingRenderer view;
+        view.onCreateTemplate_slot(sprintTemplate());
+        TrainingPlayerItem anna(nullptr, &oPlayer, 3);
+        TrainingPlayerItem bob(nullptr, &oOther, 3);
+        view.onUpdatePlayer_slot(&anna);
+        Run* pRun = createRun(nullptr, sprintTemplate());
+        anna.addRun(pRun);
+        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        view.onUpdatePlayer_slot(&anna);
+        QVERIFY(view.isClockRunning());
+        view.onUpdatePlayer_slot(&bob);
+        QVERIFY(!view.isClockRunning());
+        QVERIFY(!view.isRunInProgress());
+        QCOMPARE(view.personText(), QStringLiteral("Brown Bob"));
+    }
+
+    void shownPersonRemovedThenRepainted()
+    {
+        // The engine names nobody before it deletes the persons.
+        TrainingRenderer view;
+        view.resize(1000, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        auto pItem = std::make_unique<TrainingPlayerItem>(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(pItem.get());
+        view.onUpdatePlayer_slot(nullptr);
+        pItem.reset();
+        QVERIFY(!view.grab().isNull());
+        QVERIFY(!view.person());
+    }
+
+    void pausedLapRunLeavesNoLapNorRedBox()
+    {
+        const TemplateParams t = makeTemplate(Training::RunType_Lap, Training::StartType_Flying, 1, 3);
+        pPersons->setTemplate(t, true);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(t);
+        QSignalSpy lap(&view, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)));
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        Run* pRun = createRun(nullptr, t);
+        item.addRun(pRun);
+        QVERIFY(feed(pRun, 0, {{1000, 100}}));
+        QVERIFY(feed(pRun, 0, {{3000, 100}})); // the one gate is also the lap gate
+        view.onUpdateRun_slot(pRun, nullptr);
+        QCOMPARE(view.currentLap(), 1);
+        // Sent without a paint: the stopwatch stays right with the window minimised.
+        QCOMPARE(lap.last(), QList<QVariant>({2, 3}));
+        QVERIFY(record(view)->findText(QStringLiteral("Lap:  2/3")));
+
+        // PAUSE: the engine takes the run away.
+        view.onUpdateRun_slot(nullptr, nullptr);
+        QVERIFY(!view.isRunInProgress());
+        QCOMPARE(view.currentLap(), 0);
+        QCOMPARE(lap.last(), QList<QVariant>({-1, -1}));
+        auto paused = record(view);
+        QVERIFY(!paused->texts().join('|').contains(QStringLiteral("Lap:")));
+        const PaintRecorder::TText* pName = paused->findText(QStringLiteral("Adams Anna"));
+        QVERIFY(pName);
+        QCOMPARE(pName->color, QColor(Qt::black));
+        QCOMPARE(lap.last(), QList<QVariant>({-1, -1}));
+    }
+
+    void runTempoAndInfoReachTheStopwatchWithoutAPaint()
+    {
+        TemplateParams t = sprintTemplate();
+        pPersons->setTemplate(t, true);
+        TrainingRenderer view; // never shown, never painted
+        view.onCreateTemplate_slot(t);
+        QSignalSpy runInfo(&view, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)));
+        QSignalSpy tempo(&view, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)));
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        Run* pRun = createRun(nullptr, t);
+        item.addRun(pRun);
+        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        view.onUpdateRun_TempoInfo_slot(7.5f);
+        QCOMPARE(runInfo.last(), QList<QVariant>({1, 3}));
+        QCOMPARE(tempo.last().at(0).toBool(), true);
+        QCOMPARE(tempo.last().at(1).toFloat(), 7.5f);
+        view.resize(1200, 250);
+        auto painted = record(view);
+        const PaintRecorder::TText* pTempo = painted->findText(QStringLiteral("Tempo: 7.5 m/s"));
+        QVERIFY(pTempo);
+        view.onUpdatePlayer_slot(nullptr);
+        QCOMPARE(runInfo.last(), QList<QVariant>({-1, -1}));
+        QCOMPARE(tempo.last().at(0).toBool(), false);
+    }
+
+    void linkStatesShowOrHideTheGateSymbols_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("connected") << int(Training::Connected) << true;
+        QTest::newRow("receiving") << int(Training::ReceivingOK) << true;
+        QTest::newRow("receiving failed") << int(Training::ReceivingFailed) << true;
+        QTest::newRow("disconnecting") << int(Training::Disconnecting) << false;
+        QTest::newRow("disconnected") << int(Training::Disconnected) << false;
+    }
+
+    void linkStatesShowOrHideTheGateSymbols()
+    {
+        QFETCH(int, state);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        view.onSetStationsCommunicationState_slot(1, station::ComState_Receiving);
+        view.onRFMaster_ConnectionStateChange_slot(static_cast<Training::TConnection_state>(state));
+        auto* pGate = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().at(2));
+        QCOMPARE(pGate->linkState(), 1);
+        QTEST(pGate->isLinkUsable(), "usable");
+        QCOMPARE(record(view)->linesOf(Qt::darkGreen).isEmpty(), !pGate->isLinkUsable());
+    }
+
+    void litGateShowsInTheGrab()
+    {
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        auto* pGate = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().at(2));
+        auto orangeIn = [&view]() {
+            const QImage image = view.grab().toImage();
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 200 && c.green() > 120 && c.green() < 230 && c.blue() < 80)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(!orangeIn());
+        view.onIndicateStation_slot(1);
+        QVERIFY(pGate->isLit());
+        QVERIFY(orangeIn());
+    }
+
+    void backwardShuttleSwapsTheEndsAndBack()
+    {
+        const TemplateParams t = makeTemplate(Training::RunType_Shuttle, Training::StartType_Flying, 2);
+        pPersons->setTemplate(t, true);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(t);
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+
+        Run* pBack = createRun(nullptr, t);
+        item.addRun(pBack);
+        QVERIFY(feed(pBack, 9, {{1000, 100}}));
+        view.onUpdateRun_slot(pBack, nullptr);
+        QVERIFY(!view.isForward());
+        QCOMPARE(kinds(view), QStringLiteral("F D S"));
+        auto* pLeft = qobject_cast<TemplateObject_Full_FinishGate*>(view.objects().first());
+        auto* pRight = qobject_cast<TemplateObject_Full_StartGate*>(view.objects().last());
+        QCOMPARE(pLeft->caption(), QStringLiteral("Finish (0)"));
+        QCOMPARE(pRight->caption(), QStringLiteral("Start (9)"));
+        QVERIFY(pLeft->isBackward());
+        QVERIFY(pRight->isBackward());
+        QVERIFY(!view.grab().isNull());
+
+        Run* pForward = createRun(nullptr, t);
+        item.addRun(pForward);
+        QVERIFY(feed(pForward, 0, {{5000, 100}}));
+        view.onUpdateRun_slot(pForward, nullptr);
+        QVERIFY(view.isForward());
+        QCOMPARE(kinds(view), QStringLiteral("S D F"));
+        QCOMPARE(qobject_cast<TemplateObject_Full_StartGate*>(view.objects().first())->caption(),
+                 QStringLiteral("Start (0)"));
+        QVERIFY(!qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().first())->isBackward());
+    }
+
+    void clearEmptiesTracesAndTheStopwatch()
+    {
+        pPersons->setTemplate(sprintTemplate(), true);
+        TrainingRenderer view;
+        view.onCreateTemplate_slot(sprintTemplate());
+        QSignalSpy cleared(&view, SIGNAL(onClockWindow_Clear_signal()));
+        QSignalSpy person(&view, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)));
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        Run* pRun = createRun(nullptr, sprintTemplate());
+        item.addRun(pRun);
+        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
+        view.onUpdateRun_slot(pRun, nullptr);
+        auto* pStart = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().first());
+        QCOMPARE(pStart->sensorIntervals().size(), 2);
+
+        view.onClear_slot();
+        QVERIFY(pStart->sensorIntervals().isEmpty());
+        QVERIFY(!view.isClockRunning());
+        QCOMPARE(view.timeText(), QStringLiteral("0.000 s"));
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(person.last().at(0).toString(), QString());
+    }
+
+    void shotsOfALapCourseAndABackwardShuttle()
+    {
+        // Pictures for a look by eye (with QUENDAL_SHOTS_DIR set).
+        const QString sDir = qEnvironmentVariable("QUENDAL_SHOTS_DIR");
+        if (sDir.isEmpty())
+            QSKIP("QUENDAL_SHOTS_DIR not set");
+        const TemplateParams lapTemplate = makeTemplate(Training::RunType_Lap, Training::StartType_Flying, 3, 3);
+        pPersons->setTemplate(lapTemplate, true);
+        TrainingRenderer lap;
+        lap.resize(1400, 250);
+        lap.onCreateTemplate_slot(lapTemplate);
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        lap.onUpdatePlayer_slot(&item);
+        lap.onRFMaster_ConnectionStateChange_slot(Training::ReceivingOK);
+        for (station::TStationID id : {0, 1, 2}) {
+            lap.onSetStationsCommunicationState_slot(id, station::ComState_Receiving);
+            station::TStationBatteryState s;
+            s.nVoltage = 4200;
+            lap.onSetStationBatteryState_slot(id, s);
+        }
+        Run* pLapRun = createRun(nullptr, lapTemplate);
+        item.addRun(pLapRun);
+        feed(pLapRun, 0, {{1000, 120}, {1200, 60}});
+        lap.onUpdateRun_slot(pLapRun, nullptr);
+        lap.onIndicateStation_slot(1);
+        QVERIFY(lap.grab().save(QDir(sDir).filePath(QStringLiteral("course-lap.png"))));
+
+        const TemplateParams t = makeTemplate(Training::RunType_Shuttle, Training::StartType_Flying, 3);
+        pPersons->setTemplate(t, true);
+        TrainingRenderer shuttle;
+        shuttle.resize(1400, 250);
+        shuttle.onCreateTemplate_slot(t);
+        TrainingPlayerItem other(nullptr, &oOther, 3);
+        shuttle.onUpdatePlayer_slot(&other);
+        Run* pBack = createRun(nullptr, t);
+        other.addRun(pBack);
+        feed(pBack, 9, {{1000, 80}, {1150, 40}});
+        shuttle.onUpdateRun_slot(pBack, nullptr);
+        QVERIFY(shuttle.grab().save(QDir(sDir).filePath(QStringLiteral("course-shuttle-backward.png"))));
+    }
+
+private:
+    std::unique_ptr<TestWorkDir> pDir;
+    std::unique_ptr<servicesfixture::OwnedServices> pServices;
+    TrainingPlayersHandler* pPersons = nullptr;
+    Player oPlayer{0u};
+    Player oOther{0u};
+};
+
+QTEST_MAIN(TestTrainingRenderer)
+#include "tst_trainingrenderer.moc"

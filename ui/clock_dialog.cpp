@@ -1,0 +1,219 @@
+#include "clock_dialog.h"
+#include "ui_clock_dialog.h"
+
+#include "scaleablelabel.h"
+#include "systempreferencies.h"
+#include "windowplacement.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QSettings>
+
+namespace {
+const char* const kTitle = "Stopwatch";
+const char* const kClockTemplate = "00:00.000";
+
+QSettings layoutStore()
+{
+    return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
+}
+
+// The stored integers of the keys, in key order, skipping those that do not convert.
+QList<int> readSizes(const QSettings& settings, const QString& sPattern, int nCount)
+{
+    QList<int> lSizes;
+    for (int i = 0; i < nCount; ++i) {
+        bool bOk = false;
+        const int nSize = settings.value(sPattern.arg(i)).toInt(&bOk);
+        if (bOk)
+            lSizes.append(nSize);
+    }
+    return lSizes;
+}
+
+ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
+{
+    auto* pLabel = new ScaleableLabel(50, pParent);
+    pLayout->addWidget(pLabel, 0, 0);
+    return pLabel;
+}
+} // namespace
+
+Clock_Dialog::Clock_Dialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::Clock_Dialog)
+{
+    ui->setupUi(this);
+    pPersonLabel = addLabel(this, ui->gridLayout_PlayerInfo);
+    pTimeLabel = addLabel(this, ui->gridLayout_Clock);
+    pSpeedLabel = addLabel(this, ui->gridLayout_AverageSpeed);
+    pLeftSplitLabel = addLabel(this, ui->gridLayout_SplitTimes_Left);
+    pRightSplitLabel = addLabel(this, ui->gridLayout_SplitTimes_Right);
+    pInfoLabel = addLabel(this, ui->gridLayout_RunInfo);
+
+    pTimeLabel->setText(QLatin1String(kClockTemplate));
+    pSpeedLabel->setText(QString());
+    pLeftSplitLabel->setText(QStringLiteral("SPLIT TIMES LEFT"));
+    pRightSplitLabel->setText(QStringLiteral("SPLIT TIMES RIGHT"));
+    pPersonLabel->setText(QStringLiteral("Athlete"));
+    pInfoLabel->setText(QStringLiteral("Run#:100 Lap:1/4"));
+    for (ScaleableLabel* pLabel : {pPersonLabel, pLeftSplitLabel, pRightSplitLabel, pInfoLabel})
+        pLabel->setAlignment(Qt::AlignLeft);
+
+    restoreLayout();
+
+    pTimeLabel->setTemplateText(QLatin1String(kClockTemplate));
+    pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
+
+    setWindowTitle(QLatin1String(kTitle));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+Clock_Dialog::~Clock_Dialog()
+{
+    delete ui;
+}
+
+void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
+{
+    setWindowTitle(QLatin1String(kTitle) + sSuffix);
+}
+
+void Clock_Dialog::on_ClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
+{
+    pTimeLabel->setText(nTime < 0 ? QString() : formatClockTime(nTime, bFullHundreds));
+    pSpeedLabel->setText(bSpeedValid ? QString::asprintf("%.2f %s", qAbs(fSpeed),
+                                                         qPrintable(SystemPreferencies::instance()->speedUnitText()))
+                                     : QString());
+}
+
+void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
+{
+    if (sText == pPersonLabel->text())
+        return;
+    pPersonLabel->setText(sText);
+    pLeftSplitLabel->clear();
+    pRightSplitLabel->clear();
+}
+
+void Clock_Dialog::on_LapInfoUpdate_slot(int nActLap, int nNrOfLaps)
+{
+    sLapPart = nActLap > 0 && nNrOfLaps > 0 ? QString::asprintf("Lap: %d/%d", nActLap, nNrOfLaps) : QString();
+    updateInfoLabel();
+}
+
+void Clock_Dialog::on_RunInfoUpdate_slot(int runId, int)
+{
+    sRunPart = runId > 0 ? QString::asprintf("Run#: %d", runId) : QString();
+    updateInfoLabel();
+}
+
+void Clock_Dialog::on_TempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo)
+{
+    sTempoPart = bHasTempo ? QString::asprintf("Tempo: %.1f %s", double(nTempo),
+                                               qPrintable(SystemPreferencies::instance()->speedUnitText()))
+                           : QString();
+    updateInfoLabel();
+}
+
+void Clock_Dialog::on_InterimValuesUpdate_slot(QString& sTitleLeft, QString& sTextLeft, QString& sTitleRight,
+                                               QString& sTextRight, bool bShowRight)
+{
+    ui->groupBox_SplitTimes_Left->setTitle(sTitleLeft);
+    pLeftSplitLabel->setText(sTextLeft);
+    if (bShowRight) {
+        ui->groupBox_SplitTimes_Right->setTitle(sTitleRight);
+        pRightSplitLabel->setText(sTextRight);
+        if (ui->groupBox_SplitTimes_Right->isHidden()) {
+            ui->groupBox_SplitTimes_Right->show();
+            // The box gets back the share it had when it was hidden.
+            if (lRememberedSplitSizes.size() == 2)
+                ui->splitter_splits->setSizes(lRememberedSplitSizes);
+        }
+        return;
+    }
+    // isHidden, not isVisible: an update while the window is closed must still
+    // hide the box. Sizes of a splitter never laid out are no share to keep.
+    if (!ui->groupBox_SplitTimes_Right->isHidden()) {
+        if (isVisible())
+            lRememberedSplitSizes = ui->splitter_splits->sizes();
+        ui->groupBox_SplitTimes_Right->hide();
+    }
+}
+
+void Clock_Dialog::on_Clear_slot()
+{
+    pTimeLabel->setText(QString());
+    pSpeedLabel->clear();
+    pPersonLabel->clear();
+    pInfoLabel->clear();
+    pLeftSplitLabel->clear();
+    pRightSplitLabel->clear();
+}
+
+void Clock_Dialog::updateInfoLabel()
+{
+    QString sLine = sRunPart;
+    for (const QString& sPart : {sLapPart, sTempoPart}) {
+        if (sPart.isEmpty())
+            continue;
+        if (!sLine.isEmpty())
+            sLine += QStringLiteral("  ");
+        sLine += sPart;
+    }
+    pInfoLabel->setText(sLine);
+}
+
+void Clock_Dialog::keyPressEvent(QKeyEvent* event)
+{
+    // Every key goes to the results table; Escape does not close the window.
+    emit onKeyPressed_signal(event->key());
+}
+
+void Clock_Dialog::closeEvent(QCloseEvent* event)
+{
+    // A window that is not shown has no layout worth keeping (the exit closes
+    // a stopwatch that was never opened).
+    if (isVisible())
+        saveLayout();
+    QDialog::closeEvent(event);
+}
+
+void Clock_Dialog::restoreLayout()
+{
+    const QSettings settings = layoutStore();
+    restoreGeometry(settings.value(QStringLiteral("clockwindow_geometry")).toByteArray());
+    bool bX = false;
+    bool bY = false;
+    const int x = settings.value(QStringLiteral("clockwindow_position_x")).toInt(&bX);
+    const int y = settings.value(QStringLiteral("clockwindow_position_y")).toInt(&bY);
+    if (bX && bY)
+        moveOntoScreen(this, x, y);
+
+    QList<int> lMain = readSizes(settings, QStringLiteral("clockwindow_splitter_main_size_%1"), 5);
+    if (lMain.size() != 5)
+        lMain = {100, 300, 300, 100, 100};
+    ui->splitter_main->setSizes(lMain);
+
+    QList<int> lSplits = readSizes(settings, QStringLiteral("clockwindow_splitter_split_size_%1"), 2);
+    if (lSplits.size() != 2)
+        lSplits = {100, 400};
+    ui->splitter_splits->setSizes(lSplits);
+}
+
+void Clock_Dialog::saveLayout()
+{
+    QSettings settings = layoutStore();
+    settings.setValue(QStringLiteral("clockwindow_geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("clockwindow_position_x"), pos().x());
+    settings.setValue(QStringLiteral("clockwindow_position_y"), pos().y());
+    const QList<int> lMain = ui->splitter_main->sizes();
+    for (int i = 0; i < 5; ++i)
+        settings.setValue(QStringLiteral("clockwindow_splitter_main_size_%1").arg(i), lMain.value(i));
+    if (!ui->groupBox_SplitTimes_Right->isHidden())
+        lRememberedSplitSizes = ui->splitter_splits->sizes();
+    if (lRememberedSplitSizes.size() >= 2) {
+        settings.setValue(QStringLiteral("clockwindow_splitter_split_size_0"), lRememberedSplitSizes.at(0));
+        settings.setValue(QStringLiteral("clockwindow_splitter_split_size_1"), lRememberedSplitSizes.at(1));
+    }
+}

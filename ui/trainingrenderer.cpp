@@ -1,0 +1,656 @@
+#include "trainingrenderer.h"
+
+#include "painterhelpers.h"
+#include "player.h"
+#include "run.h"
+#include "runfactory.h"
+#include "systempreferencies.h"
+#include "templateobjects.h"
+#include "trainingplayeritem.h"
+#include "trainingplayershandler.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+QFont boldArial(int nPoints)
+{
+    QFont font(QStringLiteral("Arial"), nPoints);
+    font.setBold(true);
+    font.setWeight(75);
+    return font;
+}
+} // namespace
+
+TrainingRenderer::TrainingRenderer(QWidget* parent)
+    : QWidget(parent)
+    , oFont20(boldArial(20))
+    , oFont16(boldArial(16))
+    , oFont14(boldArial(14))
+{
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    oClockTimer.setInterval(100);
+    connect(&oClockTimer, &QTimer::timeout, this, &TrainingRenderer::onRunTimerTimeout_slot);
+    pArrow = new TemplateObject_RunningArrow(this);
+}
+
+TrainingRenderer::~TrainingRenderer()
+{
+    oClockTimer.stop();
+    for (TemplateObject_Base* pObject : qAsConst(lObjects))
+        delete pObject;
+    lObjects.clear();
+    delete pArrow;
+    delete pRunCopy;
+}
+
+QSize TrainingRenderer::minimumSizeHint() const
+{
+    return QSize(600, 400);
+}
+
+// --- Building -----------------------------------------------------------------
+
+void TrainingRenderer::onCreateTemplate_slot(TemplateParams oTemplateParams)
+{
+    if (!pTemplate)
+        pTemplate = std::make_unique<TemplateParams>(oTemplateParams);
+    else
+        *pTemplate = oTemplateParams;
+
+    const TemplateParams& t = *pTemplate;
+    if (t.nrOfStation > 0 && t.startType != Training::StartType_None && t.runType != Training::RunType_None) {
+        if (t.runType == Training::RunType_Common || t.runType == Training::RunType_Shuttle) {
+            buildStraightCourse(t);
+        } else if (t.runType == Training::RunType_Lap) {
+            buildLapCourse(t);
+        } else {
+            announceRunInfo();
+            return;
+        }
+        // A new course starts drawn forward; kept objects keep their ends.
+        bForward = true;
+        eBuiltRunType = t.runType;
+        update();
+    }
+    announceRunInfo();
+}
+
+void TrainingRenderer::onUpdate_slot()
+{
+    update();
+}
+
+void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pGate)
+{
+    connect(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pGate,
+            SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    connect(this,
+            SIGNAL(onSetStationsCommunicationState_signal(station::TStationID, station::TStationCommunicationState)),
+            pGate, SLOT(onSetCommunicationState_slot(station::TStationID, station::TStationCommunicationState)));
+    connect(this, SIGNAL(onSetStationBatteryState_signal(station::TStationID, station::TStationBatteryState)), pGate,
+            SLOT(onSetBatteryState_slot(station::TStationID, station::TStationBatteryState)));
+    connect(this, SIGNAL(onSetRFCommunicationState_signal(bool)), pGate, SLOT(onSetRFCommunicationState_slot(bool)));
+    connect(this, SIGNAL(onIndicateStation_signal(station::TStationID)), pGate,
+            SLOT(onIndicateStation_slot(station::TStationID)));
+    connect(pGate, SIGNAL(onUpdate_signal()), this, SLOT(onUpdate_slot()));
+}
+
+void TrainingRenderer::connectDistanceObject(TemplateObject_Base* pDistance)
+{
+    connect(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pDistance,
+            SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+}
+
+void TrainingRenderer::appendGate(TemplateObject_Full_Station_Base* pGate)
+{
+    lObjects.append(pGate);
+    connectStationObject(pGate);
+    nGatesWidth += pGate->width();
+}
+
+void TrainingRenderer::removeObjects()
+{
+    // Deleting a sender or receiver drops its connections with it.
+    for (TemplateObject_Base* pObject : qAsConst(lObjects))
+        delete pObject;
+    lObjects.clear();
+    nGatesWidth = 0;
+    eBuiltRunType = -1;
+    update();
+}
+
+void TrainingRenderer::resetObjects()
+{
+    for (TemplateObject_Base* pObject : qAsConst(lObjects)) {
+        if (auto* pGate = qobject_cast<TemplateObject_Full_Station_Base*>(pObject))
+            pGate->reset();
+    }
+}
+
+void TrainingRenderer::buildStraightCourse(const TemplateParams& t)
+{
+    const int n = t.nrOfStation;
+    auto gateId = [&t](int i) { return static_cast<station::TStationID>(t.gateId(uint(i))); };
+
+    auto* pStart = new TemplateObject_Full_StartGate(this, t.startType, t.runType, gateId(0), false);
+    pStart->addEntry(station::Position_Start, gateId(0), 0);
+    removeObjects();
+    appendGate(pStart);
+    if (n == 1)
+        return;
+
+    for (int i = 1; i <= n - 2; ++i) {
+        const int p = toStationPosition(uint(i));
+        if (p == station::Position_None || p == station::Position_Finish)
+            return; // the course keeps what it has, without a finish gate
+        auto* pDistance = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(i - 1)), true);
+        connectDistanceObject(pDistance);
+        auto* pGate = new TemplateObject_Full_SimpleGate(this, gateId(i));
+        pGate->addEntry(t.stationIdForPosition(i), station::NoStationID, 0);
+        lObjects.append(pDistance);
+        appendGate(pGate);
+    }
+    auto* pLast = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(n - 2)), true);
+    connectDistanceObject(pLast);
+    lObjects.append(pLast);
+
+    auto* pFinish = new TemplateObject_Full_FinishGate(this, t.runType, gateId(n - 1));
+    pFinish->addEntry(station::Position_Finish, station::NoStationID, 0);
+    appendGate(pFinish);
+}
+
+void TrainingRenderer::buildLapCourse(const TemplateParams& t)
+{
+    const int n = t.nrOfStation;
+    const int nLaps = t.lapRunNrOfLaps;
+    auto gateId = [&t](int i) { return static_cast<station::TStationID>(t.gateId(uint(i))); };
+
+    removeObjects();
+    auto* pStart = new TemplateObject_Full_StartGate(this, t.startType, t.runType, gateId(0), true);
+    pStart->addEntry(station::Position_Start, gateId(0), 0);
+    for (int k = 1; k <= nLaps - 1; ++k)
+        pStart->addEntry(station::Position_LapGate, gateId(0), k);
+    pStart->addEntry(station::Position_FinalGate, gateId(0), std::max(nLaps, 1));
+    appendGate(pStart);
+
+    for (int i = 1; i <= n - 1; ++i) {
+        const int p = toStationPosition(uint(i));
+        if (p == station::Position_None)
+            break;
+        auto* pDistance = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(i - 1)), true);
+        connectDistanceObject(pDistance);
+        auto* pGate = new TemplateObject_Full_SimpleGate(this, gateId(i));
+        for (int k = 0; k <= nLaps - 1; ++k)
+            pGate->addEntry(p, gateId(i), k);
+        lObjects.append(pDistance);
+        appendGate(pGate);
+    }
+    auto* pClosing = new TemplateObject_Full_SimpleDistance(this, t.remainingDistance(), false);
+    pClosing->setTextAlignment(TemplateObject_Full_SimpleDistance::AlignRight);
+    connectDistanceObject(pClosing);
+    lObjects.append(pClosing);
+}
+
+// --- Painting -----------------------------------------------------------------
+
+void TrainingRenderer::paintEvent(QPaintEvent*)
+{
+    if (!pTemplate)
+        return;
+    // Kept objects are painted as the kind they were built for; only an empty
+    // view follows the template's type.
+    const int eKind = eBuiltRunType != -1 ? eBuiltRunType : (lObjects.isEmpty() ? int(pTemplate->runType) : -1);
+    QPainter painter(this);
+    if (eKind == Training::RunType_Common || eKind == Training::RunType_Shuttle)
+        paintStraightCourse(&painter);
+    else if (eKind == Training::RunType_Lap)
+        paintLapCourse(&painter);
+}
+
+void TrainingRenderer::paintCourseLine(QPainter* painter)
+{
+    QPen pen(Qt::darkGray);
+    pen.setCosmetic(true);
+    pen.setWidth(0);
+    pen.setStyle(Qt::SolidLine);
+    painter->setPen(pen);
+    painter->drawLine(0, height() - 250, width(), height() - 250);
+}
+
+void TrainingRenderer::paintStraightCourse(QPainter* painter)
+{
+    const int W = width();
+    const int H = height();
+    painter->save();
+    paintCourseLine(painter);
+
+    const int d = lObjects.size() / 2;
+    const int len = d > 0 ? (W - nGatesWidth - 160) / d : 0;
+    const TRunInfo info = runInfo();
+    paintRunHeader(painter, info);
+
+    if (len != 0) {
+        QPoint at(100, H - 150);
+        for (TemplateObject_Base* pObject : qAsConst(lObjects)) {
+            if (auto* pDistance = qobject_cast<TemplateObject_Full_SimpleDistance*>(pObject))
+                pDistance->setLength(len);
+            at = pObject->paint(painter, at.x(), at.y());
+        }
+    }
+
+    if (!lObjects.isEmpty()) {
+        if (eBuiltRunType == Training::RunType_Shuttle) {
+            drawTextLeftAligned(painter, oFont14, QStringLiteral("Shuttle Run "), 280, H - 60, Qt::gray);
+            pArrow->setKind(2);
+        } else {
+            drawTextLeftAligned(painter, oFont14, QStringLiteral("Run"), 240, H - 60, Qt::gray);
+            pArrow->setKind(1);
+        }
+        pArrow->setWidth(W - 480);
+        pArrow->paint(painter, 240, H - 75);
+    }
+    paintPlayerBox(painter);
+    painter->restore();
+}
+
+void TrainingRenderer::paintLapCourse(QPainter* painter)
+{
+    const int W = width();
+    const int H = height();
+    painter->save();
+
+    const TRunInfo info = runInfo();
+    if (info.bLap) {
+        drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d/%d", "Lap: ", info.nLap, info.nLaps), W - 50,
+                             H - 25, Qt::black);
+        emit onClockWindow_LapInfoUpdate_signal(info.nLap, info.nLaps);
+    } else {
+        emit onClockWindow_LapInfoUpdate_signal(-1, -1);
+    }
+    paintRunHeader(painter, info);
+    paintCourseLine(painter);
+
+    drawArc(painter, 20, H - 150, 100, 100, 90, 180, Qt::black);
+    drawArc(painter, W - 120, H - 150, 100, 100, 270, 180, Qt::black);
+
+    if (lObjects.size() > 1) {
+        const int d = (lObjects.size() - 1) / 2;
+        const int len = d > 0 ? (W - nGatesWidth - 300) / d : 0;
+        QPoint at = lObjects.first()->paint(painter, 180, H - 150);
+        for (int i = 1; i < lObjects.size() - 1; ++i) {
+            TemplateObject_Base* pObject = lObjects.at(i);
+            auto* pDistance = qobject_cast<TemplateObject_Full_SimpleDistance*>(pObject);
+            if (pDistance && d > 0)
+                pDistance->setLength(len);
+            at = pObject->paint(painter, at.x(), at.y());
+        }
+        TemplateObject_Base* pClosing = lObjects.last();
+        if (auto* pDistance = qobject_cast<TemplateObject_Full_SimpleDistance*>(pClosing))
+            pDistance->setLength(W - 380);
+        pClosing->paint(painter, 310, H - 50);
+
+        const int x3 = at.x() + 8;
+        drawLine(painter, x3, H - 152, x3, H - 148, Qt::black, 2);
+        drawLine(painter, x3, H - 150, W - 70, H - 150, Qt::black, 2);
+        drawLine(painter, 90, H - 152, 90, H - 148, Qt::black, 2);
+        drawLine(painter, 70, H - 150, 90, H - 150, Qt::black, 2);
+        drawLine(painter, 70, H - 50, 90, H - 50, Qt::black, 2);
+    }
+    paintPlayerBox(painter);
+    painter->restore();
+}
+
+TrainingRenderer::TRunInfo TrainingRenderer::runInfo() const
+{
+    TRunInfo info;
+    const int nLaps = pTemplate ? pTemplate->lapRunNrOfLaps : 0;
+    if (eBuiltRunType == Training::RunType_Lap && bRunInProgress && nLaps >= 2) {
+        info.bLap = true;
+        info.nLap = std::min(nCurrentLap + 1, nLaps);
+        info.nLaps = nLaps;
+    }
+    if (!pPerson)
+        return info;
+    info.bPerson = true;
+    const int r = pPerson->runningRunIndex();
+    if (r == -1)
+        return info;
+    info.nRun = r + 1;
+    info.nRuns = pTemplate ? pTemplate->nrOfRuns : 0;
+    if (pRunCopy
+        && (pRunCopy->runState() == Run::RunState_Running || pRunCopy->runState() == Run::RunState_Finished)
+        && pRunCopy->tempoSpeed() > 0) {
+        info.bTempo = true;
+        info.fTempo = pRunCopy->tempoSpeed();
+    }
+    return info;
+}
+
+void TrainingRenderer::announceRunInfo(const TRunInfo& info)
+{
+    emit onClockWindow_RunInfoUpdate_signal(info.nRun, info.nRuns);
+    emit onClockWindow_TempoInfoUpdate_signal(info.bTempo, info.fTempo);
+    if (info.bLap)
+        emit onClockWindow_LapInfoUpdate_signal(info.nLap, info.nLaps);
+    else
+        emit onClockWindow_LapInfoUpdate_signal(-1, -1);
+}
+
+void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
+{
+    if (!info.bPerson)
+        return;
+    const int W = width();
+    const int H = height();
+    if (info.nRun == -1) {
+        emit onClockWindow_RunInfoUpdate_signal(-1, -1);
+        emit onClockWindow_TempoInfoUpdate_signal(false, 0);
+        return;
+    }
+    drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d", "Run#: ", info.nRun), W - 300, H - 25,
+                         Qt::black);
+    emit onClockWindow_RunInfoUpdate_signal(info.nRun, info.nRuns);
+    if (info.bTempo) {
+        const QString sTempo = QString::asprintf("Tempo: %.1f %s", double(info.fTempo),
+                                                 qPrintable(SystemPreferencies::instance()->speedUnitText()));
+        drawTextRightAligned(painter, oFont16, sTempo, 500, H - 25, Qt::black);
+        emit onClockWindow_TempoInfoUpdate_signal(true, info.fTempo);
+    } else {
+        emit onClockWindow_TempoInfoUpdate_signal(false, 0);
+    }
+}
+
+void TrainingRenderer::paintPlayerBox(QPainter* painter)
+{
+    const QColor color = bRunInProgress ? Qt::red : Qt::black;
+    const int cx = width() / 2;
+    const int cy = height() - 48;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    if (!sPersonText.isEmpty())
+        textSize(sPersonText, oFont20, w1, h1);
+    if (!sTimeText.isEmpty())
+        textSize(sTimeText, oFont20, w2, h2);
+    const int wmax = std::max(w1, w2);
+    const int hsum = h1 + h2;
+    if (sPersonText.isEmpty() && sTimeText.isEmpty())
+        drawRectangle(painter, cx, cy - hsum / 2, 0, hsum, Qt::white, true);
+    else
+        drawRectangle(painter, cx - (wmax + 25) / 2, cy - hsum / 2, wmax + 25, hsum, Qt::white, true);
+
+    if (!sPersonText.isEmpty() && !sTimeText.isEmpty()) {
+        drawTextCentered(painter, oFont20, sPersonText, cx, cy - h1 / 2, color);
+        drawTextCentered(painter, oFont20, sTimeText, cx, cy + h2 / 2, color);
+    } else if (!sPersonText.isEmpty()) {
+        drawTextCentered(painter, oFont20, sPersonText, cx, cy, color);
+    } else if (!sTimeText.isEmpty()) {
+        drawTextCentered(painter, oFont20, sTimeText, cx, cy, color);
+    }
+}
+
+// --- Live run -----------------------------------------------------------------
+
+bool TrainingRenderer::swapEndGates(bool bNowForward)
+{
+    if (lObjects.size() < 2)
+        return false;
+    TemplateObject_Full_StartGate* pStart = nullptr;
+    TemplateObject_Full_FinishGate* pFinish = nullptr;
+    if (bNowForward) {
+        pFinish = qobject_cast<TemplateObject_Full_FinishGate*>(lObjects.first());
+        pStart = qobject_cast<TemplateObject_Full_StartGate*>(lObjects.last());
+    } else {
+        pStart = qobject_cast<TemplateObject_Full_StartGate*>(lObjects.first());
+        pFinish = qobject_cast<TemplateObject_Full_FinishGate*>(lObjects.last());
+    }
+    if (!pStart || !pFinish)
+        return false;
+    // Each end keeps the station of its place on the track.
+    const station::TStationID nStartId = pStart->stationId();
+    pStart->setStationId(pFinish->stationId());
+    pFinish->setStationId(nStartId);
+    if (bNowForward) {
+        lObjects.first() = pStart;
+        lObjects.last() = pFinish;
+    } else {
+        lObjects.first() = pFinish;
+        lObjects.last() = pStart;
+    }
+    return true;
+}
+
+void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const pRunStationEvents)
+{
+    if (!pRun) {
+        stopRun();
+        return;
+    }
+    delete pRunCopy;
+    pRunCopy = createRun(nullptr, pRun->runType());
+    if (!pRunCopy) {
+        announceRunInfo();
+        return;
+    }
+    pRunCopy->copyFrom(*pRun);
+
+    bool bRunForward = true;
+    if (pRunCopy->isForwardDirection(bRunForward) && bRunForward != bForward) {
+        // Objects of another kind than a pair of end gates keep their places.
+        if (swapEndGates(bRunForward))
+            bForward = bRunForward;
+    }
+
+    int nLap = -1;
+    pRunCopy->currentLap(nLap);
+    nCurrentLap = nLap;
+
+    switch (pRunCopy->runState()) {
+    case Run::RunState_Running: {
+        uint nStart = 0;
+        if (pRunCopy->startTime(nStart) && nStart != nShownStartStamp) {
+            nShownStartStamp = nStart;
+            startRunTimer();
+        }
+        bRunInProgress = true;
+        break;
+    }
+    case Run::RunState_Finished: {
+        oClockTimer.stop();
+        bRunInProgress = false;
+        int nDuration = 0;
+        if (pRunCopy->duration(nDuration)) {
+            double fSpeed = 0.0;
+            const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
+            const bool bValid = pPlayers && pPlayers->runSpeed(pRunCopy, fSpeed);
+            setClockTime(nDuration, false, fSpeed, bValid);
+        }
+        break;
+    }
+    default:
+        oClockTimer.stop();
+        bRunInProgress = false;
+        nCurrentLap = 0;
+        break;
+    }
+    updateInterimValues();
+    emit onUpdateRun_signal(pRunCopy, pRunStationEvents);
+    announceRunInfo();
+    update();
+}
+
+void TrainingRenderer::startRunTimer()
+{
+    oRunStart.start();
+    oClockTimer.start(100);
+}
+
+void TrainingRenderer::onRunTimerTimeout_slot()
+{
+    const qint64 nElapsed = oRunStart.isValid() ? oRunStart.elapsed() : 0;
+    setClockTime(int(std::min<qint64>(nElapsed, INT_MAX)), true, 0.0, false);
+    oClockTimer.start(100);
+    update();
+}
+
+void TrainingRenderer::setClockTime(int ms, bool bFullHundreds, double fSpeed, bool bSpeedValid)
+{
+    sTimeText = formatTime(ms, true, bFullHundreds);
+    emit onClockWindow_ClockUpdate_signal(ms, bFullHundreds, fSpeed, bSpeedValid);
+}
+
+void TrainingRenderer::resetClock()
+{
+    sTimeText = QStringLiteral("0.000 s");
+    emit onClockWindow_ClockUpdate_signal(0, false, 0.0, false);
+}
+
+void TrainingRenderer::stopRun()
+{
+    oClockTimer.stop();
+    emit onUpdateRun_signal(nullptr, nullptr);
+    resetClock();
+    nShownStartStamp = 0;
+    delete pRunCopy;
+    pRunCopy = nullptr;
+    // Nothing runs any more: no red box, no lap.
+    bRunInProgress = false;
+    nCurrentLap = 0;
+    announceRunInfo();
+    update();
+}
+
+void TrainingRenderer::setPersonText(const QString& sText)
+{
+    sPersonText = sText;
+    emit onClockWindow_PlayerUpdate_signal(sPersonText);
+}
+
+void TrainingRenderer::onUpdatePlayer_slot(TrainingPlayerItem* const pPlayerItem)
+{
+    if (!pPlayerItem) {
+        pPerson = nullptr;
+        stopRun();
+        setPersonText(QString());
+        update();
+        return;
+    }
+    if (pPlayerItem != pPerson) {
+        pPerson = pPlayerItem;
+        stopRun();
+    }
+    const Player* pPlayer = pPerson->player();
+    setPersonText(pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString());
+    announceRunInfo();
+    update();
+}
+
+void TrainingRenderer::onUpdateRun_TempoInfo_slot(TSpeed fSpeed)
+{
+    if (!pRunCopy)
+        return;
+    pRunCopy->setTempoSpeed(fSpeed);
+    announceRunInfo();
+    update();
+}
+
+void TrainingRenderer::onIndicateStation_slot(station::TStationID nID)
+{
+    emit onIndicateStation_signal(nID);
+}
+
+void TrainingRenderer::onSetStationsCommunicationState_slot(station::TStationID nID,
+                                                            station::TStationCommunicationState eComState)
+{
+    emit onSetStationsCommunicationState_signal(nID, eComState);
+}
+
+void TrainingRenderer::onSetStationBatteryState_slot(station::TStationID nID, station::TStationBatteryState eState)
+{
+    emit onSetStationBatteryState_signal(nID, eState);
+}
+
+void TrainingRenderer::onRFMaster_ConnectionStateChange_slot(Training::TConnection_state eState)
+{
+    // In state 10 the receiver is still there and reports stations that do not answer.
+    emit onSetRFCommunicationState_signal(eState == Training::Connected || eState == Training::ReceivingOK
+                                          || eState == Training::ReceivingFailed);
+    update();
+}
+
+void TrainingRenderer::onSetDisplayMode_slot(TableValues::DisplayMode eMode)
+{
+    if (eMode == eDisplayMode)
+        return;
+    eDisplayMode = eMode;
+    updateInterimValues();
+}
+
+void TrainingRenderer::onSetInterimMode_slot(TableValues::InterimMode eMode)
+{
+    if (eMode == eInterimMode)
+        return;
+    eInterimMode = eMode;
+    updateInterimValues();
+}
+
+void TrainingRenderer::onClear_slot()
+{
+    resetObjects();
+    resetClock();
+    setPersonText(QString());
+    oClockTimer.stop();
+    emit onClockWindow_Clear_signal();
+    update();
+}
+
+void TrainingRenderer::updateInterimValues()
+{
+    if (eDisplayMode == TableValues::Time)
+        updateInterimTimes();
+    else if (eDisplayMode == TableValues::Speed)
+        updateInterimSpeeds();
+}
+
+void TrainingRenderer::updateInterimTimes()
+{
+    QString sTitle = QStringLiteral("Split Time");
+    QString sTitleRight = sTitle;
+    QString sText;
+    const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
+    QList<int> lTimes;
+    if (pRunCopy && pPlayers && pPlayers->runSplitTimes(pRunCopy, eInterimMode, lTimes)) {
+        QStringList lTexts;
+        for (int nTime : qAsConst(lTimes))
+            lTexts << (nTime == 0 ? QStringLiteral("-NA-") : formatTime(nTime, true, false));
+        sText = lTexts.join(QStringLiteral("; "));
+    }
+    QString sTextRight = sText;
+    emit onClockWindow_InterimValuesUpdate_signal(sTitle, sText, sTitleRight, sTextRight, false);
+}
+
+void TrainingRenderer::updateInterimSpeeds()
+{
+    const QString sUnit = SystemPreferencies::instance()->speedUnitText();
+    QString sTitleLeft = QString::asprintf("Total Speed [%s]", qPrintable(sUnit));
+    QString sTitleRight = QString::asprintf("Split Speed [%s]", qPrintable(sUnit));
+    QString sTextLeft;
+    QString sTextRight;
+    const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
+    if (pRunCopy) {
+        QList<float> lSpeeds;
+        if (pPlayers)
+            pPlayers->runSplitSpeeds(pRunCopy, eInterimMode, lSpeeds);
+        QStringList lTexts;
+        for (float fSpeed : qAsConst(lSpeeds))
+            lTexts << (fSpeed > 0 ? QString::asprintf("%.2f", double(fSpeed)) : QStringLiteral("-NA-"));
+        sTextRight = lTexts.join(QStringLiteral("; "));
+        double fSpeed = 0.0;
+        sTextLeft = pPlayers && pPlayers->runSpeed(pRunCopy, fSpeed) ? QString::asprintf("%.2f", fSpeed)
+                                                                      : QStringLiteral("-NA-");
+    }
+    emit onClockWindow_InterimValuesUpdate_signal(sTitleLeft, sTextLeft, sTitleRight, sTextRight, true);
+}
