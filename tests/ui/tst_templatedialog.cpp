@@ -429,8 +429,7 @@ void TestTemplateDialog::pictureBoxRecordsTheChoice()
     QVERIFY(!box.isChanged());
 
     onNextModal<QFileDialog>([chosen](QFileDialog* pDialog) {
-        pDialog->selectFile(chosen);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, chosen);
     });
     upload.click();
     QCOMPARE(QFileInfo(box.fileName()).canonicalFilePath(), QFileInfo(chosen).canonicalFilePath());

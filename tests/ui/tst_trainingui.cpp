@@ -241,8 +241,7 @@ void TestTrainingUI::openKeepsAnExistingName()
     QVERIFY(writeFileBytes(pWorkDir->filePath("abc.TRN"), "<Training/>"));
     QSignalSpy opened(commands(), &TrainingUI::onOpenTrainingFromFile_signal);
     onNextModal<QFileDialog>([this](QFileDialog* pDialog) {
-        pDialog->selectFile(pWorkDir->filePath("abc.TRN"));
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, pWorkDir->filePath("abc.TRN"));
     });
     QVERIFY(commands()->openTrainingFile());
     QCOMPARE(opened.count(), 1);
@@ -299,8 +298,7 @@ void TestTrainingUI::openReports()
     QString sStartDir;
     onNextModal<QFileDialog>([&](QFileDialog* pDialog) {
         sStartDir = pDialog->directory().absolutePath();
-        pDialog->selectFile(sReport);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, sReport);
     });
     commands()->onActionOpenReports_click_slot();
     QCOMPARE(sStartDir, QDir(SystemPreferencies::instance()->exportDir()).absolutePath());
@@ -355,8 +353,7 @@ void TestTrainingUI::exportProposal()
     QString sOffered;
     onNextModal<QFileDialog>([&sOffered, this](QFileDialog* pDialog) {
         sOffered = pDialog->selectedFiles().value(0);
-        pDialog->selectFile(pWorkDir->filePath("mine"));
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, pWorkDir->filePath("mine"));
     });
     commands()->onActionExportToXLS_click_slot();
     QCOMPARE(QFileInfo(sOffered).fileName(), QStringLiteral("Club-Flying 30-2024_05_17_09_30.xlsx"));
