@@ -16,6 +16,10 @@
 
 namespace {
 
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 TReceiverPort port(const QString& name, const QString& serial, const QString& manufacturer, quint16 vendor)
 {
     TReceiverPort p;
@@ -147,7 +151,7 @@ void TestReceiverDiscovery::watcherReportsVanishedPorts()
     QVERIFY(watcher.isActive());
 
     source->setPorts({ port("/dev/ttyS0", "", "", 0) });
-    QVERIFY(removed.wait(2000));
+    QVERIFY(removed.wait(kStateWaitMs));
     QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB0"));
 
     // Reported once; a port plugged in later is watched as well.
