@@ -17,6 +17,4 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja "${CONFIG[@]}" -DBUILD_TESTING=ON
 cmake --build "$BUILD"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=fast_unwind_on_malloc=0
-export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp"
 ctest --output-on-failure -j "$(nproc)"

@@ -10,5 +10,5 @@ if(XVFB_RUN)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:tst_trainingsession>)
     set_tests_properties(tst_trainingsession_xvfb PROPERTIES
         TIMEOUT 90
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${QUENDAL_LSAN_SUPPRESSIONS};ASAN_OPTIONS=fast_unwind_on_malloc=0")
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LSAN_OPTIONS=suppressions=${QUENDAL_LSAN_SUPPRESSIONS};ASAN_OPTIONS=${QUENDAL_ASAN_OPTIONS}")
 endif()

@@ -134,7 +134,8 @@ void MessageBoxAnswerer::watchUnanswered(QWidget* pModal, const QStringList& lBu
 }
 
 ModalWatch::ModalWatch(const QMetaObject& oType, std::function<void(QWidget*)> fAct, int nDeadlineMs)
-    : oType(oType)
+    : QObject(QCoreApplication::instance())
+    , oType(oType)
     , fAct(std::move(fAct))
     , nDeadlineMs(nDeadlineMs)
     , sTest(QTest::currentTestFunction())

@@ -66,7 +66,8 @@ private:
 // Watches for the next modal widget of a type, acts on it once and then waits
 // for it to close; fails the test if it is still open after the deadline.
 // Deletes itself when done or when the test function that made it has ended,
-// so it never meets a dialog of a later test.
+// so it never meets a dialog of a later test; owned by the application, so
+// one the last test left behind goes with it.
 class ModalWatch : public QObject
 {
     Q_OBJECT

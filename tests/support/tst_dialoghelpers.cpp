@@ -109,6 +109,7 @@ void TestDialogHelpers::chosenFileReachesTheCaller()
     onNextModal<QFileDialog>([&dir](QFileDialog* pDialog) {
         auto* pName = pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         QVERIFY(pName);
+        QApplication::setActiveWindow(pDialog);
         pName->setFocus();
         QVERIFY(pName->hasFocus());
         chooseFile(pDialog, dir.filePath("abc.trn"));
