@@ -38,6 +38,19 @@ public:
         return lines.filter(QRegularExpression(QStringLiteral("^\\S+ [EF]: ")));
     }
 
+    // Consumes the E and F lines; true when they are one line per part, in
+    // order, each containing its part. pLines gets them for the message.
+    bool takeExpected(const QStringList& lParts, QStringList* pLines)
+    {
+        *pLines = takeErrors();
+        if (pLines->size() != lParts.size())
+            return false;
+        for (int i = 0; i < lParts.size(); ++i)
+            if (!pLines->at(i).contains(lParts.at(i)))
+                return false;
+        return true;
+    }
+
 private:
     void start()
     {

@@ -4,6 +4,7 @@
 
 #include "../admin/selectionfixture.h"
 #include "grouppersondialog.h"
+#include "logguard.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "playersselector_tree.h"
@@ -110,6 +111,7 @@ private:
     void choosePersons(const QString& sTemplateName);
 
     std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<LogGuard> pLog;
     TrainingHandler* pHandler = nullptr;
     MainWindow* pWindow = nullptr;
 };
@@ -124,6 +126,7 @@ void TestTrainingUI::initTestCase()
 void TestTrainingUI::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
+    pLog = std::make_unique<LogGuard>();
     QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
     QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
     ApplicationStateHandler* pState = ApplicationStateHandler::instance();
@@ -165,7 +168,10 @@ void TestTrainingUI::cleanup()
     delete pHandler;
     pHandler = nullptr;
     servicesfixture::deleteServices();
+    const QStringList lErrors = pLog->takeErrors();
+    pLog.reset();
     pWorkDir.reset();
+    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestTrainingUI::choosePersons(const QString& sTemplateName)
