@@ -365,8 +365,7 @@ void TestTrainingSession::saveNewAndOpenAgain()
     QCOMPARE(widget<QLineEdit>("lineEdit_Name")->text(), QString());
 
     onNextModal<QFileDialog>([sSaved](QFileDialog* pDialog) {
-        pDialog->selectFile(sSaved);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, sSaved);
     });
     action(QStringLiteral("OPEN"))->trigger();
     QTRY_COMPARE(personNames(), QStringList({kAnna, kBob}));

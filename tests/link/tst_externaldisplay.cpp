@@ -13,6 +13,10 @@ using RFCom::TExtDisplayData;
 
 namespace {
 
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 // The nine bytes of a frame as hex, in wire order.
 QString bytes(const TExtDisplayData& d)
 {
@@ -110,8 +114,8 @@ void TestExternalDisplay::startAndStopArePaced()
     display.onStartMeassurement_slot(1234);
     display.onStopMeassurement_slot(83456);
     QCOMPARE(spy.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, kStateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, kStateWaitMs);
     QCOMPARE(shown(spy), (QStringList { "04000000000100" "3f0a", "01000102030405" "3fff" }));
 
     // A quiet display sends the start frame at once.
@@ -120,7 +124,7 @@ void TestExternalDisplay::startAndStopArePaced()
     fresh.onStartMeassurement_slot(0);
     fresh.onStopMeassurement_slot(1000);
     QCOMPARE(freshSpy.count(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(freshSpy.count(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(freshSpy.count(), 2, kStateWaitMs);
     QCOMPARE(shown(freshSpy).last(), QStringLiteral("01000000010000" "3f00"));
 }
 
@@ -135,7 +139,7 @@ void TestExternalDisplay::measuringStateLatch()
     // again are one kind and reset once; an unknown state forgets the latch.
     for (int state : { 3, 3, 2, 1, 2, 3, 0, 3, 7, 2 })
         display.onMeassuringStateChange_slot(Training::TMeassuringState(state));
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 5, kStateWaitMs);
     QCOMPARE(shown(spy), (QStringList { zero, reset, zero, zero, reset }));
 }
 
@@ -155,7 +159,7 @@ void TestExternalDisplay::settingsChangeResetsWithNewBacklight()
     display.onSystemPreferenciesUpdate_slot();
     QCOMPARE(display.backlight(), quint8(0x8C));
     display.onStopMeassurement_slot(0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 3, kStateWaitMs);
     QCOMPARE(shown(spy), (QStringList { "02010101010101" "003f", "02010101010101" "008c", "01000000000000" "3f8c" }));
 }
 

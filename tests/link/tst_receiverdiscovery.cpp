@@ -16,6 +16,10 @@
 
 namespace {
 
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 TReceiverPort port(const QString& name, const QString& serial, const QString& manufacturer, quint16 vendor)
 {
     TReceiverPort p;
@@ -176,7 +180,7 @@ void TestReceiverDiscovery::watcherAsksOnlyForTheWatchedPort()
 
     // The watched port vanishes: named once, then nothing is watched any more.
     presence->present.remove("/dev/ttyUSB0");
-    QVERIFY(removed.wait(2000));
+    QVERIFY(removed.wait(kStateWaitMs));
     QCOMPARE(removed.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB0"));
     QVERIFY(!watcher.isActive());
     presence->asked.clear();

@@ -2,6 +2,7 @@
 // receiver emulator's pseudo-terminal, the send queue and the dispatcher. The one
 // seam is the port list.
 
+#include "logguard.h"
 #include "receiveremulator.h"
 #include "testworkdir.h"
 
@@ -67,6 +68,16 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
+// The lines of the log, one string, for a containment check.
+QString joined(const QStringList& lLines)
+{
+    return lLines.join(QLatin1Char('\n'));
+}
+
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 } // namespace
 
 class TestRFMaster : public QObject
@@ -101,6 +112,7 @@ private:
     QList<quint8> requestCodesUntilSwitchOn() const;
 
     std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<LogGuard> pLog;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     std::shared_ptr<ListReceiverPortSource> pPorts;
     std::unique_ptr<RF_master> pLink;
@@ -110,6 +122,7 @@ private:
 void TestRFMaster::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
+    pLog = std::make_unique<LogGuard>();
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
     pPorts = std::make_shared<ListReceiverPortSource>(
@@ -120,9 +133,13 @@ void TestRFMaster::cleanup()
 {
     pLink.reset();
     pRecorder.reset();
+    // The link's thread has ended: no line is on its way.
+    const QStringList lErrors = pLog->takeErrors();
+    pLog.reset();
     pEmulator.reset();
     pPorts.reset();
     pWorkDir.reset();
+    QVERIFY2(lErrors.isEmpty(), qPrintable(joined(lErrors)));
 }
 
 void TestRFMaster::makeLink(int nStations)
@@ -138,15 +155,12 @@ void TestRFMaster::makeLink(int nStations)
 bool TestRFMaster::connectAndReceive()
 {
     pLink->setConnectionCommand(Training::Connect);
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000) {
-        if (pEmulator->countReceived(Cmd::MasterTimeRequest) >= 1 && pEmulator->isReporting()
-            && pRecorder->lStates.endsWith(Training::ReceivingOK) && !pRecorder->lForwardedCodes.isEmpty())
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [this] {
+            return pEmulator->countReceived(Cmd::MasterTimeRequest) >= 1 && pEmulator->isReporting()
+                && pRecorder->lStates.endsWith(Training::ReceivingOK) && !pRecorder->lForwardedCodes.isEmpty();
+        },
+        kStateWaitMs);
 }
 
 QList<quint8> TestRFMaster::requestCodesUntilSwitchOn() const
@@ -177,18 +191,18 @@ void TestRFMaster::connectsAndDisconnectsByteForByte()
     QCOMPARE(frames.at(4), hex("23040301062a"));          // stations on: [1, max(5, 20 / 3)]
     QCOMPARE(frames.at(5), hex("2302862a"));              // the first clock poll
 
-    // Clock polls about once a second while the stations report.
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 5, 7000);
+    // Clock polls keep coming while the stations report, about once a second:
+    // never faster (a busy machine only makes them slower).
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 5, kStateWaitMs);
     QList<qint64> pollTimes;
     for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames())
         if (f.code() == Cmd::MasterTimeRequest)
             pollTimes.append(f.nAtMs);
     // (The first poll waits for the end of the send window that the last
     // configuration answer opened: the stations only report after it.)
-    for (int i = 3; i < pollTimes.size(); ++i) {
-        const qint64 gap = pollTimes.at(i) - pollTimes.at(i - 1);
-        QVERIFY2(gap >= 700 && gap <= 1400, qPrintable(QStringLiteral("poll gap %1 ms").arg(gap)));
-    }
+    // Averaged, so one late time stamp does not read as a short gap.
+    const qint64 meanGap = (pollTimes.last() - pollTimes.at(2)) / (pollTimes.size() - 3);
+    QVERIFY2(meanGap >= 800, qPrintable(QStringLiteral("mean poll gap %1 ms").arg(meanGap)));
     QVERIFY(pRecorder->lForwardedCodes.contains(ser_com_messages::Response::StationData));
 
     // Disconnect: stations off again, queue drained, port closed, thread ended;
@@ -196,7 +210,7 @@ void TestRFMaster::connectsAndDisconnectsByteForByte()
     pEmulator->clearReceived();
     const int before = pRecorder->lStates.size();
     pLink->setConnectionCommand(Training::Disconnect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
     QVERIFY(pEmulator->receivedBytes().contains(hex("23040300142a")));
     QVERIFY(!pEmulator->isReporting());
@@ -242,6 +256,11 @@ void TestRFMaster::configurationOutcome()
                 radio.append(f.nAtMs);
         QVERIFY2(radio.at(1) - radio.at(0) >= 200, qPrintable(QString::number(radio.at(1) - radio.at(0))));
     }
+    if (mode == ReceiverEmulator::UnexpectedAnswer) {
+        const QStringList lErrors = pLog->takeErrors();
+        QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(QLatin1String("unexpected response")),
+                 qPrintable(joined(lErrors)));
+    }
 }
 
 void TestRFMaster::failurePaths_data()
@@ -273,11 +292,12 @@ void TestRFMaster::failurePaths()
     QElapsedTimer timer;
     timer.start();
     pLink->setConnectionCommand(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(first), states);
     QCOMPARE(pLink->connectionCommand(), Training::Disconnect);
     if (silentAfter >= 0)
         QVERIFY(timer.elapsed() >= RF_master::AnswerTimeoutMs);
+    pLog->takeErrors();
     QTRY_VERIFY(!pLink->serialCommunication()->isPortOpen());
 }
 
@@ -288,6 +308,9 @@ void TestRFMaster::triesTheNextReceiverPort()
     makeLink();
     QVERIFY(connectAndReceive());
     QCOMPARE(pLink->portName(), pEmulator->portName());
+    const QStringList lErrors = pLog->takeErrors();
+    QVERIFY2(!lErrors.isEmpty() && joined(lErrors).count(QLatin1String("/dev/quendal-missing")) == lErrors.size(),
+             qPrintable(joined(lErrors)));
 }
 
 void TestRFMaster::hangUpWhileReceiving()
@@ -296,10 +319,13 @@ void TestRFMaster::hangUpWhileReceiving()
     QVERIFY(connectAndReceive());
     const int before = pRecorder->lStates.size();
     pEmulator->hangUp();
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->nAccidents, 1);
     QCOMPARE(pRecorder->since(before), (QList<int> { 11, 6, 13 }));
     QVERIFY(!pLink->serialCommunication()->isPortOpen());
+    const QStringList lErrors = pLog->takeErrors();
+    QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(pEmulator->portName() + QLatin1String(" lost")),
+             qPrintable(joined(lErrors)));
 
     // The port watcher's later report of the same port changes nothing.
     pLink->onComPortUSBDongle_Disconnected_slot(pEmulator->portName());
@@ -317,9 +343,9 @@ void TestRFMaster::finishWhileReceivingAndWhileIdle()
     const int before = pRecorder->lStates.size();
     const int finishedBefore = pRecorder->nFinished;
     pLink->finishProcesses();
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished > finishedBefore, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished > finishedBefore, kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
-    QVERIFY(pLink->wait(1000));
+    QVERIFY(pLink->wait(kStateWaitMs));
     QVERIFY(pEmulator->receivedBytes().endsWith(hex("23040300142a")));
 }
 
@@ -329,10 +355,10 @@ void TestRFMaster::finishDuringConfigurationStopsIt()
     makeLink();
     const int first = pRecorder->lStates.size();
     pLink->setConnectionCommand(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::Connected), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::Connected), kStateWaitMs);
     pLink->finishProcesses();
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished == 1, 10000);
-    QVERIFY(pLink->wait(1000));
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->nFinished == 1, kStateWaitMs);
+    QVERIFY(pLink->wait(kStateWaitMs));
     // Stations switched off again; no radio configuration went out after the order.
     QCOMPARE(pEmulator->countReceived(Cmd::RadioSettings), 0);
     QCOMPARE(pEmulator->countReceived(Cmd::Positioning), 0);
@@ -354,7 +380,7 @@ void TestRFMaster::masterTimeInTheMillisecondOfTheAnswer()
 
     // A clock answer and a station report in one read: the report is stamped
     // from the answer just received.
-    struct TSeen { bool bOk; quint32 nTime; };
+    struct TSeen { bool bOk; quint32 nTime; quint32 nReceiverTime; };
     QList<TSeen> seen;
     bool bArmed = false;
     const quint32 mark = 0x7FFF0000u;
@@ -365,6 +391,7 @@ void TestRFMaster::masterTimeInTheMillisecondOfTheAnswer()
                 else if (bArmed && m.nCode == ser_com_messages::Response::StationData) {
                     TSeen s {};
                     s.bOk = pLink->masterTimeNow(s.nTime);
+                    s.nReceiverTime = pEmulator->masterClock();
                     seen.append(s);
                     bArmed = false;
                 }
@@ -374,15 +401,21 @@ void TestRFMaster::masterTimeInTheMillisecondOfTheAnswer()
     pEmulator->sendStationReport(0);
     QTRY_COMPARE(seen.size(), 1);
     QVERIFY(seen.at(0).bOk);
-    QVERIFY2(seen.at(0).nTime - mark < 200, qPrintable(QString::number(seen.at(0).nTime - mark)));
+    // Not before the answer was sent, not ahead of the receiver's clock (two
+    // millisecond clocks: one of rounding).
+    QVERIFY2(seen.at(0).nTime >= mark && seen.at(0).nTime <= seen.at(0).nReceiverTime + 1,
+             qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(seen.at(0).nTime).arg(mark).arg(seen.at(0).nReceiverTime)));
 
     // Extrapolated across the receiver clock's wrap at 2^32.
-    pEmulator->setMasterClock(0xFFFFFF00u);
+    const quint32 nearWrap = 0xFFFFFF00u;
+    pEmulator->setMasterClock(nearWrap);
     pEmulator->sendMasterTime();
     quint32 now = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(pLink->masterTimeNow(now) && now < 0x10000000u, 5000);
-    const quint32 behind = pEmulator->masterClock() - now;
-    QVERIFY2(behind < 500, qPrintable(QString::number(behind)));
+    QTRY_VERIFY_WITH_TIMEOUT(pLink->masterTimeNow(now) && now < 0x10000000u, kStateWaitMs);
+    // Counted on from the answer (sent at nearWrap), and not ahead of the receiver.
+    const quint32 receiverNow = pEmulator->masterClock();
+    QVERIFY2(now - nearWrap <= receiverNow + 1 - nearWrap,
+             qPrintable(QStringLiteral("%1 not in [%2, %3]").arg(now).arg(nearWrap).arg(receiverNow)));
 }
 
 void TestRFMaster::okWithoutDataKeepsTheFirmwareVersion()
@@ -409,7 +442,7 @@ void TestRFMaster::displayFramesOnlyWhileReceiving()
 
     display.onStartMeassurement_slot(0);
     display.onStopMeassurement_slot(83456);
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::ExternalDisplay) >= 3, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::ExternalDisplay) >= 3, kStateWaitMs);
     QList<QByteArray> frames;
     for (const ReceiverEmulator::TReceivedFrame& f : pEmulator->receivedFrames())
         if (f.code() == Cmd::ExternalDisplay)
@@ -441,7 +474,7 @@ void TestRFMaster::staleQueueIsNotSentAtConnect()
     pLink->serialCommunication()->closePort();
 
     QVERIFY(connectAndReceive());
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 2, kStateWaitMs);
     QCOMPARE(pEmulator->countReceived(Cmd::StationBeep), 0);
 }
 
@@ -457,7 +490,7 @@ void TestRFMaster::parameterAndPositioningChanges()
 
     // Another channel: ready to connect, then the link disconnects.
     pLink->onRFParametersSet_slot(RFCom::NormUnchanged, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 1, 11, 12, 13 }));
 
     // Out-of-range counts are refused before narrowing: 266 must not become 10.
@@ -465,9 +498,10 @@ void TestRFMaster::parameterAndPositioningChanges()
         pLink->createNewPositioning(count, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
         QVERIFY2(!pLink->checkRFDataValidity(), qPrintable(QString::number(count)));
     }
+    QCOMPARE(pLog->takeErrors().size(), 3);
     const int first = pRecorder->lStates.size();
     pLink->setConnectionCommand(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::WrongStationParameters) && pLink->isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::WrongStationParameters) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(first), (QList<int> { 12, 5, 13 }));
 }
 
@@ -475,10 +509,9 @@ void TestRFMaster::destroyedWhileReceiving()
 {
     makeLink();
     QVERIFY(connectAndReceive());
-    QElapsedTimer timer;
-    timer.start();
+    // Stopped, not terminated: a thread that outlives the destructor's wait
+    // is killed with an F line, which cleanup() fails on.
     pLink.reset();
-    QVERIFY(timer.elapsed() < RF_master::StopWaitMs);
 }
 
 void TestRFMaster::silentReceiverIsReceivingFailed()

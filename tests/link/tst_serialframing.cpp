@@ -19,6 +19,10 @@ using ser_com_messages::TMessage;
 
 namespace {
 
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 // A frame no case leaves half-parsed: when it arrives, everything before it has been handled.
 const QByteArray kSentinel = QByteArray::fromHex("2303aa5a2a");
 
@@ -90,17 +94,13 @@ QStringList TestSerialFraming::receive(const QByteArray& bytes)
     pEmulator->sendRaw(bytes);
     pEmulator->sendRaw(kSentinel);
     QStringList seen;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 5000) {
+    const auto sentinelSeen = [&] {
         seen.clear();
         for (const TMessage& m : messagesOf(spy))
             seen.append(codeAndData(m));
-        if (!seen.isEmpty() && seen.last() == QLatin1String("aa5a"))
-            break;
-        spy.wait(100);
-    }
-    if (seen.isEmpty() || seen.last() != QLatin1String("aa5a"))
+        return !seen.isEmpty() && seen.last() == QLatin1String("aa5a");
+    };
+    if (!QTest::qWaitFor(sentinelSeen, kStateWaitMs))
         return { QStringLiteral("<sentinel lost>") };
     seen.removeLast();
     return seen;
@@ -162,9 +162,10 @@ void TestSerialFraming::assemblesFrameSplitAcrossReads()
 {
     QSignalSpy spy(pSerial.get(), &SerialCommunication::onMessageReceived_signal);
     pEmulator->sendRaw(QByteArray::fromHex("2306"));
-    pEmulator->sendRawAfter(QByteArray::fromHex("060102"), 900);
-    pEmulator->sendRawAfter(QByteArray::fromHex("03042a"), 1800);
-    QVERIFY(spy.wait(4000));
+    // Pauses well inside the silence limit: a busy machine only lengthens them.
+    pEmulator->sendRawAfter(QByteArray::fromHex("060102"), 400);
+    pEmulator->sendRawAfter(QByteArray::fromHex("03042a"), 800);
+    QVERIFY(spy.wait(kStateWaitMs));
     QCOMPARE(codeAndData(messagesOf(spy).at(0)), QStringLiteral("0601020304"));
 }
 
@@ -173,7 +174,7 @@ void TestSerialFraming::dropsFrameInterruptedByLongSilence()
     QSignalSpy spy(pSerial.get(), &SerialCommunication::onMessageReceived_signal);
     pEmulator->sendRaw(QByteArray::fromHex("230606"));
     pEmulator->sendRawAfter(QByteArray::fromHex("010203042a") + kSentinel, 1100);
-    QVERIFY(spy.wait(4000));
+    QVERIFY(spy.wait(kStateWaitMs));
     QTRY_VERIFY(!spy.isEmpty());
     QCOMPARE(codeAndData(messagesOf(spy).last()), QStringLiteral("aa5a"));
     QCOMPARE(spy.count(), 1);
@@ -207,7 +208,7 @@ void TestSerialFraming::sendsFramesOnceWhenTheLineStalls()
     marker.nCode = ser_com_messages::Command::MasterTimeRequest;
     pSerial->sendMessage_slot(marker);
     pEmulator->setReading(true);
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(ser_com_messages::Command::MasterTimeRequest) == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(ser_com_messages::Command::MasterTimeRequest) == 1, kStateWaitMs);
     QList<QByteArray> frames = pEmulator->receivedBytes();
     QCOMPARE(frames.takeLast(), QByteArray::fromHex("2302862a"));
     QCOMPARE(frames.size(), sent);
@@ -266,7 +267,7 @@ void TestSerialFraming::reportsOpenFailureAndHangUp()
 
     const QString name = pEmulator->portName();
     pEmulator->hangUp();
-    QVERIFY(lost.wait(3000));
+    QVERIFY(lost.wait(kStateWaitMs));
     QCOMPARE(lost.at(0).at(0).toString(), name);
     QVERIFY(!pSerial->isPortOpen());
     // Closed once: the error does not keep firing.

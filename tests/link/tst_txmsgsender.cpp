@@ -10,6 +10,10 @@ using ser_com_messages::TMessage;
 
 namespace {
 
+// A ceiling for waits on a state, never a pace: each wait ends as soon as its
+// state holds, so only a failing test spends it.
+constexpr int kStateWaitMs = 20000;
+
 TMessage beep(int n)
 {
     TMessage m;
@@ -122,7 +126,7 @@ void TestTxMsgSender::drainsInBatchesOfFive()
     for (int frame = 0; frame < 3; ++frame) {
         const int before = sent.count();
         sender.onMessageReceived_slot();
-        QTRY_VERIFY_WITH_TIMEOUT((sender.onCycleRefresh_slot(0), sent.count() > before), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT((sender.onCycleRefresh_slot(0), sent.count() > before), kStateWaitMs);
         sender.onCycleRefresh_slot(0);  // the window is closed again: nothing more
         batches.append(sent.count() - before);
     }

@@ -9,4 +9,4 @@ target_compile_definitions(tst_report PRIVATE QUENDAL_REPORT_OUT="${QUENDAL_REPO
 set_tests_properties(tst_report PROPERTIES FIXTURES_SETUP report_workbooks)
 add_test(NAME tst_report_openpyxl
          COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/check_report.py ${QUENDAL_REPORT_OUT})
-set_tests_properties(tst_report_openpyxl PROPERTIES FIXTURES_REQUIRED report_workbooks TIMEOUT 120)
+set_tests_properties(tst_report_openpyxl PROPERTIES FIXTURES_REQUIRED report_workbooks TIMEOUT 90)

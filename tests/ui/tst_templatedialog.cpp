@@ -1,5 +1,6 @@
 #include "applicationstatehandler.h"
 #include "mainwindow.h"
+#include "logguard.h"
 #include "messageboxanswerer.h"
 #include "picture.h"
 #include "servicesfixture.h"
@@ -110,6 +111,7 @@ private:
     void selectRow(int row) { tree()->setCurrentItem(tree()->topLevelItem(row)); }
 
     std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<LogGuard> pLog;
     std::unique_ptr<servicesfixture::OwnedServices> pServices;
     std::unique_ptr<MainWindow> pWindow;
     std::unique_ptr<QSignalSpy> pApplied;
@@ -126,6 +128,7 @@ void TestTemplateDialog::initTestCase()
 void TestTemplateDialog::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
+    pLog = std::make_unique<LogGuard>();
     pServices = std::make_unique<servicesfixture::OwnedServices>();
     QVERIFY(QDir().mkpath(templatesDir()));
     QVERIFY(QDir().mkpath(pServices->pPreferences->picturesDir()));
@@ -145,7 +148,10 @@ void TestTemplateDialog::cleanup()
     pApplied.reset();
     pWindow.reset();
     pServices.reset();
+    const QStringList lErrors = pLog->takeErrors();
+    pLog.reset();
     pWorkDir.reset();
+    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::fileNames_data()
@@ -248,6 +254,8 @@ void TestTemplateDialog::failedWriteIsReported()
     QVERIFY(pAnswerer->seen().at(1).startsWith(QStringLiteral("Save template|Template Dash could not be written")));
     // Not cleared: nothing was saved.
     QVERIFY(pServices->pState->isEdit());
+    QStringList lLog;
+    QVERIFY2(pLog->takeExpected({QStringLiteral("cannot open data/templates/Dash.tmpl for writing")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::listSortedWithoutApplyingSettings()
@@ -272,6 +280,8 @@ void TestTemplateDialog::listSortedWithoutApplyingSettings()
     dialog()->loadButton()->click();
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Yards 40"));
     QVERIFY(!pServices->pPreferences->isMetric());
+    QStringList lLog;
+    QVERIFY2(pLog->takeExpected({QStringLiteral("/templates/e.tmpl: error")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::loadFillsAndClosesTheDialog()
@@ -320,6 +330,8 @@ void TestTemplateDialog::loadOfAVanishedFileChangesNothing()
     QVERIFY(dialog()->isVisible());
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Mine"));
     QCOMPARE(editor()->templateParams().nrOfRuns, 3);
+    QStringList lLog;
+    QVERIFY2(pLog->takeExpected({QStringLiteral("Alpha.tmpl: No such file")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::deleteAsks()
@@ -405,6 +417,8 @@ void TestTemplateDialog::noteAndPicture()
     QCOMPARE(noteDialog.noteText(), QStringLiteral("Text"));
     QCOMPARE(noteDialog.picture()->fileName(), t.pictureFullPath());
     QVERIFY(!noteDialog.picture()->isChanged());
+    QStringList lLog;
+    QVERIFY2(pLog->takeExpected({QStringLiteral("cannot read picture")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::pictureBoxRecordsTheChoice()
@@ -429,8 +443,7 @@ void TestTemplateDialog::pictureBoxRecordsTheChoice()
     QVERIFY(!box.isChanged());
 
     onNextModal<QFileDialog>([chosen](QFileDialog* pDialog) {
-        pDialog->selectFile(chosen);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, chosen);
     });
     upload.click();
     QCOMPARE(QFileInfo(box.fileName()).canonicalFilePath(), QFileInfo(chosen).canonicalFilePath());

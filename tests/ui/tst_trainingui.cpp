@@ -4,6 +4,7 @@
 
 #include "../admin/selectionfixture.h"
 #include "grouppersondialog.h"
+#include "logguard.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "playersselector_tree.h"
@@ -110,6 +111,7 @@ private:
     void choosePersons(const QString& sTemplateName);
 
     std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<LogGuard> pLog;
     TrainingHandler* pHandler = nullptr;
     MainWindow* pWindow = nullptr;
 };
@@ -124,6 +126,7 @@ void TestTrainingUI::initTestCase()
 void TestTrainingUI::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
+    pLog = std::make_unique<LogGuard>();
     QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
     QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
     ApplicationStateHandler* pState = ApplicationStateHandler::instance();
@@ -165,7 +168,10 @@ void TestTrainingUI::cleanup()
     delete pHandler;
     pHandler = nullptr;
     servicesfixture::deleteServices();
+    const QStringList lErrors = pLog->takeErrors();
+    pLog.reset();
     pWorkDir.reset();
+    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestTrainingUI::choosePersons(const QString& sTemplateName)
@@ -241,8 +247,7 @@ void TestTrainingUI::openKeepsAnExistingName()
     QVERIFY(writeFileBytes(pWorkDir->filePath("abc.TRN"), "<Training/>"));
     QSignalSpy opened(commands(), &TrainingUI::onOpenTrainingFromFile_signal);
     onNextModal<QFileDialog>([this](QFileDialog* pDialog) {
-        pDialog->selectFile(pWorkDir->filePath("abc.TRN"));
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, pWorkDir->filePath("abc.TRN"));
     });
     QVERIFY(commands()->openTrainingFile());
     QCOMPARE(opened.count(), 1);
@@ -299,8 +304,7 @@ void TestTrainingUI::openReports()
     QString sStartDir;
     onNextModal<QFileDialog>([&](QFileDialog* pDialog) {
         sStartDir = pDialog->directory().absolutePath();
-        pDialog->selectFile(sReport);
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, sReport);
     });
     commands()->onActionOpenReports_click_slot();
     QCOMPARE(sStartDir, QDir(SystemPreferencies::instance()->exportDir()).absolutePath());
@@ -355,8 +359,7 @@ void TestTrainingUI::exportProposal()
     QString sOffered;
     onNextModal<QFileDialog>([&sOffered, this](QFileDialog* pDialog) {
         sOffered = pDialog->selectedFiles().value(0);
-        pDialog->selectFile(pWorkDir->filePath("mine"));
-        QMetaObject::invokeMethod(pDialog, "accept");
+        chooseFile(pDialog, pWorkDir->filePath("mine"));
     });
     commands()->onActionExportToXLS_click_slot();
     QCOMPARE(QFileInfo(sOffered).fileName(), QStringLiteral("Club-Flying 30-2024_05_17_09_30.xlsx"));
