@@ -541,6 +541,11 @@ void TestRFMaster::silentReceiverIsReceivingFailed()
     // Answered polls keep it there.
     QTest::qWait(3 * RF_master::PollIntervalMs + 500);
     QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
+
+    // The silence is logged once, as an error.
+    const QStringList lErrors = pLog->takeErrors();
+    QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(QLatin1String("polls unanswered")),
+             qPrintable(joined(lErrors)));
 }
 
 void TestRFMaster::watchesItsOpenPortAndScansOnConnect()
