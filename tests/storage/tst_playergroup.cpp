@@ -184,6 +184,24 @@ private slots:
         QCOMPARE(root.allGroupIds(), treeIds);
         QCOMPARE(log.lines('F').size(), failureLines);
     }
+
+    // A groups file nested 20,000 levels once crashed every start.
+    void deepGroupsFileIsAFailedLoad()
+    {
+        TestWorkDir dir;
+        LogCapture log;
+        QByteArray bytes("<?xml version=\"1.0\"?>\n<Group id=\"0\" name=\"x\">");
+        for (int i = 0; i < 10000; ++i)
+            bytes += "<SubGroups><SubGroup id=\"" + QByteArray::number(i + 1) + "\" name=\"g\">";
+        for (int i = 0; i < 10000; ++i)
+            bytes += "</SubGroup></SubGroups>";
+        bytes += "</Group>\n";
+        QVERIFY(writeFileBytes(QStringLiteral("groups.grp"), bytes));
+        PlayerGroup root(QString(), nullptr, 0);
+        QCOMPARE(root.loadGroupsFile(QStringLiteral("groups.grp")), Status::Failure);
+        QVERIFY(root.pChildren.isEmpty());
+        QCOMPARE(log.lines('F').size(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlayerGroup)
