@@ -156,6 +156,8 @@ private slots:
         QTest::newRow("not XML leaves the tree empty")
             << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1;
         QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1;
+        QTest::newRow("another document element is not a groups file")
+            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1;
     }
 
     void readingSurvivesBadContent()
