@@ -73,7 +73,9 @@ bool read(const QString& path, QDomDocument& document)
         return false;
     }
     const QByteArray bytes = file.readAll();
-    if (elementDepth(bytes) > kMaxReadDepth) {
+    // Every element starts with a '<' byte (in UTF-8 and UTF-16 alike): a file
+    // with few of them, such as a person file, needs no depth pass.
+    if (bytes.count('<') > kMaxReadDepth && elementDepth(bytes) > kMaxReadDepth) {
         SYSLOG('F', "XmlFile: refused %s: elements nested deeper than %d levels", qUtf8Printable(path),
                kMaxReadDepth);
         return false;
