@@ -67,16 +67,18 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
     const int sizes[] = {10000, 20000, 40000, 80000};
 
-    std::printf("EventsGroup::readXml of one group, best of %d rounds\n", rounds);
-    std::printf("  %8s %12s %12s %10s %14s\n", "events", "read ms", "floor ms", "read/floor", "time vs 10k");
+    std::printf("EventsGroup::readXml of one group, best of %d rounds; own = read - floor (ordering, merging, edges)\n",
+                rounds);
+    std::printf("  %8s %10s %10s %10s %11s   %-34s\n", "events", "read ms", "floor ms", "own ms", "read/floor",
+                "growth vs 10k: read / floor / own");
     double first = 0;
     double firstFloor = 0;
+    double firstOwn = 0;
     bool ok = true;
     for (int n : sizes) {
         QDomDocument doc;
         const QDomElement group = buildGroup(doc, n);
         std::vector<double> readMs, floorMs;
-        int kept = 0;
         for (int r = 0; r < rounds; ++r) {
             std::vector<TSensorEvent> plain;
             QElapsedTimer timer;
@@ -88,16 +90,17 @@ int main(int argc, char** argv)
             timer.restart();
             ok = ok && read.readXml(group) == Status::Success;
             readMs.push_back(bench::msSince(timer));
-            kept = read.eventCount();
         }
         const double best = bench::summarize(readMs).best;
         const double floor = bench::summarize(floorMs).best;
+        const double own = std::max(best - floor, 0.001);
         if (first == 0) {
             first = best;
             firstFloor = floor;
+            firstOwn = own;
         }
-        std::printf("  %8d %12.1f %12.1f %9.1fx %7.1fx (floor %.1fx, goal <= ~%dx)   %d kept\n", n, best, floor,
-                    floor > 0 ? best / floor : 0.0, best / first, floor / firstFloor, n / sizes[0], kept);
+        std::printf("  %8d %10.1f %10.1f %10.1f %10.1fx   %5.1fx / %5.1fx / %5.1fx (goal <= ~%dx)\n", n, best, floor,
+                    own, best / floor, best / first, floor / firstFloor, own / firstOwn, n / sizes[0]);
     }
     return ok ? 0 : 1;
 }

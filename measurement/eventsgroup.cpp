@@ -7,7 +7,6 @@
 #include <QDomElement>
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -174,26 +173,33 @@ static QList<TSensorEvent> mergeInStartOrder(std::vector<TSensorEvent> vEvents)
                      [](const TSensorEvent& a, const TSensorEvent& b) { return a.StartTime < b.StartTime; });
     std::vector<TSensorEvent> vKept;
     vKept.reserve(vEvents.size());
-    std::unordered_map<quint32, std::set<size_t>> mEnds; // end time -> positions in vKept
+    // End time -> positions in vKept, ascending; mostly one position each.
+    std::unordered_map<quint32, std::vector<size_t>> mEnds;
+    mEnds.reserve(vEvents.size());
+    const auto indexEnd = [&](size_t i) {
+        std::vector<size_t>& positions = mEnds[vKept[i].endTime()];
+        positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+    };
     const auto setDuration = [&](size_t i, quint32 nDuration) {
         auto it = mEnds.find(vKept[i].endTime());
-        it->second.erase(i);
-        if (it->second.empty())
+        std::vector<size_t>& positions = it->second;
+        positions.erase(std::lower_bound(positions.begin(), positions.end(), i));
+        if (positions.empty())
             mEnds.erase(it);
         vKept[i].Duration = nDuration;
-        mEnds[vKept[i].endTime()].insert(i);
+        indexEnd(i);
     };
     for (const TSensorEvent& e : vEvents) {
         // Every kept event starts at or before e; only the last can start with it.
         size_t nTarget = vKept.size();
         const auto ends = mEnds.find(e.StartTime);
         if (ends != mEnds.end())
-            nTarget = *ends->second.begin();
+            nTarget = ends->second.front();
         if (!vKept.empty() && vKept.back().StartTime == e.StartTime)
             nTarget = std::min(nTarget, vKept.size() - 1);
         if (nTarget == vKept.size()) {
             vKept.push_back(e);
-            mEnds[e.endTime()].insert(nTarget);
+            indexEnd(nTarget);
         } else if (vKept[nTarget].StartTime == e.StartTime) {
             setDuration(nTarget, e.Duration);
         } else {
