@@ -38,6 +38,7 @@
 
 #include <QCoreApplication>
 #include <QMetaType>
+#include <QSignalBlocker>
 
 ApplicationHandler::ApplicationHandler(QObject* parent)
     : QObject(parent)
@@ -233,8 +234,15 @@ int ApplicationHandler::initialize()
 {
     // Load results are not examined: each service logs its own failures and
     // keeps its defaults or what it could read.
-    pPlayersDatabase->load();
-    pRFIDManager->load();
+    {
+        // Each load announces its own refresh, and the selection tree would be
+        // built once per announcement: it is built once, from both, below.
+        const QSignalBlocker persons(pPlayersDatabase);
+        const QSignalBlocker tags(pRFIDManager);
+        pPlayersDatabase->load();
+        pRFIDManager->load();
+    }
+    pMainWindow->playersSelector()->onRefresh_slot();
     pTrainingHandler->initialize();
     pMainWindow->init();
     pAppStateHandler->reset();

@@ -6,6 +6,10 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 EventsGroup::EventsGroup() = default;
 
 EventsGroup::EventsGroup(quint32 nId) : nID(nId) {}
@@ -158,36 +162,98 @@ int EventsGroup::writeXml(QDomDocument& oDoc, QDomNode& oParent) const
     return Status::Success;
 }
 
+// The events of a file, merged as addEvent would merge them one by one in
+// start order, in one pass: an event starting where a kept one starts replaces
+// its duration; one starting where a kept one ends (the first such in start
+// order) extends it; any other is appended. Kept ends are indexed so no pass
+// searches the list.
+static QList<TSensorEvent> mergeInStartOrder(std::vector<TSensorEvent> vEvents)
+{
+    std::stable_sort(vEvents.begin(), vEvents.end(),
+                     [](const TSensorEvent& a, const TSensorEvent& b) { return a.StartTime < b.StartTime; });
+    std::vector<TSensorEvent> vKept;
+    vKept.reserve(vEvents.size());
+    // End time -> positions in vKept, ascending; mostly one position each.
+    std::unordered_map<quint32, std::vector<size_t>> mEnds;
+    mEnds.reserve(vEvents.size());
+    const auto indexEnd = [&](size_t i) {
+        std::vector<size_t>& positions = mEnds[vKept[i].endTime()];
+        positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+    };
+    const auto setDuration = [&](size_t i, quint32 nDuration) {
+        auto it = mEnds.find(vKept[i].endTime());
+        std::vector<size_t>& positions = it->second;
+        positions.erase(std::lower_bound(positions.begin(), positions.end(), i));
+        if (positions.empty())
+            mEnds.erase(it);
+        vKept[i].Duration = nDuration;
+        indexEnd(i);
+    };
+    for (const TSensorEvent& e : vEvents) {
+        // Every kept event starts at or before e; only the last can start with it.
+        size_t nTarget = vKept.size();
+        const auto ends = mEnds.find(e.StartTime);
+        if (ends != mEnds.end())
+            nTarget = ends->second.front();
+        if (!vKept.empty() && vKept.back().StartTime == e.StartTime)
+            nTarget = std::min(nTarget, vKept.size() - 1);
+        if (nTarget == vKept.size()) {
+            vKept.push_back(e);
+            indexEnd(nTarget);
+        } else if (vKept[nTarget].StartTime == e.StartTime) {
+            setDuration(nTarget, e.Duration);
+        } else {
+            setDuration(nTarget, vKept[nTarget].Duration + e.Duration);
+        }
+    }
+    QList<TSensorEvent> lResult;
+    lResult.reserve(static_cast<int>(vKept.size()));
+    for (const TSensorEvent& e : vKept)
+        lResult.append(e);
+    return lResult;
+}
+
 int EventsGroup::readXml(const QDomNode& oNode)
 {
     if (oNode.isNull() || !oNode.hasChildNodes())
         return Status::Failure;
     clear();
-    bool bOk = false;
-    for (QDomElement oChild = oNode.firstChildElement(); !oChild.isNull(); oChild = oChild.nextSiblingElement()) {
-        const QString sName = oChild.tagName();
-        if (sName == "Details") {
-            const quint32 nId = oChild.attribute("ID").toUInt(&bOk, 10);
-            if (!bOk)
-                return Status::Failure;
-            nID = nId;
-            const int nFinished = oChild.attribute("Finished").toInt(&bOk, 10);
-            if (!bOk)
-                return Status::Failure;
-            bFinished = nFinished != 0;
-        } else if (sName == "Events") {
-            for (QDomElement oEvent = oChild.firstChildElement(); !oEvent.isNull(); oEvent = oEvent.nextSiblingElement()) {
-                const quint32 nStart = oEvent.attribute("StartTime").toUInt(&bOk, 10);
+    // Read whole, then ordered and merged once: adding one by one costs a
+    // search and an edge pass per event. A failed read keeps the events read
+    // before the fault, as adding them one by one did.
+    std::vector<TSensorEvent> vRead;
+    const auto readElements = [&]() -> int {
+        bool bOk = false;
+        for (QDomElement oChild = oNode.firstChildElement(); !oChild.isNull(); oChild = oChild.nextSiblingElement()) {
+            const QString sName = oChild.tagName();
+            if (sName == "Details") {
+                const quint32 nId = oChild.attribute("ID").toUInt(&bOk, 10);
                 if (!bOk)
                     return Status::Failure;
-                const quint32 nDuration = oEvent.attribute("Duration").toUInt(&bOk, 10);
+                nID = nId;
+                const int nFinished = oChild.attribute("Finished").toInt(&bOk, 10);
                 if (!bOk)
                     return Status::Failure;
-                addEvent(TSensorEvent(nStart, nDuration));
+                bFinished = nFinished != 0;
+            } else if (sName == "Events") {
+                for (QDomElement oEvent = oChild.firstChildElement(); !oEvent.isNull();
+                     oEvent = oEvent.nextSiblingElement()) {
+                    const quint32 nStart = oEvent.attribute("StartTime").toUInt(&bOk, 10);
+                    if (!bOk)
+                        return Status::Failure;
+                    const quint32 nDuration = oEvent.attribute("Duration").toUInt(&bOk, 10);
+                    if (!bOk)
+                        return Status::Failure;
+                    vRead.emplace_back(nStart, nDuration);
+                }
             }
         }
-    }
-    return Status::Success;
+        return Status::Success;
+    };
+    const int nResult = readElements();
+    lEvents = mergeInStartOrder(std::move(vRead));
+    updateEdges();
+    return nResult;
 }
 
 bool isUsableGroup(const EventsGroup* pGroup)

@@ -291,6 +291,14 @@ int PlayerGroup::writeXml(QDomDocument& doc, QDomElement& element) const
 
 int PlayerGroup::readXml(const QDomElement& element)
 {
+    // Another document (a person file, a template) copied over the groups file
+    // holds no groups: read as one, it would look like a tree whose groups were
+    // all removed.
+    if (!pParent && element.tagName() != kGroupElement) {
+        SYSLOG_FUNC('F', "the document element is <%s>, not <%s>: not a groups file",
+                    qUtf8Printable(element.tagName()), qUtf8Printable(kGroupElement));
+        return Status::Failure;
+    }
     // The root is fixed; a file cannot rename it or give it another id.
     if (pParent) {
         sName = element.attribute(kNameAttribute);

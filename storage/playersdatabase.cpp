@@ -98,8 +98,9 @@ QList<Player*> PlayersDatabase::playersOfGroup(uint32_t nGroupId) const
 {
     QList<Player*> result;
     if (nGroupId == 0) {
-        // Memberships of groups missing from the tree survive only a broken groups
-        // file; such persons are listed here rather than nowhere.
+        // Memberships of groups missing from the tree are kept (only the user's
+        // removal of a group strips them); such persons are listed here rather
+        // than nowhere.
         for (Player* player : qAsConst(*pPlayers)) {
             const bool inTree = std::any_of(player->lGroups.cbegin(), player->lGroups.cend(),
                                             [this](const TPlayerGroupItem* item) {
@@ -205,12 +206,13 @@ int PlayersDatabase::load()
 int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlayersDir)
 {
     sGroupsFile = sGroupsFile_;
-    bGroupsFileBroken = false;
     const QString copy = sGroupsFile + QStringLiteral(".bad");
-    if (QFileInfo::exists(sGroupsFile) && pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
-        // One broken file must not cost every person its memberships: keep the
-        // file for repair and leave the persons' memberships alone.
-        bGroupsFileBroken = true;
+    const bool groupsFileFound = QFileInfo::exists(sGroupsFile);
+    bool groupsFileRead = groupsFileFound;
+    if (groupsFileFound && pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
+        // Keep the broken file for repair; the persons' memberships are left alone
+        // (see reportUnknownMemberships).
+        groupsFileRead = false;
         if (QFileInfo::exists(copy)) {
             // The earliest copy is the one most likely to hold the lost groups.
             SYSLOG_FUNC('F', "groups file %s not read whole; the earlier copy %s is kept; memberships are kept",
@@ -221,15 +223,9 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
                         qUtf8Printable(sGroupsFile), copied ? "copy kept as" : "no copy could be made as",
                         qUtf8Printable(copy));
         }
-    } else if (QFileInfo::exists(copy)) {
-        // A groups file rewritten after a broken one may lack groups that persons
-        // still name: stripping them now would finish what the broken file began.
-        // The guard holds until the copy is dealt with (restored or deleted).
-        bGroupsFileBroken = true;
-        SYSLOG_FUNC('E', "%s from a broken groups file is still there; memberships are kept",
-                    qUtf8Printable(copy));
     }
     loadPlayers(sPlayersDir);
+    reportUnknownMemberships(groupsFileFound ? (groupsFileRead ? "read" : "not read whole") : "missing");
     syncGroupMembers();
     emit onRefreshGroups_signal();
     emit onRefreshPlayers_signal();
@@ -408,12 +404,6 @@ void PlayersDatabase::onApplicationStateChange_slot(AppState::TAppStateFlags sAp
 
 void PlayersDatabase::syncGroupMembers()
 {
-    const QList<uint32_t> ids = pRootGroup->allGroupIds();
-    const QSet<uint32_t> groupIds(ids.begin(), ids.end());
-
-    if (!bGroupsFileBroken)
-        dropMemberships([&groupIds](uint32_t nId) { return !groupIds.contains(nId); });
-
     pRootGroup->clearMembers();
     for (const Player* player : qAsConst(*pPlayers)) {
         for (const TPlayerGroupItem* item : player->lGroups) {
@@ -473,21 +463,43 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
             delete record; // unreadable or without an id: the file is left alone
             continue;
         }
-        if (Player* stored = pPlayers->value(record->nID, nullptr)) {
-            SYSLOG_FUNC('E', "id %x of %s is already taken by %s; the later file's content is kept",
-                        record->nID, qUtf8Printable(path), qUtf8Printable(stored->sFilePath));
-            *stored = *record;
+        if (const Player* stored = pPlayers->value(record->nID, nullptr)) {
+            // A stray copy (a backup, a file copied in by hand) must not take over
+            // the person, nor have either file rewritten or deleted.
+            SYSLOG_FUNC('E', "id %x of %s is already taken by %s; %s is skipped and left alone", record->nID,
+                        qUtf8Printable(path), qUtf8Printable(stored->sFilePath), qUtf8Printable(path));
             delete record;
-            record = stored;
-        } else {
-            pPlayers->insert(record->nID, record);
-        }
-        if (bGroupsFileBroken)
             continue;
-        if (dropGroupItems(record, [this](uint32_t nId) { return groupById(nId) == nullptr; }))
-            savePlayer(record);
+        }
+        pPlayers->insert(record->nID, record);
     }
     return Status::Success;
+}
+
+void PlayersDatabase::reportUnknownMemberships(const char* sGroupsFileState) const
+{
+    QSet<uint32_t> unknownGroups;
+    int persons = 0;
+    for (const Player* player : qAsConst(*pPlayers)) {
+        bool named = false;
+        for (const TPlayerGroupItem* item : player->lGroups) {
+            if (item->nGroupId != 0 && !groupById(item->nGroupId)) {
+                unknownGroups.insert(item->nGroupId);
+                named = true;
+            }
+        }
+        if (named)
+            ++persons;
+    }
+    if (persons == 0)
+        return;
+    // A missing, replaced or broken groups file and a group the user removed look
+    // alike here: the memberships stay, so the person files keep what they hold.
+    const QString copy = sGroupsFile + QStringLiteral(".bad");
+    const QByteArray copyNote =
+        QFileInfo::exists(copy) ? (QStringLiteral(", a broken one is kept as ") + copy).toUtf8() : QByteArray();
+    SYSLOG_FUNC('E', "groups file %s (%s) lacks %d groups that %d persons name%s; their memberships are kept",
+                qUtf8Printable(sGroupsFile), sGroupsFileState, unknownGroups.size(), persons, copyNote.constData());
 }
 
 void PlayersDatabase::clearPlayers()

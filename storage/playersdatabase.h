@@ -50,7 +50,10 @@ public:
     QString playersFolder() const { return sPlayersPath; }
 
     // --- Changes ---
-    // Groups file, then persons from the settings' paths; always 2.
+    // Groups file, then persons from the settings' paths; always 2. Writes no
+    // file: memberships of groups the groups file lacks (missing, broken or
+    // replaced file) are kept and logged, a later file repeating a person's id
+    // is skipped.
     int load();
     // The same from the given paths (the groups file is then also where
     // saveGroups writes).
@@ -95,7 +98,10 @@ private:
     bool addOrUpdatePlayer(Player* pPlayer);
     // Puts the stored record back to its file's content after a failed save.
     void restoreFromFile(Player* pStored);
+    // Rebuilds every group's member list from the persons' memberships.
     void syncGroupMembers();
+    // Logs one line when persons name groups that the tree lacks.
+    void reportUnknownMemberships(const char* sGroupsFileState) const;
     // Removes the memberships whose group id the predicate picks from every
     // person, rewriting the files of the persons that had one.
     void dropMemberships(const std::function<bool(uint32_t)>& isDropped);
@@ -113,8 +119,4 @@ private:
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
-    // Set when the groups file could not be read whole, or while the copy of a
-    // broken one (groups file + ".bad") is kept: memberships of groups missing
-    // from the tree are then kept, not stripped.
-    bool bGroupsFileBroken = false;
 };

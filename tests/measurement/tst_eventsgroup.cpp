@@ -28,6 +28,16 @@ QDomElement parseElement(QDomDocument& oDoc, const QByteArray& xml)
     return oDoc.documentElement();
 }
 
+// An "EventsGroup" element holding the events in the given order.
+QByteArray groupXml(const Events& lEvents)
+{
+    QByteArray xml = "<EventsGroup><Details ID=\"7\" Finished=\"1\"/><Events>";
+    for (const TSensorEvent& e : lEvents)
+        xml += "<Event StartTime=\"" + QByteArray::number(e.StartTime) + "\" Duration=\""
+               + QByteArray::number(e.Duration) + "\"/>";
+    return xml + "</Events></EventsGroup>";
+}
+
 } // namespace
 
 class TestEventsGroup : public QObject
@@ -44,6 +54,9 @@ private slots:
     void stationEventRoundTrip();
     void readStationEvent_data();
     void readStationEvent();
+    void readingMatchesAddingInFileOrder_data();
+    void readingMatchesAddingInFileOrder();
+    void readingOrdersTheEventsFirst();
 };
 
 void TestEventsGroup::addEvent_data()
@@ -222,6 +235,66 @@ void TestEventsGroup::readStationEvent()
     QCOMPARE(oGate.bFinished, finished);
     if (result == Status::Success)
         QCOMPARE(oGate.events(), events);
+}
+
+void TestEventsGroup::readingMatchesAddingInFileOrder_data()
+{
+    QTest::addColumn<Events>("file");
+
+    QTest::newRow("touching events merge") << Events{{100, 10}, {110, 5}, {115, 0}, {115, 7}, {300, 1}};
+    QTest::newRow("same start: the later duration") << Events{{100, 10}, {100, 4}, {104, 2}};
+    QTest::newRow("two end where the next starts: the first takes it")
+        << Events{{100, 50}, {120, 30}, {150, 5}, {155, 1}};
+    QTest::newRow("zero durations and start 0") << Events{{0, 0}, {0, 5}, {5, 0}, {7, 3}};
+    QTest::newRow("end past 32 bits") << Events{{4294967280u, 10}, {4294967290u, 6}, {4294967295u, 1}};
+    // A long recording with gaps, touches and repeats, as a file lists it.
+    Events lLong;
+    quint32 nStart = 1000;
+    for (int i = 0; i < 3000; ++i) {
+        const quint32 nDuration = (i * 7919u) % 23;
+        lLong.append({nStart, nDuration});
+        nStart += (i % 3 == 0) ? nDuration : (i % 3 == 1 ? 0 : nDuration + 5);
+    }
+    QTest::newRow("3000 events") << lLong;
+}
+
+// A file this program wrote lists its events in start order; reading it gives
+// the group that adding them one by one gives, edges included.
+void TestEventsGroup::readingMatchesAddingInFileOrder()
+{
+    QFETCH(Events, file);
+    const EventsGroup oAdded = makeGroup(file);
+    QDomDocument oDoc;
+    EventsGroup oRead;
+    QCOMPARE(oRead.readXml(parseElement(oDoc, groupXml(file))), Status::Success);
+    QCOMPARE(oRead.events(), oAdded.events());
+    for (int eEdge : {EventsGroup::Edge_LongestStart, EventsGroup::Edge_LongestEnd, EventsGroup::Edge_LatestEnd,
+                      EventsGroup::Edge_FirstStart})
+        QCOMPARE(oRead.edge(eEdge), oAdded.edge(eEdge));
+    QCOMPARE(oRead.nID, 7u);
+    QVERIFY(oRead.bFinished);
+}
+
+// Events out of order (a file edited by hand) are read in start order, and a
+// fault keeps what came before it.
+void TestEventsGroup::readingOrdersTheEventsFirst()
+{
+    QDomDocument oDoc;
+    EventsGroup oRead;
+    QCOMPARE(oRead.readXml(parseElement(oDoc, groupXml({{500, 10}, {300, 20}, {320, 5}, {100, 1}}))),
+             Status::Success);
+    QCOMPARE(oRead.events(), (Events{{100, 1}, {300, 25}, {500, 10}}));
+    QCOMPARE(oRead.nFirstStart, 100u);
+    QCOMPARE(oRead.nLongestStart, 300u);
+    QCOMPARE(oRead.nLatestEnd, 510u);
+
+    QDomDocument oBad;
+    QCOMPARE(oRead.readXml(parseElement(oBad, "<EventsGroup><Events><Event StartTime=\"200\" Duration=\"5\"/>"
+                                              "<Event StartTime=\"100\" Duration=\"5\"/><Event StartTime=\"x\"/>"
+                                              "</Events></EventsGroup>")),
+             Status::Failure);
+    QCOMPARE(oRead.events(), (Events{{100, 5}, {200, 5}}));
+    QCOMPARE(oRead.nLatestEnd, 205u);
 }
 
 QTEST_GUILESS_MAIN(TestEventsGroup)

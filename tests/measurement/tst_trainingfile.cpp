@@ -327,6 +327,10 @@ void TestTrainingFile::openRefused_data()
     QTest::newRow("missing file") << QByteArray();
     QTest::newRow("not XML") << QByteArray("<Training><Details>");
     QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>");
+    // Once a stack overflow in the parser, losing the training on screen.
+    QTest::newRow("nested 28,000 levels")
+        << "<Training>" + QByteArray("<Players>").repeated(28000) + QByteArray("</Players>").repeated(28000)
+               + "</Training>";
 }
 
 void TestTrainingFile::openRefused()

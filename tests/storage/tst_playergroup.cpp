@@ -156,6 +156,8 @@ private slots:
         QTest::newRow("not XML leaves the tree empty")
             << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1;
         QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1;
+        QTest::newRow("another document element is not a groups file")
+            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1;
     }
 
     void readingSurvivesBadContent()
@@ -183,6 +185,24 @@ private slots:
         std::sort(treeIds.begin(), treeIds.end());
         QCOMPARE(root.allGroupIds(), treeIds);
         QCOMPARE(log.lines('F').size(), failureLines);
+    }
+
+    // A groups file nested 20,000 levels once crashed every start.
+    void deepGroupsFileIsAFailedLoad()
+    {
+        TestWorkDir dir;
+        LogCapture log;
+        QByteArray bytes("<?xml version=\"1.0\"?>\n<Group id=\"0\" name=\"x\">");
+        for (int i = 0; i < 10000; ++i)
+            bytes += "<SubGroups><SubGroup id=\"" + QByteArray::number(i + 1) + "\" name=\"g\">";
+        for (int i = 0; i < 10000; ++i)
+            bytes += "</SubGroup></SubGroups>";
+        bytes += "</Group>\n";
+        QVERIFY(writeFileBytes(QStringLiteral("groups.grp"), bytes));
+        PlayerGroup root(QString(), nullptr, 0);
+        QCOMPARE(root.loadGroupsFile(QStringLiteral("groups.grp")), Status::Failure);
+        QVERIFY(root.pChildren.isEmpty());
+        QCOMPARE(log.lines('F').size(), 1);
     }
 };
 

@@ -15,8 +15,8 @@
 
 #include <memory>
 
-// The persons database: loading the groups and persons (with the repairs and
-// the protection against a broken groups file), saving, renaming and deleting
+// The persons database: loading the groups and persons (writing nothing, and
+// keeping memberships whatever the groups file lacks), saving, renaming and deleting
 // persons, group changes with their effect on memberships, and the lookups the
 // views use.
 class TestPlayersDatabase : public QObject
@@ -112,7 +112,7 @@ private slots:
         pDir.reset();
     }
 
-    void loadBuildsMemberListsAndRepairs()
+    void loadBuildsMemberLists()
     {
         writeGroups();
         writePerson(QStringLiteral("Brown_b.plr"), 0xb, QStringLiteral("Brown"), QString(), {12});
@@ -124,19 +124,22 @@ private slots:
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/broken.plr"), "<Player><ID value=\"x\"/></Player>"));
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/notes.txt"), "not a person"));
 
+        const QByteArray smithBytes = readFileBytes(playersDir() + QStringLiteral("/zz_odd.PLR"));
+
         LogCapture log;
         QCOMPARE(pDb->load(), Status::Success);
         QCOMPARE(pDb->playerCount(), 5);
         QCOMPARE(pDb->playersFolder(), QDir(playersDir()).absolutePath());
-        // The repaired person was announced on its own before the final pair.
-        QCOMPARE(lSignals, (QStringList{"P", "G", "P"}));
+        QCOMPARE(lSignals, (QStringList{"G", "P"}));
 
+        // The membership of the group the tree lacks is kept, and the file is not touched.
         Player* smith = pDb->playerById(5);
-        QCOMPARE(groupsOf(smith), QList<uint32_t>{12});
-        QCOMPARE(smith->sFilePath, pDb->playersFolder() + QStringLiteral("/smith_Al_5.plr"));
+        QCOMPARE(groupsOf(smith), (QList<uint32_t>{99, 12}));
         QCOMPARE(personFiles(), (QStringList{"Adams_c.plr", "broken.plr", "Brown_b.plr", "Loner_d.plr",
-                                             "smith_Al_5.plr", "Zeta_a.plr"}));
-        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(smith->sFilePath)).get()), QList<uint32_t>{12});
+                                             "Zeta_a.plr", "zz_odd.PLR"}));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/zz_odd.PLR")), smithBytes);
+        const QStringList errors = log.lines('E').filter(QStringLiteral("lacks 1 groups that 1 persons name"));
+        QCOMPARE(errors.size(), 1);
 
         QCOMPARE(pDb->groupById(12)->lMemberIds, (QList<uint32_t>{5, 0xa, 0xb, 0xc}));
         QCOMPARE(surnames(pDb->playersOfGroup(12)), (QStringList{"Adams", "Brown", "Zeta", "smith"}));
@@ -144,7 +147,6 @@ private slots:
         QVERIFY(pDb->playersOfGroup(11).isEmpty()); // a group with sub-groups has no members
         QVERIFY(pDb->playersOfGroup(77).isEmpty());
         QCOMPARE(surnames(pDb->playersByIds({0xa, 77, 0xc})), (QStringList{"Adams", "Zeta"}));
-        QVERIFY(log.lines('F').isEmpty());
 
         // A missing persons folder changes nothing and still announces.
         QVERIFY(QDir(playersDir()).removeRecursively());
@@ -154,20 +156,95 @@ private slots:
         QCOMPARE(pDb->playerCount(), 5);
     }
 
-    void duplicateIdKeepsOneRecord()
+    void duplicateIdKeepsTheFirstFileAndTouchesNone()
     {
         writeGroups();
-        writePerson(QStringLiteral("a_first.plr"), 7, QStringLiteral("First"), QString(), {12});
-        writePerson(QStringLiteral("B_second.plr"), 7, QStringLiteral("Second"), QString(), {13});
+        writePerson(QStringLiteral("Adams_Anna_7.plr"), 7, QStringLiteral("Adams"), QStringLiteral("Anna"), {12});
+        // A stray copy listed later, with a group the tree lacks (which once had it rewritten).
+        writePerson(QStringLiteral("zz_copy.plr"), 7, QStringLiteral("Copy"), QString(), {13, 99});
+        const QByteArray adams = readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr"));
+        const QByteArray copy = readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr"));
         LogCapture log;
         pDb->load();
         QCOMPARE(pDb->playerCount(), 1);
-        QCOMPARE(pDb->playerById(7)->sSurname, QStringLiteral("Second"));
-        QCOMPARE(pDb->groupById(13)->lMemberIds, QList<uint32_t>{7});
-        QVERIFY(pDb->groupById(12)->lMemberIds.isEmpty());
+        QCOMPARE(pDb->playerById(7)->sSurname, QStringLiteral("Adams"));
+        QCOMPARE(pDb->groupById(12)->lMemberIds, QList<uint32_t>{7});
+        QVERIFY(pDb->groupById(13)->lMemberIds.isEmpty());
+        QCOMPARE(personFiles(), (QStringList{"Adams_Anna_7.plr", "zz_copy.plr"}));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr")), adams);
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr")), copy);
         const QStringList errors = log.lines('E');
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().contains(QStringLiteral("a_first.plr")));
+        QVERIFY(errors.first().contains(QStringLiteral("zz_copy.plr")));
+    }
+
+    // Whatever the groups file lacks, a start strips no membership and writes no
+    // person file; the persons of unknown groups list as in no group.
+    void startUpKeepsMembershipsTheGroupsFileLacks_data()
+    {
+        QTest::addColumn<QByteArray>("groupsFile"); // empty: no file
+        QTest::addColumn<bool>("persons");
+        QTest::addColumn<QStringList>("inNoGroup");
+        QTest::addColumn<int>("errorLines");
+        QTest::addColumn<int>("failureLines");
+
+        const QByteArray decl("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        QTest::newRow("first start: no groups, no persons") << QByteArray() << false << QStringList() << 0 << 0;
+        QTest::newRow("groups file missing") << QByteArray() << true << QStringList{"Adams", "Brown"} << 1 << 0;
+        QTest::newRow("root without groups")
+            << decl + "<Group id=\"0\" name=\"___top_group___\"/>\n" << true << QStringList{"Adams", "Brown"} << 1
+            << 0;
+        QTest::newRow("another document element")
+            << decl + "<Player><SubGroups><SubGroup id=\"11\" name=\"Club\"/></SubGroups></Player>\n" << true
+            << QStringList{"Adams", "Brown"} << 1 << 2;
+        QTest::newRow("a group removed while persons name it")
+            << decl + "<Group id=\"0\" name=\"___top_group___\"><SubGroups><SubGroup id=\"11\" name=\"Club\">"
+                      "<SubGroups><SubGroup id=\"12\" name=\"Juniors\"/></SubGroups></SubGroup></SubGroups></Group>\n"
+            << true << QStringList{"Brown"} << 1 << 0;
+    }
+
+    void startUpKeepsMembershipsTheGroupsFileLacks()
+    {
+        QFETCH(QByteArray, groupsFile);
+        QFETCH(bool, persons);
+        QFETCH(QStringList, inNoGroup);
+        QFETCH(int, errorLines);
+        QFETCH(int, failureLines);
+
+        const QString groupsPath = QStringLiteral("data/players/groups.grp");
+        if (!groupsFile.isEmpty())
+            QVERIFY(writeFileBytes(groupsPath, groupsFile));
+        QMap<QString, QByteArray> before;
+        if (persons) {
+            Player adams(0);
+            adams.nID = 1;
+            adams.sSurname = QStringLiteral("Adams");
+            adams.setGroupMembership(12, true);
+            adams.setGroupMembership(31, true);
+            adams.setRfid(31, 4);
+            QCOMPARE(adams.writeFile(playersDir() + QStringLiteral("/Adams_1.plr")), Status::Success);
+            writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {13});
+        }
+        for (const QString& file : QDir(playersDir()).entryList(QDir::Files))
+            before.insert(file, readFileBytes(playersDir() + QLatin1Char('/') + file));
+
+        LogCapture log;
+        QCOMPARE(pDb->load(), Status::Success);
+        QCOMPARE(lSignals, (QStringList{"G", "P"}));
+        QCOMPARE(log.lines('E').size(), errorLines);
+        QCOMPARE(log.lines('F').size(), failureLines);
+        QCOMPARE(surnames(pDb->playersOfGroup(0)), inNoGroup);
+        if (persons) {
+            QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{12, 31}));
+            QCOMPARE(pDb->rfidId(1, 31), 4u);
+            QCOMPARE(groupsOf(pDb->playerById(2)), QList<uint32_t>{13});
+        }
+        // Nothing written: the files are those of before (plus the copy of a broken groups file).
+        QStringList after = QDir(playersDir()).entryList(QDir::Files);
+        after.removeAll(QStringLiteral("groups.grp.bad"));
+        QCOMPARE(after, QStringList(before.keys()));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(readFileBytes(playersDir() + QLatin1Char('/') + it.key()), it.value());
     }
 
     void brokenGroupsFileKeepsEveryMembership_data()
@@ -175,11 +252,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QStringList>("inNoGroup");
-        QTest::addColumn<QList<uint32_t>>("adamsOnceRepaired");
-        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList() << QStringList{"Adams", "Brown"}
-                                 << QList<uint32_t>();
-        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"} << QStringList()
-                                            << QList<uint32_t>{13};
+        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList() << QStringList{"Adams", "Brown"};
+        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"} << QStringList();
     }
 
     void brokenGroupsFileKeepsEveryMembership()
@@ -187,7 +261,6 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, groups);
         QFETCH(QStringList, inNoGroup);
-        QFETCH(QList<uint32_t>, adamsOnceRepaired);
 
         const QString groupsFile = QStringLiteral("data/players/groups.grp");
         QVERIFY(QFile::copy(personsFixture(file), groupsFile));
@@ -243,12 +316,13 @@ private slots:
         pDb->load();
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
 
-        // Once the copy is dealt with, memberships of missing groups go as usual.
+        // Nor once the copy is gone: only the user's removal of a group strips.
         QVERIFY(QFile::remove(groupsFile + QStringLiteral(".bad")));
         QVERIFY(writeFileBytes(groupsFile, rewritten));
         newDatabase();
         pDb->load();
-        QCOMPARE(groupsOf(pDb->playerById(1)), adamsOnceRepaired);
+        QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
+        QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
     }
 
     void personRoundTripThroughTheDatabase()

@@ -1,0 +1,232 @@
+// Start-up of the whole program with a large persons database, to the first
+// drawn pixels of the main window, each start in a process of its own (as a
+// trainer starts it: loading the libraries and the platform included).
+//
+// Prints, best and median of the rounds:
+//   - the floor: a program that only shows a bare QMainWindow of the same size;
+//   - the program (ApplicationHandler) with 2000 persons in 50 groups;
+//   - the same persons when each names a group that groups.grp lacks (each
+//     person "losing" a membership at start-up).
+// Beside the whole start, the part from building the program's objects to the
+// first paint. Each start gets freshly written folders, so nothing one start
+// writes reaches the next.
+//
+// Usage: bench_startup [rounds] [persons]   (default 5 rounds, 2000 persons)
+// Build it in a release folder and run it offscreen, e.g.
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+//   cmake --build build-rel --target bench_startup
+//   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_startup
+
+#include "applicationhandler.h"
+#include "mainwindow.h"
+#include "player.h"
+#include "playergroup.h"
+#include "resultcodes.h"
+
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kClubs = 5;
+constexpr int kSquadsPerClub = 10;
+constexpr uint32_t kLostGroupId = 999999; // named by persons, absent from groups.grp
+
+// Writes groups.grp and the person files below `folder` (the program's
+// default paths, relative to its working folder).
+bool writeData(const QString& folder, int persons, bool loseMembership)
+{
+    const QString playersDir = folder + QStringLiteral("/data/players");
+    if (!QDir().mkpath(playersDir))
+        return false;
+    PlayerGroup root(QString(), nullptr, 0);
+    QList<uint32_t> squads;
+    uint32_t nextId = 1000;
+    for (int c = 0; c < kClubs; ++c) {
+        const uint32_t clubId = nextId++;
+        if (!root.createSubGroup(QStringLiteral("Club %1").arg(c + 1), clubId))
+            return false;
+        for (int s = 0; s < kSquadsPerClub; ++s) {
+            if (!root.findById(clubId)->createSubGroup(QStringLiteral("Squad %1").arg(s + 1), nextId))
+                return false;
+            squads.append(nextId++);
+        }
+    }
+    if (root.saveGroupsFile(playersDir + QStringLiteral("/groups.grp")) != Status::Success)
+        return false;
+    for (int i = 0; i < persons; ++i) {
+        Player p(0);
+        p.nID = 0x10000u + static_cast<uint32_t>(i) * 37u;
+        p.sSurname = QStringLiteral("Surname%1").arg(i);
+        p.sName = QStringLiteral("Name%1").arg(i % 97);
+        p.sSport = QStringLiteral("Athletics");
+        p.sNote_Personal = QStringLiteral("personal note of person %1").arg(i);
+        p.setHeightCm(160 + i % 40);
+        p.setGroupMembership(squads.at(i % squads.size()), true);
+        if (loseMembership)
+            p.setGroupMembership(kLostGroupId, true);
+        if (p.writeFile(p.makeFileName(playersDir, QString::fromLatin1(Player::kFileExtension))) != Status::Success)
+            return false;
+    }
+    return true;
+}
+
+// Ends a local event loop once the watched window has been painted (the quit
+// is queued: it runs after the paint and the flush to the screen).
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(QEventLoop* loop) : pLoop(loop) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!bSeen && event->type() == QEvent::Paint && watched->isWidgetType()
+            && qobject_cast<QMainWindow*>(static_cast<QWidget*>(watched)->window())) {
+            bSeen = true;
+            QTimer::singleShot(0, pLoop, &QEventLoop::quit);
+        }
+        return false;
+    }
+    bool bSeen = false;
+
+private:
+    QEventLoop* pLoop;
+};
+
+// Runs `start` (which shows a main window) and waits for that window's first paint.
+template <typename Start>
+double msToFirstPaint(Start start)
+{
+    QEventLoop loop;
+    FirstPaint watch(&loop);
+    qApp->installEventFilter(&watch);
+    QElapsedTimer timer;
+    timer.start();
+    start();
+    if (!watch.bSeen)
+        loop.exec();
+    else
+        QCoreApplication::processEvents();
+    const double ms = bench::msSince(timer);
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
+struct Case
+{
+    const char* name;
+    const char* mode; // of the child
+    bool lose;
+    std::vector<double> wallMs;
+    std::vector<double> ownMs;
+};
+
+// The child: shows the bare window or builds the program in the current
+// folder, and prints the time from that to the first paint.
+int runChild(int argc, char** argv, const QString& mode, const QSize& size)
+{
+    QApplication app(argc, argv);
+    double ms = 0;
+    if (mode == QLatin1String("bare")) {
+        ms = msToFirstPaint([&] {
+            auto* bare = new QMainWindow;
+            bare->resize(size);
+            bare->show();
+        });
+    } else {
+        ms = msToFirstPaint([] { new ApplicationHandler(nullptr); });
+    }
+    std::printf("painted %.3f\n", ms);
+    std::fflush(stdout);
+    std::_Exit(0); // the teardown is not part of a start
+}
+
+// Starts the child and returns the wall time until it reports its first paint.
+bool timeChild(const QStringList& args, const QString& folder, double& wallMs, double& ownMs)
+{
+    QProcess child;
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), args);
+    QByteArray out;
+    while (!out.contains('\n')) {
+        if (!child.waitForReadyRead(600000))
+            return false;
+        out += child.readAllStandardOutput();
+    }
+    wallMs = bench::msSince(timer);
+    child.waitForFinished();
+    const QList<QByteArray> words = out.trimmed().split(' ');
+    ownMs = words.size() == 2 ? words.at(1).toDouble() : 0;
+    return words.value(0) == "painted";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window size of the program at its first start (1580x907 here).
+    const QSize size(1580, 907);
+    Q_INIT_RESOURCE(resources);
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv, QString::fromLatin1(argv[2]), size);
+
+    QCoreApplication app(argc, argv);
+    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
+    const int persons = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000);
+
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    Case cases[] = {{"bare QMainWindow (floor)", "bare", false, {}, {}},
+                    {"program, normal", "app", false, {}, {}},
+                    {"program, each losing one", "app", true, {}, {}}};
+    int folder = 0;
+    // Round 0 warms the file cache up and is not counted.
+    for (int r = 0; r <= rounds; ++r) {
+        for (Case& c : cases) {
+            const QString dir = temp.filePath(QStringLiteral("run%1").arg(folder++));
+            if (!writeData(dir, persons, c.lose)) {
+                std::fprintf(stderr, "cannot write the data into %s\n", qPrintable(dir));
+                return 1;
+            }
+            double wall = 0;
+            double own = 0;
+            if (!timeChild({QStringLiteral("--child"), QString::fromLatin1(c.mode)}, dir, wall, own)) {
+                std::fprintf(stderr, "the %s start did not report its first paint\n", c.name);
+                return 1;
+            }
+            if (r > 0) {
+                c.wallMs.push_back(wall);
+                c.ownMs.push_back(own);
+            }
+        }
+    }
+
+    std::printf("start-up to the first drawn main window (%dx%d), %d persons in %d groups, %d rounds (best / median)\n",
+                size.width(), size.height(), persons, kClubs * kSquadsPerClub, rounds);
+    std::printf("  %-26s %21s %7s %25s\n", "", "process start, ms", "", "objects built to paint, ms");
+    const double floor = bench::summarize(cases[0].wallMs).best;
+    for (const Case& c : cases) {
+        const bench::Figures wall = bench::summarize(c.wallMs);
+        const bench::Figures own = bench::summarize(c.ownMs);
+        std::printf("  %-26s %9.1f / %9.1f %6.2fx %11.1f / %11.1f\n", c.name, wall.best, wall.median,
+                    wall.best / floor, own.best, own.median);
+    }
+    std::printf("  goals: program / floor <= 1.5x; losing one / normal <= 2x (here %.2fx)\n",
+                bench::summarize(cases[2].wallMs).best / bench::summarize(cases[1].wallMs).best);
+    return 0;
+}
