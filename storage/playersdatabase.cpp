@@ -1,5 +1,7 @@
 #include "playersdatabase.h"
 
+#include "atomicfile.h"
+
 #include "logger.h"
 #include "player.h"
 #include "playergroup.h"
@@ -213,12 +215,13 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
         // Keep the broken file for repair; the persons' memberships are left alone
         // (see reportUnknownMemberships).
         groupsFileRead = false;
-        if (QFileInfo::exists(copy)) {
+        if (QFileInfo::exists(copy) || AtomicFile::isLink(copy)) {
             // The earliest copy is the one most likely to hold the lost groups.
             SYSLOG_FUNC('F', "groups file %s not read whole; the earlier copy %s is kept; memberships are kept",
                         qUtf8Printable(sGroupsFile), qUtf8Printable(copy));
         } else {
-            const bool copied = QFile::copy(sGroupsFile, copy);
+            // Through the checked path: a link planted as the copy's name is refused.
+            const bool copied = AtomicFile::copy(sGroupsFile, copy);
             SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept",
                         qUtf8Printable(sGroupsFile), copied ? "copy kept as" : "no copy could be made as",
                         qUtf8Printable(copy));

@@ -325,6 +325,26 @@ private slots:
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
     }
 
+    void brokenGroupsFileCopyNeverGoesThroughALink()
+    {
+        // A link planted as the copy's name, pointing out of the working folder:
+        // the copy is not made there, the broken file stays, memberships stay.
+        const QString groupsFile = QStringLiteral("data/players/groups.grp");
+        QVERIFY(QFile::copy(personsFixture(QStringLiteral("groups_truncated.grp")), groupsFile));
+        const QByteArray original = readFileBytes(groupsFile);
+        QVERIFY(QDir().mkpath(QStringLiteral("outside")));
+        const QString target = QDir::current().absoluteFilePath(QStringLiteral("outside/stolen.grp"));
+        QVERIFY(QFile::link(target, groupsFile + QStringLiteral(".bad")));
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {13});
+
+        LogCapture log;
+        pDb->load();
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(readFileBytes(groupsFile), original);
+        QCOMPARE(groupsOf(pDb->playerById(1)), QList<uint32_t>{13});
+        QVERIFY(!log.lines('F').isEmpty());
+    }
+
     void personRoundTripThroughTheDatabase()
     {
         writeGroups();
