@@ -3,6 +3,7 @@
 
 #include "portremovalwatcher.h"
 
+#include "admincenter.h"
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
 #include "grouppersondialog.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     createStatusLabel();
 
+    pAdminCenter = new AdminCenter(this);
     pTemplateDialog = new TemplateDialog(this);
     pGroupPersonDialog = new GroupPersonDialog(this);
     createTemplateEditor();
@@ -79,6 +81,7 @@ MainWindow::MainWindow(QWidget* parent)
     createPersonsSelector();
     createRFComWidgets();
     createTrainingUI();
+    createAdminCenterAction();
 
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
@@ -268,6 +271,23 @@ void MainWindow::createTrainingActions()
     pActionOpenReports->setText(QStringLiteral("OPEN REPORTS"));
     ui->mainToolBar->addAction(pActionOpenReports);
     ui->mainToolBar->addSeparator();
+}
+
+void MainWindow::createAdminCenterAction()
+{
+    // After the report actions and their separator, before the radio actions.
+    pActionAdminCenter = new QAction(this);
+    pActionAdminCenter->setText(QStringLiteral("ADMIN CENTER"));
+    ui->mainToolBar->insertAction(pActionConnect, pActionAdminCenter);
+    ui->mainToolBar->insertSeparator(pActionConnect);
+    connect(pActionAdminCenter, &QAction::triggered, this, &MainWindow::on_activityAdminCenter_clicked);
+}
+
+void MainWindow::on_activityAdminCenter_clicked(bool)
+{
+    pAdminCenter->execCenter();
+    if (pPlayersTable)
+        pPlayersTable->onRefresh_slot();
 }
 
 void MainWindow::createPersonsSelector()

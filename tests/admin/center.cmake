@@ -1,0 +1,3 @@
+# The administration centre and its dialogs.
+add_unit_test(tst_groupnamedialogs tst_groupnamedialogs.cpp admin_lib)
+add_unit_test(tst_settingsdialogs tst_settingsdialogs.cpp admin_lib)
