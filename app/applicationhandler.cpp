@@ -1,5 +1,7 @@
 #include "applicationhandler.h"
 
+#include "admincenter.h"
+
 #include "applicationstatehandler.h"
 #include "appstate.h"
 #include "componentwiring.h"
@@ -132,6 +134,7 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
     TrainingRenderer* pRenderer = pMainWindow->trainingRenderer();
     LeaderBoardDialog* pLeaderBoard = pMainWindow->leaderBoard();
     StationHandler* pStations = pTrainingHandler->stationHandler();
+    AdminCenter* pAdminCenter = pMainWindow->adminCenter();
 
     wiring.connect(pAppStateHandler, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pTrainingHandler,
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
@@ -146,6 +149,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onSelectGroupPlayers_slot(GroupPlayerCombIdList)));
     wiring.connect(pPlayers, SIGNAL(onSetTrainingDataTime_signal(QDateTime, bool)), pTrainingUI,
                    SLOT(onSetTrainingDataTime_slot(QDateTime, bool)));
+    wiring.connect(pPlayersDatabase, SIGNAL(onRefreshGroups_signal()), pAdminCenter, SLOT(onRefreshGroups_slot()));
+    wiring.connect(pPlayersDatabase, SIGNAL(onRefreshPlayers_signal()), pAdminCenter, SLOT(onRefreshPlayers_slot()));
     wiring.connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingHandler,
                    SLOT(onCreateNewTraining_slot(TemplateParams)));
     wiring.connect(pTrainingHandler, SIGNAL(on_setTemplate_signal(TemplateParams)), pTemplateEditor,

@@ -289,38 +289,48 @@ QString SystemPreferencies::exportDir() const
     return sPreferences.sExportDir;
 }
 
-QString SystemPreferencies::distanceUnitText() const
+QString SystemPreferencies::distanceUnitText(int eSystem, int eUnit)
 {
-    const TSystemSettings s = values();
-    if (s.eSystem == Metric) {
-        if (s.eMetricDistance == Metres)
+    if (eSystem == Metric) {
+        if (eUnit == Metres)
             return QStringLiteral("m");
-        if (s.eMetricDistance == Kilometres)
+        if (eUnit == Kilometres)
             return QStringLiteral("km");
-    } else if (s.eSystem == Imperial) {
-        if (s.eImperialDistance == Miles)
+    } else if (eSystem == Imperial) {
+        if (eUnit == Miles)
             return QStringLiteral("mi");
-        if (s.eImperialDistance == Yards)
+        if (eUnit == Yards)
             return QStringLiteral("yd");
     }
     return QStringLiteral("-");
 }
 
-QString SystemPreferencies::speedUnitText() const
+QString SystemPreferencies::speedUnitText(int eSystem, int eUnit)
 {
-    const TSystemSettings s = values();
-    if (s.eSystem == Metric) {
-        if (s.eMetricSpeed == MetresPerSecond)
+    if (eSystem == Metric) {
+        if (eUnit == MetresPerSecond)
             return QStringLiteral("m/s");
-        if (s.eMetricSpeed == KilometresPerHour)
+        if (eUnit == KilometresPerHour)
             return QStringLiteral("km/h");
-    } else if (s.eSystem == Imperial) {
-        if (s.eImperialSpeed == MilesPerHour)
+    } else if (eSystem == Imperial) {
+        if (eUnit == MilesPerHour)
             return QStringLiteral("mph");
-        if (s.eImperialSpeed == YardsPerSecond)
+        if (eUnit == YardsPerSecond)
             return QStringLiteral("yd/s");
     }
     return QStringLiteral("-");
+}
+
+QString SystemPreferencies::distanceUnitText() const
+{
+    const TSystemSettings s = values();
+    return distanceUnitText(s.eSystem, s.eSystem == Metric ? int(s.eMetricDistance) : int(s.eImperialDistance));
+}
+
+QString SystemPreferencies::speedUnitText() const
+{
+    const TSystemSettings s = values();
+    return speedUnitText(s.eSystem, s.eSystem == Metric ? int(s.eMetricSpeed) : int(s.eImperialSpeed));
 }
 
 QString SystemPreferencies::distanceUnitLabel() const

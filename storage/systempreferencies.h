@@ -59,6 +59,10 @@ public:
     QString distanceUnitText() const;
     // "m/s", "km/h", "mph", "yd/s"; "-" for a value out of range.
     QString speedUnitText() const;
+    // The same texts for any system and unit, not only those in force (the
+    // settings dialog labels the units of both systems).
+    static QString distanceUnitText(int eSystem, int eUnit);
+    static QString speedUnitText(int eSystem, int eUnit);
     // The distance unit text in brackets, e.g. "[m]".
     QString distanceUnitLabel() const;
 

@@ -226,5 +226,177 @@ def main():
         print("wrote", os.path.normpath(path))
 
 
+# --- Administration centre pictures -------------------------------------------
+# "icon no.png" marks the RFID tags already given within a group; the about
+# box shows halvo_logotype_170.jpg, a plain JPEG 170 pixels wide. Both are
+# neutral drawings of our own.
+
+
+def no_mark():
+    """16 x 16: a red disc crossed by a white bar."""
+    size = 16
+    cx = cy = size / 2.0
+    radius = 7.2
+    disc_top, disc_bottom = (235, 70, 60), (170, 25, 20)
+
+    def shade(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if d > radius:
+            return None
+        if abs(y - cy) <= 1.4 and abs(x - cx) <= 4.6:
+            return (255, 255, 255, 1.0)
+        return mix(disc_top, disc_bottom, y / size) + (1.0,)
+
+    return size, size, render(size, size, shade)
+
+
+def logo_pixels(width, height):
+    """Gate posts on a track, gold on a dark gradient: rows of (r, g, b)."""
+    posts = (30, 85, 140)
+    post_half, post_top, track_y = 3.0, 14.0, height - 16.0
+    gold_light, gold_dark = (247, 204, 103), (217, 168, 32)
+    sky_top, sky_bottom = (20, 20, 24), (96, 96, 104)
+
+    def shade(x, y):
+        if abs(y - track_y) <= 2.0:
+            return (200, 200, 200, 1.0)
+        for px in posts:
+            if abs(x - px) <= post_half and post_top <= y <= track_y:
+                return mix(gold_light, gold_dark, abs(x - px) / post_half) + (1.0,)
+        # The light beam between the posts, at half height.
+        beam_y = (post_top + track_y) / 2.0
+        if posts[0] <= x <= posts[-1] and abs(y - beam_y) <= 0.8:
+            return (255, 120, 90, 1.0)
+        return mix(sky_top, sky_bottom, y / height) + (1.0,)
+
+    rgba = render(width, height, shade)
+    return [[(r, g, b) for r, g, b, _ in row] for row in rgba]
+
+
+def write_jpeg(path, width, height, rows):
+    """Baseline JPEG, YCbCr 4:4:4, one Huffman table pair of fixed-length codes
+    (valid for every symbol, so no statistics are needed)."""
+    zigzag = sorted(((u, v) for u in range(8) for v in range(8)),
+                    key=lambda p: (p[0] + p[1], p[1] if (p[0] + p[1]) % 2 == 0 else p[0]))
+    quant = [[2 + (u + v) // 2 for v in range(8)] for u in range(8)]
+    cos_table = [[math.cos((2 * x + 1) * u * math.pi / 16.0) for x in range(8)] for u in range(8)]
+    scale = [1.0 / math.sqrt(2.0)] + [1.0] * 7
+
+    dc_symbols = list(range(12))
+    ac_symbols = [0x00, 0xF0] + [(run << 4) | size for run in range(16) for size in range(1, 11)]
+    dc_codes = {sym: (i, 4) for i, sym in enumerate(dc_symbols)}
+    ac_codes = {sym: (i, 8) for i, sym in enumerate(ac_symbols)}
+
+    out = bytearray()
+    bit_buf, bit_count = 0, 0
+
+    def put_bits(value, length):
+        nonlocal bit_buf, bit_count
+        for i in range(length - 1, -1, -1):
+            bit_buf = (bit_buf << 1) | ((value >> i) & 1)
+            bit_count += 1
+            if bit_count == 8:
+                out.append(bit_buf)
+                if bit_buf == 0xFF:
+                    out.append(0)
+                bit_buf, bit_count = 0, 0
+
+    def category(v):
+        v = abs(v)
+        n = 0
+        while v:
+            n += 1
+            v >>= 1
+        return n
+
+    def amplitude(v, size):
+        return v if v >= 0 else v + (1 << size) - 1
+
+    def fdct(block):
+        res = [[0.0] * 8 for _ in range(8)]
+        for u in range(8):
+            for v in range(8):
+                acc = 0.0
+                for x in range(8):
+                    cu = cos_table[u][x]
+                    row = block[x]
+                    for y in range(8):
+                        acc += row[y] * cu * cos_table[v][y]
+                res[u][v] = 0.25 * scale[u] * scale[v] * acc
+        return res
+
+    def pixel(x, y):
+        return rows[min(y, height - 1)][min(x, width - 1)]
+
+    def channel(r, g, b, c):
+        if c == 0:
+            return 0.299 * r + 0.587 * g + 0.114 * b - 128.0
+        if c == 1:
+            return -0.168736 * r - 0.331264 * g + 0.5 * b
+        return 0.5 * r - 0.418688 * g - 0.081312 * b
+
+    previous_dc = [0, 0, 0]
+    for by in range(0, height, 8):
+        for bx in range(0, width, 8):
+            for c in range(3):
+                block = [[channel(*pixel(bx + x, by + y), c) for x in range(8)] for y in range(8)]
+                coeffs = fdct(block)
+                q = [int(round(coeffs[u][v] / quant[u][v])) for u, v in zigzag]
+                diff = q[0] - previous_dc[c]
+                previous_dc[c] = q[0]
+                size = category(diff)
+                put_bits(*dc_codes[size])
+                if size:
+                    put_bits(amplitude(diff, size), size)
+                run = 0
+                for k in range(1, 64):
+                    if q[k] == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        put_bits(*ac_codes[0xF0])
+                        run -= 16
+                    size = category(q[k])
+                    put_bits(*ac_codes[(run << 4) | size])
+                    put_bits(amplitude(q[k], size), size)
+                    run = 0
+                if run:
+                    put_bits(*ac_codes[0x00])
+    if bit_count:
+        put_bits((1 << (8 - bit_count)) - 1, 8 - bit_count)
+
+    def segment(marker, payload):
+        return bytes((0xFF, marker)) + struct.pack(">H", len(payload) + 2) + payload
+
+    def huffman_table(table_class, table_id, symbols, length):
+        counts = [0] * 16
+        counts[length - 1] = len(symbols)
+        return bytes(((table_class << 4) | table_id,)) + bytes(counts) + bytes(symbols)
+
+    data = b"\xFF\xD8"
+    data += segment(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+    data += segment(0xDB, b"\x00" + bytes(quant[u][v] for u, v in zigzag))
+    data += segment(0xC0, struct.pack(">BHHB", 8, height, width, 3) + b"\x01\x11\x00\x02\x11\x00\x03\x11\x00")
+    data += segment(0xC4, huffman_table(0, 0, dc_symbols, 4) + huffman_table(1, 0, ac_symbols, 8))
+    data += segment(0xDA, b"\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00")
+    data += bytes(out) + b"\xFF\xD9"
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def admin_images():
+    w, h, pixels = no_mark()
+    path = os.path.join(OUT_DIR, "icon no.png")
+    write_png(path, w, h, pixels)
+    print("wrote", os.path.normpath(path))
+    width, height = 170, 96
+    path = os.path.join(OUT_DIR, "halvo_logotype_170.jpg")
+    write_jpeg(path, width, height, logo_pixels(width, height))
+    print("wrote", os.path.normpath(path))
+
+# --- end of the administration centre pictures ---------------------------------
+
+
 if __name__ == "__main__":
     main()
+    admin_images()

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 
+#include "admincenter.h"
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     createStatusLabel();
 
+    pAdminCenter = new AdminCenter(this);
     pTemplateDialog = new TemplateDialog(this);
     pGroupPersonDialog = new GroupPersonDialog(this);
     createTemplateEditor();
@@ -84,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent)
     createPersonsSelector();
     createRFComWidgets();
     createTrainingUI();
+    createAdminCenterAction();
 
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
@@ -335,6 +338,23 @@ void MainWindow::createTrainingActions()
     pActionOpenReports->setText(QStringLiteral("OPEN REPORTS"));
     ui->mainToolBar->addAction(pActionOpenReports);
     ui->mainToolBar->addSeparator();
+}
+
+void MainWindow::createAdminCenterAction()
+{
+    // After the report actions and their separator, before the radio actions.
+    pActionAdminCenter = new QAction(this);
+    pActionAdminCenter->setText(QStringLiteral("ADMIN CENTER"));
+    ui->mainToolBar->insertAction(pActionConnect, pActionAdminCenter);
+    ui->mainToolBar->insertSeparator(pActionConnect);
+    connect(pActionAdminCenter, &QAction::triggered, this, &MainWindow::on_activityAdminCenter_clicked);
+}
+
+void MainWindow::on_activityAdminCenter_clicked(bool)
+{
+    pAdminCenter->execCenter();
+    if (pPlayersTable)
+        pPlayersTable->onRefresh_slot();
 }
 
 void MainWindow::createPersonsSelector()

@@ -110,6 +110,10 @@ private:
     void createStatusLabel();
     void createTrainingActions();
     void createPersonsSelector();
+    void createAdminCenterAction();
+    // Connected to the ADMIN CENTER action. Not declared a slot: the form's
+    // by-name binding would look for a widget of that name.
+    void on_activityAdminCenter_clicked(bool value);
     void createTrainingUI();
     void saveLayout();
     void restoreLayout();
@@ -150,6 +154,7 @@ private:
     QAction* pActionExport = nullptr;
     QAction* pActionOpenReports = nullptr;
     QAction* pActionStopwatch = nullptr;
+    QAction* pActionAdminCenter = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;

@@ -233,7 +233,7 @@ private slots:
         for (QAction* action : actions)
             entries << (action->isSeparator() ? QStringLiteral("|") : action->text());
         QCOMPARE(entries, QStringList({"NEW", "OPEN", "SAVE", "SAVE TEMPLATE", "|", "EXPORT REPORT", "OPEN REPORTS",
-                                       "|", "STOPWATCH", "|", "CONNECT", "DISCONNECT", ""}));
+                                       "|", "STOPWATCH", "|", "ADMIN CENTER", "|", "CONNECT", "DISCONNECT", ""}));
         QWidget* spacer = toolBar->widgetForAction(actions.last());
         QVERIFY(spacer);
         QCOMPARE(spacer->minimumWidth(), 20);

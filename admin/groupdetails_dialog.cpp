@@ -1,0 +1,38 @@
+#include "groupdetails_dialog.h"
+#include "ui_groupdetails_dialog.h"
+
+#include "helpers.h"
+
+#include <QMessageBox>
+
+Groupdetails_dialog::Groupdetails_dialog(const QString& qsName, const QString& qsTitle, QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::Groupdetails_dialog)
+{
+    ui->setupUi(this);
+    ui->lineEdit_Name->setText(qsName);
+    setWindowTitle(qsTitle);
+    setNameValidator(ui->lineEdit_Name);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+Groupdetails_dialog::~Groupdetails_dialog()
+{
+    delete ui;
+    ui = nullptr;
+}
+
+void Groupdetails_dialog::on_pushButton_OK_clicked()
+{
+    sName = ui->lineEdit_Name->text();
+    if (sName.isEmpty()) {
+        QMessageBox::critical(this, tr("Edit Group"), tr("Name is empty"), QMessageBox::Ok);
+        return;
+    }
+    accept();
+}
+
+void Groupdetails_dialog::on_pushButton_Cancel_clicked()
+{
+    reject();
+}

@@ -1,0 +1,180 @@
+#include "rfiddialog.h"
+#include "ui_rfiddialog.h"
+
+#include "applicationstatehandler.h"
+#include "rfideditbox.h"
+#include "stationhandler.h"
+#include "traininghandler.h"
+
+#include <QMessageBox>
+#include <QTreeWidgetItem>
+
+namespace {
+constexpr int ColumnId = 2;
+
+uint rowId(const QTreeWidgetItem* pItem)
+{
+    return pItem ? pItem->text(ColumnId).toUInt() : 0;
+}
+} // namespace
+
+RFIDDialog::RFIDDialog(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::RFIDDialog)
+{
+    connect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
+    ui->setupUi(this);
+    ui->pushButton_Save->hide();
+    ui->pushButton_Load->hide();
+    on_Refresh_slot();
+    setWindowTitle(tr("RFID Settings"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    connectRfidReceived(true);
+}
+
+RFIDDialog::~RFIDDialog()
+{
+    disconnect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
+    connectRfidReceived(false);
+    delete ui;
+    ui = nullptr;
+}
+
+void RFIDDialog::connectRfidReceived(bool bConnect)
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    StationHandler* pStations = pTraining ? pTraining->stationHandler() : nullptr;
+    if (!pStations)
+        return;
+    if (bConnect)
+        connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)), Qt::UniqueConnection);
+    else
+        disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                   SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+}
+
+void RFIDDialog::on_Refresh_slot()
+{
+    QTreeWidget* pTree = ui->treeWidget_Items;
+    pTree->clear();
+    pTree->setColumnCount(3);
+    pTree->hideColumn(ColumnId);
+    pTree->setHeaderLabels({tr("RFID Name"), tr("RFID Code")});
+    RFIDManager* pStore = RFIDManager::instance();
+    const int nCount = pStore->count();
+    for (int i = 0; i < nCount; ++i) {
+        TRFIDItem sItem;
+        if (!pStore->itemAt(i, sItem))
+            break;
+        auto* pRow = new QTreeWidgetItem(pTree);
+        pRow->setText(0, sItem.alias);
+        pRow->setText(1, RFIDEditBox::codeText(sItem.code));
+        pRow->setText(ColumnId, QString::number(sItem.ID));
+    }
+}
+
+bool RFIDDialog::selectedIds(QList<uint>& lIds) const
+{
+    for (const QTreeWidgetItem* pItem : ui->treeWidget_Items->selectedItems()) {
+        const uint nId = rowId(pItem);
+        if (nId != 0)
+            lIds.append(nId);
+    }
+    return !lIds.isEmpty();
+}
+
+void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem sStationRFIDItem)
+{
+    TRFIDItem sItem;
+    QTreeWidget* pTree = ui->treeWidget_Items;
+    if (!RFIDManager::instance()->findByCode(sStationRFIDItem.nCode, sItem)) {
+        pTree->clearSelection();
+        return;
+    }
+    for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pRow = pTree->topLevelItem(i);
+        pRow->setSelected(rowId(pRow) == sItem.ID);
+    }
+}
+
+void RFIDDialog::on_pushButton_Add_clicked()
+{
+    connectRfidReceived(false);
+    RFIDEditBox box(this);
+    box.execEdit(tr("Add RFID"), QString(), 0);
+    if (box.result() == QDialog::Accepted) {
+        TRFIDItem sItem;
+        sItem.code = box.code();
+        sItem.alias = box.alias();
+        if (RFIDManager::instance()->addOrEditItem(sItem))
+            ApplicationStateHandler::instance()->setEdited(true);
+        else
+            QMessageBox::critical(this, tr("RFID"), tr("Could not add new RFID item"), QMessageBox::Ok);
+    }
+    on_Refresh_slot();
+    connectRfidReceived(true);
+}
+
+void RFIDDialog::on_pushButton_Edit_clicked()
+{
+    QList<uint> lIds;
+    if (!selectedIds(lIds))
+        return;
+    TRFIDItem sItem;
+    if (!RFIDManager::instance()->findById(lIds.first(), sItem))
+        return;
+    editItem(sItem);
+    on_Refresh_slot();
+}
+
+void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int)
+{
+    const uint nId = rowId(item);
+    TRFIDItem sItem;
+    if (nId == 0 || !RFIDManager::instance()->findById(nId, sItem))
+        return;
+    // The row goes with the next refill: nothing of it is read after the edit.
+    editItem(sItem);
+}
+
+void RFIDDialog::editItem(TRFIDItem sItem)
+{
+    connectRfidReceived(false);
+    RFIDEditBox box(this);
+    box.execEdit(tr("Edit RFID"), sItem.alias, sItem.code);
+    if (box.result() == QDialog::Accepted) {
+        sItem.alias = box.alias();
+        sItem.code = box.code();
+        if (RFIDManager::instance()->addOrEditItem(sItem))
+            ApplicationStateHandler::instance()->setEdited(true);
+        else
+            QMessageBox::critical(this, tr("RFID"), tr("Could not edit RFID item, check parameters"), QMessageBox::Ok);
+    }
+    connectRfidReceived(true);
+}
+
+void RFIDDialog::on_pushButton_Delete_clicked()
+{
+    QList<uint> lIds;
+    if (!selectedIds(lIds))
+        return;
+    QString qsAlias;
+    RFIDManager::instance()->aliasById(lIds.first(), qsAlias);
+    const QString qsQuestion = tr("Do you want to delete RFID ") + qsAlias + QStringLiteral("?");
+    if (QMessageBox::question(this, tr("Delete RFID"), qsQuestion, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes) {
+        for (const uint nId : qAsConst(lIds)) {
+            if (RFIDManager::instance()->removeItem(nId))
+                ApplicationStateHandler::instance()->setEdited(true);
+            else
+                QMessageBox::critical(this, tr("RFID"), tr("RFID item could not be deleted"), QMessageBox::Ok);
+        }
+    }
+    on_Refresh_slot();
+}
+
+void RFIDDialog::on_pushButton_Cancel_clicked()
+{
+    close();
+}

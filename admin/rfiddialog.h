@@ -1,0 +1,41 @@
+#pragma once
+
+#include "rfidmanager.h"
+#include "stationtypes.h"
+
+#include <QDialog>
+#include <QList>
+
+class QTreeWidgetItem;
+
+namespace Ui {
+class RFIDDialog;
+}
+
+// Lists every stored RFID tag and adds, edits and deletes tags through the tag
+// edit box. While no edit box is open, a swipe on any station's reader selects
+// the swiped tag's row.
+class RFIDDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit RFIDDialog(QWidget* parent);
+    ~RFIDDialog() override;
+
+public slots:
+    void on_Refresh_slot();
+    void on_pushButton_Add_clicked();
+    void on_pushButton_Delete_clicked();
+    void on_pushButton_Edit_clicked();
+    void on_pushButton_Cancel_clicked();
+    void on_StationRFIDReceived_slot(station::TStationPosition ePosition, TStationRFIDItem sStationRFIDItem);
+    void on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int column);
+
+private:
+    // Swipes reach only the innermost open swipe-aware dialog.
+    void connectRfidReceived(bool bConnect);
+    bool selectedIds(QList<uint>& lIds) const;
+    void editItem(TRFIDItem sItem);
+
+    Ui::RFIDDialog* ui = nullptr;
+};

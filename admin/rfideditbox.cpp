@@ -1,0 +1,93 @@
+#include "rfideditbox.h"
+#include "ui_rfideditbox.h"
+
+#include "stationhandler.h"
+#include "traininghandler.h"
+
+#include <QMessageBox>
+
+namespace {
+StationHandler* swipeSource()
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    return pTraining ? pTraining->stationHandler() : nullptr;
+}
+} // namespace
+
+RFIDEditBox::RFIDEditBox(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::RFIDEditBox)
+{
+    ui->setupUi(this);
+    if (StationHandler* pStations = swipeSource())
+        connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+}
+
+RFIDEditBox::~RFIDEditBox()
+{
+    if (StationHandler* pStations = swipeSource())
+        disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                   SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+    delete ui;
+    ui = nullptr;
+}
+
+QString RFIDEditBox::codeText(TRFIDCode nCode)
+{
+    return QString::asprintf("%010llX", static_cast<unsigned long long>(nCode));
+}
+
+void RFIDEditBox::execEdit(const QString& qsTitle, const QString& qsAlias, TRFIDCode nCode)
+{
+    nOpeningCode = nCode;
+    nHeldCode = nCode;
+    ui->lineEdit_Alias->setText(qsAlias);
+    setWindowTitle(qsTitle);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    showCode(QString(), tr("Code: "), nCode);
+    exec();
+}
+
+QString RFIDEditBox::alias() const
+{
+    return ui->lineEdit_Alias->text();
+}
+
+void RFIDEditBox::showCode(const QString& qsInfo, const QString& qsPrefix, TRFIDCode nCode)
+{
+    ui->label_Info->setText(qsInfo);
+    ui->label_Code->setText(qsPrefix + codeText(nCode));
+}
+
+void RFIDEditBox::onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem sStationRFIDItem)
+{
+    const TRFIDCode nCode = sStationRFIDItem.nCode;
+    if (nCode != nOpeningCode) {
+        showCode(tr("New RFID code received"), tr("New Code: "), nCode);
+        nHeldCode = nCode;
+        return;
+    }
+    // The tag the box opened with, swiped again: it is the box's code again, so
+    // what the box shows and what it gives back agree.
+    showCode(tr("Identical Code Received"), tr("Code: "), nOpeningCode);
+    nHeldCode = nOpeningCode;
+}
+
+void RFIDEditBox::on_pushButton_OK_clicked()
+{
+    if (ui->lineEdit_Alias->text().isEmpty()) {
+        QMessageBox::critical(this, tr("RFID"), tr("Please enter RFID alias"), QMessageBox::Ok);
+        return;
+    }
+    if (nHeldCode == 0) {
+        QMessageBox::critical(this, tr("RFID"), tr("RFID code was not readed"), QMessageBox::Ok);
+        return;
+    }
+    accept();
+}
+
+void RFIDEditBox::on_pushButton_Cancel_clicked()
+{
+    reject();
+}

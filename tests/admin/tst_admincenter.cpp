@@ -1,0 +1,598 @@
+// The administration centre over a real persons database in a temporary
+// folder: its views, the warnings and questions of every refused or risky
+// change, deleting several persons, the "Select RFID" menu, refreshes, the
+// edited mark, and files that cannot be written.
+
+#include "admincenter.h"
+#include "addgroupdialog.h"
+#include "groupdetails_dialog.h"
+#include "messageboxanswerer.h"
+#include "playerdetailsdialog.h"
+#include "popuphelper.h"
+#include "selectionfixture.h"
+#include "servicesfixture.h"
+#include "testworkdir.h"
+
+#include <applicationstatehandler.h>
+#include <player.h>
+#include <playergroup.h>
+#include <playersdatabase.h>
+#include <rfidmanager.h>
+#include <systempreferencies.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace selectionfixture;
+
+namespace {
+template <typename T>
+T* child(QWidget* pParent, const char* name)
+{
+    T* p = pParent->findChild<T*>(QLatin1String(name));
+    if (!p)
+        qFatal("no child %s", name);
+    return p;
+}
+
+void click(QWidget* pParent, const char* name)
+{
+    child<QAbstractButton>(pParent, name)->click();
+}
+
+QTreeWidgetItem* findItem(QTreeWidget* pTree, int nColumn, uint nId)
+{
+    QTreeWidgetItemIterator it(pTree);
+    for (; *it; ++it)
+        if ((*it)->text(nColumn).toUInt() == nId)
+            return *it;
+    return nullptr;
+}
+
+using Action = std::function<void(AdminCenter*)>;
+using AnsweredAction = std::function<void(AdminCenter*, MessageBoxAnswerer*)>;
+} // namespace
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(AnsweredAction)
+
+class TestAdminCenter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsInTheNotAssignedView();
+    void bothViews();
+    void warningsAndQuestions_data();
+    void warningsAndQuestions();
+    void deletingThreePersonsWithTheSecondInUse_data();
+    void deletingThreePersonsWithTheSecondInUse();
+    void aFailedDeleteIsTold();
+    void changesMarkTheTrainingEdited_data();
+    void changesMarkTheTrainingEdited();
+    void selectRfidWithAnEmptyStore();
+    void selectRfidMarksAndMovesTags();
+    void refreshKeepsExpansionAndSelection();
+    void groupPathFollowsARename();
+    void personsFolderReplacedByAFile();
+    void groupsFileReplacedByAFolder();
+
+private:
+    QTreeWidget* groups() const { return child<QTreeWidget>(pCenter, "treeWidget_Groups"); }
+    QTreeWidget* persons() const { return child<QTreeWidget>(pCenter, "treeWidget_Players"); }
+    void clickGroup(uint nId)
+    {
+        QTreeWidgetItem* pItem = findItem(groups(), 2, nId);
+        groups()->setCurrentItem(pItem);
+        emit groups()->itemClicked(pItem, 0);
+    }
+    void selectPersons(const QList<uint>& lIds);
+    // "Surname|Name|RFID" of each row.
+    QStringList rows() const;
+    void addTag(uint nId, const QString& sAlias, quint64 nCode);
+    // Runs the action while fAct answers the dialog of type T it opens.
+    template <typename T>
+    void withDialog(const std::function<void(T*)>& fAct, const std::function<void()>& fRun)
+    {
+        bool bActed = false;
+        onNextModal<T>([&](T* pDialog) {
+            fAct(pDialog);
+            bActed = true;
+            if (pDialog->isVisible())
+                pDialog->reject();
+        });
+        fRun();
+        QVERIFY(bActed);
+    }
+    bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    AdminCenter* pCenter = nullptr;
+};
+
+void TestAdminCenter::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+void TestAdminCenter::init()
+{
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
+    SystemPreferencies::instance()->load();
+    ApplicationStateHandler::instance();
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    pCenter = new AdminCenter(nullptr);
+    // As the composition root connects them.
+    connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pCenter, SLOT(onRefreshGroups_slot()));
+    connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pCenter, SLOT(onRefreshPlayers_slot()));
+    pDatabase->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    ApplicationStateHandler::instance()->setEdited(false);
+}
+
+void TestAdminCenter::cleanup()
+{
+    delete pCenter;
+    pCenter = nullptr;
+    servicesfixture::deleteServices();
+    pWorkDir.reset();
+}
+
+void TestAdminCenter::selectPersons(const QList<uint>& lIds)
+{
+    persons()->clearSelection();
+    for (uint nId : lIds)
+        findItem(persons(), 3, nId)->setSelected(true);
+}
+
+QStringList TestAdminCenter::rows() const
+{
+    QStringList l;
+    for (int i = 0; i < persons()->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* p = persons()->topLevelItem(i);
+        l << p->text(0) + '|' + p->text(1) + '|' + p->text(2);
+    }
+    return l;
+}
+
+void TestAdminCenter::addTag(uint nId, const QString& sAlias, quint64 nCode)
+{
+    // The store gives new tags ids of its own; the fixture's persons hold 7 and 9.
+    const QString sPath = SystemPreferencies::instance()->rfidFile();
+    QString sXml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RFIDs>\n <Details>\n");
+    const QList<TRFIDItem> lItems = RFIDManager::instance()->items();
+    for (const TRFIDItem& s : lItems)
+        sXml += QStringLiteral("  <RFID alias=\"%1\" code=\"%2\" ID=\"%3\"/>\n").arg(s.alias).arg(s.code, 0, 16).arg(s.ID);
+    sXml += QStringLiteral("  <RFID alias=\"%1\" code=\"%2\" ID=\"%3\"/>\n").arg(sAlias).arg(nCode, 0, 16).arg(nId);
+    sXml += QStringLiteral(" </Details>\n</RFIDs>\n");
+    QVERIFY(writeFileBytes(sPath, sXml.toUtf8()));
+    RFIDManager::instance()->clear();
+    RFIDManager::instance()->load();
+}
+
+void TestAdminCenter::startsInTheNotAssignedView()
+{
+    servicesfixture::addPerson(QStringLiteral("Zed"), QStringLiteral("Zoe"));
+    QCOMPARE(rows(), QStringList {"Zed|Zoe|"});
+    QVERIFY(persons()->isColumnHidden(2));
+    QVERIFY(persons()->isColumnHidden(3));
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QString());
+    QVERIFY(child<QRadioButton>(pCenter, "radioButton_Players_NotAssigned")->isChecked());
+    QVERIFY(child<QRadioButton>(pCenter, "radioButton_Players_Assigned")->isHidden());
+    QVERIFY(child<QWidget>(pCenter, "pushButton_ExtDisplaySettings")->isHidden());
+    QVERIFY(child<QWidget>(pCenter, "pushButton_Beeping")->isHidden());
+    // Only the group names show.
+    QCOMPARE(groups()->topLevelItemCount(), 2);
+    QVERIFY(groups()->isColumnHidden(1) && groups()->isColumnHidden(2));
+
+    // No menu in this view.
+    bool bMenu = false;
+    onNextPopup<QMenu>([&](QMenu* pMenu) {
+        bMenu = true;
+        pMenu->close();
+    }, 300);
+    selectPersons({persons()->topLevelItem(0)->text(3).toUInt()});
+    emit persons()->customContextMenuRequested(QPoint(5, 5));
+    QTest::qWait(400);
+    QVERIFY(!bMenu);
+}
+
+void TestAdminCenter::bothViews()
+{
+    addTag(7, QStringLiteral("T7"), 0x700);
+    clickGroup(kJuniors);
+    QVERIFY(!child<QRadioButton>(pCenter, "radioButton_Players_Assigned")->isHidden());
+    QVERIFY(child<QRadioButton>(pCenter, "radioButton_Players_Assigned")->isChecked());
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QStringLiteral("Club -> Juniors"));
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|T7", "Brown|Bob|T7"}));
+    QVERIFY(!persons()->isColumnHidden(2));
+
+    child<QRadioButton>(pCenter, "radioButton_Players_NotAssigned")->click();
+    QCOMPARE(rows(), QStringList());
+    QVERIFY(groups()->selectedItems().isEmpty());
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QString());
+
+    child<QRadioButton>(pCenter, "radioButton_Players_Assigned")->click();
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|T7", "Brown|Bob|T7"}));
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QStringLiteral("Club -> Juniors"));
+}
+
+void TestAdminCenter::warningsAndQuestions_data()
+{
+    // Each action queues its answers once the centre's own dialogs are out of
+    // the way: the answerer clicks the first "OK" of any modal window.
+    QTest::addColumn<AnsweredAction>("action");
+    QTest::addColumn<QStringList>("seen");
+    using A = MessageBoxAnswerer;
+
+    QTest::newRow("edit without a group") << AnsweredAction([](AdminCenter* c, A* a) {
+        a->answer("OK");
+        click(c, "pushButton_EditGroup");
+    }) << QStringList {"Edit Group|No group selected.|"};
+    QTest::newRow("personal info without a person") << AnsweredAction([](AdminCenter* c, A* a) {
+        a->answer("OK");
+        click(c, "pushButton_EditPlayer");
+    }) << QStringList {"Personal Info|No person is selected.|"};
+    QTest::newRow("personal info with two persons") << AnsweredAction([this](AdminCenter* c, A* a) {
+        clickGroup(kJuniors);
+        selectPersons({kAnna, kBob});
+        a->answer("OK");
+        click(c, "pushButton_EditPlayer");
+    }) << QStringList {"Personal Info|Please select only one player.|"};
+    QTest::newRow("group name taken") << AnsweredAction([this](AdminCenter* c, A* a) {
+        withDialog<AddGroupDialog>(
+            [a](AddGroupDialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Guests"));
+                a->answer("OK");
+                click(d, "pushButton_OK");
+            },
+            [c]() { click(c, "pushButton_AddGroup"); });
+    }) << QStringList {"Add group|Group Guests can not be added|"};
+    QTest::newRow("subgroup under a group with members") << AnsweredAction([this](AdminCenter* c, A* a) {
+        groups()->setCurrentItem(findItem(groups(), 2, kGuests));
+        withDialog<AddGroupDialog>(
+            [a](AddGroupDialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Kids"));
+                child<QRadioButton>(d, "radioButton_SubGroup")->click();
+                a->answer("OK");
+                click(d, "pushButton_OK");
+            },
+            [c]() { click(c, "pushButton_AddGroup"); });
+    }) << QStringList {"Add group|Subgroup Kids can not be added|"};
+    QTest::newRow("rename to a sibling's name") << AnsweredAction([this](AdminCenter*, A* a) {
+        withDialog<Groupdetails_dialog>(
+            [a](Groupdetails_dialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Seniors"));
+                a->answer("OK");
+                click(d, "pushButton_OK");
+            },
+            [this]() { emit groups()->itemDoubleClicked(findItem(groups(), 2, kJuniors), 0); });
+    }) << QStringList {"Edit group|Group Juniors can not be renamed to Seniors|"};
+    QTest::newRow("delete a group in use") << AnsweredAction([this](AdminCenter* c, A* a) {
+        PlayersDatabase::instance()->setGroupsInUse({kJuniors}, true);
+        groups()->setCurrentItem(findItem(groups(), 2, kJuniors));
+        a->answer("OK");
+        click(c, "pushButton_DeleteGroup");
+    }) << QStringList {"Delete Group|Group Juniors is already in use and can not be deleted.|"};
+    QTest::newRow("delete a group whose subgroup is in use") << AnsweredAction([this](AdminCenter* c, A* a) {
+        PlayersDatabase::instance()->setGroupsInUse({kJuniors}, true);
+        groups()->setCurrentItem(findItem(groups(), 2, kClub));
+        a->answer("OK");
+        click(c, "pushButton_DeleteGroup");
+    }) << QStringList {
+        "Delete Group|Group Club contains subgroup, which is currently in use and therefore can not be deleted.|"};
+    QTest::newRow("delete a group with subgroups asks twice") << AnsweredAction([this](AdminCenter* c, A* a) {
+        groups()->setCurrentItem(findItem(groups(), 2, kClub));
+        a->answerAll({"Yes", "No"});
+        click(c, "pushButton_DeleteGroup");
+    }) << QStringList {"Delete Group|Do you want to delete group Club?|",
+                       "Delete Group|Group Club contains subgroups, are you really shure you want to delete it?|"};
+    QTest::newRow("person gone from the database") << AnsweredAction([this](AdminCenter* c, A* a) {
+        clickGroup(kSeniors);
+        selectPersons({kMax});
+        PlayersDatabase::instance()->blockSignals(true);
+        PlayersDatabase::instance()->deletePlayer(kMax);
+        PlayersDatabase::instance()->blockSignals(false);
+        a->answerAll({"Yes", "OK"});
+        click(c, "pushButton_DeletePlayer");
+    }) << QStringList {QStringLiteral("Delete Person|Do you realy want to delete Müller Max?|"),
+                       "Delete Player|Player ID:3000000001 not found in database|"};
+    QTest::newRow("a placeholder in a name is text") << AnsweredAction([this](AdminCenter* c, A* a) {
+        const uint nId = servicesfixture::addPerson(QStringLiteral("Pct%1"), QStringLiteral("%2"));
+        selectPersons({nId});
+        a->answer("No");
+        click(c, "pushButton_DeletePlayer");
+    }) << QStringList {"Delete Person|Do you realy want to delete Pct%1 %2?|"};
+}
+
+void TestAdminCenter::warningsAndQuestions()
+{
+    QFETCH(AnsweredAction, action);
+    QFETCH(QStringList, seen);
+    MessageBoxAnswerer answerer;
+    action(pCenter, &answerer);
+    QCOMPARE(answerer.seen(), seen);
+    // Nothing here changes the database: every box ends with nothing changed.
+    QVERIFY(!isEdited());
+    QVERIFY(PlayersDatabase::instance()->groupById(kClub));
+    QVERIFY(PlayersDatabase::instance()->groupById(kJuniors));
+}
+
+void TestAdminCenter::deletingThreePersonsWithTheSecondInUse_data()
+{
+    QTest::addColumn<QString>("sAnswer");
+    QTest::addColumn<QStringList>("remaining");
+    QTest::newRow("Ok skips the person in use") << QStringLiteral("OK") << QStringList {"Birch|Ben|"};
+    QTest::newRow("Cancel deletes nobody") << QStringLiteral("Cancel")
+                                           << QStringList {"Ash|Ann|", "Birch|Ben|", "Cedar|Cy|"};
+}
+
+void TestAdminCenter::deletingThreePersonsWithTheSecondInUse()
+{
+    QFETCH(QString, sAnswer);
+    QFETCH(QStringList, remaining);
+    const uint nAsh = servicesfixture::addPerson(QStringLiteral("Ash"), QStringLiteral("Ann"));
+    const uint nBirch = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
+    const uint nCedar = servicesfixture::addPerson(QStringLiteral("Cedar"), QStringLiteral("Cy"));
+    PlayersDatabase::instance()->playerById(nBirch)->bInUse = true;
+    ApplicationStateHandler::instance()->setEdited(false);
+    selectPersons({nAsh, nBirch, nCedar});
+
+    MessageBoxAnswerer answerer;
+    answerer.answerAll({QStringLiteral("Yes"), sAnswer});
+    click(pCenter, "pushButton_DeletePlayer");
+    QCOMPARE(answerer.seen(),
+             (QStringList {"Delete Person|Do you realy want to delete 3 players?|",
+                           "Delete Player|Player Birch Ben is already in use and can not be deleted|"}));
+    QCOMPARE(rows(), remaining);
+    QCOMPARE(isEdited(), sAnswer == QLatin1String("OK"));
+}
+
+void TestAdminCenter::aFailedDeleteIsTold()
+{
+    const uint nId = servicesfixture::addPerson(QStringLiteral("Stuck"), QStringLiteral("Sam"));
+    // A person file that cannot be removed: a folder with content in its place.
+    const QString sPath = PlayersDatabase::instance()->playerById(nId)->sFilePath;
+    QVERIFY(QFile::remove(sPath));
+    QVERIFY(QDir().mkpath(sPath + "/inner"));
+    selectPersons({nId});
+    MessageBoxAnswerer answerer;
+    answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
+    click(pCenter, "pushButton_DeletePlayer");
+    QCOMPARE(answerer.seen().value(1), QStringLiteral("Delete Person|Could not delete Stuck Sam.|"));
+    QCOMPARE(rows(), QStringList {"Stuck|Sam|"});
+}
+
+void TestAdminCenter::changesMarkTheTrainingEdited_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("bEdited");
+    QTest::newRow("add a group") << Action([this](AdminCenter* c) {
+        withDialog<AddGroupDialog>(
+            [](AddGroupDialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Masters"));
+                click(d, "pushButton_OK");
+            },
+            [c]() { click(c, "pushButton_AddGroup"); });
+        QCOMPARE(groups()->topLevelItemCount(), 3);
+    }) << true;
+    QTest::newRow("rename a group") << Action([this](AdminCenter* c) {
+        groups()->setCurrentItem(findItem(groups(), 2, kGuests));
+        withDialog<Groupdetails_dialog>(
+            [](Groupdetails_dialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Visitors"));
+                click(d, "pushButton_OK");
+            },
+            [c]() { click(c, "pushButton_EditGroup"); });
+        QCOMPARE(findItem(groups(), 2, kGuests)->text(0), QStringLiteral("Visitors"));
+    }) << true;
+    QTest::newRow("rename to the same name") << Action([this](AdminCenter* c) {
+        groups()->setCurrentItem(findItem(groups(), 2, kGuests));
+        withDialog<Groupdetails_dialog>([](Groupdetails_dialog* d) { click(d, "pushButton_OK"); },
+                                        [c]() { click(c, "pushButton_EditGroup"); });
+    }) << false;
+    QTest::newRow("delete a group") << Action([this](AdminCenter* c) {
+        clickGroup(kGuests);
+        MessageBoxAnswerer answerer;
+        answerer.answer(QStringLiteral("Yes"));
+        click(c, "pushButton_DeleteGroup");
+        QVERIFY(!findItem(groups(), 2, kGuests));
+        QVERIFY(child<QRadioButton>(c, "radioButton_Players_NotAssigned")->isChecked());
+        QVERIFY(child<QRadioButton>(c, "radioButton_Players_Assigned")->isHidden());
+        QCOMPARE(child<QLabel>(c, "label_PlayersGroup")->text(), QString());
+    }) << true;
+    QTest::newRow("add a person") << Action([this](AdminCenter* c) {
+        withDialog<PlayerDetailsDialog>(
+            [](PlayerDetailsDialog* d) {
+                child<QLineEdit>(d, "lineEdit_Surname")->setText(QStringLiteral("New"));
+                MessageBoxAnswerer answerer;
+                answerer.answer(QStringLiteral("Yes"));
+                click(d, "pushButton_OK");
+                QTRY_VERIFY(!d->isVisible());
+            },
+            [c]() { click(c, "pushButton_AddPlayer"); });
+        QCOMPARE(rows(), QStringList {"New||"});
+    }) << true;
+    QTest::newRow("edit a person") << Action([this](AdminCenter*) {
+        clickGroup(kJuniors);
+        withDialog<PlayerDetailsDialog>(
+            [](PlayerDetailsDialog* d) {
+                child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Annie"));
+                click(d, "pushButton_OK");
+            },
+            [this]() { emit persons()->itemDoubleClicked(findItem(persons(), 3, kAnna), 0); });
+        QCOMPARE(PlayersDatabase::instance()->playerById(kAnna)->sName, QStringLiteral("Annie"));
+    }) << true;
+    QTest::newRow("cancel a person's edit") << Action([this](AdminCenter* c) {
+        clickGroup(kJuniors);
+        selectPersons({kAnna});
+        withDialog<PlayerDetailsDialog>([](PlayerDetailsDialog* d) { click(d, "pushButton_Cancel"); },
+                                        [c]() { click(c, "pushButton_EditPlayer"); });
+    }) << false;
+    QTest::newRow("delete a person") << Action([this](AdminCenter* c) {
+        clickGroup(kGuests);
+        selectPersons({kCid});
+        MessageBoxAnswerer answerer;
+        answerer.answer(QStringLiteral("Yes"));
+        click(c, "pushButton_DeletePlayer");
+        QVERIFY(!PlayersDatabase::instance()->playerById(kCid));
+    }) << true;
+}
+
+void TestAdminCenter::changesMarkTheTrainingEdited()
+{
+    QFETCH(Action, action);
+    QFETCH(bool, bEdited);
+    QSignalSpy states(ApplicationStateHandler::instance(), &ApplicationStateHandler::onAppStateChange_signal);
+    action(pCenter);
+    QCOMPARE(isEdited(), bEdited);
+    QCOMPARE(states.isEmpty(), !bEdited);
+}
+
+void TestAdminCenter::selectRfidWithAnEmptyStore()
+{
+    clickGroup(kJuniors);
+    selectPersons({kAnna});
+    QStringList entries;
+    bool bEnabled = true;
+    onNextPopup<QMenu>([&](QMenu* pMenu) {
+        QMenu* pSub = pMenu->actions().value(0)->menu();
+        QCOMPARE(pSub->title(), QStringLiteral("Select RFID"));
+        for (QAction* pAction : pSub->actions()) {
+            entries << pAction->text();
+            bEnabled = pAction->isEnabled();
+        }
+        pMenu->close();
+    });
+    emit persons()->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(entries, QStringList {"-- none --"});
+    QVERIFY(!bEnabled);
+    QVERIFY(!isEdited());
+}
+
+void TestAdminCenter::selectRfidMarksAndMovesTags()
+{
+    addTag(7, QStringLiteral("T7"), 0x700);
+    addTag(9, QStringLiteral("T9"), 0x900);
+    addTag(12, QStringLiteral("T12"), 0xC00);
+    clickGroup(kJuniors);
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|T7", "Brown|Bob|T7"}));
+
+    // Choose T12 for Anna, then for Bob: the second choice takes it from Anna.
+    const auto choose = [this](uint nPerson, const QString& sTag, QStringList* pMarked) {
+        selectPersons({nPerson});
+        onNextPopup<QMenu>([=](QMenu* pMenu) {
+            QAction* pSubAction = pMenu->actions().value(0);
+            QMenu* pSub = pSubAction->menu();
+            for (QAction* pAction : pSub->actions())
+                if (pMarked && !pAction->icon().isNull())
+                    *pMarked << pAction->text();
+            pMenu->setActiveAction(pSubAction);
+            QTest::keyClick(pMenu, Qt::Key_Right);
+            auto* pOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QCOMPARE(pOpen, pSub);
+            pSub->setActiveAction(findMenuAction(pSub, sTag));
+            QTest::keyClick(pSub, Qt::Key_Return);
+        });
+        emit persons()->customContextMenuRequested(QPoint(5, 5));
+    };
+    QStringList marked;
+    choose(kAnna, QStringLiteral("T12"), &marked);
+    QCOMPARE(marked, QStringList {"T7"});
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|T12", "Brown|Bob|T7"}));
+    QVERIFY(isEdited());
+
+    marked.clear();
+    choose(kBob, QStringLiteral("T12"), &marked);
+    QCOMPARE(marked, (QStringList {"T7", "T12"}));
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|", "Brown|Bob|T12"}));
+    // Stored, not only shown: the files say the same after a reload.
+    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    QCOMPARE(PlayersDatabase::instance()->rfidId(kAnna, kJuniors), 0u);
+    QCOMPARE(PlayersDatabase::instance()->rfidId(kBob, kJuniors), 12u);
+}
+
+void TestAdminCenter::refreshKeepsExpansionAndSelection()
+{
+    findItem(groups(), 2, kClub)->setExpanded(true);
+    clickGroup(kJuniors);
+    selectPersons({kBob});
+    PlayersDatabase::instance()->addGroup(0, QStringLiteral("Masters"));
+    QVERIFY(findItem(groups(), 2, kClub)->isExpanded());
+    QVERIFY(!findItem(groups(), 2, kGuests)->isExpanded());
+    servicesfixture::addPerson(QStringLiteral("Zed"), QStringLiteral("Zoe"), kJuniors);
+    QCOMPARE(rows().size(), 3);
+    const QList<QTreeWidgetItem*> selected = persons()->selectedItems();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first()->text(3).toUInt(), kBob);
+}
+
+void TestAdminCenter::groupPathFollowsARename()
+{
+    clickGroup(kJuniors);
+    QVERIFY(PlayersDatabase::instance()->renameGroup(kClub, QStringLiteral("Academy")));
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QStringLiteral("Academy -> Juniors"));
+    QVERIFY(PlayersDatabase::instance()->renameGroup(kJuniors, QStringLiteral("U13")));
+    QCOMPARE(child<QLabel>(pCenter, "label_PlayersGroup")->text(), QStringLiteral("Academy -> U13"));
+}
+
+void TestAdminCenter::personsFolderReplacedByAFile()
+{
+    const int nBefore = PlayersDatabase::instance()->playerCount();
+    QVERIFY(QDir(pWorkDir->filePath("persons")).removeRecursively());
+    QVERIFY(writeFileBytes(pWorkDir->filePath("persons"), "not a folder"));
+    MessageBoxAnswerer answerer;
+    withDialog<PlayerDetailsDialog>(
+        [&](PlayerDetailsDialog* d) {
+            child<QLineEdit>(d, "lineEdit_Surname")->setText(QStringLiteral("Lost"));
+            answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
+            click(d, "pushButton_OK");
+        },
+        [this]() { click(pCenter, "pushButton_AddPlayer"); });
+    QTRY_COMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1), QStringLiteral("Personal Info|Lost  could not be saved.|"));
+    // Every record the database holds is still a live one (the sanitizer would object).
+    int nLive = 0;
+    for (uint nGroup : {0u, kJuniors, kSeniors, kGuests})
+        for (const Player* p : PlayersDatabase::instance()->playersOfGroup(nGroup))
+            nLive += p->sSurname.isEmpty() ? 0 : 1;
+    QVERIFY(nLive >= nBefore);
+    // A refused save leaves the store as it was.
+    QCOMPARE(PlayersDatabase::instance()->playerCount(), nBefore);
+    QVERIFY(!isEdited());
+}
+
+void TestAdminCenter::groupsFileReplacedByAFolder()
+{
+    QVERIFY(QFile::remove(pWorkDir->filePath("groups.grp")));
+    QVERIFY(QDir().mkpath(pWorkDir->filePath("groups.grp")));
+    QSignalSpy states(ApplicationStateHandler::instance(), &ApplicationStateHandler::onAppStateChange_signal);
+    MessageBoxAnswerer answerer;
+    withDialog<AddGroupDialog>(
+        [&](AddGroupDialog* d) {
+            child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Juniors"));
+            answerer.answer(QStringLiteral("OK"));
+            click(d, "pushButton_OK");
+        },
+        [this]() { click(pCenter, "pushButton_AddGroup"); });
+    QCOMPARE(answerer.seen(), QStringList {"Add group|Group Juniors can not be added|"});
+    QCOMPARE(groups()->topLevelItemCount(), 2);
+    QCOMPARE(PlayersDatabase::instance()->rootGroup()->pChildren.size(), 2);
+    QVERIFY(!isEdited());
+    QVERIFY(states.isEmpty());
+}
+
+QTEST_MAIN(TestAdminCenter)
+#include "tst_admincenter.moc"
