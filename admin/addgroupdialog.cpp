@@ -2,6 +2,7 @@
 #include "ui_addgroupdialog.h"
 
 #include "helpers.h"
+#include "inputvalidators.h"
 
 #include <QMessageBox>
 

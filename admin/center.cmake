@@ -1,5 +1,7 @@
 # The administration centre and the dialogs it opens.
 target_sources(admin_lib PRIVATE
+    # Line-edit validators shared by these dialogs and the template editor above.
+    ${CMAKE_CURRENT_LIST_DIR}/inputvalidators.h ${CMAKE_CURRENT_LIST_DIR}/inputvalidators.cpp
     ${CMAKE_CURRENT_LIST_DIR}/addgroupdialog.h ${CMAKE_CURRENT_LIST_DIR}/addgroupdialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/addgroupdialog.ui
     ${CMAKE_CURRENT_LIST_DIR}/groupdetails_dialog.h ${CMAKE_CURRENT_LIST_DIR}/groupdetails_dialog.cpp

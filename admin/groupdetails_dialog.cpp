@@ -2,6 +2,7 @@
 #include "ui_groupdetails_dialog.h"
 
 #include "helpers.h"
+#include "inputvalidators.h"
 
 #include <QMessageBox>
 

@@ -2,6 +2,7 @@
 #include "ui_playerdetailsdialog.h"
 
 #include "helpers.h"
+#include "inputvalidators.h"
 #include "picture.h"
 #include "playergroup.h"
 #include "playersdatabase.h"

@@ -10,7 +10,6 @@ target_sources(ui_lib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/templateparamstable_gateid_delegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/templateparamstable_distance_delegate.h
     ${CMAKE_CURRENT_LIST_DIR}/templateparamstable_distance_delegate.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/inputvalidators.h ${CMAKE_CURRENT_LIST_DIR}/inputvalidators.cpp
     ${CMAKE_CURRENT_LIST_DIR}/templatedialog.h ${CMAKE_CURRENT_LIST_DIR}/templatedialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/templatedialog.ui
     ${CMAKE_CURRENT_LIST_DIR}/templatenotedialog.h ${CMAKE_CURRENT_LIST_DIR}/templatenotedialog.cpp

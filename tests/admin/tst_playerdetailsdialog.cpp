@@ -330,10 +330,7 @@ void TestPlayerDetailsDialog::pictureClearAndUpload()
     {
         PlayerDetailsDialog dialog(nullptr);
         runOk(dialog, pAnna, [&](PlayerDetailsDialog* d) {
-            onNextModal<QFileDialog>([&](QFileDialog* f) {
-                f->selectFile(sImage);
-                QMetaObject::invokeMethod(f, "accept");
-            });
+            onNextModal<QFileDialog>([&](QFileDialog* f) { chooseFile(f, sImage); });
             click(d, "pushButton_UploadPicture");
             QCOMPARE(d->findChild<Picture*>()->fileName(), sImage);
         });

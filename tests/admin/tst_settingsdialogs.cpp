@@ -62,7 +62,7 @@ private slots:
     void metricOkKeepsTheImperialUnits();
     void okWithoutChangeStoresNothingButMarksEdited();
     void cancelStoresNothing();
-    void unknownSystemShowsEverythingAndStoresImperial();
+    void unknownSystemIsNeverOffered();
 
     void beepSpinBoxesEditTheirFields_data();
     void beepSpinBoxesEditTheirFields();
@@ -196,23 +196,23 @@ void TestSettingsDialogs::cancelStoresNothing()
     QVERIFY(!isEdited());
 }
 
-void TestSettingsDialogs::unknownSystemShowsEverythingAndStoresImperial()
+void TestSettingsDialogs::unknownSystemIsNeverOffered()
 {
+    // settings.dat cannot hold a system other than the two: the store refuses it,
+    // so the dialog always opens on one of them.
     TSystemSettings s = SystemPreferencies::instance()->values();
     s.eSystem = static_cast<TMeassurementSystem>(2);
-    SystemPreferencies::instance()->setValues(s);
+    QVERIFY(!SystemPreferencies::instance()->setValues(s));
+    QCOMPARE(SystemPreferencies::instance()->values().eSystem, Metric);
     SystemSettings_Dialog dialog(nullptr);
     whileOpen<SystemSettings_Dialog>(
         [](SystemSettings_Dialog* d) {
-            QVERIFY(!child<QRadioButton>(d, "radioButton_SystemMetric")->isChecked());
-            QVERIFY(!child<QRadioButton>(d, "radioButton_SystemImperial")->isChecked());
-            for (const char* name : {"groupBox_MetricDistance", "groupBox_MetricSpeed", "groupBox_ImperialDistance",
-                                     "groupBox_ImperialSpeed"})
-                QVERIFY2(child<QGroupBox>(d, QLatin1String(name))->isVisible(), name);
-            click(d, "pushButton_OK");
+            QVERIFY(child<QRadioButton>(d, "radioButton_SystemMetric")->isChecked());
+            QVERIFY(child<QGroupBox>(d, QLatin1String("groupBox_MetricDistance"))->isVisible());
+            QVERIFY(!child<QGroupBox>(d, QLatin1String("groupBox_ImperialDistance"))->isVisible());
+            click(d, "pushButton_Cancel");
         },
         [&]() { dialog.execSettings(); });
-    QCOMPARE(SystemPreferencies::instance()->values().eSystem, Imperial);
 }
 
 void TestSettingsDialogs::beepSpinBoxesEditTheirFields_data()
