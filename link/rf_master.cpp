@@ -379,18 +379,12 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         return;
     }
     case Response::StationData:
-        if (!bForwardNow) {
-            endSilence();
-            return;
-        }
-        eTarget = Training::ReceivingOK;
-        break;
     case Response::StationNotResponding:
         if (!bForwardNow) {
             endSilence();
             return;
         }
-        eTarget = Training::ReceivingFailed;
+        eTarget = sMessage.nCode == Response::StationData ? Training::ReceivingOK : Training::ReceivingFailed;
         break;
     case Response::ExtDisplayAnswered:
     case Response::ExtDisplayNoAnswer:
@@ -654,7 +648,7 @@ void RF_master::countUnansweredPoll()
         Qt::QueuedConnection);
 }
 
-bool RF_master::shouldStopConfiguring()
+bool RF_master::stopOrdered()
 {
     QMutexLocker lock(&oMutex);
     return bFinishRequested || eCommand != Training::Connect;
@@ -683,7 +677,7 @@ TResult RF_master::cycleState(int nCycleTime)
 
     // A disconnect or finish order is obeyed during the configuration as well: a
     // receiver that is being configured is switched off again and the port closed.
-    if (nStep >= Step_W4Connected && nStep <= Step_W4StationSettings && shouldStopConfiguring()) {
+    if (nStep >= Step_W4Connected && nStep <= Step_W4StationSettings && stopOrdered()) {
         SYSLOG_FUNC('D', "CycleState: disconnect ordered during the configuration (step %d)", nStep);
         {
             QMutexLocker lock(&oMutex);
@@ -810,12 +804,7 @@ TResult RF_master::cycleState(int nCycleTime)
         break;
 
     case Step_CheckDisconnect: {
-        bool bStop = false;
-        {
-            QMutexLocker lock(&oMutex);
-            bStop = bFinishRequested || eCommand == Training::Disconnect;
-        }
-        if (!bStop) {
+        if (!stopOrdered()) {
             nStep = Step_Receiving;
             break;
         }

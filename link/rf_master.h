@@ -109,7 +109,8 @@ private:
     // The data of a configuration request, from the link fields of this connect.
     QVector<quint8> configurationData(quint8 nRequest);
     void orderPortClose();
-    bool shouldStopConfiguring();
+    // A disconnect or finish order: the worker leaves the configuration or the receiving.
+    bool stopOrdered();
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
     TResult searchAndOpenPort();
