@@ -1,3 +1,9 @@
+// The link's state machine with its two sides: the GUI thread's entry points and
+// message dispatcher, and the worker's connect, receive and disconnect steps. It
+// stays one file of about 1000 lines because every part reads and writes the same
+// fields under the one link mutex; split up, that lock rule would have to be kept
+// across files.
+
 #include "rf_master.h"
 
 #include "portremovalwatcher.h"
@@ -39,17 +45,54 @@ constexpr int kConfirmPauseMs = 100;
 constexpr int kBusyRetryPauseMs = 200;
 constexpr int kPauseSliceMs = 10;
 
-// Which received codes answer a request. Station reports, display answers and
-// clock answers to earlier polls are traffic that passes a waiting step.
-bool answersRequest(quint8 nRequest, quint8 nCode)
+// A waiting step counts the answer code it expects and the failure codes.
+// Station reports, display answers and clock answers to earlier polls are
+// traffic that passes it.
+bool answersRequest(quint8 nAwaitedAnswer, quint8 nCode)
 {
     if (nCode >= Response::FailWrongLength && nCode <= Response::FailStillCommunicating)
         return true;
     if (nCode == Response::Fail)
         return true;
-    if (nRequest == Command::MasterTimeRequest)
-        return nCode == Response::MasterTime;
-    return nCode == Response::OK;
+    return nCode == nAwaitedAnswer;
+}
+
+// The configuration after the switch-off: each step sends one request, forced,
+// and waits for its answer. The failure answer or an unexpected one starts the
+// connect over from the port search; no answer in time ends it (state 4).
+struct TConfigStep
+{
+    int nStep;              // sends the request here ...
+    int nWaitStep;          // ... and waits for its answer here
+    quint8 nRequest;
+    quint8 nAnswer;         // the code that counts as success
+    int nNextStep;          // after success and a short pause
+    bool bRepeatWhenBusy;   // "still communicating": the request goes again after a pause
+    char cUnexpectedLevel;  // the log level of an answer that is neither success nor failure
+    const char* sOutcome;   // the log lines "<sOutcome> OK" and "<sOutcome> FAILED"
+    const char* sWaitName;  // the log line "<sWaitName>: unexpected response: <code>"
+};
+
+constexpr TConfigStep kConfigSteps[] = {
+    { Step_MasterTime, Step_W4MasterTime, Command::MasterTimeRequest, Response::MasterTime, Step_RadioSettings,
+      false, 'E', "RF_master::cycleState::W4_MasterSysTime_Response",
+      "RF_master::cycleState::W4_MasterSysTime_Response" },
+    { Step_RadioSettings, Step_W4RadioSettings, Command::RadioSettings, Response::OK, Step_Positioning,
+      true, 'E', "RF_master::cycleState::SetRadioFrequency",
+      "RF_master::cycleState::W4_SetRadioFrequency_Response" },
+    { Step_Positioning, Step_W4Positioning, Command::Positioning, Response::OK, Step_StationSettings,
+      false, 'I', "RF_master::cycleState::SetPositioning", "RF_master::cycleState::W4_SetPositioning_Response" },
+    { Step_StationSettings, Step_W4StationSettings, Command::StationSettings, Response::OK, Step_StartReceiving,
+      false, 'I', "CycleState::SetStationSettings", "CycleState::W4_SetStationSettings_Response" },
+};
+
+// The configuration step that sends or waits in nStep; nullptr for the other steps.
+const TConfigStep* configStep(int nStep)
+{
+    for (const TConfigStep& step : kConfigSteps)
+        if (step.nStep == nStep || step.nWaitStep == nStep)
+            return &step;
+    return nullptr;
 }
 
 } // namespace
@@ -306,8 +349,8 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
     bool bWasSilent = false;
     {
         QMutexLocker lock(&oMutex);
-        if (nAwaitedRequest != 0 && sLastResponse.nCode == Response::None
-            && answersRequest(nAwaitedRequest, sMessage.nCode))
+        if (nAwaitedAnswer != Response::None && sLastResponse.nCode == Response::None
+            && answersRequest(nAwaitedAnswer, sMessage.nCode))
             sLastResponse = sMessage;
         bForwardNow = bForward;
         // A finish request or a running disconnect sequence freezes the state at
@@ -336,18 +379,12 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         return;
     }
     case Response::StationData:
-        if (!bForwardNow) {
-            endSilence();
-            return;
-        }
-        eTarget = Training::ReceivingOK;
-        break;
     case Response::StationNotResponding:
         if (!bForwardNow) {
             endSilence();
             return;
         }
-        eTarget = Training::ReceivingFailed;
+        eTarget = sMessage.nCode == Response::StationData ? Training::ReceivingOK : Training::ReceivingFailed;
         break;
     case Response::ExtDisplayAnswered:
     case Response::ExtDisplayNoAnswer:
@@ -456,7 +493,7 @@ void RF_master::clearLastResponse(quint8 nAwaited)
     QMutexLocker lock(&oMutex);
     sLastResponse = TMessage();
     sLastResponse.nCode = Response::None;
-    nAwaitedRequest = nAwaited;
+    nAwaitedAnswer = nAwaited;
 }
 
 quint8 RF_master::lastResponseCode()
@@ -475,15 +512,17 @@ void RF_master::pause(int nMs)
         QThread::msleep(quint32(qMin<qint64>(kPauseSliceMs, nMs - timer.elapsed())));
 }
 
-void RF_master::requestMessage(quint8 nCode, const QVector<quint8>& lData, bool bForced, int nCycleTime)
+void RF_master::requestMessage(quint8 nCode, const QVector<quint8>& lData, quint8 nAwaited, int nCycleTime)
 {
     TMessage message;
     message.nCode = nCode;
     message.nDataLength = quint8(qMin(lData.size(), MaxDataLength));
     for (int i = 0; i < message.nDataLength; ++i)
         message.aData[i] = lData.at(i);
-    // Forced requests are the configuration steps, which wait for their answer.
-    clearLastResponse(bForced ? nCode : 0);
+    // A request that waits for its answer is a configuration step: it goes out
+    // at once, past the send window.
+    const bool bForced = nAwaited != Response::None;
+    clearLastResponse(nAwaited);
     nStepDeadline = nCycleTime + AnswerTimeoutMs;
     emit sendMessage_signal(message, bForced);
 }
@@ -518,7 +557,7 @@ void RF_master::run()
     SYSLOG_FUNC('D', "threadRunningAllowed = false");
     {
         QMutexLocker lock(&oMutex);
-        nAwaitedRequest = 0;
+        nAwaitedAnswer = Response::None;
         bReceiving = false;
         bForward = false;
     }
@@ -609,10 +648,27 @@ void RF_master::countUnansweredPoll()
         Qt::QueuedConnection);
 }
 
-bool RF_master::shouldStopConfiguring()
+bool RF_master::stopOrdered()
 {
     QMutexLocker lock(&oMutex);
     return bFinishRequested || eCommand != Training::Connect;
+}
+
+QVector<quint8> RF_master::configurationData(quint8 nRequest)
+{
+    if (nRequest == Command::RadioSettings)
+        return { quint8(nStepChannel), quint8(nStepNorm) };
+    QVector<quint8> data;
+    QMutexLocker lock(&oMutex);
+    if (nRequest == Command::Positioning) {
+        data.append(nStationCount);
+        for (int slot = 0; slot < nStationCount && slot < MaxStations; ++slot)
+            data.append(aStationIds[slot]);
+    } else if (nRequest == Command::StationSettings) {
+        // Switched on, with the stations' report setting for this many stations.
+        data = { 1, quint8(qMax(5, 20 / qMax<int>(1, nStationCount))) };
+    }
+    return data;
 }
 
 TResult RF_master::cycleState(int nCycleTime)
@@ -621,11 +677,11 @@ TResult RF_master::cycleState(int nCycleTime)
 
     // A disconnect or finish order is obeyed during the configuration as well: a
     // receiver that is being configured is switched off again and the port closed.
-    if (nStep >= Step_W4Connected && nStep <= Step_W4StationSettings && shouldStopConfiguring()) {
+    if (nStep >= Step_W4Connected && nStep <= Step_W4StationSettings && stopOrdered()) {
         SYSLOG_FUNC('D', "CycleState: disconnect ordered during the configuration (step %d)", nStep);
         {
             QMutexLocker lock(&oMutex);
-            nAwaitedRequest = 0;
+            nAwaitedAnswer = Response::None;
             bForward = false;
             bDisconnecting = true;
         }
@@ -720,131 +776,6 @@ TResult RF_master::cycleState(int nCycleTime)
         break;
     }
 
-    case Step_MasterTime:
-        requestMessage(Command::MasterTimeRequest, {}, true, nCycleTime);
-        nStep = Step_W4MasterTime;
-        break;
-
-    case Step_RadioSettings:
-        requestMessage(Command::RadioSettings, { quint8(nStepChannel), quint8(nStepNorm) }, true, nCycleTime);
-        nStep = Step_W4RadioSettings;
-        break;
-
-    case Step_Positioning: {
-        QVector<quint8> data;
-        {
-            QMutexLocker lock(&oMutex);
-            data.append(nStationCount);
-            for (int slot = 0; slot < nStationCount && slot < MaxStations; ++slot)
-                data.append(aStationIds[slot]);
-        }
-        requestMessage(Command::Positioning, data, true, nCycleTime);
-        nStep = Step_W4Positioning;
-        break;
-    }
-
-    case Step_StationSettings: {
-        int nCount = 1;
-        {
-            QMutexLocker lock(&oMutex);
-            nCount = qMax<int>(1, nStationCount);
-        }
-        requestMessage(Command::StationSettings, { 1, quint8(qMax(5, 20 / nCount)) }, true, nCycleTime);
-        nStep = Step_W4StationSettings;
-        break;
-    }
-
-    case Step_W4MasterTime:
-    case Step_W4RadioSettings:
-    case Step_W4Positioning:
-    case Step_W4StationSettings: {
-        const quint8 code = lastResponseCode();
-        if (code == Response::None) {
-            if (nCycleTime > nStepDeadline) {
-                SYSLOG_FUNC('F', "CycleState: no answer to step %d within %d ms", nStep, AnswerTimeoutMs);
-                {
-                    QMutexLocker lock(&oMutex);
-                    nAwaitedRequest = 0;
-                    bPortOpenedByLink = false;
-                }
-                orderPortClose();
-                setConnectionState(Training::InitTimeout);
-                setConnectionCommand(Training::Disconnect);
-                nStep = Step_Init;
-            }
-            break;
-        }
-        if (nStep == Step_W4MasterTime) {
-            if (code == Response::MasterTime) {
-                TMessage answer;
-                {
-                    QMutexLocker lock(&oMutex);
-                    answer = sLastResponse;
-                }
-                SYSLOG_FUNC('I', "RF_master::cycleState::W4_MasterSysTime_Response OK: master time: %u",
-                            answer.dataBE32(0));
-                nStep = Step_RadioSettings;
-                pause(kConfirmPauseMs);
-            } else if (code == Response::Fail) {
-                SYSLOG_FUNC('I', "RF_master::cycleState::W4_MasterSysTime_Response FAILED");
-                nStep = Step_Init;
-            } else {
-                SYSLOG_FUNC('E', "RF_master::cycleState::W4_MasterSysTime_Response: unexpected response: %d", code);
-                nStep = Step_Init;
-                result = Result::BadArgument;
-            }
-        } else if (nStep == Step_W4RadioSettings) {
-            if (code == Response::OK) {
-                SYSLOG_FUNC('I', "RF_master::cycleState::SetRadioFrequency OK");
-                nStep = Step_Positioning;
-                pause(kConfirmPauseMs);
-            } else if (code == Response::FailStillCommunicating) {
-                pause(kBusyRetryPauseMs);
-                nStep = Step_RadioSettings;
-            } else if (code == Response::Fail) {
-                SYSLOG_FUNC('I', "RF_master::cycleState::SetRadioFrequency FAILED");
-                nStep = Step_Init;
-            } else {
-                SYSLOG_FUNC('E', "RF_master::cycleState::W4_SetRadioFrequency_Response: unexpected response: %d",
-                            code);
-                nStep = Step_Init;
-                result = Result::BadArgument;
-            }
-        } else if (nStep == Step_W4Positioning) {
-            if (code == Response::OK) {
-                SYSLOG_FUNC('I', "RF_master::cycleState::SetPositioning OK");
-                nStep = Step_StationSettings;
-                pause(kConfirmPauseMs);
-            } else if (code == Response::Fail) {
-                SYSLOG_FUNC('I', "RF_master::cycleState::SetPositioning FAILED");
-                nStep = Step_Init;
-            } else {
-                SYSLOG_FUNC('I', "RF_master::cycleState::W4_SetPositioning_Response: unexpected response: %d", code);
-                nStep = Step_Init;
-                result = Result::BadArgument;
-            }
-        } else {
-            if (code == Response::OK) {
-                SYSLOG_FUNC('I', "CycleState::SetStationSettings OK");
-                nStep = Step_StartReceiving;
-                pause(kConfirmPauseMs);
-            } else if (code == Response::Fail) {
-                SYSLOG_FUNC('I', "CycleState::SetStationSettings FAILED");
-                nStep = Step_Init;
-            } else {
-                SYSLOG_FUNC('I', "CycleState::W4_SetStationSettings_Response: unexpected response: %d", code);
-                nStep = Step_Init;
-                result = Result::BadArgument;
-            }
-        }
-        if (nStep != Step_W4MasterTime && nStep != Step_W4RadioSettings && nStep != Step_W4Positioning
-            && nStep != Step_W4StationSettings) {
-            QMutexLocker lock(&oMutex);
-            nAwaitedRequest = 0;
-        }
-        break;
-    }
-
     case Step_StartReceiving:
         {
             QMutexLocker lock(&oMutex);
@@ -862,7 +793,7 @@ TResult RF_master::cycleState(int nCycleTime)
     case Step_Receiving:
         if (nCycleTime > nNextPoll) {
             countUnansweredPoll();
-            requestMessage(Command::MasterTimeRequest, {}, false, nCycleTime);
+            requestMessage(Command::MasterTimeRequest, {}, Response::None, nCycleTime);
             nNextPoll = nCycleTime + PollIntervalMs;
         }
         {
@@ -873,12 +804,7 @@ TResult RF_master::cycleState(int nCycleTime)
         break;
 
     case Step_CheckDisconnect: {
-        bool bStop = false;
-        {
-            QMutexLocker lock(&oMutex);
-            bStop = bFinishRequested || eCommand == Training::Disconnect;
-        }
-        if (!bStop) {
+        if (!stopOrdered()) {
             nStep = Step_Receiving;
             break;
         }
@@ -948,10 +874,63 @@ TResult RF_master::cycleState(int nCycleTime)
         break;
     }
 
-    default:
-        SYSLOG_FUNC('E', "CycleState: wrong state:%d", nStep);
-        result = Result::BadArgument;
+    default: {
+        // The configuration steps, as kConfigSteps describes them.
+        const TConfigStep* pStep = configStep(nStep);
+        if (!pStep) {
+            SYSLOG_FUNC('E', "CycleState: wrong state:%d", nStep);
+            result = Result::BadArgument;
+            break;
+        }
+        if (nStep == pStep->nStep) {
+            requestMessage(pStep->nRequest, configurationData(pStep->nRequest), pStep->nAnswer, nCycleTime);
+            nStep = pStep->nWaitStep;
+            break;
+        }
+
+        TMessage answer;
+        {
+            QMutexLocker lock(&oMutex);
+            answer = sLastResponse;
+        }
+        const quint8 code = answer.nCode;
+        if (code == Response::None) {
+            if (nCycleTime > nStepDeadline) {
+                SYSLOG_FUNC('F', "CycleState: no answer to step %d within %d ms", nStep, AnswerTimeoutMs);
+                {
+                    QMutexLocker lock(&oMutex);
+                    nAwaitedAnswer = Response::None;
+                    bPortOpenedByLink = false;
+                }
+                orderPortClose();
+                setConnectionState(Training::InitTimeout);
+                setConnectionCommand(Training::Disconnect);
+                nStep = Step_Init;
+            }
+            break;
+        }
+        if (code == pStep->nAnswer) {
+            if (code == Response::MasterTime)
+                SYSLOG_FUNC('I', "%s OK: master time: %u", pStep->sOutcome, answer.dataBE32(0));
+            else
+                SYSLOG_FUNC('I', "%s OK", pStep->sOutcome);
+            nStep = pStep->nNextStep;
+            pause(kConfirmPauseMs);
+        } else if (code == Response::FailStillCommunicating && pStep->bRepeatWhenBusy) {
+            pause(kBusyRetryPauseMs);
+            nStep = pStep->nStep;
+        } else if (code == Response::Fail) {
+            SYSLOG_FUNC('I', "%s FAILED", pStep->sOutcome);
+            nStep = Step_Init;
+        } else {
+            SYSLOG_FUNC(pStep->cUnexpectedLevel, "%s: unexpected response: %d", pStep->sWaitName, code);
+            nStep = Step_Init;
+            result = Result::BadArgument;
+        }
+        QMutexLocker lock(&oMutex);
+        nAwaitedAnswer = Response::None;
         break;
+    }
     }
     return result;
 }
@@ -974,7 +953,7 @@ TResult RF_master::resetState(int nCycleTime)
     }
     switch (nResetSubStep) {
     case 1:
-        requestMessage(Command::StationSettings, { 0, 20 }, true, nCycleTime);
+        requestMessage(Command::StationSettings, { 0, 20 }, Response::OK, nCycleTime);
         nResetSubStep = 2;
         return Result::Busy;
     case 2: {
@@ -998,7 +977,7 @@ TResult RF_master::resetState(int nCycleTime)
     default: {
         {
             QMutexLocker lock(&oMutex);
-            nAwaitedRequest = 0;
+            nAwaitedAnswer = Response::None;
         }
         pause(kConfirmPauseMs);
         nResetSubStep = 0;

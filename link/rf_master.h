@@ -101,11 +101,16 @@ protected:
 
 private:
     void setConnectionState(Training::TConnection_state eState);
-    void clearLastResponse(quint8 nAwaitedRequest);
+    void clearLastResponse(quint8 nAwaitedAnswer);
     quint8 lastResponseCode();
-    void requestMessage(quint8 nCode, const QVector<quint8>& lData, bool bForced, int nCycleTime);
+    // nAwaited: the answer code a configuration step waits for; Response::None
+    // for a request that waits for nothing (the clock polls).
+    void requestMessage(quint8 nCode, const QVector<quint8>& lData, quint8 nAwaited, int nCycleTime);
+    // The data of a configuration request, from the link fields of this connect.
+    QVector<quint8> configurationData(quint8 nRequest);
     void orderPortClose();
-    bool shouldStopConfiguring();
+    // A disconnect or finish order: the worker leaves the configuration or the receiving.
+    bool stopOrdered();
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
     TResult searchAndOpenPort();
@@ -144,7 +149,7 @@ private:
     int nUnansweredPolls = 0;
     bool bSilent = false;         // state 10 was set for silence; the next message ends it
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
-    quint8 nAwaitedRequest = 0;                // request whose answer a step waits for; 0: none
+    quint8 nAwaitedAnswer = ser_com_messages::Response::None;  // the code a step waits for
     quint32 nMasterTime = 0;
     qint64 nMasterTimeReceivedAt = 0;          // on oMonotonic
     bool bMasterTimeValid = false;

@@ -236,6 +236,12 @@ void TestRFMaster::configurationOutcome_data()
     QTest::newRow("unexpected answer starts over")
         << int(ReceiverEmulator::UnexpectedAnswer) << int(Cmd::MasterTimeRequest)
         << QList<quint8> { 0x03, 0x86, 0x03, 0x86, 0x01, 0x02, 0x03 };
+    QTest::newRow("failure answer to the clock request starts over")
+        << int(ReceiverEmulator::FailAnswerTo) << int(Cmd::MasterTimeRequest)
+        << QList<quint8> { 0x03, 0x86, 0x03, 0x86, 0x01, 0x02, 0x03 };
+    QTest::newRow("unexpected answer to the repeatable radio settings starts over")
+        << int(ReceiverEmulator::UnexpectedAnswer) << int(Cmd::RadioSettings)
+        << QList<quint8> { 0x03, 0x86, 0x01, 0x03, 0x86, 0x01, 0x02, 0x03 };
 }
 
 void TestRFMaster::configurationOutcome()
