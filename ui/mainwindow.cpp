@@ -234,10 +234,8 @@ void MainWindow::on_pushButton_LeaderBoard_clicked()
 
 void MainWindow::closeViewWindows()
 {
-    if (pClockDialog)
-        pClockDialog->close();
-    if (pLeaderBoard)
-        pLeaderBoard->close();
+    pClockDialog->close();
+    pLeaderBoard->close();
 }
 
 void MainWindow::on_pushButton_Templates_clicked()
@@ -451,12 +449,9 @@ void MainWindow::registerController(iGui* pController)
 
 int MainWindow::init()
 {
-    if (pPlayersTable)
-        pPlayersTable->init();
-    if (pRFComWidgets)
-        pRFComWidgets->init();
-    if (pTrainingUI)
-        pTrainingUI->init();
+    pPlayersTable->init();
+    pRFComWidgets->init();
+    pTrainingUI->init();
     bInitialising = true;
     on_systemPreferenciesUpdate_slot();
     bInitialising = false;
@@ -543,15 +538,9 @@ void MainWindow::onMouseCoursorChange_slot(bool isBusy)
 
 void MainWindow::on_systemPreferenciesUpdate_slot()
 {
-    // Without radio controls nobody else puts the stored channel into its box.
-    if (!pRFComWidgets)
-        ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
-    if (pPlayersTable)
-        pPlayersTable->onPreferencesUpdate();
-    if (pTemplateEditor)
-        pTemplateEditor->onPreferencesUpdate();
-    if (pRFComWidgets)
-        pRFComWidgets->onPreferencesUpdate();
+    pPlayersTable->onPreferencesUpdate();
+    pTemplateEditor->onPreferencesUpdate();
+    pRFComWidgets->onPreferencesUpdate();
     updateSystemLabels();
 }
 
