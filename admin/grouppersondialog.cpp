@@ -1,19 +1,10 @@
 #include "grouppersondialog.h"
 #include "ui_grouppersondialog.h"
 
-#include <QCloseEvent>
-#include <QSettings>
-#include <QShowEvent>
+#include "windowplacement.h"
 
-namespace {
-const QString kOrganisation = QStringLiteral("HalvoSport");
-const QString kApplication = QStringLiteral("KVX");
-const char* const kKeyGeometry = "grouppersontree_geometry";
-const char* const kKeyPositionX = "grouppersontree_position_x";
-const char* const kKeyPositionY = "grouppersontree_position_y";
-const char* const kKeySplitter0 = "grouppersontree_splitter_main_size_0";
-const char* const kKeySplitter1 = "grouppersontree_splitter_main_size_1";
-} // namespace
+#include <QCloseEvent>
+#include <QShowEvent>
 
 GroupPersonDialog::GroupPersonDialog(QWidget* parent)
     : QDialog(parent)
@@ -65,35 +56,14 @@ void GroupPersonDialog::closeEvent(QCloseEvent* event)
 
 void GroupPersonDialog::saveLayout()
 {
-    QSettings settings(kOrganisation, kApplication);
-    settings.setValue(QLatin1String(kKeyGeometry), saveGeometry());
-    settings.setValue(QLatin1String(kKeyPositionX), pos().x());
-    settings.setValue(QLatin1String(kKeyPositionY), pos().y());
-    const QList<int> sizes = ui->splitter->sizes();
-    settings.setValue(QLatin1String(kKeySplitter0), sizes.value(0));
-    settings.setValue(QLatin1String(kKeySplitter1), sizes.value(1));
+    WindowLayout oLayout(QStringLiteral("grouppersontree"));
+    oLayout.saveGeometry(this);
+    oLayout.saveSplitterSizes(QStringLiteral("main"), ui->splitter->sizes(), 2);
 }
 
 void GroupPersonDialog::restoreLayout()
 {
-    QSettings settings(kOrganisation, kApplication);
-    restoreGeometry(settings.value(QLatin1String(kKeyGeometry)).toByteArray());
-
-    bool bX = false;
-    bool bY = false;
-    const int x = settings.value(QLatin1String(kKeyPositionX)).toInt(&bX);
-    const int y = settings.value(QLatin1String(kKeyPositionY)).toInt(&bY);
-    if (bX && bY)
-        move(x, y);
-
-    QList<int> sizes;
-    for (const char* key : {kKeySplitter0, kKeySplitter1}) {
-        bool bOk = false;
-        const int size = settings.value(QLatin1String(key)).toInt(&bOk);
-        if (bOk)
-            sizes.append(size);
-    }
-    if (sizes.size() != 2)
-        sizes = {100, 200};
-    ui->splitter->setSizes(sizes);
+    WindowLayout oLayout(QStringLiteral("grouppersontree"));
+    oLayout.restoreGeometry(this);
+    ui->splitter->setSizes(oLayout.splitterSizes(QStringLiteral("main"), 2, {100, 200}));
 }

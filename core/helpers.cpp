@@ -1,8 +1,10 @@
 #include "helpers.h"
 
+#include "atomicfile.h"
 #include "logger.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -228,6 +230,91 @@ bool isFileInFolder(QString folder, const QString& name)
     // A link, even a dangling one, takes the name: a file written there would
     // land wherever the link points.
     return isExistingFile(path) || QFileInfo(path).isSymLink();
+}
+
+QString safeFileNamePart(const QString& text)
+{
+    static const QString kRefused = QStringLiteral("/\\:*?\"<>|");
+    QString part = text;
+    for (QChar& c : part) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control || kRefused.contains(c))
+            c = QLatin1Char('_');
+    }
+    // One pass is enough: a "_" put in never forms a new "..".
+    part.replace(QLatin1String(".."), QLatin1String("_"));
+    // File systems count a name's bytes; a long name that fails every save
+    // would keep a training or a person from ever being written.
+    int nBytes = 0;
+    for (int i = 0; i < part.size(); ++i) {
+        const ushort u = part.at(i).unicode();
+        const bool bPair = part.at(i).isHighSurrogate() && i + 1 < part.size() && part.at(i + 1).isLowSurrogate();
+        const int nChar = bPair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        if (nBytes + nChar > MaxFileNamePartBytes) {
+            part.truncate(i);
+            break;
+        }
+        nBytes += nChar;
+        if (bPair)
+            ++i;
+    }
+    if (part == QLatin1String("."))
+        part = QStringLiteral("_");
+    return part;
+}
+
+bool isBareFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String("."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
+        && !name.contains(QLatin1String(".."));
+}
+
+bool isSameFile(const QString& pathA, const QString& pathB)
+{
+    const QFileInfo a(pathA);
+    const QFileInfo b(pathB);
+    if (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
+        return true;
+    if (a.absoluteFilePath().compare(b.absoluteFilePath(), Qt::CaseInsensitive) != 0)
+        return false;
+    const QStringList entries = QDir(a.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return !(entries.contains(a.fileName()) && entries.contains(b.fileName()));
+}
+
+QString copyPictureInto(const QString& sourcePath, const QString& folder,
+                        const std::function<QString(const QString& extension)>& targetName)
+{
+    {
+        QFile source(sourcePath);
+        if (!source.open(QIODevice::ReadOnly)) {
+            SYSLOG('E', "copyPictureInto: cannot read picture %s", qUtf8Printable(sourcePath));
+            return QString();
+        }
+    }
+    // A dot in a folder name is no extension.
+    const QString fileName = QFileInfo(sourcePath).fileName();
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 1) {
+        SYSLOG('E', "copyPictureInto: picture %s has no extension", qUtf8Printable(sourcePath));
+        return QString();
+    }
+    const QString name = targetName(fileName.mid(dot));
+    if (!isBareFileName(name)) {
+        SYSLOG('E', "copyPictureInto: %s is no file name of its own; %s not copied", qUtf8Printable(name),
+               qUtf8Printable(sourcePath));
+        return QString();
+    }
+    const QString target = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+    // The current picture chosen again: copying it onto itself would destroy it.
+    if (QFileInfo::exists(target) && isSameFile(sourcePath, target))
+        return name;
+    if (!AtomicFile::copy(sourcePath, target)) {
+        SYSLOG('E', "copyPictureInto: cannot copy picture %s to %s", qUtf8Printable(sourcePath),
+               qUtf8Printable(target));
+        return QString();
+    }
+    return name;
 }
 
 void cmToFeetInches(int cm, int& feet, int& inches)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // A speed in the selected speed unit.
 typedef float TSpeed;
 
@@ -54,6 +56,30 @@ bool isExistingFile(const QString& path);
 // True for a file of that name, and for a symbolic link of that name (dangling
 // or not); a folder of that name is no file.
 bool isFileInFolder(QString folder, const QString& name);
+// Text from a user or a file (a group label, a template or person name) made
+// fit to be one component of a file path: path separators, control characters
+// and the characters Windows refuses (\ / : * ? " < > |) become "_", so does
+// every "..", and a lone "." becomes "_"; the result is cut to at most
+// MaxFileNamePartBytes UTF-8 bytes, never inside a character. Names the name
+// validators allow (letters, digits, blanks, "_", "-") pass unchanged unless
+// they are that long. Empty text stays empty: callers leave such a part out.
+constexpr int MaxFileNamePartBytes = 100;
+QString safeFileNamePart(const QString& text);
+// A file name alone, naming a file inside its folder and nothing else: not
+// empty, not "." and with no "..", "/", "\" or ":".
+bool isBareFileName(const QString& name);
+// Two paths naming one file: the same canonical path, or (on a file system that
+// ignores letter case) names that differ only in case where the folder does not
+// list both.
+bool isSameFile(const QString& pathA, const QString& pathB);
+// Copies a picture into folder (empty: the working folder) under the name
+// targetName gives for the source's extension (".png", taken from the file name
+// only), through the checked write path. Refused with a log line: a source that
+// cannot be read, a file name without extension, a target name that is no bare
+// file name. A target that already is the source is kept as it is. Returns the
+// bare target name; empty when nothing was copied.
+QString copyPictureInto(const QString& sourcePath, const QString& folder,
+                        const std::function<QString(const QString& extension)>& targetName);
 
 // --- Body measures (every conversion truncates) ------------------------------
 void cmToFeetInches(int cm, int& feet, int& inches);

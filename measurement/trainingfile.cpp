@@ -26,24 +26,6 @@ const QString kDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 const QString kNameDateFormat = QStringLiteral("yyyyMMdd_hhmm");
 const QString kExtension = QStringLiteral(".trn");
 
-// Group labels and template names become folder and file names: a separator,
-// a ".." or a character Windows refuses must not lead the file elsewhere or
-// make it unwritable. Names the name validator allows (blanks, letters, digits,
-// "_" and "-") pass unchanged.
-QString safePathComponent(const QString& sName)
-{
-    QString s = sName;
-    s.replace(QStringLiteral(".."), QStringLiteral("_"));
-    for (QChar& c : s) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || QStringLiteral("/\\<>:\"|?*").contains(c))
-            c = QLatin1Char('_');
-    }
-    if (s == QStringLiteral("."))
-        s = QStringLiteral("_");
-    return s;
-}
-
 // Clears the busy cursor (and the state lock, once taken) on every way out.
 class BusyScope
 {
@@ -68,23 +50,24 @@ private:
 
 } // namespace
 
-int TrainingHandler::makeTrainingFilePath(QString& sPath, QString& sFileName)
+TrainingHandler::TrainingFilePath TrainingHandler::makeTrainingFilePath(QString& sPath, QString& sFileName)
 {
     if (oTemplateParams.getName().isEmpty())
-        return 2;
+        return TrainingFilePath::NoTemplateName;
     if (pPlayersHandler->playerCount() == 0)
-        return 4;
+        return TrainingFilePath::NoPersons;
     QString sGroup;
     if (!pPlayersHandler->groupName(sGroup) || sGroup.isEmpty())
-        return 4;
+        return TrainingFilePath::NoPersons;
 
     QString sDate;
     QDateTime oDate;
     if (pPlayersHandler->trainingDateTime(&oDate))
         sDate = oDate.toString(kNameDateFormat);
 
-    const QString sSafeGroup = safePathComponent(sGroup);
-    const QString sSafeTemplate = safePathComponent(oTemplateParams.getName());
+    // Group labels and template names become folder and file names.
+    const QString sSafeGroup = safeFileNamePart(sGroup);
+    const QString sSafeTemplate = safeFileNamePart(oTemplateParams.getName());
     const QString sFolder = SystemPreferencies::instance()->trainingsDir() + QLatin1Char('/') + sSafeGroup
         + QLatin1Char('/') + sSafeTemplate;
     // A folder that cannot be made is not reported here: the save then fails.
@@ -99,7 +82,7 @@ int TrainingHandler::makeTrainingFilePath(QString& sPath, QString& sFileName)
 
     sPath = sFolder + QLatin1Char('/') + sName;
     sFileName = sName;
-    return 0;
+    return TrainingFilePath::Made;
 }
 
 bool TrainingHandler::saveTraining(QString sPath)

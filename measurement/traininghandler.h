@@ -42,9 +42,14 @@ public:
     // The receiver's firmware version as last reported; 0 until the first report.
     quint32 firmwareVersion() const { return nFirmwareVersion; }
 
-    // The training file (defined with the training file's code). makeTrainingFilePath:
-    // 0 with the path and name, 2 without template name, 4 without persons or group.
-    int makeTrainingFilePath(QString& sPath, QString& sFileName);
+    // The training file (defined with the training file's code).
+    enum class TrainingFilePath {
+        Made,           // the path and name are set
+        NoTemplateName, // the template has no name
+        NoPersons,      // the training has no persons or no group
+    };
+    Q_ENUM(TrainingFilePath)
+    TrainingFilePath makeTrainingFilePath(QString& sPath, QString& sFileName);
     // An empty path saves to the file last opened. False when nothing was written.
     bool saveTraining(QString sPath);
     // Reads a training file into the training; true when it was read.

@@ -1,6 +1,5 @@
 #include "player.h"
 
-#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -23,21 +22,6 @@ const QString kNoteElement = QStringLiteral("Note");
 const QString kGroupsElement = QStringLiteral("Groups");
 const QString kGroupPrefix = QStringLiteral("Group_");
 const QString kPictureElement = QStringLiteral("Picture");
-
-// Two paths naming one file: the same canonical path, or (on a file system that
-// ignores letter case) names that differ only in case where the folder does not
-// list both.
-bool isSameFile(const QString& sPathA, const QString& sPathB)
-{
-    const QFileInfo a(sPathA);
-    const QFileInfo b(sPathB);
-    if (a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
-        return true;
-    if (a.absoluteFilePath().compare(b.absoluteFilePath(), Qt::CaseInsensitive) != 0)
-        return false;
-    const QStringList entries = QDir(a.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return !(entries.contains(a.fileName()) && entries.contains(b.fileName()));
-}
 
 } // namespace
 
@@ -270,28 +254,14 @@ bool Player::rfid(uint32_t nGroupId, uint32_t* pRfidId) const
     return pRfidId ? rfid(nGroupId, *pRfidId) : rfid(nGroupId, value);
 }
 
-QString Player::fileNamePart(const QString& sText)
-{
-    static const QString kForbidden = QStringLiteral("/\\:*?\"<>|");
-    QString part = sText;
-    for (QChar& c : part) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control
-            || kForbidden.contains(c))
-            c = QLatin1Char('_');
-    }
-    while (part.contains(QLatin1String("..")))
-        part.replace(QLatin1String(".."), QLatin1String("_"));
-    return part;
-}
-
 QString Player::makeFileName(const QString& sDir, const QString& sExtension) const
 {
     QString path;
     if (!sDir.isEmpty())
         path = sDir + QLatin1Char('/');
-    path += fileNamePart(sSurname);
+    path += safeFileNamePart(sSurname);
     if (!sName.isEmpty())
-        path += QLatin1Char('_') + fileNamePart(sName);
+        path += QLatin1Char('_') + safeFileNamePart(sName);
     path += QLatin1Char('_') + QString::number(nID, 16);
     path += sExtension;
     return path;
@@ -305,39 +275,14 @@ QString Player::makePictureFileName(const QString& sDir, const QString& sExtensi
     return path + QStringLiteral("Picture_") + QString::number(nID, 16) + sExtension;
 }
 
-bool Player::isBarePictureName(const QString& sName)
-{
-    return !sName.isEmpty() && !sName.contains(QLatin1Char('/')) && !sName.contains(QLatin1Char('\\'))
-        && !sName.contains(QLatin1String("..")) && !sName.contains(QLatin1Char(':'));
-}
-
 bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QString* pFileName)
 {
-    {
-        QFile source(sSourcePath);
-        if (!source.open(QIODevice::ReadOnly)) {
-            SYSLOG_FUNC('E', "cannot open picture %s", qUtf8Printable(sSourcePath));
-            return false;
-        }
-    }
-    // The extension comes from the file name only: a dot in a folder name is no extension.
-    const QString fileName = QFileInfo(sSourcePath).fileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0) {
-        SYSLOG_FUNC('E', "picture %s has no extension", qUtf8Printable(sSourcePath));
+    const QString name = copyPictureInto(sSourcePath, sDir,
+                                         [this](const QString& extension) { return makePictureFileName(QString(), extension); });
+    if (name.isEmpty())
         return false;
-    }
-    const QString extension = fileName.mid(dot);
-    const QString target = makePictureFileName(sDir, extension);
-    // The current picture chosen again: copying it onto itself would destroy it.
-    if (!QFileInfo::exists(target) || !isSameFile(sSourcePath, target)) {
-        if (!AtomicFile::copy(sSourcePath, target)) {
-            SYSLOG_FUNC('E', "cannot copy picture %s to %s", qUtf8Printable(sSourcePath), qUtf8Printable(target));
-            return false;
-        }
-    }
     if (pFileName)
-        *pFileName = makePictureFileName(QString(), extension);
+        *pFileName = name;
     return true;
 }
 
@@ -345,7 +290,7 @@ bool Player::removePicture(const QString& sDir)
 {
     // No folder means the working folder, as for the person file: "" + "/" would
     // name a file at the file system's root.
-    if (isBarePictureName(sPictureFile))
+    if (isBareFileName(sPictureFile))
         QFile::remove(sDir.isEmpty() ? sPictureFile : sDir + QLatin1Char('/') + sPictureFile);
     sPictureFile.clear();
     return true;
@@ -381,13 +326,13 @@ int Player::save(const QString& sDir, bool bRename)
     if (writeFile(path) != Status::Success) {
         sPictureFile = sOldPicture;
         // A picture copied in under a new name belongs to no stored record.
-        if (sNewPicture != sOldPicture && isBarePictureName(sNewPicture)
+        if (sNewPicture != sOldPicture && isBareFileName(sNewPicture)
             && (sOldPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
             QFile::remove(prefix + sNewPicture);
         return Status::Failure;
     }
     sPictureSource.clear();
-    if (sOldPicture != sNewPicture && isBarePictureName(sOldPicture)
+    if (sOldPicture != sNewPicture && isBareFileName(sOldPicture)
         && (sNewPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
         QFile::remove(prefix + sOldPicture);
     if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path))
@@ -488,7 +433,7 @@ int Player::readFile(const QString& sPath)
         } else if (name == kPictureElement) {
             const QString picture = element.attribute(QStringLiteral("Path"));
             // Anything but a bare name could reach (and later delete) files outside the folder.
-            if (picture.isEmpty() || isBarePictureName(picture)) {
+            if (picture.isEmpty() || isBareFileName(picture)) {
                 sPictureFile = picture;
             } else {
                 SYSLOG_FUNC('E', "%s: picture \"%s\" is not a bare file name; ignored", qUtf8Printable(sPath),

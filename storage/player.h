@@ -80,8 +80,7 @@ public:
     bool deleteFile() const;
 
     // A picture name is used only when it is a bare file name in the persons
-    // folder: no folder separators, no "..", no drive.
-    static bool isBarePictureName(const QString& sName);
+    // folder (isBareFileName).
 
     uint32_t nID = 0;
     QString sFilePath;
@@ -104,7 +103,6 @@ public:
 private:
     void copyFrom(const Player& other);
     void clearGroups();
-    static QString fileNamePart(const QString& sText);
 };
 
 Q_DECLARE_METATYPE(Player)

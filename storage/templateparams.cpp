@@ -583,7 +583,7 @@ TResult TemplateParams::readDetails(const QDomElement& details)
             note = node.toElement().attribute(QStringLiteral("val"));
         } else if (nodeName == kPicture) {
             const QString fileName = node.toElement().attribute(QStringLiteral("Path"));
-            if (isBarePictureName(fileName)) {
+            if (isBareFileName(fileName)) {
                 picture = fileName;
             } else {
                 // Anything but a bare name could make a later picture change delete
@@ -600,14 +600,6 @@ TResult TemplateParams::readDetails(const QDomElement& details)
 
 // --- Picture -------------------------------------------------------------------
 
-bool TemplateParams::isBarePictureName(const QString& fileName)
-{
-    if (fileName.isEmpty() || fileName == QLatin1String("."))
-        return false;
-    return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\'))
-           && !fileName.contains(QLatin1Char(':')) && !fileName.contains(QLatin1String(".."));
-}
-
 QString TemplateParams::picturesFilePath(const QString& fileName)
 {
     return SystemPreferencies::instance()->picturesDir() + QLatin1Char('/') + fileName;
@@ -622,7 +614,7 @@ bool TemplateParams::setPicture(const QString& sourcePath)
 {
     // The field may have been written directly: never delete through anything
     // but a bare name inside the pictures folder.
-    const QString oldName = isBarePictureName(picture) ? picture : QString();
+    const QString oldName = isBareFileName(picture) ? picture : QString();
 
     if (sourcePath == QLatin1String(PictureNone)) {
         if (!oldName.isEmpty())
@@ -639,34 +631,18 @@ bool TemplateParams::setPicture(const QString& sourcePath)
         && source.canonicalFilePath() == QFileInfo(picturesFilePath(oldName)).canonicalFilePath())
         return true; // the current picture chosen again
 
-    QFile sourceFile(sourcePath);
-    if (!sourceFile.open(QIODevice::ReadOnly)) {
-        SYSLOG_FUNC('E', "cannot read picture %s", qUtf8Printable(sourcePath));
+    // A fresh name each time, never one that is taken.
+    const QString folder = SystemPreferencies::instance()->picturesDir();
+    const QString newName = copyPictureInto(sourcePath, folder, [&folder](const QString& extension) {
+        for (qint64 k = 0;; ++k) {
+            const QString name = QString::number(QDateTime::currentMSecsSinceEpoch() + k) + extension;
+            const QString target = folder + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(target) && !AtomicFile::isLink(target))
+                return name;
+        }
+    });
+    if (newName.isEmpty())
         return false;
-    }
-    sourceFile.close();
-
-    // The extension comes from the file name, never from a folder above it.
-    const QString fileName = source.fileName();
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 1) {
-        SYSLOG_FUNC('E', "picture %s has no extension", qUtf8Printable(sourcePath));
-        return false;
-    }
-    const QString extension = fileName.mid(dot);
-
-    QString newName;
-    for (qint64 k = 0;; ++k) {
-        newName = QString::number(QDateTime::currentMSecsSinceEpoch() + k) + extension;
-        const QString target = picturesFilePath(newName);
-        if (!QFileInfo::exists(target) && !AtomicFile::isLink(target))
-            break;
-    }
-    if (!AtomicFile::copy(sourcePath, picturesFilePath(newName))) {
-        SYSLOG_FUNC('F', "cannot copy picture %s to %s", qUtf8Printable(sourcePath),
-                    qUtf8Printable(picturesFilePath(newName)));
-        return false;
-    }
     // Only now that the new copy exists is the old picture given up.
     if (!oldName.isEmpty())
         QFile::remove(picturesFilePath(oldName));

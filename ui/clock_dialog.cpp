@@ -7,29 +7,10 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QSettings>
 
 namespace {
 const char* const kTitle = "Stopwatch";
 const char* const kClockTemplate = "00:00.000";
-
-QSettings layoutStore()
-{
-    return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
-}
-
-// The stored integers of the keys, in key order, skipping those that do not convert.
-QList<int> readSizes(const QSettings& settings, const QString& sPattern, int nCount)
-{
-    QList<int> lSizes;
-    for (int i = 0; i < nCount; ++i) {
-        bool bOk = false;
-        const int nSize = settings.value(sPattern.arg(i)).toInt(&bOk);
-        if (bOk)
-            lSizes.append(nSize);
-    }
-    return lSizes;
-}
 
 ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
 {
@@ -181,39 +162,19 @@ void Clock_Dialog::closeEvent(QCloseEvent* event)
 
 void Clock_Dialog::restoreLayout()
 {
-    const QSettings settings = layoutStore();
-    restoreGeometry(settings.value(QStringLiteral("clockwindow_geometry")).toByteArray());
-    bool bX = false;
-    bool bY = false;
-    const int x = settings.value(QStringLiteral("clockwindow_position_x")).toInt(&bX);
-    const int y = settings.value(QStringLiteral("clockwindow_position_y")).toInt(&bY);
-    if (bX && bY)
-        moveOntoScreen(this, x, y);
-
-    QList<int> lMain = readSizes(settings, QStringLiteral("clockwindow_splitter_main_size_%1"), 5);
-    if (lMain.size() != 5)
-        lMain = {100, 300, 300, 100, 100};
-    ui->splitter_main->setSizes(lMain);
-
-    QList<int> lSplits = readSizes(settings, QStringLiteral("clockwindow_splitter_split_size_%1"), 2);
-    if (lSplits.size() != 2)
-        lSplits = {100, 400};
-    ui->splitter_splits->setSizes(lSplits);
+    WindowLayout oLayout(QStringLiteral("clockwindow"));
+    oLayout.restoreGeometry(this);
+    ui->splitter_main->setSizes(oLayout.splitterSizes(QStringLiteral("main"), 5, {100, 300, 300, 100, 100}));
+    ui->splitter_splits->setSizes(oLayout.splitterSizes(QStringLiteral("split"), 2, {100, 400}));
 }
 
 void Clock_Dialog::saveLayout()
 {
-    QSettings settings = layoutStore();
-    settings.setValue(QStringLiteral("clockwindow_geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("clockwindow_position_x"), pos().x());
-    settings.setValue(QStringLiteral("clockwindow_position_y"), pos().y());
-    const QList<int> lMain = ui->splitter_main->sizes();
-    for (int i = 0; i < 5; ++i)
-        settings.setValue(QStringLiteral("clockwindow_splitter_main_size_%1").arg(i), lMain.value(i));
+    WindowLayout oLayout(QStringLiteral("clockwindow"));
+    oLayout.saveGeometry(this);
+    oLayout.saveSplitterSizes(QStringLiteral("main"), ui->splitter_main->sizes(), 5);
     if (!ui->groupBox_SplitTimes_Right->isHidden())
         lRememberedSplitSizes = ui->splitter_splits->sizes();
-    if (lRememberedSplitSizes.size() >= 2) {
-        settings.setValue(QStringLiteral("clockwindow_splitter_split_size_0"), lRememberedSplitSizes.at(0));
-        settings.setValue(QStringLiteral("clockwindow_splitter_split_size_1"), lRememberedSplitSizes.at(1));
-    }
+    if (lRememberedSplitSizes.size() >= 2)
+        oLayout.saveSplitterSizes(QStringLiteral("split"), lRememberedSplitSizes, 2);
 }

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSettings>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidgetItem>
@@ -25,10 +24,6 @@ namespace {
 const char* const kTitle = "LEADERBOARD";
 const QColor kShade(220, 220, 220);
 
-QSettings layoutStore()
-{
-    return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
-}
 
 QString speedText(double fSpeed)
 {
@@ -338,20 +333,10 @@ void LeaderBoardDialog::onRefresh_slot()
 
 void LeaderBoardDialog::restoreLayout()
 {
-    const QSettings settings = layoutStore();
-    restoreGeometry(settings.value(QStringLiteral("leaderboard_geometry")).toByteArray());
-    bool bX = false;
-    bool bY = false;
-    const int x = settings.value(QStringLiteral("leaderboard_position_x")).toInt(&bX);
-    const int y = settings.value(QStringLiteral("leaderboard_position_y")).toInt(&bY);
-    if (bX && bY)
-        moveOntoScreen(this, x, y);
+    WindowLayout(QStringLiteral("leaderboard")).restoreGeometry(this);
 }
 
 void LeaderBoardDialog::saveLayout()
 {
-    QSettings settings = layoutStore();
-    settings.setValue(QStringLiteral("leaderboard_geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("leaderboard_position_x"), pos().x());
-    settings.setValue(QStringLiteral("leaderboard_position_y"), pos().y());
+    WindowLayout(QStringLiteral("leaderboard")).saveGeometry(this);
 }

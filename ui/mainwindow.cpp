@@ -35,18 +35,14 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSettings>
 #include <QSplitter>
 #include <QSpinBox>
 #include <QStatusBar>
 
 namespace {
 const char* const kTitle = "Halvo Quendal";
+const char* const kLayoutPrefix = "mainwindow";
 
-QSettings layoutStore()
-{
-    return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
-}
 
 QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
 {
@@ -237,10 +233,8 @@ void MainWindow::on_pushButton_LeaderBoard_clicked()
 
 void MainWindow::closeViewWindows()
 {
-    if (pClockDialog)
-        pClockDialog->close();
-    if (pLeaderBoard)
-        pLeaderBoard->close();
+    pClockDialog->close();
+    pLeaderBoard->close();
 }
 
 void MainWindow::on_pushButton_Templates_clicked()
@@ -427,38 +421,17 @@ void MainWindow::on_pushButton_ResetMeassurement_clicked()
 
 void MainWindow::saveLayout()
 {
-    QSettings settings = layoutStore();
-    settings.setValue(QStringLiteral("mainwindow_geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("mainwindow_position_x"), pos().x());
-    settings.setValue(QStringLiteral("mainwindow_position_y"), pos().y());
-    const QList<int> sizes = ui->splitter->sizes();
-    for (int i = 0; i < 3; ++i)
-        settings.setValue(QStringLiteral("mainwindow_splitter_main_size_%1").arg(i), sizes.value(i));
+    WindowLayout oLayout{QLatin1String(kLayoutPrefix)};
+    oLayout.saveGeometry(this);
+    oLayout.saveSplitterSizes(QStringLiteral("main"), ui->splitter->sizes(), 3);
 }
 
 void MainWindow::restoreLayout()
 {
-    const QSettings settings = layoutStore();
-    restoreState(settings.value(QStringLiteral("mainwindow_windowState")).toByteArray(), 0);
-    restoreGeometry(settings.value(QStringLiteral("mainwindow_geometry")).toByteArray());
-
-    bool bX = false;
-    bool bY = false;
-    const int x = settings.value(QStringLiteral("mainwindow_position_x")).toInt(&bX);
-    const int y = settings.value(QStringLiteral("mainwindow_position_y")).toInt(&bY);
-    if (bX && bY)
-        moveOntoScreen(this, x, y);
-
-    QList<int> sizes;
-    for (int i = 0; i < 3; ++i) {
-        bool bOk = false;
-        const int size = settings.value(QStringLiteral("mainwindow_splitter_main_size_%1").arg(i)).toInt(&bOk);
-        if (bOk)
-            sizes.append(size);
-    }
-    if (sizes.size() != 3)
-        sizes = {548, 658, 543};
-    ui->splitter->setSizes(sizes);
+    WindowLayout oLayout{QLatin1String(kLayoutPrefix)};
+    restoreState(oLayout.settings().value(oLayout.key(QStringLiteral("windowState"))).toByteArray(), 0);
+    oLayout.restoreGeometry(this);
+    ui->splitter->setSizes(oLayout.splitterSizes(QStringLiteral("main"), 3, {548, 658, 543}));
 }
 
 void MainWindow::registerController(iGui* pController)
@@ -471,12 +444,9 @@ void MainWindow::registerController(iGui* pController)
 
 int MainWindow::init()
 {
-    if (pPlayersTable)
-        pPlayersTable->init();
-    if (pRFComWidgets)
-        pRFComWidgets->init();
-    if (pTrainingUI)
-        pTrainingUI->init();
+    pPlayersTable->init();
+    pRFComWidgets->init();
+    pTrainingUI->init();
     bInitialising = true;
     on_systemPreferenciesUpdate_slot();
     bInitialising = false;
@@ -563,15 +533,9 @@ void MainWindow::onMouseCoursorChange_slot(bool isBusy)
 
 void MainWindow::on_systemPreferenciesUpdate_slot()
 {
-    // Without radio controls nobody else puts the stored channel into its box.
-    if (!pRFComWidgets)
-        ui->spinBox_RFChannel->setValue(SystemPreferencies::instance()->rfConfig().second);
-    if (pPlayersTable)
-        pPlayersTable->onPreferencesUpdate();
-    if (pTemplateEditor)
-        pTemplateEditor->onPreferencesUpdate();
-    if (pRFComWidgets)
-        pRFComWidgets->onPreferencesUpdate();
+    pPlayersTable->onPreferencesUpdate();
+    pTemplateEditor->onPreferencesUpdate();
+    pRFComWidgets->onPreferencesUpdate();
     updateSystemLabels();
 }
 
@@ -651,9 +615,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     {
-        QSettings settings = layoutStore();
-        settings.setValue(QStringLiteral("mainwindow_geometry"), saveGeometry());
-        settings.setValue(QStringLiteral("mainwindow_windowState"), saveState(0));
+        // Geometry and state only: the position is kept by saveLayout.
+        WindowLayout oLayout{QLatin1String(kLayoutPrefix)};
+        oLayout.settings().setValue(oLayout.key(QStringLiteral("geometry")), saveGeometry());
+        oLayout.settings().setValue(oLayout.key(QStringLiteral("windowState")), saveState(0));
     }
 
     const bool bEdited = ApplicationStateHandler::instance()->isEdit();

@@ -17,8 +17,8 @@ class iGui;
 class QAction;
 class QResizeEvent;
 
-// The views hosted by the window; each is created by the window once its class
-// exists and is reached by the composition root through the accessors below.
+// The views hosted by the window, reached by the composition root through the
+// accessors below.
 class TemplateEditor;
 class TrainingRenderer;
 class PlayersTable;
@@ -45,8 +45,7 @@ public:
     // window is shown: initialises the views from the settings. Returns 2.
     int init();
 
-    // The components, for the composition root's connections (null while a
-    // component is not built).
+    // The components, for the composition root's connections.
     TemplateEditor* templateEditor() const { return pTemplateEditor; }
     TrainingRenderer* trainingRenderer() const { return pTrainingRenderer; }
     PlayersTable* playersTable() const { return pPlayersTable; }

@@ -1,7 +1,6 @@
 #include "playerstable.h"
 
 #include "helpers.h"
-#include "logger.h"
 #include "player.h"
 #include "playersdatabase.h"
 #include "systempreferencies.h"
@@ -9,12 +8,14 @@
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,31 +77,34 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
     sTableWidgets.verticalLayout_PlayersTable_Names = sWidgets.verticalLayout_PlayersTable_Names;
     pTableWidgets = new PlayersTable_Widgets(sTableWidgets, this);
 
-    connectOrLog(pTableWidgets, SIGNAL(on_Data_cellClicked_signal(int, int, int)), this,
-                 SLOT(on_tableWidgets_Data_cellClicked_slot(int, int, int)));
-    connectOrLog(pTableWidgets, SIGNAL(on_Player_cellClicked_signal(int)), this,
-                 SLOT(on_tableWidgets_Player_cellClicked_slot(int)));
-    connectOrLog(pTableWidgets, SIGNAL(onDeleteRuns_signal(PlayersTable_Widgets::TSelectedRunsList)), this,
-                 SLOT(onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList)));
-    connectOrLog(sWidgets.pushButton_Meassurement_START, SIGNAL(clicked()), this,
-                 SLOT(onPushButton_Start_clicked_slot()));
-    connectOrLog(sWidgets.pushButton_Meassurement_STOP, SIGNAL(clicked()), this,
-                 SLOT(onPushButton_Stop_clicked_slot()));
-    connectOrLog(sWidgets.pushButton_Meassurement_StopTest, SIGNAL(clicked()), this,
-                 SLOT(onPushButton_StopTest_clicked_slot()));
-    connectOrLog(sWidgets.radioButton_TrainingTableMode_Speed, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Speed_clicked_slot(bool)));
-    connectOrLog(sWidgets.radioButton_TrainingTableMode_Power, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Power_clicked_slot(bool)));
-    connectOrLog(sWidgets.radioButton_TrainingTableMode_Time, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Time_clicked_slot(bool)));
-    connectOrLog(sWidgets.radioButton_TrainingTableInterim_FinalOnly, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Interim_FinalOnly_clicked_slot(bool)));
-    connectOrLog(sWidgets.radioButton_TrainingTableInterim_Individual, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Interim_Individuals_clicked_slot(bool)));
-    connectOrLog(sWidgets.radioButton_TrainingTableInterim_Sums, SIGNAL(clicked(bool)), this,
-                 SLOT(onRadioButton_Interim_Sums_clicked_slot(bool)));
-    connectOrLog(&oBlinkTimer, SIGNAL(timeout()), this, SLOT(onTimer_StartButton_slot()));
+    connect(pTableWidgets, &PlayersTable_Widgets::on_Data_cellClicked_signal, this,
+            &PlayersTable::on_tableWidgets_Data_cellClicked_slot);
+    connect(pTableWidgets, &PlayersTable_Widgets::on_Player_cellClicked_signal, this,
+            &PlayersTable::on_tableWidgets_Player_cellClicked_slot);
+    connect(pTableWidgets, &PlayersTable_Widgets::onDeleteRuns_signal, this, &PlayersTable::onDeleteRuns_slot);
+    const QList<QPair<QAbstractButton*, void (PlayersTable::*)()>> lButtons = {
+        {sWidgets.pushButton_Meassurement_START, &PlayersTable::onPushButton_Start_clicked_slot},
+        {sWidgets.pushButton_Meassurement_STOP, &PlayersTable::onPushButton_Stop_clicked_slot},
+        {sWidgets.pushButton_Meassurement_StopTest, &PlayersTable::onPushButton_StopTest_clicked_slot},
+    };
+    for (const auto& button : lButtons) {
+        if (button.first)
+            connect(button.first, &QAbstractButton::clicked, this, button.second);
+    }
+    const QList<QPair<QAbstractButton*, void (PlayersTable::*)(bool)>> lModeButtons = {
+        {sWidgets.radioButton_TrainingTableMode_Speed, &PlayersTable::onRadioButton_Speed_clicked_slot},
+        {sWidgets.radioButton_TrainingTableMode_Power, &PlayersTable::onRadioButton_Power_clicked_slot},
+        {sWidgets.radioButton_TrainingTableMode_Time, &PlayersTable::onRadioButton_Time_clicked_slot},
+        {sWidgets.radioButton_TrainingTableInterim_FinalOnly, &PlayersTable::onRadioButton_Interim_FinalOnly_clicked_slot},
+        {sWidgets.radioButton_TrainingTableInterim_Individual,
+         &PlayersTable::onRadioButton_Interim_Individuals_clicked_slot},
+        {sWidgets.radioButton_TrainingTableInterim_Sums, &PlayersTable::onRadioButton_Interim_Sums_clicked_slot},
+    };
+    for (const auto& button : lModeButtons) {
+        if (button.first)
+            connect(button.first, &QAbstractButton::clicked, this, button.second);
+    }
+    connect(&oBlinkTimer, &QTimer::timeout, this, &PlayersTable::onTimer_StartButton_slot);
 
     setDisplayMode(TableValues::Time);
     setInterimMode(TableValues::FinalOnly);
@@ -123,12 +127,6 @@ PlayersTable::~PlayersTable()
     pTableWidgets = nullptr;
     delete pTemplate;
     pTemplate = nullptr;
-}
-
-void PlayersTable::connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method)
-{
-    if (!sender || !connect(sender, signal, receiver, method))
-        SYSLOG_FUNC('F', "connect %s to %s failed", signal + 1, method + 1);
 }
 
 TrainingPlayersHandler* PlayersTable::players()

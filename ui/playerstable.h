@@ -127,7 +127,6 @@ private:
     void updateSpeedAvailability();
     void updateStatus();
     void setStartButtonVisible(bool bVisible);
-    void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
 
     TemplateParams* pTemplate = nullptr;
     TableValues::DisplayMode eDisplayMode = TableValues::DisplayMode_NotSet;

@@ -69,26 +69,26 @@ PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* p
     pData->setContextMenuPolicy(Qt::CustomContextMenu);
     pNames->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    connectOrLog(pData, SIGNAL(customContextMenuRequested(QPoint)), this,
-                 SLOT(onTableData_customContextMenuRequested_slot(QPoint)));
-    connectOrLog(pNames, SIGNAL(customContextMenuRequested(QPoint)), this,
-                 SLOT(onTableNames_customContextMenuRequested_slot(QPoint)));
-    connectOrLog(pHorizontalBar, SIGNAL(onVisibleChange_signal(bool)), this,
-                 SLOT(onTableData_HorizontalScrollBar_VisibleChange_slot(bool)));
-    connectOrLog(pVerticalBar, SIGNAL(onVisibleChange_signal(bool)), this,
-                 SLOT(onTableData_VerticalScrollBar_VisibleChange_slot(bool)));
-    connectOrLog(pDataHeader->horizontalScrollBar(), SIGNAL(valueChanged(int)), pData->horizontalScrollBar(),
-                 SLOT(setValue(int)));
-    connectOrLog(pData->horizontalScrollBar(), SIGNAL(valueChanged(int)), pDataHeader->horizontalScrollBar(),
-                 SLOT(setValue(int)));
-    connectOrLog(pDataHeader->horizontalScrollBar(), SIGNAL(valueChanged(int)), this,
-                 SLOT(onPrintHorisontalScrollBar_slot(int)));
-    connectOrLog(pNames->verticalScrollBar(), SIGNAL(valueChanged(int)), pData->verticalScrollBar(),
-                 SLOT(setValue(int)));
-    connectOrLog(pData->verticalScrollBar(), SIGNAL(valueChanged(int)), pNames->verticalScrollBar(),
-                 SLOT(setValue(int)));
-    connectOrLog(pData, SIGNAL(itemSelectionChanged()), this, SLOT(on_TableData_itemSelectionChanged_slot()));
-    connectOrLog(pNames, SIGNAL(itemSelectionChanged()), this, SLOT(on_TableNames_itemSelectionChanged_slot()));
+    connect(pData, &QWidget::customContextMenuRequested, this,
+            &PlayersTable_Widgets::onTableData_customContextMenuRequested_slot);
+    connect(pNames, &QWidget::customContextMenuRequested, this,
+            &PlayersTable_Widgets::onTableNames_customContextMenuRequested_slot);
+    connect(pHorizontalBar, &CustomScrollBar::onVisibleChange_signal, this,
+            &PlayersTable_Widgets::onTableData_HorizontalScrollBar_VisibleChange_slot);
+    connect(pVerticalBar, &CustomScrollBar::onVisibleChange_signal, this,
+            &PlayersTable_Widgets::onTableData_VerticalScrollBar_VisibleChange_slot);
+    // The header and the names follow the data table, and the data table them.
+    connect(pDataHeader->horizontalScrollBar(), &QScrollBar::valueChanged, pData->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(pData->horizontalScrollBar(), &QScrollBar::valueChanged, pDataHeader->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(pDataHeader->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &PlayersTable_Widgets::onPrintHorisontalScrollBar_slot);
+    connect(pNames->verticalScrollBar(), &QScrollBar::valueChanged, pData->verticalScrollBar(), &QScrollBar::setValue);
+    connect(pData->verticalScrollBar(), &QScrollBar::valueChanged, pNames->verticalScrollBar(), &QScrollBar::setValue);
+    connect(pData, &QTableWidget::itemSelectionChanged, this, &PlayersTable_Widgets::on_TableData_itemSelectionChanged_slot);
+    connect(pNames, &QTableWidget::itemSelectionChanged, this,
+            &PlayersTable_Widgets::on_TableNames_itemSelectionChanged_slot);
 
     pNames->clearSelection();
     pData->clearSelection();
@@ -98,13 +98,6 @@ PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* p
 
 // The scroll bars go with the data table that parents them.
 PlayersTable_Widgets::~PlayersTable_Widgets() = default;
-
-void PlayersTable_Widgets::connectOrLog(const QObject* sender, const char* signal, const QObject* receiver,
-                                        const char* method)
-{
-    if (!connect(sender, signal, receiver, method))
-        SYSLOG_FUNC('F', "connect %s to %s failed", signal + 1, method + 1);
-}
 
 // ---------------------------------------------------------------- setters
 

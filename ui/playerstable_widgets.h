@@ -116,7 +116,6 @@ private:
     static void writeCell(QTableWidgetItem* pItem, const QString& sText, Qt::ItemFlags eFlags,
                           const QVariant& oBackground);
     void selectRunBlock(int nRow, int nRun);
-    void connectOrLog(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
 
     TWidgets sWidgets;
     // The spacers belong to these layouts, which a closing window deletes

@@ -10,8 +10,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,8 +39,7 @@ TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
     : iGui(parent)
     , sWidgets(*widgets)
     , oTemplate(SystemPreferencies::instance()->templatesDir())
-    , oCheckTemplate(SystemPreferencies::instance()->templatesDir())
-    , oTemplatesDir(SystemPreferencies::instance()->templatesDir())
+    , oFiles(SystemPreferencies::instance()->templatesDir())
 {
     setNameValidator(sWidgets.lineEdit_Name);
 
@@ -55,11 +52,6 @@ TemplateEditor::TemplateEditor(const TWidgets* widgets, QObject* parent)
     pTempoTable = new TemplateTempoTable(sWidgets.tableWidget_Tempo, &oTemplate, kMaxRuns, this);
 
     connectWidgets();
-
-    if (!oTemplatesDir.exists())
-        oTemplatesDir.mkpath(QStringLiteral("."));
-    oTemplatesDir.setFilter(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
-    oTemplatesDir.setSorting(QDir::Name | QDir::IgnoreCase);
 
     refreshTemplatesList();
     resetTemplate();
@@ -560,20 +552,9 @@ void TemplateEditor::takeNote(const QString& note, bool bPictureChanged, const Q
 {
     if (note != oTemplate.note)
         oTemplate.setNote(note.trimmed());
-    if (bPictureChanged) {
-        // The previous picture file is left on disk: saved templates and
-        // trainings that name it still need it. Forgetting the name first keeps
-        // the record's picture change from deleting it.
-        const QString sPrevious = oTemplate.picture;
-        oTemplate.picture.clear();
-        if (pictureFile.isEmpty()) {
-            oTemplate.setModified(true);
-        } else if (!oTemplate.setPicture(pictureFile)) {
-            oTemplate.picture = sPrevious;
-            emit onShowMessage_signal(GUI::MessageBox_Critical, QStringLiteral("Note"),
-                                      QStringLiteral("The picture %1 could not be copied.").arg(pictureFile));
-        }
-    }
+    if (bPictureChanged && !TemplateFiles::changePicture(oTemplate, pictureFile))
+        emit onShowMessage_signal(GUI::MessageBox_Critical, QStringLiteral("Note"),
+                                  QStringLiteral("The picture %1 could not be copied.").arg(pictureFile));
     markEdited();
 }
 
@@ -581,56 +562,27 @@ void TemplateEditor::takeNote(const QString& note, bool bPictureChanged, const Q
 
 QString TemplateEditor::templateFileName(const QString& name)
 {
-    QString sFile;
-    sFile.reserve(name.size() + 5);
-    bool bReplaced = false;
-    for (const QChar c : name) {
-        const ushort u = c.unicode();
-        const bool bAscii = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
-        if (bAscii || (u > 0x7F && c.isLetterOrNumber())) {
-            sFile.append(c);
-        } else {
-            sFile.append(QLatin1Char('_'));
-            bReplaced = true;
-        }
-    }
-    // Keeps names that differ only in replaced characters apart.
-    if (bReplaced) {
-        const QByteArray utf8 = name.toUtf8();
-        sFile.append(QString::number(qChecksum(utf8.constData(), static_cast<uint>(utf8.size())), 16));
-    }
-    return sFile;
+    return TemplateFiles::fileName(name);
 }
 
 void TemplateEditor::refreshTemplatesList()
 {
     QTreeWidget* tree = sWidgets.treeWidget_Templates;
-    oTemplatesDir.refresh();
     tree->clear();
     tree->setColumnCount(2);
     tree->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("FileName")});
     tree->hideColumn(1);
-    const QFileInfoList entries = oTemplatesDir.entryInfoList();
-    for (const QFileInfo& entry : entries) {
-        TemplateParams oListed(oTemplatesDir.path());
-        // Listing must not put the settings stored in each file into force.
-        if (oListed.loadFromFile(entry.absoluteFilePath(), false) != Result::Done || oListed.name.isEmpty())
-            continue;
+    for (const TemplateFiles::TEntry& entry : oFiles.list()) {
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, oListed.name);
-        item->setText(1, entry.absoluteFilePath());
+        item->setText(0, entry.name);
+        item->setText(1, entry.path);
     }
 }
 
 bool TemplateEditor::saveTemplateAs(const QString& name)
 {
     commitWidgets();
-    const QString sFile = templateFileName(name);
-    oTemplatesDir.refresh();
-    const QFileInfoList entries = oTemplatesDir.entryInfoList();
-    const bool bExists = std::any_of(entries.cbegin(), entries.cend(),
-                                     [&sFile](const QFileInfo& entry) { return entry.baseName() == sFile; });
-    if (bExists) {
+    if (oFiles.contains(name)) {
         const int answer = showQMessageBox(QStringLiteral("Save template"),
                                            QStringLiteral("Template ") + name
                                                + QStringLiteral(" already exists. Do you want to replace it?"),
@@ -639,10 +591,10 @@ bool TemplateEditor::saveTemplateAs(const QString& name)
         if (answer != ResultYes)
             return false;
     }
-    if (oTemplate.save(sFile) != Result::Done) {
+    QString sPath;
+    if (!oFiles.save(oTemplate, name, &sPath)) {
         emit onShowMessage_signal(GUI::MessageBox_Critical, QStringLiteral("Save template"),
-                                  QStringLiteral("Template %1 could not be written to %2.")
-                                      .arg(name, oTemplate.templateFilePath(sFile)));
+                                  QStringLiteral("Template %1 could not be written to %2.").arg(name, sPath));
         return false;
     }
     return true;
@@ -688,7 +640,8 @@ TResult TemplateEditor::loadTemplate(const QString& path)
     }
     // Checked before anything is asked or reset: a file that does not load
     // must not cost the training its runs.
-    if (oCheckTemplate.loadFromFile(path, false) != Result::Done || !isUsableTemplate(oCheckTemplate, "loading:")) {
+    TemplateParams oCheckTemplate(oTemplate.folder);
+    if (!TemplateFiles::read(path, oCheckTemplate, false) || !isUsableTemplate(oCheckTemplate, "loading:")) {
         bLoading = false;
         return Result::Failed;
     }
@@ -704,7 +657,7 @@ TResult TemplateEditor::loadTemplate(const QString& path)
     }
     // This read puts the file's units and display settings into force.
     TemplateParams oLoaded(oTemplate.folder);
-    if (oLoaded.loadFromFile(path, true) != Result::Done || setTemplate(oLoaded) != Result::Done)
+    if (!TemplateFiles::read(path, oLoaded, true) || setTemplate(oLoaded) != Result::Done)
         resetTemplate();
     bLoading = false;
     applyTemplate();
@@ -745,7 +698,7 @@ void TemplateEditor::onDeleteButtonClicked_slot()
                         QMessageBox::Yes | QMessageBox::No)
         != ResultYes)
         return;
-    if (oTemplatesDir.remove(QFileInfo(path).absoluteFilePath()))
+    if (oFiles.remove(path))
         refreshTemplatesList();
 }
 

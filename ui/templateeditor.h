@@ -2,9 +2,9 @@
 
 #include "igui.h"
 #include "resultcodes.h"
+#include "templatefiles.h"
 #include "templateparams.h"
 
-#include <QDir>
 #include <QString>
 
 #include <functional>
@@ -27,8 +27,9 @@ class TemplateTempoTable;
 // Controller of the template widgets of the main window and of the templates
 // dialog. It keeps the template being edited, shows it, turns every user edit
 // into a change of it and applies it to the training through
-// onApplyTemplate_signal; it also saves, lists, loads and deletes template files.
-// The gates and tempo tables are views of their own that report their edits here.
+// onApplyTemplate_signal; it also saves, lists, loads and deletes template files
+// (TemplateFiles does the file work, the editor asks and reports). The gates and
+// tempo tables are views of their own that report their edits here.
 class TemplateEditor : public iGui
 {
     Q_OBJECT
@@ -90,9 +91,7 @@ public:
     // without one such a training is never cleared.
     void setTrainingSaver(std::function<bool()> fnSaver) { fnTrainingSaver = std::move(fnSaver); }
 
-    // File base name of a template name: ASCII letters and digits and other
-    // letters or numbers stay, anything else becomes "_"; when something was
-    // replaced the name's CRC-16 (qChecksum of its UTF-8 bytes) is appended in hex.
+    // File base name of a template name (TemplateFiles::fileName).
     static QString templateFileName(const QString& name);
     // A name from a file reduced to the characters the name field accepts.
     static QString cleanTemplateName(const QString& name);
@@ -157,12 +156,11 @@ private:
 
     TWidgets sWidgets;
     TemplateParams oTemplate;
-    TemplateParams oCheckTemplate;
     TemplateGatesTable* pGatesTable = nullptr;
     TemplateTempoTable* pTempoTable = nullptr;
     bool bApplyBlocked = true;
     bool bLoading = false;
     bool bFilling = false;
-    QDir oTemplatesDir;
+    TemplateFiles oFiles;
     std::function<bool()> fnTrainingSaver;
 };

@@ -1,7 +1,7 @@
 #include "trainingui.h"
 
 #include "applicationstatehandler.h"
-#include "logger.h"
+#include "helpers.h"
 #include "systempreferencies.h"
 #include "traininghandler.h"
 #include "trainingplayershandler.h"
@@ -17,18 +17,6 @@
 namespace {
 const QString kTrainingExtension = QStringLiteral(".trn");
 const QString kReportExtension = QStringLiteral(".xlsx");
-
-// Characters that would turn part of a proposed name into folders or make it
-// unusable as a file name on one of the platforms.
-QString safeFileNamePart(QString sText)
-{
-    static const QString kUnsafe = QStringLiteral("/\\:*?\"<>|");
-    for (QChar& c : sText) {
-        if (kUnsafe.contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    }
-    return sText;
-}
 
 TrainingPlayersHandler* trainingPersons()
 {
@@ -130,18 +118,16 @@ bool TrainingUI::saveTraining()
     TrainingHandler* pHandler = TrainingHandler::instance();
     QString sPath;
     QString sFileName;
-    const int nCode = pHandler->makeTrainingFilePath(sPath, sFileName);
-    switch (nCode) {
-    case 0: break;
-    case 2:
+    switch (pHandler->makeTrainingFilePath(sPath, sFileName)) {
+    case TrainingHandler::TrainingFilePath::Made: break;
+    case TrainingHandler::TrainingFilePath::NoTemplateName:
         showQMessageBox(QStringLiteral("Unable to save training"), QStringLiteral("Please enter template name."),
                         QMessageBox::Ok);
         return false;
-    case 4:
+    case TrainingHandler::TrainingFilePath::NoPersons:
         showQMessageBox(QStringLiteral("Unable to save training"), QStringLiteral("Please add persons."),
                         QMessageBox::Ok);
         return false;
-    default: SYSLOG_FUNC('E', "training file path not made, code %d", nCode); return false;
     }
 
     const QString sQuestion = QStringLiteral("Would you like to save the training?\n") + sFileName;

@@ -7,5 +7,4 @@ target_sources(ui_lib PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/clock_dialog.ui
     ${CMAKE_CURRENT_LIST_DIR}/leaderboarddialog.h ${CMAKE_CURRENT_LIST_DIR}/leaderboarddialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/leaderboarddialog.ui
-    ${CMAKE_CURRENT_LIST_DIR}/windowplacement.h ${CMAKE_CURRENT_LIST_DIR}/windowplacement.cpp
 )

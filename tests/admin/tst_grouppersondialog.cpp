@@ -23,6 +23,7 @@ private slots:
     void firstStartUsesTheFormsLayout();
     void frameCloseStoresAndNextStartRestores();
     void unconvertiblePositionDoesNotMove();
+    void positionOffEveryScreenDoesNotMove();
     void acceptAndRejectStoreNothing();
     void everyShowIsAnnouncedOnce();
 
@@ -102,6 +103,19 @@ void TestGroupPersonDialog::unconvertiblePositionDoesNotMove()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QList<int> sizes = splitter(dialog)->sizes();
     QVERIFY(sizes.at(0) < sizes.at(1));
+}
+
+void TestGroupPersonDialog::positionOffEveryScreenDoesNotMove()
+{
+    // Stored while a second display was attached: the window must not open
+    // where nobody can see or reach it.
+    {
+        QSettings store = settings();
+        store.setValue("grouppersontree_position_x", 40000);
+        store.setValue("grouppersontree_position_y", 30000);
+    }
+    GroupPersonDialog dialog(nullptr);
+    QVERIFY(dialog.pos() != QPoint(40000, 30000));
 }
 
 void TestGroupPersonDialog::acceptAndRejectStoreNothing()

@@ -182,6 +182,71 @@ private slots:
         QVERIFY(!isFileInFolder(QStringLiteral("trainings"), QStringLiteral("c.trn")));
     }
 
+    void cleansFileNameParts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("part");
+
+        const QString sEmoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+        QTest::newRow("validator's characters kept") << QString::fromUtf8("Sprint 30-m_\xC3\x84" "2")
+                                                     << QString::fromUtf8("Sprint 30-m_\xC3\x84" "2");
+        QTest::newRow("dot inside kept") << "v1.2" << "v1.2";
+        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("separators") << "a/b\\c" << "a_b_c";
+        QTest::newRow("parent folders") << "../../up" << "____up";
+        QTest::newRow("..") << ".." << "_";
+        QTest::newRow("...") << "..." << "_.";
+        QTest::newRow(".") << "." << "_";
+        QTest::newRow("characters Windows refuses") << "a<b>c:d\"e|f?g*h" << "a_b_c_d_e_f_g_h";
+        QTest::newRow("control characters") << QString::fromUtf8("a\tb\nc\x01" "d\x7F" "e\xC2\x85") << "a_b_c_d_e_";
+        QTest::newRow("very long") << QString(300, QLatin1Char('x')) << QString(MaxFileNamePartBytes, QLatin1Char('x'));
+        // 3 bytes each in UTF-8: 33 fit into 100 bytes.
+        QTest::newRow("very long, letters of three bytes")
+            << QString(50, QChar(0x8A9E)) << QString(33, QChar(0x8A9E));
+        // 1 + 24 x 4 bytes fit; the 25th would pass the limit, and a pair is never split.
+        QTest::newRow("very long, characters of two units") << QStringLiteral("a") + sEmoji.repeated(30)
+                                                            << QStringLiteral("a") + sEmoji.repeated(24);
+        QTest::newRow("long name cut before its dots") << QString(99, QLatin1Char('x')) + QStringLiteral("..")
+                                                       << QString(99, QLatin1Char('x')) + QStringLiteral("_");
+    }
+
+    void cleansFileNameParts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, part);
+        const QString cleaned = safeFileNamePart(text);
+        QCOMPARE(cleaned, part);
+        // Whatever came in, what goes out names one file in its folder.
+        QVERIFY(cleaned.toUtf8().size() <= MaxFileNamePartBytes);
+        QVERIFY(cleaned.isEmpty() || isBareFileName(cleaned));
+    }
+
+    void recognisesBareFileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bare");
+
+        QTest::newRow("person's picture") << "Picture_ff.jpg" << true;
+        QTest::newRow("template's picture") << "1700000000000.png" << true;
+        QTest::newRow("hidden file") << ".png" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow(".") << "." << false;
+        QTest::newRow("..") << ".." << false;
+        QTest::newRow("parent folder") << "../x.png" << false;
+        QTest::newRow("dots inside") << "a..png" << false;
+        QTest::newRow("slash") << "pictures/x.png" << false;
+        QTest::newRow("backslash") << "pictures\\x.png" << false;
+        QTest::newRow("drive") << "C:x.png" << false;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+    }
+
+    void recognisesBareFileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bare);
+        QCOMPARE(isBareFileName(name), bare);
+    }
+
     void convertsBodyMeasures_data()
     {
         QTest::addColumn<int>("cm");

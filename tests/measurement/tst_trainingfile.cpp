@@ -182,32 +182,35 @@ void TestTrainingFile::naming_data()
     QTest::addColumn<QString>("sPersons");
     QTest::addColumn<bool>("bDated");
     QTest::addColumn<QStringList>("lExisting");
-    QTest::addColumn<int>("nResult");
+    QTest::addColumn<TrainingHandler::TrainingFilePath>("eResult");
     QTest::addColumn<QString>("sPath");
 
     const QStringList none;
-    QTest::newRow("no template name, no persons") << "" << "" << false << none << 2 << "";
-    QTest::newRow("no template name") << "" << "101:1001" << false << none << 2 << "";
-    QTest::newRow("no persons") << "Sprint" << "" << false << none << 4 << "";
+    const auto made = TrainingHandler::TrainingFilePath::Made;
+    const auto noName = TrainingHandler::TrainingFilePath::NoTemplateName;
+    const auto noPersons = TrainingHandler::TrainingFilePath::NoPersons;
+    QTest::newRow("no template name, no persons") << "" << "" << false << none << noName << "";
+    QTest::newRow("no template name") << "" << "101:1001" << false << none << noName << "";
+    QTest::newRow("no persons") << "Sprint" << "" << false << none << noPersons << "";
     QTest::newRow("one top group, undated")
-        << "Sprint" << "101:1001,102:1002" << false << none << 0 << "trainings/Club/Sprint/Club_Sprint.trn";
-    QTest::newRow("dated") << "Sprint" << "101:1001" << true << none << 0
+        << "Sprint" << "101:1001,102:1002" << false << none << made << "trainings/Club/Sprint/Club_Sprint.trn";
+    QTest::newRow("dated") << "Sprint" << "101:1001" << true << none << made
                            << "trainings/Club/Sprint/Club_Sprint_20240305_0907.trn";
-    QTest::newRow("taken once") << "Sprint" << "101:1001" << false << QStringList{"Club_Sprint.trn"} << 0
+    QTest::newRow("taken once") << "Sprint" << "101:1001" << false << QStringList{"Club_Sprint.trn"} << made
                                 << "trainings/Club/Sprint/Club_Sprint_1.trn";
     QTest::newRow("taken twice, dated")
         << "Sprint" << "101:1001" << true
-        << QStringList{"Club_Sprint_20240305_0907.trn", "Club_Sprint_20240305_0907_1.trn"} << 0
+        << QStringList{"Club_Sprint_20240305_0907.trn", "Club_Sprint_20240305_0907_1.trn"} << made
         << "trainings/Club/Sprint/Club_Sprint_20240305_0907_2.trn";
-    QTest::newRow("two top groups") << "Sprint" << "101:1001,200:1003" << false << none << 0
+    QTest::newRow("two top groups") << "Sprint" << "101:1001,200:1003" << false << none << made
                                     << "trainings/MixGroup/Sprint/MixGroup_Sprint.trn";
-    QTest::newRow("validator's characters kept") << "Sprint 30-m_Ä2" << "200:1003" << false << none << 0
+    QTest::newRow("validator's characters kept") << "Sprint 30-m_Ä2" << "200:1003" << false << none << made
                                                  << "trainings/Guests/Sprint 30-m_Ä2/Guests_Sprint 30-m_Ä2.trn";
-    QTest::newRow("parent folder in the name") << "../../up" << "101:1001" << false << none << 0
+    QTest::newRow("parent folder in the name") << "../../up" << "101:1001" << false << none << made
                                                << "trainings/Club/____up/Club_____up.trn";
-    QTest::newRow("characters Windows refuses") << "a<b>c:d\"e|f?g*h\\i" << "101:1001" << false << none << 0
+    QTest::newRow("characters Windows refuses") << "a<b>c:d\"e|f?g*h\\i" << "101:1001" << false << none << made
                                                 << "trainings/Club/a_b_c_d_e_f_g_h_i/Club_a_b_c_d_e_f_g_h_i.trn";
-    QTest::newRow("separator in the group") << "Sprint" << "300:1003" << false << none << 0
+    QTest::newRow("separator in the group") << "Sprint" << "300:1003" << false << none << made
                                             << "trainings/Team A_B_ 1/Sprint/Team A_B_ 1_Sprint.trn";
 }
 
@@ -217,7 +220,7 @@ void TestTrainingFile::naming()
     QFETCH(QString, sPersons);
     QFETCH(bool, bDated);
     QFETCH(QStringList, lExisting);
-    QFETCH(int, nResult);
+    QFETCH(TrainingHandler::TrainingFilePath, eResult);
     QFETCH(QString, sPath);
 
     pHandler->onCreateNewTraining_slot(makeTemplate(sTemplate));
@@ -231,8 +234,8 @@ void TestTrainingFile::naming()
     const QStringList lTopBefore = QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QString sFullPath = QStringLiteral("untouched");
     QString sFileName = QStringLiteral("untouched");
-    QCOMPARE(pHandler->makeTrainingFilePath(sFullPath, sFileName), nResult);
-    if (nResult != 0) {
+    QCOMPARE(pHandler->makeTrainingFilePath(sFullPath, sFileName), eResult);
+    if (eResult != TrainingHandler::TrainingFilePath::Made) {
         QCOMPARE(sFullPath, QStringLiteral("untouched"));
         return;
     }

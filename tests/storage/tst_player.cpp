@@ -1,4 +1,5 @@
 #include "player.h"
+#include "helpers.h"
 #include "personstestsupport.h"
 #include "resultcodes.h"
 
@@ -114,7 +115,7 @@ private slots:
         QTest::newRow("folder climbing") << "../../evil" << "a/b" << "____evil_a_b_1a2b.plr";
         QTest::newRow("backslash and drive") << "C:\\Windows" << "x" << "C__Windows_x_1a2b.plr";
         QTest::newRow("control characters") << "Tab\tNew\nLine" << "" << "Tab_New_Line_1a2b.plr";
-        QTest::newRow("dots in a row") << "a...b" << "." << "a_.b_._1a2b.plr";
+        QTest::newRow("dots in a row") << "a...b" << "." << "a_.b___1a2b.plr";
     }
 
     void fileNames()
@@ -355,8 +356,8 @@ private slots:
         // Names set in memory are held to the same rule.
         for (const QString& name : {QStringLiteral("../victim.jpg"), QStringLiteral("..\\victim.jpg"),
                                     QStringLiteral("/tmp/x.jpg"), QStringLiteral("C:x.jpg")})
-            QVERIFY2(!Player::isBarePictureName(name), qPrintable(name));
-        QVERIFY(Player::isBarePictureName(QStringLiteral("Picture_ff.jpg")));
+            QVERIFY2(!isBareFileName(name), qPrintable(name));
+        QVERIFY(isBareFileName(QStringLiteral("Picture_ff.jpg")));
         p.sPictureFile = QStringLiteral("../victim.jpg");
         QVERIFY(p.removePicture(folder));
         QVERIFY(QFileInfo::exists(QStringLiteral("victim.jpg")));
