@@ -641,14 +641,14 @@ void TestTrainingPlayersHandler::gateDistances()
         oTemplate.setDistance(uint(i), lSegments.at(i).toUInt());
     oTemplate.setTotalDistance(total);
     pPersons->setTemplate(oTemplate, true);
-    QCOMPARE(pPersons->distancesValid(), valid);
-    QVERIFY(pPersons->lapCount() >= 1);
+    QCOMPARE(pPersons->course().distancesValid(), valid);
+    QVERIFY(pPersons->course().lapCount() >= 1);
     QStringList lFound;
     for (const QString& sPair : pairs.split(' ')) {
         const QStringList l = sPair.section('=', 0, 0).split('-');
         TRunGate a, b;
-        QVERIFY2(pPersons->gate(l.at(0).toUInt(), a) && pPersons->gate(l.at(1).toUInt(), b), qPrintable(sPair));
-        lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->gateDistance(a, b));
+        QVERIFY2(pPersons->course().gate(l.at(0).toUInt(), a) && pPersons->course().gate(l.at(1).toUInt(), b), qPrintable(sPair));
+        lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->course().gateDistance(a, b));
     }
     QCOMPARE(lFound.join(' '), pairs);
 }
@@ -666,12 +666,12 @@ void TestTrainingPlayersHandler::outOfRangeTemplateValuesDoNotWrap()
     oTemplate.setRestTime(3000000);
     pPersons->setTemplate(oTemplate, true);
     QCOMPARE(pPersons->restTimeMs(), std::numeric_limits<int>::max());
-    QVERIFY(!pPersons->distancesValid());
+    QVERIFY(!pPersons->course().distancesValid());
     TRunGate a, b, c;
-    QVERIFY(pPersons->gate(0, a) && pPersons->gate(1, b) && pPersons->gate(2, c));
-    QCOMPARE(pPersons->gateDistance(a, b), 2000000000);
-    QCOMPARE(pPersons->gateDistance(b, c), 2000000000);
-    QCOMPARE(pPersons->gateDistance(a, c), -1);
+    QVERIFY(pPersons->course().gate(0, a) && pPersons->course().gate(1, b) && pPersons->course().gate(2, c));
+    QCOMPARE(pPersons->course().gateDistance(a, b), 2000000000);
+    QCOMPARE(pPersons->course().gateDistance(b, c), 2000000000);
+    QCOMPARE(pPersons->course().gateDistance(a, c), -1);
 
     // A negative rest is no rest: the person is not put to rest, no audio start.
     oTemplate.setRestTime(-5);
