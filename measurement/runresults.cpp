@@ -5,6 +5,30 @@
 #include "speedcomputation.h"
 #include "trainingplayeritem.h"
 
+namespace {
+
+// The mean of fValue(run, value) over the person's runs that give one; false
+// (tMean untouched) when none does.
+template <typename T, typename F>
+bool meanOverRuns(const TrainingPlayerItem* pItem, T& tMean, F fValue)
+{
+    T tSum = 0;
+    int nCount = 0;
+    for (const Run* pRun : pItem->runs()) {
+        T tValue = 0;
+        if (!fValue(pRun, tValue))
+            continue;
+        tSum += tValue;
+        ++nCount;
+    }
+    if (nCount == 0)
+        return false;
+    tMean = tSum / nCount;
+    return true;
+}
+
+} // namespace
+
 int RunResults::splitCount(int nGates, TableValues::InterimMode eMode)
 {
     switch (eMode) {
@@ -102,19 +126,17 @@ bool RunResults::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
         return false;
     // A run joins its person's runs with its first group: the one being timed
     // (or one left without a finish) has no duration and counts for nothing.
-    qint64 nSum = 0;
-    int nCount = 0;
-    for (const Run* pRun : pItem->runs()) {
+    qint64 nMean = 0;
+    const bool bAny = meanOverRuns(pItem, nMean, [](const Run* pRun, qint64& nValue) {
         int nDuration = 0;
         if (!pRun->duration(nDuration))
-            continue;
-        nSum += qAbs(nDuration);
-        ++nCount;
-    }
-    if (nCount == 0)
-        return false;
-    nAverage = static_cast<int>(nSum / nCount);
-    return true;
+            return false;
+        nValue = qAbs(nDuration);
+        return true;
+    });
+    if (bAny)
+        nAverage = static_cast<int>(nMean);
+    return bAny;
 }
 
 bool RunResults::bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex)
@@ -148,19 +170,7 @@ bool RunResults::averageSpeed(const TrainingPlayerItem* pItem, double& fSpeed) c
     if (!pItem)
         return false;
     // As the average time: only the runs that have a speed.
-    double fSum = 0.0;
-    int nCount = 0;
-    for (const Run* pRun : pItem->runs()) {
-        double fRunSpeed = 0.0;
-        if (!runSpeed(pRun, fRunSpeed))
-            continue;
-        fSum += fRunSpeed;
-        ++nCount;
-    }
-    if (nCount == 0)
-        return false;
-    fSpeed = fSum / nCount;
-    return true;
+    return meanOverRuns(pItem, fSpeed, [this](const Run* pRun, double& fValue) { return runSpeed(pRun, fValue); });
 }
 
 bool RunResults::playerRunSplitTime(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,

@@ -56,6 +56,8 @@ private slots:
     void keptGroupsAfterALateStart();
     void restTempoAndAudioStart_data();
     void restTempoAndAudioStart();
+    void audioStartWhereTheRunEnded_data();
+    void audioStartWhereTheRunEnded();
     void gateDistances_data();
     void gateDistances();
     void outOfRangeTemplateValuesDoNotWrap();
@@ -594,6 +596,45 @@ void TestTrainingPlayersHandler::restTempoAndAudioStart()
     QVERIFY(pAnn->getRunRestTime(0, nRest));
     QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
     QCOMPARE(oRest.count(), state == TrainingPlayerItem::State_Resting ? 1 : 0);
+}
+
+void TestTrainingPlayersHandler::audioStartWhereTheRunEnded_data()
+{
+    QTest::addColumn<int>("runType");
+    QTest::addColumn<QString>("feeds"); // "position@events; ..."
+    QTest::addColumn<QString>("beeps");
+
+    // Gates 11 and 12, rest 2 s, no tempo: the next run starts where this one
+    // ended, one rest after the finish (5000).
+    QTest::newRow("common") << int(Training::RunType_Common) << "0@1000+80; 9@5000+80" << "11:1@7000 cancel:11";
+    QTest::newRow("shuttle forward") << int(Training::RunType_Shuttle) << "0@1000+80; 9@5000+80"
+                                     << "12:1@7000 cancel:12";
+    QTest::newRow("shuttle backward") << int(Training::RunType_Shuttle) << "9@1000+80; 0@5000+80"
+                                      << "11:1@7000 cancel:11";
+}
+
+void TestTrainingPlayersHandler::audioStartWhereTheRunEnded()
+{
+    QFETCH(int, runType);
+    QFETCH(QString, feeds);
+    QFETCH(QString, beeps);
+
+    TemplateParams oTemplate = makeTemplate(runType, Training::StartType_Flying, 2);
+    oTemplate.setDistance(0, 20);
+    oTemplate.setTotalDistance(20);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(2);
+    oTemplate.setAudioEnabled(true);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    for (const auto& sFeed : feeds.split(';')) {
+        const QStringList l = sFeed.trimmed().split('@');
+        feed(l.at(0).toInt(), l.at(1));
+    }
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QCOMPARE(pAnn->runDuration(0), 4000);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    QCOMPARE(lBeeps.mid(lBeeps.size() - 2).join(' '), beeps);
 }
 
 void TestTrainingPlayersHandler::gateDistances_data()
