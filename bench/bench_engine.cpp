@@ -98,14 +98,14 @@ double refillViews(const TrainingPlayersHandler* h)
             int rest = 0;
             QList<int> times;
             QList<float> speeds;
-            if (TrainingPlayersHandler::runDuration(p, r, duration))
+            if (RunResults::runDuration(p, r, duration))
                 sum += duration;
-            if (h->playerRunSpeed(p, r, speed))
+            if (h->results().playerRunSpeed(p, r, speed))
                 sum += speed;
             if (p->getRunRestTime(r, rest))
                 sum += rest;
-            h->playerRunSplitTimes(p, r, TableValues::Individuals, times);
-            h->playerRunSplitSpeeds(p, r, TableValues::Individuals, speeds);
+            h->results().playerRunSplitTimes(p, r, TableValues::Individuals, times);
+            h->results().playerRunSplitSpeeds(p, r, TableValues::Individuals, speeds);
             for (int t : times)
                 sum += t;
             for (float s : speeds)
@@ -113,11 +113,11 @@ double refillViews(const TrainingPlayersHandler* h)
         }
         int average = 0, best = 0, bestIndex = 0;
         double averageSpeed = 0;
-        if (TrainingPlayersHandler::averageRunTime(p, average))
+        if (RunResults::averageRunTime(p, average))
             sum += average;
-        if (TrainingPlayersHandler::bestRunTime(p, best, bestIndex))
+        if (RunResults::bestRunTime(p, best, bestIndex))
             sum += best + bestIndex;
-        if (h->averageSpeed(p, averageSpeed))
+        if (h->results().averageSpeed(p, averageSpeed))
             sum += averageSpeed;
     }
     return sum;

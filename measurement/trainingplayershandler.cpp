@@ -1,22 +1,16 @@
 #include "trainingplayershandler.h"
 
 #include "applicationstatehandler.h"
-#include "logger.h"
 #include "player.h"
-#include "playersdatabase.h"
 #include "rfidmanager.h"
 #include "runfactory.h"
-#include "speedcomputation.h"
 #include "stationhandler.h"
 #include "systempreferencies.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QPair>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <limits>
 
 TrainingPlayersHandler* TrainingPlayersHandler::pInstance = nullptr;
 
@@ -41,8 +35,6 @@ TrainingPlayersHandler::~TrainingPlayersHandler()
     blockSignals(true);
     clearPlayers();
     destroyRun(pOwnedRun);
-    lGates.clear();
-    lBeepSchedule.clear();
     if (pInstance == this)
         pInstance = nullptr;
 }
@@ -143,20 +135,9 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     if (oTemplate.nrOfRuns != nMaxRuns)
         setMaxRuns(oTemplate.nrOfRuns);
 
-    // Seconds from a template file are not range-checked: a negative rest is no
-    // rest, and a huge one must not wrap into a negative number of ms.
-    nRestTime = static_cast<int>(qBound<qint64>(0, qint64(oTemplate.restTime) * 1000,
-                                                std::numeric_limits<int>::max()));
-    nTotalDistance = oTemplate.totalDistance;
-    mDistances.clear();
-    bAudioEnabled = oTemplate.audioEnabled;
     eRunType = oTemplate.runType;
-    // At least one lap: the lap length divides by it.
-    nLaps = (eRunType == Training::RunType_Lap) ? qMax(1, static_cast<int>(oTemplate.lapRunNrOfLaps)) : 1;
-
-    buildGateList(oTemplate);
-    buildTempoList(oTemplate);
-    bDistancesValid = buildDistanceMap(oTemplate);
+    oCourse.setTemplate(oTemplate);
+    oBeeps.setTemplate(oTemplate);
     emit onRefreshTable_signal();
 }
 
@@ -215,7 +196,7 @@ void TrainingPlayersHandler::abortCurrentRun()
         stations()->clearAllGroups();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
-    clearBeepSchedule();
+    oBeeps.clearBeepSchedule();
     if (pPendingRun && pPendingRun->runState() == Run::RunState_Running && pCurrentPlayer)
         pCurrentPlayer->abortRunningRun();
     pHeldRun = nullptr;
@@ -500,12 +481,7 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     if (pCurrentPlayer)
         pCurrentPlayer->setState(TrainingPlayerItem::State_Running);
     emit onStationBeep_CancelAll_signal(station::NoStationID);
-    bool bForward = true;
-    if (!pRun->isForwardDirection(bForward))
-        bForward = true;
-    float fTempo = 0.0f;
-    if (!scheduleTempoBeeps(bForward, nStart, fTempo))
-        fTempo = 0.0f;
+    const float fTempo = scheduleTempoBeeps(pRun->runsForward(), nStart);
     pRun->setTempoSpeed(fTempo);
     emit onRenderer_UpdateRun_TempoInfo_signal(fTempo);
 
@@ -571,7 +547,7 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     }
     if (pRun->runType() == Training::RunType_Shuttle && stations())
         stations()->removeGroupsStartedBy(nStart);
-    clearBeepSchedule();
+    oBeeps.clearBeepSchedule();
 
     if (bPending) {
         handleRestAtFinish(pRun);
@@ -586,85 +562,12 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     markEdited();
 }
 
-// ---------------------------------------------------------------- rest, tempo, beeps
-
-void TrainingPlayersHandler::buildTempoList(const TemplateParams& oTemplateParams)
-{
-    lTempo.clear();
-    if (!oTemplateParams.tempoEnabled || oTemplateParams.nrOfRuns < 0)
-        return;
-    for (int i = 0; i < oTemplateParams.nrOfRuns; ++i) {
-        float fTempo = 0.0f;
-        lTempo.append(oTemplateParams.tempo(static_cast<uint>(i), fTempo) ? fTempo : 0.0f);
-    }
-}
-
-bool TrainingPlayersHandler::clearBeepSchedule()
-{
-    lBeepSchedule.clear();
-    return true;
-}
-
-bool TrainingPlayersHandler::addTempoBeep(quint8 nStationID, int nDistance, float fTempo, int& nOffset)
-{
-    // Distance over speed: the seconds (times 1000) a runner at the tempo needs.
-    nOffset = computeSpeedMilli(nDistance, fTempo);
-    if (nOffset <= 0)
-        return false;
-    lBeepSchedule.append(TBeepRecord{nStationID, nOffset});
-    return true;
-}
-
-bool TrainingPlayersHandler::scheduleTempoBeeps(bool bForward, uint nStart, float& fTempo)
-{
-    if (!bDistancesValid || lTempo.isEmpty() || lGates.isEmpty() || !pCurrentPlayer
-        || pCurrentPlayer->runCount() == 0)
-        return false;
-    clearBeepSchedule();
-    const int k = pCurrentPlayer->runningRunIndex();
-    if (k < 0 || k >= lTempo.size())
-        return false;
-    const float fRunTempo = lTempo.at(k);
-    if (fRunTempo <= 0.0f)
-        return false;
-    fTempo = fRunTempo;
-
-    const TRunGate& sFirst = lGates.first();
-    int nMaxOffset = 0;
-    for (const TRunGate& sGate : qAsConst(lGates)) {
-        int d = gateDistance(sFirst, sGate);
-        if (!bForward)
-            d = nTotalDistance - d;
-        int nOffset = 0;
-        if (d > 0 && addTempoBeep(sGate.nStationID, d, fTempo, nOffset))
-            nMaxOffset = qMax(nMaxOffset, nOffset);
-    }
-    for (const TBeepRecord& sBeep : qAsConst(lBeepSchedule))
-        emit onStationBeep_signal(sBeep.nStationID, station::Tempo, nStart + static_cast<uint>(sBeep.nOffset));
-
-    if (oTemplate.audioEnabled && !lGates.isEmpty() && pCurrentPlayer->runCount() < nMaxRuns) {
-        const uint nTime = static_cast<uint>(nMaxOffset) + nStart + static_cast<uint>(nRestTime);
-        station::TStationID nStation = station::NoStationID;
-        if (eRunType == Training::RunType_Shuttle)
-            nStation = bForward ? lGates.last().nStationID : lGates.first().nStationID;
-        else if (eRunType == Training::RunType_Lap)
-            nStation = lGates.last().nStationID;
-        else if (eRunType == Training::RunType_Common)
-            nStation = lGates.first().nStationID;
-        if (nStation != station::NoStationID && nTime != 0) {
-            const station::TStationBeepType eType =
-                (nRestTime <= SystemPreferencies::instance()->audioStartLongMinimalTime()) ? station::AudioStart_Short
-                                                                                         : station::AudioStart_Long;
-            emit onStationBeep_signal(nStation, eType, nTime);
-        }
-    }
-    return true;
-}
+// ---------------------------------------------------------------- rest and beeps
 
 void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
 {
     uint nFinish = 0;
-    if (!pRun->finishTime(nFinish) || nRestTime == 0 || !pCurrentPlayer || pCurrentPlayer->runCount() == 0
+    if (!pRun->finishTime(nFinish) || oBeeps.restTimeMs() == 0 || !pCurrentPlayer || pCurrentPlayer->runCount() == 0
         || pCurrentPlayer->state() != TrainingPlayerItem::State_Running)
         return;
     if (nMaxRuns < 1) {
@@ -677,17 +580,35 @@ void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
     }
     pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
     oRestTimer.start(1000);
-    if (!bAudioEnabled || oTemplate.tempoEnabled || lGates.isEmpty())
+    // A shuttle run that went forward ended at the last gate: the next one starts there.
+    const bool bAtLastGate = pRun->runType() == Training::RunType_Shuttle && pRun->runsForward();
+    BeepScheduler::TBeep sBeep{};
+    if (!oBeeps.restAudioStart(oCourse.gates(), bAtLastGate, nFinish, longStartMinimum(), sBeep))
         return;
-    const station::TStationBeepType eType =
-        (nRestTime > SystemPreferencies::instance()->audioStartLongMinimalTime()) ? station::AudioStart_Long
-                                                                                : station::AudioStart_Short;
-    station::TStationID nStation = lGates.first().nStationID;
-    bool bBackward = true;
-    if (pRun->isBackwardDirection(bBackward) && !bBackward)
-        nStation = lGates.last().nStationID;
-    emit onStationBeep_signal(nStation, eType, nFinish + static_cast<uint>(nRestTime));
-    emit onStationBeep_CancelAll_signal(nStation);
+    emit onStationBeep_signal(sBeep.nStationID, sBeep.eType, sBeep.nTime);
+    emit onStationBeep_CancelAll_signal(sBeep.nStationID);
+}
+
+float TrainingPlayersHandler::scheduleTempoBeeps(bool bForward, uint nStart)
+{
+    if (!pCurrentPlayer || pCurrentPlayer->runCount() == 0)
+        return 0.0f;
+    BeepScheduler::TRunStart sRun;
+    sRun.nRun = pCurrentPlayer->runningRunIndex();
+    sRun.bMoreRuns = pCurrentPlayer->runCount() < nMaxRuns;
+    sRun.bForward = bForward;
+    sRun.nStart = nStart;
+    sRun.nLongStartMs = longStartMinimum();
+    QList<BeepScheduler::TBeep> lBeeps;
+    const float fTempo = oBeeps.scheduleTempoBeeps(oCourse, sRun, lBeeps);
+    for (const BeepScheduler::TBeep& sBeep : qAsConst(lBeeps))
+        emit onStationBeep_signal(sBeep.nStationID, sBeep.eType, sBeep.nTime);
+    return fTempo;
+}
+
+int TrainingPlayersHandler::longStartMinimum()
+{
+    return SystemPreferencies::instance()->audioStartLongMinimalTime();
 }
 
 void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
@@ -736,517 +657,4 @@ void TrainingPlayersHandler::refreshPlayers(std::initializer_list<uint> lIds)
         lDone.append(nId);
         emit onRefreshPlayer_signal(nId);
     }
-}
-
-// ---------------------------------------------------------------- persons
-
-TrainingPlayerItem* TrainingPlayersHandler::addPlayer(Player* pPlayer)
-{
-    if (!pPlayer || playerItemById(pPlayer->nID))
-        return nullptr;
-    TrainingPlayerItem* pItem = createItem(pPlayer);
-    pItem->setOrder(lPlayers.size());
-    lPlayers.append(pItem);
-    return pItem;
-}
-
-bool TrainingPlayersHandler::removePlayer(uint nPlayerID, bool bForce)
-{
-    TrainingPlayerItem* pItem = playerItemById(nPlayerID);
-    if (!pItem || (!bForce && pItem->runCount() > 0))
-        return false;
-    if (pItem->player())
-        pItem->player()->bInUse = false;
-    lPlayers.removeOne(pItem);
-    if (pNextPlayer == pItem)
-        pNextPlayer = nullptr;
-    // The current person may leave too (a forced removal): never keep a dangling one.
-    if (pCurrentPlayer == pItem)
-        pCurrentPlayer = nullptr;
-    delete pItem;
-    for (int i = 0; i < lPlayers.size(); ++i)
-        lPlayers.at(i)->setOrder(i);
-    return true;
-}
-
-bool TrainingPlayersHandler::sortPlayers()
-{
-    std::stable_sort(lPlayers.begin(), lPlayers.end(), &TrainingPlayerItem::lessBySurnameName);
-    for (int i = 0; i < lPlayers.size(); ++i)
-        lPlayers.at(i)->setOrder(i);
-    return true;
-}
-
-void TrainingPlayersHandler::clearPlayers()
-{
-    emit onRenderer_UpdatePlayerItem_signal(nullptr);
-    pCurrentPlayer = nullptr;
-    pNextPlayer = nullptr;
-    pHeldRun = nullptr;
-    pPendingRun = nullptr;
-    const QList<TrainingPlayerItem*> lGoing = lPlayers;
-    lPlayers.clear();
-    for (TrainingPlayerItem* pItem : lGoing) {
-        // The record stays in the database: it must not stay marked as taking part.
-        if (pItem->player())
-            pItem->player()->bInUse = false;
-        delete pItem;
-    }
-}
-
-TrainingPlayerItem* TrainingPlayersHandler::playerItem(int nRow) const
-{
-    return (nRow >= 0 && nRow < lPlayers.size()) ? lPlayers.at(nRow) : nullptr;
-}
-
-TrainingPlayerItem* TrainingPlayersHandler::playerItemById(uint nPlayerID) const
-{
-    for (TrainingPlayerItem* pItem : lPlayers) {
-        if (pItem->player() && pItem->player()->nID == nPlayerID)
-            return pItem;
-    }
-    return nullptr;
-}
-
-GroupPlayerCombIdList TrainingPlayersHandler::groupPlayerCombIds() const
-{
-    GroupPlayerCombIdList lList;
-    for (const TrainingPlayerItem* pItem : lPlayers) {
-        if (pItem->player())
-            lList.addPlayer(pItem->groupId(), pItem->player()->nID);
-    }
-    return lList;
-}
-
-bool TrainingPlayersHandler::groupName(QString& sName) const
-{
-    return groupPlayerCombIds().groupLabel(sName);
-}
-
-bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce)
-{
-    abortCurrentRun();
-    setMeassuringState(Training::Ready);
-    pCurrentPlayer = nullptr;
-    emit onPlayerHighlight_signal(static_cast<uint>(-1));
-    emit onRenderer_UpdatePlayerItem_signal(nullptr);
-    emit onRenderer_UpdateRun_signal(nullptr, nullptr);
-
-    QList<uint> lAdded;
-    QList<uint> lRemoved;
-    groupPlayerCombIds().comparePlayers(lGroupPlayers, lAdded, lRemoved);
-
-    PlayersDatabase* pDatabase = PlayersDatabase::instance();
-    for (uint nId : qAsConst(lAdded)) {
-        Player* pPlayer = pDatabase->playerById(nId);
-        if (!pPlayer)
-            continue;
-        uint nGroupId = 0;
-        lGroupPlayers.groupOfPlayer(nId, nGroupId);
-        if (TrainingPlayerItem* pItem = addPlayer(pPlayer)) {
-            pPlayer->bInUse = true;
-            pItem->setGroupId(nGroupId);
-        }
-    }
-    for (uint nId : qAsConst(lRemoved)) {
-        if (removePlayer(nId, bForce))
-            emit onRenderer_UpdatePlayerItem_signal(nullptr);
-    }
-
-    for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
-        uint nGroupId = 0;
-        if (pItem->player() && lGroupPlayers.groupOfPlayer(pItem->player()->nID, nGroupId))
-            pItem->setGroupId(nGroupId);
-    }
-    // Shared tags among the persons the training really has: persons kept for
-    // their runs count, persons the database did not know do not.
-    QList<uint> lDuplicates;
-    if (!groupPlayerCombIds().findDuplicateRfids(lDuplicates))
-        lDuplicates.clear();
-    for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
-        pItem->setRfidUnique(!(pItem->player() && lDuplicates.contains(pItem->player()->nID)));
-
-    if (lPlayers.size() >= 2)
-        sortPlayers();
-    pDatabase->setGroupsInUse(lGroupPlayers.groupIds(), true);
-
-    abortCurrentRun();
-    setMeassuringState(Training::Ready);
-    emit onRefreshTable_signal();
-    markEdited();
-    return true;
-}
-
-TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const
-{
-    for (const TrainingPlayerItem* pItem : lPlayers) {
-        QDomElement oPlayer = oDoc.createElement("Player");
-        if (pItem->writeXml(oDoc, oPlayer) != Status::Success) {
-            SYSLOG_FUNC('E', "a person of the training has no record; the training is not written");
-            return Result::Failed;
-        }
-        oPlayers.appendChild(oPlayer);
-    }
-    return Result::Done;
-}
-
-TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
-{
-    if (!pPlayers)
-        return Result::BadArgument;
-    clearPlayers();
-    // From here on every exit refreshes: the views hold no pointers to the
-    // persons that were just deleted.
-    bool bOk = false;
-    const uint nDefaultGroup = pPlayers->attribute("GroupId").toUInt(&bOk);
-    const uint nGroupDefault = bOk ? nDefaultGroup : 0u;
-
-    auto failed = [this](const char* sWhy) {
-        SYSLOG_FUNC('E', "%s", sWhy);
-        emit onRefreshTable_signal();
-        return Result::Failed;
-    };
-
-    GroupPlayerCombIdList lList;
-    for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement("Player")) {
-        TGroupPlayerCombId sIds;
-        if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
-            return failed("a Player element has no usable id");
-        lList.addPlayer(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId, sIds.nPlayerId);
-    }
-
-    if (!lList.isEmpty()) {
-        emit onPlayerSelectorTree_SelectGroupPlayers_signal(lList);
-        setPlayers(lList, true);
-        for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
-             oPlayer = oPlayer.nextSiblingElement("Player")) {
-            TGroupPlayerCombId sIds;
-            if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
-                return failed("a Player element has no usable id");
-            TrainingPlayerItem* pItem = playerItemById(sIds.nPlayerId);
-            if (!pItem)
-                continue;
-            if (pItem->readXml(&oPlayer) != Status::Success)
-                return failed("a Player element could not be read");
-            pItem->setGroupId(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId);
-        }
-        if (lPlayers.size() >= 2)
-            sortPlayers();
-    }
-    emit onRefreshTable_signal();
-    return Result::Done;
-}
-
-// ---------------------------------------------------------------- course and distances
-
-bool TrainingPlayersHandler::buildGateList(const TemplateParams& oTemplateParams)
-{
-    lGates.clear();
-    const int eType = oTemplateParams.runType;
-    if (eType < Training::RunType_Common || eType > Training::RunType_Lap)
-        return false;
-    const int n = qBound(0, static_cast<int>(oTemplateParams.nrOfStation), static_cast<int>(TemplateParams::MaxStations));
-    auto addSlot = [&](int i, int eForcedPosition, int nLap) {
-        int ePosition = oTemplateParams.positionOfSlot(i);
-        const int nId = oTemplateParams.gateId(static_cast<uint>(i));
-        if (ePosition == station::Position_Start && eForcedPosition >= 0)
-            ePosition = eForcedPosition;
-        if (ePosition != station::Position_None && nId != station::NoStationID && nId >= 0)
-            lGates.append(TRunGate(ePosition, static_cast<station::TStationID>(nId), nLap));
-    };
-    if (eType != Training::RunType_Lap) {
-        for (int i = 0; i < n; ++i)
-            addSlot(i, -1, 0);
-        return true;
-    }
-    const int L = oTemplateParams.lapRunNrOfLaps > 0 ? oTemplateParams.lapRunNrOfLaps : 1;
-    for (int l = 0; l < L; ++l) {
-        for (int i = 0; i < n; ++i)
-            addSlot(i, l > 0 ? station::Position_LapGate : -1, l);
-    }
-    const int nFirstId = oTemplateParams.gateId(0);
-    if (nFirstId != station::NoStationID && nFirstId >= 0)
-        lGates.append(TRunGate(station::Position_FinalGate, static_cast<station::TStationID>(nFirstId), L));
-    return true;
-}
-
-qint32 TrainingPlayersHandler::distanceKey(quint8 a, quint8 f, quint8 b, quint8 g)
-{
-    return static_cast<qint32>((quint32(a) << 24) | (quint32(f) << 16) | (quint32(b) << 8) | quint32(g));
-}
-
-bool TrainingPlayersHandler::buildDistanceMap(const TemplateParams& oTemplateParams)
-{
-    const int n = qBound(0, static_cast<int>(oTemplateParams.nrOfStation), static_cast<int>(TemplateParams::MaxStations));
-    auto id = [&oTemplateParams](int i) { return static_cast<quint8>(oTemplateParams.gateId(static_cast<uint>(i))); };
-
-    lSlotPositions.clear();
-    if (n > 0)
-        lSlotPositions.append(0);
-    bool bOk = true;
-    // Segments from a file are not range-checked: a course position that no int
-    // holds is unknown, like a missing segment, never a wrapped negative one.
-    qint64 nSum = 0;
-    for (int i = 1; i < n; ++i) {
-        const int nSeg = oTemplateParams.distance(static_cast<uint>(i - 1));
-        if (nSeg < 1) {
-            bOk = false;
-            lSlotPositions.append(-1);
-            continue;
-        }
-        mDistances.insert(distanceKey(id(i - 1), 0, id(i), 0), nSeg);
-        if (bOk && nSum + nSeg > std::numeric_limits<int>::max())
-            bOk = false;
-        if (bOk) {
-            nSum += nSeg;
-            mDistances.insert(distanceKey(id(0), 0, id(i), 0), static_cast<qint32>(nSum));
-            lSlotPositions.append(static_cast<int>(nSum));
-        } else {
-            lSlotPositions.append(-1);
-        }
-    }
-
-    const int eType = oTemplateParams.runType;
-    if (eType != Training::RunType_Lap)
-        return bOk && nTotalDistance == oTemplateParams.sumOfDistances();
-    const int r = oTemplateParams.remainingDistance();
-    if (r > 0 && n > 0)
-        mDistances.insert(distanceKey(id(n - 1), 0, id(0), 1), r);
-    const qint64 nClosing = r > 0 ? r : 0;
-    return bOk && (nSum + nClosing) * nLaps == nTotalDistance;
-}
-
-bool TrainingPlayersHandler::gate(uint nIndex, TRunGate& sGate) const
-{
-    if (nIndex >= static_cast<uint>(lGates.size()))
-        return false;
-    sGate = lGates.at(static_cast<int>(nIndex));
-    return true;
-}
-
-int TrainingPlayersHandler::distanceLookup(quint8 a, quint8 f, quint8 b, quint8 g) const
-{
-    const qint32 nValue = mDistances.value(distanceKey(a, f, b, g), -1);
-    if (nValue != -1)
-        return nValue;
-    return mDistances.value(distanceKey(b, g, a, f), -1);
-}
-
-int TrainingPlayersHandler::slotOfStation(quint8 nStationID) const
-{
-    const int n = qMin(static_cast<int>(oTemplate.nrOfStation), lSlotPositions.size());
-    for (int i = 0; i < n; ++i) {
-        if (oTemplate.gateId(static_cast<uint>(i)) == nStationID)
-            return i;
-    }
-    return -1;
-}
-
-int TrainingPlayersHandler::gatePosition(const TRunGate& sGate) const
-{
-    const int nSlot = slotOfStation(sGate.nStationID);
-    if (nSlot < 0 || lSlotPositions.at(nSlot) < 0)
-        return -1;
-    const qint64 nLapLength = nTotalDistance / qMax(1, nLaps);
-    const qint64 nPosition = lSlotPositions.at(nSlot) + qMax(0, static_cast<int>(sGate.nLapID)) * nLapLength;
-    return nPosition <= std::numeric_limits<int>::max() ? static_cast<int>(nPosition) : -1;
-}
-
-int TrainingPlayersHandler::gateDistance(const TRunGate& sGateA, const TRunGate& sGateB) const
-{
-    // Positions along the course (slot distance plus whole laps) give every pair,
-    // backward and across the lap line, the same answer as walking it.
-    const int nA = gatePosition(sGateA);
-    const int nB = gatePosition(sGateB);
-    if (nA >= 0 && nB >= 0)
-        return qAbs(nB - nA);
-    // A gap in the distances leaves only the stored segments to go by.
-    if (qMax(0, static_cast<int>(sGateA.nLapID)) == qMax(0, static_cast<int>(sGateB.nLapID))) {
-        if (sGateA.nStationID == sGateB.nStationID)
-            return 0;
-        return distanceLookup(sGateA.nStationID, 0, sGateB.nStationID, 0);
-    }
-    return -1;
-}
-
-// ---------------------------------------------------------------- results
-
-bool TrainingPlayersHandler::runSpeed(const Run* pRun, double& fSpeed) const
-{
-    int nDuration = 0;
-    if (!pRun || !pRun->duration(nDuration) || nTotalDistance <= 0)
-        return false;
-    fSpeed = computeSpeed(nTotalDistance, nDuration / 1000.0);
-    return true;
-}
-
-bool TrainingPlayersHandler::gateSplitSpeed(const Run* pRun, const TRunGate& sGateA, const TRunGate& sGateB,
-                                            double& fSpeed) const
-{
-    int nSplit = 0;
-    if (!pRun || !pRun->splitTime(sGateA, sGateB, nSplit))
-        return false;
-    const int d = gateDistance(sGateA, sGateB);
-    if (d <= 0)
-        return false;
-    fSpeed = computeSpeed(d, nSplit / 1000.0);
-    return true;
-}
-
-QList<QPair<int, int>> TrainingPlayersHandler::splitPairs(const Run* pRun, TableValues::InterimMode eMode,
-                                                          bool& bValidMode) const
-{
-    QList<QPair<int, int>> lPairs;
-    bValidMode = (eMode == TableValues::FinalOnly || eMode == TableValues::Individuals || eMode == TableValues::Sums);
-    if (!bValidMode || eMode == TableValues::FinalOnly)
-        return lPairs;
-    const int G = lGates.size();
-    const int N = (eMode == TableValues::Individuals) ? G - 1 : G - 2;
-    bool bForward = true;
-    if (!pRun->isForwardDirection(bForward))
-        bForward = true;
-    for (int i = 1; i <= N; ++i) {
-        if (eMode == TableValues::Individuals)
-            lPairs.append(bForward ? qMakePair(i - 1, i) : qMakePair(G - i, G - i - 1));
-        else
-            lPairs.append(bForward ? qMakePair(0, i) : qMakePair(G - 1, G - 1 - i));
-    }
-    return lPairs;
-}
-
-bool TrainingPlayersHandler::runSplitTimes(const Run* pRun, TableValues::InterimMode eMode, QList<int>& lTimes) const
-{
-    lTimes.clear();
-    if (!pRun)
-        return false;
-    bool bValid = false;
-    const QList<QPair<int, int>> lPairs = splitPairs(pRun, eMode, bValid);
-    for (const QPair<int, int>& p : lPairs) {
-        int nSplit = 0;
-        lTimes.append(pRun->splitTime(lGates.at(p.first), lGates.at(p.second), nSplit) ? nSplit : 0);
-    }
-    return bValid;
-}
-
-bool TrainingPlayersHandler::runSplitSpeeds(const Run* pRun, TableValues::InterimMode eMode,
-                                            QList<float>& lSpeeds) const
-{
-    lSpeeds.clear();
-    if (!pRun)
-        return false;
-    bool bValid = false;
-    const QList<QPair<int, int>> lPairs = splitPairs(pRun, eMode, bValid);
-    for (const QPair<int, int>& p : lPairs) {
-        double fSpeed = 0.0;
-        const bool bOk = bDistancesValid && gateSplitSpeed(pRun, lGates.at(p.first), lGates.at(p.second), fSpeed);
-        lSpeeds.append(bOk ? static_cast<float>(fSpeed) : 0.0f);
-    }
-    return bValid;
-}
-
-bool TrainingPlayersHandler::runDuration(const TrainingPlayerItem* pItem, int nRun, int& nDuration)
-{
-    if (!pItem)
-        return false;
-    nDuration = pItem->runDuration(nRun);
-    return nDuration != 0;
-}
-
-bool TrainingPlayersHandler::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
-{
-    nAverage = 0;
-    if (!pItem)
-        return false;
-    // A run joins its person's runs with its first group: the one being timed
-    // (or one left without a finish) has no duration and counts for nothing.
-    qint64 nSum = 0;
-    int nCount = 0;
-    for (const Run* pRun : pItem->runs()) {
-        int nDuration = 0;
-        if (!pRun->duration(nDuration))
-            continue;
-        nSum += qAbs(nDuration);
-        ++nCount;
-    }
-    if (nCount == 0)
-        return false;
-    nAverage = static_cast<int>(nSum / nCount);
-    return true;
-}
-
-bool TrainingPlayersHandler::bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex)
-{
-    nBest = 0;
-    nIndex = -1;
-    if (!pItem || pItem->runCount() == 0)
-        return false;
-    int nDuration = 0;
-    if (!pItem->run(0)->duration(nDuration))
-        return false;
-    nBest = nDuration;
-    nIndex = 0;
-    for (int i = 1; i < pItem->runCount(); ++i) {
-        if (pItem->run(i)->duration(nDuration) && nDuration < nBest) {
-            nBest = nDuration;
-            nIndex = i;
-        }
-    }
-    return true;
-}
-
-bool TrainingPlayersHandler::playerRunSpeed(const TrainingPlayerItem* pItem, int nRun, double& fSpeed) const
-{
-    return pItem && runSpeed(pItem->run(nRun), fSpeed);
-}
-
-bool TrainingPlayersHandler::averageSpeed(const TrainingPlayerItem* pItem, double& fSpeed) const
-{
-    fSpeed = 0.0;
-    if (!pItem)
-        return false;
-    // As the average time: only the runs that have a speed.
-    double fSum = 0.0;
-    int nCount = 0;
-    for (const Run* pRun : pItem->runs()) {
-        double fRunSpeed = 0.0;
-        if (!runSpeed(pRun, fRunSpeed))
-            continue;
-        fSum += fRunSpeed;
-        ++nCount;
-    }
-    if (nCount == 0)
-        return false;
-    fSpeed = fSum / nCount;
-    return true;
-}
-
-bool TrainingPlayersHandler::playerRunSplitTime(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
-                                                const TRunGate& sGateB, int& nSplit)
-{
-    const Run* pRun = pItem ? pItem->run(nRun) : nullptr;
-    return pRun && pRun->splitTime(sGateA, sGateB, nSplit);
-}
-
-bool TrainingPlayersHandler::playerRunGateSpeed(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
-                                                const TRunGate& sGateB, double& fSpeed) const
-{
-    const Run* pRun = pItem ? pItem->run(nRun) : nullptr;
-    if (!bDistancesValid || !pRun)
-        return false;
-    return gateSplitSpeed(pRun, sGateA, sGateB, fSpeed);
-}
-
-bool TrainingPlayersHandler::playerRunSplitTimes(const TrainingPlayerItem* pItem, int nRun,
-                                                 TableValues::InterimMode eMode, QList<int>& lTimes) const
-{
-    lTimes.clear();
-    return pItem && runSplitTimes(pItem->run(nRun), eMode, lTimes);
-}
-
-bool TrainingPlayersHandler::playerRunSplitSpeeds(const TrainingPlayerItem* pItem, int nRun,
-                                                  TableValues::InterimMode eMode, QList<float>& lSpeeds) const
-{
-    lSpeeds.clear();
-    return pItem && runSplitSpeeds(pItem->run(nRun), eMode, lSpeeds);
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "beepscheduler.h"
 #include "connectionstate.h"
+#include "coursegeometry.h"
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "helpers.h"
 #include "run.h"
+#include "runresults.h"
 #include "runstationevents.h"
 #include "stationconnectionstates.h"
 #include "stationtypes.h"
-#include "tablevalues.h"
 #include "templateparams.h"
 #include "trainingplayeritem.h"
 
@@ -16,7 +18,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -33,20 +34,14 @@ class QDomElement;
 // Holds the persons in results-table order, knows who runs now and who runs
 // next, owns the measuring state, creates a run when the first group of a run
 // arrives and offers every further group to it, reacts to the start and finish
-// of runs (rest time, tempo and audio-start beeps), lets an RFID read choose a
-// person, and computes the course distances and the results the views read.
-// One per process, GUI thread only.
+// of runs (rest time; the beeps come from its BeepScheduler) and lets an RFID
+// read choose a person. The course (CourseGeometry) and the results the views
+// read (RunResults) are classes of their own that it keeps up to date with the
+// template. One per process, GUI thread only.
 class TrainingPlayersHandler : public QObject
 {
     Q_OBJECT
 public:
-    // One tempo beep of the run in progress: the station and the ms after the start.
-    struct TBeepRecord
-    {
-        quint8 nStationID = station::NoStationID;
-        qint32 nOffset = 0;
-    };
-
     static TrainingPlayersHandler* instance(QObject* parent = nullptr);
     // The existing instance or null; never creates one.
     static TrainingPlayersHandler* existing() { return pInstance; }
@@ -73,6 +68,7 @@ public:
     void setMeassuringState(Training::TMeassuringState eState);
 
     // --- Persons (the "Players" element of the training file) -------------
+    // Defined in trainingplayershandler_persons.cpp.
     TrainingPlayerItem* addPlayer(Player* pPlayer);
     bool removePlayer(uint nPlayerID, bool bForce);
     bool sortPlayers();
@@ -91,10 +87,7 @@ public:
     Training::TMeassuringState meassuringState() const { return eMeassuringState; }
     bool isReceiving() const { return bReceiving; }
     int runsPerPerson() const { return nMaxRuns; }
-    int restTimeMs() const { return nRestTime; }
-    int totalDistance() const { return nTotalDistance; }
-    bool distancesValid() const { return bDistancesValid; }
-    int lapCount() const { return nLaps; }
+    int restTimeMs() const { return oBeeps.restTimeMs(); }
     int runType() const { return eRunType; }
     TemplateParams templateParams() const { return oTemplate; }
     TrainingPlayerItem* currentPlayer() const { return pCurrentPlayer; }
@@ -105,43 +98,9 @@ public:
     Run* heldRun() const { return pHeldRun.data(); }
     Run* ownedRun() const { return pOwnedRun.data(); }
     int totalRunCount() const;
-    const QList<float>& tempoList() const { return lTempo; }
-    const QList<TBeepRecord>& beepSchedule() const { return lBeepSchedule; }
-
-    // --- Course and distances ---------------------------------------------
-    bool buildGateList(const TemplateParams& oTemplateParams);
-    bool buildDistanceMap(const TemplateParams& oTemplateParams);
-    int gateCount() const { return lGates.size(); }
-    bool gate(uint nIndex, TRunGate& sGate) const;
-    const QList<TRunGate>& gates() const { return lGates; }
-    int distanceLookup(quint8 a, quint8 f, quint8 b, quint8 g) const;
-    // Distance between two gates of the course; -1 when it cannot be told.
-    int gateDistance(const TRunGate& sGateA, const TRunGate& sGateB) const;
-
-    // --- Results ----------------------------------------------------------
-    bool runSpeed(const Run* pRun, double& fSpeed) const;
-    bool gateSplitSpeed(const Run* pRun, const TRunGate& sGateA, const TRunGate& sGateB, double& fSpeed) const;
-    bool runSplitTimes(const Run* pRun, TableValues::InterimMode eMode, QList<int>& lTimes) const;
-    bool runSplitSpeeds(const Run* pRun, TableValues::InterimMode eMode, QList<float>& lSpeeds) const;
-
-    static bool runDuration(const TrainingPlayerItem* pItem, int nRun, int& nDuration);
-    static bool averageRunTime(const TrainingPlayerItem* pItem, int& nAverage);
-    static bool bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex);
-    static bool playerRunSplitTime(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
-                                   const TRunGate& sGateB, int& nSplit);
-    bool playerRunSpeed(const TrainingPlayerItem* pItem, int nRun, double& fSpeed) const;
-    bool averageSpeed(const TrainingPlayerItem* pItem, double& fSpeed) const;
-    bool playerRunGateSpeed(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
-                            const TRunGate& sGateB, double& fSpeed) const;
-    bool playerRunSplitTimes(const TrainingPlayerItem* pItem, int nRun, TableValues::InterimMode eMode,
-                             QList<int>& lTimes) const;
-    bool playerRunSplitSpeeds(const TrainingPlayerItem* pItem, int nRun, TableValues::InterimMode eMode,
-                              QList<float>& lSpeeds) const;
-
-    // --- Rest time, tempo and beeps ---------------------------------------
-    bool scheduleTempoBeeps(bool bForward, uint nStart, float& fTempo);
-    bool addTempoBeep(quint8 nStationID, int nDistance, float fTempo, int& nOffset);
-    bool clearBeepSchedule();
+    // The current template's course, and the results of runs on it.
+    const CourseGeometry& course() const { return oCourse; }
+    const RunResults& results() const { return oResults; }
 
 public slots:
     void onStationTimeEvent_slot(station::TStationID nID, station::TStationPosition ePosition,
@@ -188,8 +147,10 @@ private:
     StationHandler* stations() const;
     bool selectPlayer(TrainingPlayerItem* pItem);
     void setMaxRuns(int nRuns);
-    void buildTempoList(const TemplateParams& oTemplateParams);
     void handleRestAtFinish(Run* pRun);
+    // Sends the tempo beeps of the current person's run; its tempo, 0 when none.
+    float scheduleTempoBeeps(bool bForward, uint nStart);
+    static int longStartMinimum();
     // The person whose runs hold the run; null for a run that belongs to nobody.
     TrainingPlayerItem* ownerOf(const Run* pRun) const;
     // The person's id; 0 for none.
@@ -205,21 +166,14 @@ private:
     void forgetRuns(const QList<Run*>& lRuns);
     TrainingPlayerItem* createItem(Player* pPlayer);
     void markEdited();
-    // Course position of a gate: distance from the course start, -1 when unknown.
-    int gatePosition(const TRunGate& sGate) const;
-    int slotOfStation(quint8 nStationID) const;
-    QList<QPair<int, int>> splitPairs(const Run* pRun, TableValues::InterimMode eMode, bool& bValidMode) const;
-    static qint32 distanceKey(quint8 a, quint8 f, quint8 b, quint8 g);
 
     static TrainingPlayersHandler* pInstance;
 
-    QList<TRunGate> lGates;
+    CourseGeometry oCourse;
+    RunResults oResults{oCourse};
+    BeepScheduler oBeeps;
     QList<TrainingPlayerItem*> lPlayers;
-    QList<float> lTempo;
-    QMap<qint32, qint32> mDistances;
-    QList<TBeepRecord> lBeepSchedule;
     std::optional<QDateTime> oTrainingDate;
-    bool bDistancesValid = false;
     TrainingPlayerItem* pCurrentPlayer = nullptr;
     TrainingPlayerItem* pNextPlayer = nullptr;
     TemplateParams oTemplate;
@@ -228,15 +182,9 @@ private:
     QPointer<Run> pOwnedRun;
     QPointer<Run> pHeldRun;
     QPointer<Run> pPendingRun;
-    int nTotalDistance = 0;
     int nMaxRuns = 0;
-    int nRestTime = 0;
-    bool bAudioEnabled = false;
-    int nLaps = 0;
     bool bReceiving = false;
     Training::TMeassuringState eMeassuringState = static_cast<Training::TMeassuringState>(0);
     QTimer oRestTimer;
-    // Cumulative distance from the course start to each template slot; -1 unknown.
-    QList<int> lSlotPositions;
     QPointer<StationHandler> pStationHandler;
 };

@@ -61,15 +61,6 @@ bool isTimeSheet(TrainingReport::TSheet eSheet)
     return eSheet == TrainingReport::Sheet_TimeIndividual || eSheet == TrainingReport::Sheet_TimeSum;
 }
 
-// A run's direction comes from the run: a shuttle duration is never negative.
-bool isForward(const Run* pRun)
-{
-    bool bForward = true;
-    if (pRun && pRun->isForwardDirection(bForward))
-        return bForward;
-    return true;
-}
-
 } // namespace
 
 TrainingReport::TrainingReport(const TemplateParams& oTemplateParams, const TrainingPlayersHandler& oPlayersHandler)
@@ -246,7 +237,7 @@ QList<TrainingReport::TColumnSpec> TrainingReport::groupColumns(TSheet eSheet) c
     l << TColumnSpec{eSheet == Sheet_Speed ? Column_Speed : Column_Time, 0};
     if (oTemplate.getRestTime() > 0)
         l << TColumnSpec{Column_Rest, 0};
-    const int g = oPlayers.gateCount();
+    const int g = oPlayers.course().gateCount();
     for (int k = 1; k <= g - 1; ++k)
         l << TColumnSpec{Column_Split, k};
     return l;
@@ -299,7 +290,7 @@ bool TrainingReport::cellValue(TSheet eSheet, const TrainingPlayerItem* pItem, i
     }
     case Column_Speed: {
         double fSpeed = 0.0;
-        if (!oPlayers.playerRunSpeed(pItem, nRun, fSpeed))
+        if (!oPlayers.results().playerRunSpeed(pItem, nRun, fSpeed))
             return false;
         fValue = std::abs(fSpeed);
         return true;
@@ -314,26 +305,21 @@ bool TrainingReport::cellValue(TSheet eSheet, const TrainingPlayerItem* pItem, i
     case Column_Split: break;
     }
 
-    const int g = oPlayers.gateCount();
-    const int k = sSpec.nSplit;
-    int a = eSheet == Sheet_TimeSum ? 0 : k - 1;
-    int b = k;
-    if (!isForward(pRun)) {
-        a = g - 1 - a;
-        b = g - 1 - b;
-    }
+    // "Time Sum" has a split more than the table's sums: its last runs from the start gate to the finish.
+    const RunResults& oResults = oPlayers.results();
+    const TableValues::InterimMode eMode = eSheet == Sheet_TimeSum ? TableValues::Sums : TableValues::Individuals;
     TRunGate sA, sB;
-    if (!oPlayers.gate(static_cast<uint>(a), sA) || !oPlayers.gate(static_cast<uint>(b), sB))
+    if (!oResults.splitGates(pRun, eMode, sSpec.nSplit, sA, sB))
         return false;
     if (eSheet == Sheet_Speed) {
         double fSpeed = 0.0;
-        if (!oPlayers.playerRunGateSpeed(pItem, nRun, sA, sB, fSpeed))
+        if (!oResults.playerRunGateSpeed(pItem, nRun, sA, sB, fSpeed))
             return false;
         fValue = std::abs(fSpeed);
         return true;
     }
     int nSplit = 0;
-    if (!TrainingPlayersHandler::playerRunSplitTime(pItem, nRun, sA, sB, nSplit))
+    if (!RunResults::playerRunSplitTime(pItem, nRun, sA, sB, nSplit))
         return false;
     fValue = dayFraction(std::abs(static_cast<double>(nSplit)));
     return true;

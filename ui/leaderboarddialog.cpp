@@ -204,12 +204,12 @@ void LeaderBoardDialog::sortEntries(TSortType eType, int nRun)
         item.pPlayerItem = pItem;
         switch (eType) {
         case SortAverage:
-            if (!TrainingPlayersHandler::averageRunTime(pItem, item.nKey))
+            if (!RunResults::averageRunTime(pItem, item.nKey))
                 item.nKey = INT_MAX;
             item.nRun = 0;
             break;
         case SortBestRun:
-            if (!TrainingPlayersHandler::bestRunTime(pItem, item.nKey, item.nRun)) {
+            if (!RunResults::bestRunTime(pItem, item.nKey, item.nRun)) {
                 item.nKey = INT_MAX;
                 item.nRun = -1;
             }
@@ -298,11 +298,11 @@ void LeaderBoardDialog::onRefresh_slot()
         QString sAverage;
         if (bSpeed) {
             double fSpeed = 0.0;
-            if (pPlayers->averageSpeed(pItem, fSpeed))
+            if (pPlayers->results().averageSpeed(pItem, fSpeed))
                 sAverage = speedText(fSpeed);
         } else {
             int nAverage = 0;
-            if (TrainingPlayersHandler::averageRunTime(pItem, nAverage))
+            if (RunResults::averageRunTime(pItem, nAverage))
                 sAverage = QLatin1Char(' ') + formatTime(nAverage, true, false);
         }
         setCell(p, 2, sAverage, eSortType == SortAverage && pItem->runCount() > 0 ? QColor(Qt::yellow) : QColor(Qt::white));
@@ -316,7 +316,7 @@ void LeaderBoardDialog::onRefresh_slot()
                     oColor = Qt::yellow;
                 if (bSpeed) {
                     double fSpeed = 0.0;
-                    if (pPlayers->playerRunSpeed(pItem, k, fSpeed))
+                    if (pPlayers->results().playerRunSpeed(pItem, k, fSpeed))
                         sText = speedText(fSpeed);
                 } else {
                     int nDuration = 0;

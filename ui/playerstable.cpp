@@ -47,12 +47,7 @@ TRunColumns runColumns(const TemplateParams& oTemplate, int nGates, TableValues:
     TRunColumns sColumns;
     sColumns.bRest = oTemplate.restTime > 0;
     sColumns.nFirstSplit = sColumns.bRest ? 2 : 1;
-    switch (eMode) {
-    case TableValues::Individuals: sColumns.nSplits = nGates - 1; break;
-    case TableValues::Sums: sColumns.nSplits = nGates - 2; break;
-    default: sColumns.nSplits = 0; break;
-    }
-    sColumns.nSplits = qMax(0, sColumns.nSplits);
+    sColumns.nSplits = RunResults::splitCount(nGates, eMode);
     return sColumns;
 }
 } // namespace
@@ -164,7 +159,7 @@ void PlayersTable::buildHeaders()
         pTableWidgets->setBodyRowHeight(20);
 
         const TrainingPlayersHandler* pPlayers = players();
-        const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->gateCount() : 0, eInterimMode);
+        const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->course().gateCount() : 0, eInterimMode);
         bRestColumn = sColumns.bRest;
         nFirstSplitColumn = sColumns.nFirstSplit;
         nSplitColumns = sColumns.nSplits;
@@ -199,7 +194,7 @@ void PlayersTable::onRefresh_slot()
 void PlayersTable::refresh()
 {
     TrainingPlayersHandler* pPlayers = players();
-    const bool bDistancesValid = !pPlayers || pPlayers->distancesValid();
+    const bool bDistancesValid = !pPlayers || pPlayers->course().distancesValid();
     if (sWidgets.label_MeassuringNote && sWidgets.label_MeassuringStatus) {
         if (!bDistancesValid) {
             sWidgets.label_MeassuringNote->setText(
@@ -244,7 +239,7 @@ bool PlayersTable::layoutFits(const TrainingPlayersHandler* pPlayers) const
 {
     if (bLayoutStale || !pTemplate)
         return false;
-    const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->gateCount() : 0, eInterimMode);
+    const TRunColumns sColumns = runColumns(*pTemplate, pPlayers ? pPlayers->course().gateCount() : 0, eInterimMode);
     if (sColumns.bRest != bRestColumn || sColumns.nSplits != nSplitColumns
         || pTableWidgets->runCount() != pTemplate->nrOfRuns
         || pTableWidgets->subColumnsPerRun() != sColumns.nFirstSplit + sColumns.nSplits)
@@ -336,13 +331,13 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
         QStringList lTexts;
         if (eDisplayMode == TableValues::Time) {
             QList<int> lTimes;
-            if (pPlayers->playerRunSplitTimes(pItem, r, eInterimMode, lTimes)) {
+            if (pPlayers->results().playerRunSplitTimes(pItem, r, eInterimMode, lTimes)) {
                 for (int nTime : qAsConst(lTimes))
                     lTexts.append(nTime == 0 ? QString::fromLatin1(kNA) : formatTime(nTime, true, false));
             }
         } else if (eDisplayMode == TableValues::Speed) {
             QList<float> lSpeeds;
-            if (pPlayers->playerRunSplitSpeeds(pItem, r, eInterimMode, lSpeeds)) {
+            if (pPlayers->results().playerRunSplitSpeeds(pItem, r, eInterimMode, lSpeeds)) {
                 for (float fSpeed : qAsConst(lSpeeds))
                     lTexts.append(fSpeed > 0.0f ? speedText(fSpeed) : QString::fromLatin1(kNA));
             }
@@ -379,13 +374,13 @@ QString PlayersTable::formatRunValue(const TrainingPlayerItem* pItem, int nRun, 
     switch (eDisplayMode) {
     case TableValues::Time: {
         int nDuration = 0;
-        if (!TrainingPlayersHandler::runDuration(pItem, nRun, nDuration))
+        if (!RunResults::runDuration(pItem, nRun, nDuration))
             return QString::fromLatin1(kNA);
         return formatTime(std::abs(nDuration), true, false);
     }
     case TableValues::Speed: {
         double fSpeed = 0.0;
-        if (!pPlayers->playerRunSpeed(pItem, nRun, fSpeed))
+        if (!pPlayers->results().playerRunSpeed(pItem, nRun, fSpeed))
             return QString::fromLatin1(kNA);
         return speedText(std::abs(fSpeed));
     }
@@ -440,7 +435,7 @@ void PlayersTable::updateSpeedAvailability()
     if (!pSpeed)
         return;
     const TrainingPlayersHandler* pPlayers = players();
-    if (pPlayers && pPlayers->totalDistance() != 0) {
+    if (pPlayers && pPlayers->course().totalDistance() != 0) {
         if (pSpeed->isHidden())
             pSpeed->show();
     } else if (!pSpeed->isHidden()) {
@@ -640,7 +635,7 @@ void PlayersTable::onPushButton_Start_clicked_slot()
     TrainingPlayersHandler* pPlayers = players();
     if (!pPlayers)
         return;
-    if (!pPlayers->distancesValid()) {
+    if (!pPlayers->course().distancesValid()) {
         const int nAnswer = showQMessageBox(
             QStringLiteral("Start meassurement"),
             QStringLiteral("Distances setup is incorrect.\nSpeed calculation will be imprecise.\n\n"

@@ -437,8 +437,9 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
     }
     pRunCopy->copyFrom(*pRun);
 
-    bool bRunForward = true;
-    if (pRunCopy->isForwardDirection(bRunForward) && bRunForward != bForward) {
+    // Only a shuttle run turns the course round; the others leave it as it is.
+    const bool bRunForward = pRunCopy->runsForward();
+    if (pRunCopy->runType() == Training::RunType_Shuttle && bRunForward != bForward) {
         // Objects of another kind than a pair of end gates keep their places.
         if (swapEndGates(bRunForward))
             bForward = bRunForward;
@@ -465,7 +466,7 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
         if (pRunCopy->duration(nDuration)) {
             double fSpeed = 0.0;
             const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
-            const bool bValid = pPlayers && pPlayers->runSpeed(pRunCopy, fSpeed);
+            const bool bValid = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed);
             setClockTime(nDuration, false, fSpeed, bValid);
         }
         break;
@@ -622,7 +623,7 @@ void TrainingRenderer::updateInterimTimes()
     QString sText;
     const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
     QList<int> lTimes;
-    if (pRunCopy && pPlayers && pPlayers->runSplitTimes(pRunCopy, eInterimMode, lTimes)) {
+    if (pRunCopy && pPlayers && pPlayers->results().runSplitTimes(pRunCopy, eInterimMode, lTimes)) {
         QStringList lTexts;
         for (int nTime : qAsConst(lTimes))
             lTexts << (nTime == 0 ? QStringLiteral("-NA-") : formatTime(nTime, true, false));
@@ -643,13 +644,13 @@ void TrainingRenderer::updateInterimSpeeds()
     if (pRunCopy) {
         QList<float> lSpeeds;
         if (pPlayers)
-            pPlayers->runSplitSpeeds(pRunCopy, eInterimMode, lSpeeds);
+            pPlayers->results().runSplitSpeeds(pRunCopy, eInterimMode, lSpeeds);
         QStringList lTexts;
         for (float fSpeed : qAsConst(lSpeeds))
             lTexts << (fSpeed > 0 ? QString::asprintf("%.2f", double(fSpeed)) : QStringLiteral("-NA-"));
         sTextRight = lTexts.join(QStringLiteral("; "));
         double fSpeed = 0.0;
-        sTextLeft = pPlayers && pPlayers->runSpeed(pRunCopy, fSpeed) ? QString::asprintf("%.2f", fSpeed)
+        sTextLeft = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed) ? QString::asprintf("%.2f", fSpeed)
                                                                       : QStringLiteral("-NA-");
     }
     emit onClockWindow_InterimValuesUpdate_signal(sTitleLeft, sTextLeft, sTitleRight, sTextRight, true);

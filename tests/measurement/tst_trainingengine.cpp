@@ -249,7 +249,7 @@ void TestTrainingEngine::commonStaticStartWithIntermediateGates()
     oTemplate.setTempoEnabled(true);
     oTemplate.setTempo(0, 5.0f);
     QVERIFY(startTraining(oTemplate));
-    QVERIFY(pPersons->distancesValid());
+    QVERIFY(pPersons->course().distancesValid());
 
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
     pPersons->selectPlayerRun(nAnn, -1);
@@ -267,29 +267,29 @@ void TestTrainingEngine::commonStaticStartWithIntermediateGates()
     QCOMPARE(pPersons->playerItemById(nBob)->runCount(), 0);
 
     QList<int> lTimes;
-    QVERIFY(pPersons->playerRunSplitTimes(pAnn, 0, TableValues::Individuals, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pAnn, 0, TableValues::Individuals, lTimes));
     QCOMPARE(lTimes, (QList<int> { 1000, 1000, 1000 }));
-    QVERIFY(pPersons->playerRunSplitTimes(pAnn, 0, TableValues::Sums, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pAnn, 0, TableValues::Sums, lTimes));
     QCOMPARE(lTimes, (QList<int> { 1000, 2000 }));
 
     // 30 m in 3 s: 10 m/s, 36 km/h; 30 yd in 3 s: 10 yd/s, 30 / 1760 mi in 1/1200 h = 20.4545 mph.
     // Each 10 m segment in 1 s: 10 m/s.
     double fSpeed = 0;
     QList<float> lSpeeds;
-    QVERIFY(pPersons->playerRunSpeed(pAnn, 0, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pAnn, 0, fSpeed));
     QCOMPARE(fSpeed, 10.0);
-    QVERIFY(pPersons->playerRunSplitSpeeds(pAnn, 0, TableValues::Individuals, lSpeeds));
+    QVERIFY(pPersons->results().playerRunSplitSpeeds(pAnn, 0, TableValues::Individuals, lSpeeds));
     QCOMPARE(lSpeeds, (QList<float> { 10.0f, 10.0f, 10.0f }));
     SystemPreferences::TSystemSettings sUnits = SystemPreferencies::instance()->values();
     sUnits.eMetricSpeed = SystemPreferences::KilometresPerHour;
     QVERIFY(SystemPreferencies::instance()->setValues(sUnits));
-    QVERIFY(pPersons->playerRunSpeed(pAnn, 0, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pAnn, 0, fSpeed));
     QCOMPARE(fSpeed, 36.0);
     sUnits.eSystem = SystemPreferences::Imperial;
     sUnits.eImperialDistance = SystemPreferences::Yards;
     sUnits.eImperialSpeed = SystemPreferences::MilesPerHour;
     QVERIFY(SystemPreferencies::instance()->setValues(sUnits));
-    QVERIFY(pPersons->playerRunSpeed(pAnn, 0, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pAnn, 0, fSpeed));
     QVERIFY(qAbs(fSpeed - 30.0 / 1760.0 * 1200.0) < 1e-9);
 
     // Tempo 5 m/s: 12 at start + 2000, 13 at + 4000, 14 at + 6000, none on 11 (0 m).
@@ -328,7 +328,7 @@ void TestTrainingEngine::flyingLapRun()
     oTemplate.setRestTime(2);
     oTemplate.setAudioEnabled(true);
     QVERIFY(startTraining(oTemplate));
-    QVERIFY(pPersons->distancesValid());
+    QVERIFY(pPersons->course().distancesValid());
 
     // Nobody chosen: the first row (Adams) runs. Every gate 1000 after the last.
     QList<int> lCancels;
@@ -340,19 +340,19 @@ void TestTrainingEngine::flyingLapRun()
     QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 1 && pAnn->run(0)->isFinished(), 15000);
     QCOMPARE(pAnn->runDuration(0), 4000);
     QList<int> lTimes;
-    QVERIFY(pPersons->playerRunSplitTimes(pAnn, 0, TableValues::Individuals, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pAnn, 0, TableValues::Individuals, lTimes));
     QCOMPARE(lTimes, (QList<int> { 1000, 1000, 1000, 1000 }));
-    QVERIFY(pPersons->playerRunSplitTimes(pAnn, 0, TableValues::Sums, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pAnn, 0, TableValues::Sums, lTimes));
     QCOMPARE(lTimes, (QList<int> { 1000, 2000, 3000 }));
     // 40 m in 4 s; each 10 m piece (including 12 -> lap gate across the lap line) in 1 s.
     double fSpeed = 0;
-    QVERIFY(pPersons->playerRunSpeed(pAnn, 0, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pAnn, 0, fSpeed));
     QCOMPARE(fSpeed, 10.0);
     QList<float> lSpeeds;
-    QVERIFY(pPersons->playerRunSplitSpeeds(pAnn, 0, TableValues::Individuals, lSpeeds));
+    QVERIFY(pPersons->results().playerRunSplitSpeeds(pAnn, 0, TableValues::Individuals, lSpeeds));
     QCOMPARE(lSpeeds, (QList<float> { 10.0f, 10.0f, 10.0f, 10.0f }));
     // Sums from the start: 10, 20, 30 m in 1, 2, 3 s.
-    QVERIFY(pPersons->playerRunSplitSpeeds(pAnn, 0, TableValues::Sums, lSpeeds));
+    QVERIFY(pPersons->results().playerRunSplitSpeeds(pAnn, 0, TableValues::Sums, lSpeeds));
     QCOMPARE(lSpeeds, (QList<float> { 10.0f, 10.0f, 10.0f }));
 
     // Without tempo the audio start is ordered at the finish: finish 4500 + rest
@@ -399,23 +399,23 @@ void TestTrainingEngine::shuttleRunsBothWays()
     QCOMPARE(pBob->runDuration(0), 2000);
     QCOMPARE(pBob->runDuration(1), 1600);
     QList<int> lTimes;
-    QVERIFY(pPersons->playerRunSplitTimes(pBob, 1, TableValues::Individuals, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pBob, 1, TableValues::Individuals, lTimes));
     QCOMPARE(lTimes, QList<int> { 1600 });
-    QVERIFY(pPersons->playerRunSplitTimes(pBob, 1, TableValues::Sums, lTimes));
+    QVERIFY(pPersons->results().playerRunSplitTimes(pBob, 1, TableValues::Sums, lTimes));
     QVERIFY(lTimes.isEmpty());
     // 20 m in 2 s and in 1.6 s; in yards per second the same numbers.
     double fSpeed = 0;
-    QVERIFY(pPersons->playerRunSpeed(pBob, 0, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pBob, 0, fSpeed));
     QCOMPARE(fSpeed, 10.0);
     QList<float> lSpeeds;
-    QVERIFY(pPersons->playerRunSplitSpeeds(pBob, 1, TableValues::Individuals, lSpeeds));
+    QVERIFY(pPersons->results().playerRunSplitSpeeds(pBob, 1, TableValues::Individuals, lSpeeds));
     QCOMPARE(lSpeeds, QList<float> { 12.5f });
     SystemPreferences::TSystemSettings sUnits = SystemPreferencies::instance()->values();
     sUnits.eSystem = SystemPreferences::Imperial;
     sUnits.eImperialDistance = SystemPreferences::Yards;
     sUnits.eImperialSpeed = SystemPreferences::YardsPerSecond;
     QVERIFY(SystemPreferencies::instance()->setValues(sUnits));
-    QVERIFY(pPersons->playerRunSpeed(pBob, 1, fSpeed));
+    QVERIFY(pPersons->results().playerRunSpeed(pBob, 1, fSpeed));
     QCOMPARE(fSpeed, 12.5);
 
     // Forward run, tempo 10: 12 at 500 + 2000 = 2500, nothing on 11 (0 m); the audio

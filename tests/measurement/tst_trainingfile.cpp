@@ -78,11 +78,11 @@ QString results(const TrainingPlayersHandler* pHandler, const TrainingPlayerItem
         int nDuration = 0;
         QString s = pRun->duration(nDuration) ? QString::number(nDuration) : QStringLiteral("-");
         QStringList lSplits;
-        for (int k = 1; k < pHandler->gateCount(); ++k) {
+        for (int k = 1; k < pHandler->course().gateCount(); ++k) {
             TRunGate a, b;
             int nSplit = 0;
-            pHandler->gate(static_cast<uint>(k - 1), a);
-            pHandler->gate(static_cast<uint>(k), b);
+            pHandler->course().gate(static_cast<uint>(k - 1), a);
+            pHandler->course().gate(static_cast<uint>(k), b);
             lSplits << (pRun->splitTime(a, b, nSplit) ? QString::number(nSplit) : QStringLiteral("-"));
         }
         lRuns << s + '|' + lSplits.join(',');
@@ -313,7 +313,7 @@ void TestTrainingFile::handWrittenFile()
 {
     QVERIFY(pHandler->openTrainingFile(kData + "/hand_written.trn"));
     QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Hand 20"));
-    QCOMPARE(players()->gateCount(), 3);
+    QCOMPARE(players()->course().gateCount(), 3);
     // The person the database does not know is skipped; group_id 0 takes the
     // Players element's GroupId; the persons are in name order.
     QCOMPARE(personsText(), QStringLiteral("Adams@101[3250|1250,2000 -|-,-]; Brown@102[2900|1450,1450]"));

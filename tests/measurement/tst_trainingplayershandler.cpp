@@ -56,6 +56,8 @@ private slots:
     void keptGroupsAfterALateStart();
     void restTempoAndAudioStart_data();
     void restTempoAndAudioStart();
+    void audioStartWhereTheRunEnded_data();
+    void audioStartWhereTheRunEnded();
     void gateDistances_data();
     void gateDistances();
     void outOfRangeTemplateValuesDoNotWrap();
@@ -596,6 +598,45 @@ void TestTrainingPlayersHandler::restTempoAndAudioStart()
     QCOMPARE(oRest.count(), state == TrainingPlayerItem::State_Resting ? 1 : 0);
 }
 
+void TestTrainingPlayersHandler::audioStartWhereTheRunEnded_data()
+{
+    QTest::addColumn<int>("runType");
+    QTest::addColumn<QString>("feeds"); // "position@events; ..."
+    QTest::addColumn<QString>("beeps");
+
+    // Gates 11 and 12, rest 2 s, no tempo: the next run starts where this one
+    // ended, one rest after the finish (5000).
+    QTest::newRow("common") << int(Training::RunType_Common) << "0@1000+80; 9@5000+80" << "11:1@7000 cancel:11";
+    QTest::newRow("shuttle forward") << int(Training::RunType_Shuttle) << "0@1000+80; 9@5000+80"
+                                     << "12:1@7000 cancel:12";
+    QTest::newRow("shuttle backward") << int(Training::RunType_Shuttle) << "9@1000+80; 0@5000+80"
+                                      << "11:1@7000 cancel:11";
+}
+
+void TestTrainingPlayersHandler::audioStartWhereTheRunEnded()
+{
+    QFETCH(int, runType);
+    QFETCH(QString, feeds);
+    QFETCH(QString, beeps);
+
+    TemplateParams oTemplate = makeTemplate(runType, Training::StartType_Flying, 2);
+    oTemplate.setDistance(0, 20);
+    oTemplate.setTotalDistance(20);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(2);
+    oTemplate.setAudioEnabled(true);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    for (const auto& sFeed : feeds.split(';')) {
+        const QStringList l = sFeed.trimmed().split('@');
+        feed(l.at(0).toInt(), l.at(1));
+    }
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QCOMPARE(pAnn->runDuration(0), 4000);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    QCOMPARE(lBeeps.mid(lBeeps.size() - 2).join(' '), beeps);
+}
+
 void TestTrainingPlayersHandler::gateDistances_data()
 {
     QTest::addColumn<int>("runType");
@@ -641,14 +682,14 @@ void TestTrainingPlayersHandler::gateDistances()
         oTemplate.setDistance(uint(i), lSegments.at(i).toUInt());
     oTemplate.setTotalDistance(total);
     pPersons->setTemplate(oTemplate, true);
-    QCOMPARE(pPersons->distancesValid(), valid);
-    QVERIFY(pPersons->lapCount() >= 1);
+    QCOMPARE(pPersons->course().distancesValid(), valid);
+    QVERIFY(pPersons->course().lapCount() >= 1);
     QStringList lFound;
     for (const QString& sPair : pairs.split(' ')) {
         const QStringList l = sPair.section('=', 0, 0).split('-');
         TRunGate a, b;
-        QVERIFY2(pPersons->gate(l.at(0).toUInt(), a) && pPersons->gate(l.at(1).toUInt(), b), qPrintable(sPair));
-        lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->gateDistance(a, b));
+        QVERIFY2(pPersons->course().gate(l.at(0).toUInt(), a) && pPersons->course().gate(l.at(1).toUInt(), b), qPrintable(sPair));
+        lFound << QStringLiteral("%1-%2=%3").arg(l.at(0), l.at(1)).arg(pPersons->course().gateDistance(a, b));
     }
     QCOMPARE(lFound.join(' '), pairs);
 }
@@ -666,12 +707,12 @@ void TestTrainingPlayersHandler::outOfRangeTemplateValuesDoNotWrap()
     oTemplate.setRestTime(3000000);
     pPersons->setTemplate(oTemplate, true);
     QCOMPARE(pPersons->restTimeMs(), std::numeric_limits<int>::max());
-    QVERIFY(!pPersons->distancesValid());
+    QVERIFY(!pPersons->course().distancesValid());
     TRunGate a, b, c;
-    QVERIFY(pPersons->gate(0, a) && pPersons->gate(1, b) && pPersons->gate(2, c));
-    QCOMPARE(pPersons->gateDistance(a, b), 2000000000);
-    QCOMPARE(pPersons->gateDistance(b, c), 2000000000);
-    QCOMPARE(pPersons->gateDistance(a, c), -1);
+    QVERIFY(pPersons->course().gate(0, a) && pPersons->course().gate(1, b) && pPersons->course().gate(2, c));
+    QCOMPARE(pPersons->course().gateDistance(a, b), 2000000000);
+    QCOMPARE(pPersons->course().gateDistance(b, c), 2000000000);
+    QCOMPARE(pPersons->course().gateDistance(a, c), -1);
 
     // A negative rest is no rest: the person is not put to rest, no audio start.
     oTemplate.setRestTime(-5);

@@ -1,0 +1,210 @@
+// The persons of the training: the list in results-table order, the database's
+// "in use" flags and groups, and the "Players" element of the training file.
+#include "trainingplayershandler.h"
+
+#include "logger.h"
+#include "player.h"
+#include "playersdatabase.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+#include <algorithm>
+
+TrainingPlayerItem* TrainingPlayersHandler::addPlayer(Player* pPlayer)
+{
+    if (!pPlayer || playerItemById(pPlayer->nID))
+        return nullptr;
+    TrainingPlayerItem* pItem = createItem(pPlayer);
+    pItem->setOrder(lPlayers.size());
+    lPlayers.append(pItem);
+    return pItem;
+}
+
+bool TrainingPlayersHandler::removePlayer(uint nPlayerID, bool bForce)
+{
+    TrainingPlayerItem* pItem = playerItemById(nPlayerID);
+    if (!pItem || (!bForce && pItem->runCount() > 0))
+        return false;
+    if (pItem->player())
+        pItem->player()->bInUse = false;
+    lPlayers.removeOne(pItem);
+    if (pNextPlayer == pItem)
+        pNextPlayer = nullptr;
+    // The current person may leave too (a forced removal): never keep a dangling one.
+    if (pCurrentPlayer == pItem)
+        pCurrentPlayer = nullptr;
+    delete pItem;
+    for (int i = 0; i < lPlayers.size(); ++i)
+        lPlayers.at(i)->setOrder(i);
+    return true;
+}
+
+bool TrainingPlayersHandler::sortPlayers()
+{
+    std::stable_sort(lPlayers.begin(), lPlayers.end(), &TrainingPlayerItem::lessBySurnameName);
+    for (int i = 0; i < lPlayers.size(); ++i)
+        lPlayers.at(i)->setOrder(i);
+    return true;
+}
+
+void TrainingPlayersHandler::clearPlayers()
+{
+    emit onRenderer_UpdatePlayerItem_signal(nullptr);
+    pCurrentPlayer = nullptr;
+    pNextPlayer = nullptr;
+    pHeldRun = nullptr;
+    pPendingRun = nullptr;
+    const QList<TrainingPlayerItem*> lGoing = lPlayers;
+    lPlayers.clear();
+    for (TrainingPlayerItem* pItem : lGoing) {
+        // The record stays in the database: it must not stay marked as taking part.
+        if (pItem->player())
+            pItem->player()->bInUse = false;
+        delete pItem;
+    }
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::playerItem(int nRow) const
+{
+    return (nRow >= 0 && nRow < lPlayers.size()) ? lPlayers.at(nRow) : nullptr;
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::playerItemById(uint nPlayerID) const
+{
+    for (TrainingPlayerItem* pItem : lPlayers) {
+        if (pItem->player() && pItem->player()->nID == nPlayerID)
+            return pItem;
+    }
+    return nullptr;
+}
+
+GroupPlayerCombIdList TrainingPlayersHandler::groupPlayerCombIds() const
+{
+    GroupPlayerCombIdList lList;
+    for (const TrainingPlayerItem* pItem : lPlayers) {
+        if (pItem->player())
+            lList.addPlayer(pItem->groupId(), pItem->player()->nID);
+    }
+    return lList;
+}
+
+bool TrainingPlayersHandler::groupName(QString& sName) const
+{
+    return groupPlayerCombIds().groupLabel(sName);
+}
+
+bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce)
+{
+    abortCurrentRun();
+    setMeassuringState(Training::Ready);
+    pCurrentPlayer = nullptr;
+    emit onPlayerHighlight_signal(static_cast<uint>(-1));
+    emit onRenderer_UpdatePlayerItem_signal(nullptr);
+    emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+
+    QList<uint> lAdded;
+    QList<uint> lRemoved;
+    groupPlayerCombIds().comparePlayers(lGroupPlayers, lAdded, lRemoved);
+
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    for (uint nId : qAsConst(lAdded)) {
+        Player* pPlayer = pDatabase->playerById(nId);
+        if (!pPlayer)
+            continue;
+        uint nGroupId = 0;
+        lGroupPlayers.groupOfPlayer(nId, nGroupId);
+        if (TrainingPlayerItem* pItem = addPlayer(pPlayer)) {
+            pPlayer->bInUse = true;
+            pItem->setGroupId(nGroupId);
+        }
+    }
+    for (uint nId : qAsConst(lRemoved)) {
+        if (removePlayer(nId, bForce))
+            emit onRenderer_UpdatePlayerItem_signal(nullptr);
+    }
+
+    for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
+        uint nGroupId = 0;
+        if (pItem->player() && lGroupPlayers.groupOfPlayer(pItem->player()->nID, nGroupId))
+            pItem->setGroupId(nGroupId);
+    }
+    // Shared tags among the persons the training really has: persons kept for
+    // their runs count, persons the database did not know do not.
+    QList<uint> lDuplicates;
+    if (!groupPlayerCombIds().findDuplicateRfids(lDuplicates))
+        lDuplicates.clear();
+    for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
+        pItem->setRfidUnique(!(pItem->player() && lDuplicates.contains(pItem->player()->nID)));
+
+    if (lPlayers.size() >= 2)
+        sortPlayers();
+    pDatabase->setGroupsInUse(lGroupPlayers.groupIds(), true);
+
+    abortCurrentRun();
+    setMeassuringState(Training::Ready);
+    emit onRefreshTable_signal();
+    markEdited();
+    return true;
+}
+
+TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const
+{
+    for (const TrainingPlayerItem* pItem : lPlayers) {
+        QDomElement oPlayer = oDoc.createElement("Player");
+        if (pItem->writeXml(oDoc, oPlayer) != Status::Success) {
+            SYSLOG_FUNC('E', "a person of the training has no record; the training is not written");
+            return Result::Failed;
+        }
+        oPlayers.appendChild(oPlayer);
+    }
+    return Result::Done;
+}
+
+TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
+{
+    if (!pPlayers)
+        return Result::BadArgument;
+    clearPlayers();
+    // From here on every exit refreshes: the views hold no pointers to the
+    // persons that were just deleted.
+    bool bOk = false;
+    const uint nDefaultGroup = pPlayers->attribute("GroupId").toUInt(&bOk);
+    const uint nGroupDefault = bOk ? nDefaultGroup : 0u;
+
+    auto failed = [this](const char* sWhy) {
+        SYSLOG_FUNC('E', "%s", sWhy);
+        emit onRefreshTable_signal();
+        return Result::Failed;
+    };
+
+    GroupPlayerCombIdList lList;
+    for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
+         oPlayer = oPlayer.nextSiblingElement("Player")) {
+        TGroupPlayerCombId sIds;
+        if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
+            return failed("a Player element has no usable id");
+        lList.addPlayer(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId, sIds.nPlayerId);
+    }
+
+    if (!lList.isEmpty()) {
+        emit onPlayerSelectorTree_SelectGroupPlayers_signal(lList);
+        setPlayers(lList, true);
+        for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
+             oPlayer = oPlayer.nextSiblingElement("Player")) {
+            TGroupPlayerCombId sIds;
+            if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
+                return failed("a Player element has no usable id");
+            TrainingPlayerItem* pItem = playerItemById(sIds.nPlayerId);
+            if (!pItem)
+                continue;
+            if (pItem->readXml(&oPlayer) != Status::Success)
+                return failed("a Player element could not be read");
+            pItem->setGroupId(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId);
+        }
+        if (lPlayers.size() >= 2)
+            sortPlayers();
+    }
+    emit onRefreshTable_signal();
+    return Result::Done;
+}
