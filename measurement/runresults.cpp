@@ -141,22 +141,20 @@ bool RunResults::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
 
 bool RunResults::bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex)
 {
+    // Over the runs that have a time, as the averages are: a first run left
+    // without a finish must not hide the person's later ones.
     nBest = 0;
     nIndex = -1;
-    if (!pItem || pItem->runCount() == 0)
+    if (!pItem)
         return false;
     int nDuration = 0;
-    if (!pItem->run(0)->duration(nDuration))
-        return false;
-    nBest = nDuration;
-    nIndex = 0;
-    for (int i = 1; i < pItem->runCount(); ++i) {
-        if (pItem->run(i)->duration(nDuration) && nDuration < nBest) {
+    for (int i = 0; i < pItem->runCount(); ++i) {
+        if (pItem->run(i)->duration(nDuration) && (nIndex < 0 || nDuration < nBest)) {
             nBest = nDuration;
             nIndex = i;
         }
     }
-    return true;
+    return nIndex >= 0;
 }
 
 bool RunResults::playerRunSpeed(const TrainingPlayerItem* pItem, int nRun, double& fSpeed) const

@@ -84,6 +84,8 @@ void TestRunResults::personResults_data()
     QTest::newRow("only a run being timed") << "-" << -1 << "none" << -1.0;
     // The run being timed has no duration: it counts for nothing.
     QTest::newRow("a run being timed") << "4000 -" << 4000 << "4000@0" << 25.0;
+    // A first run left without a finish hides none of the later ones.
+    QTest::newRow("an unfinished first run") << "- 4000 2000" << 3000 << "2000@2" << 37.5;
     // The first of equal best runs; speeds 25, 50, 20, 50.
     QTest::newRow("best and average") << "4000 2000 5000 2000" << 3250 << "2000@1" << 36.25;
     // 5000 / 3 rounds down; speeds 100, 50, 50.
