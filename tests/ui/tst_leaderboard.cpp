@@ -141,15 +141,16 @@ private slots:
             QCOMPARE(pTable->item(row, 4)->background().color(), QColor(Qt::yellow));
         QCOMPARE(pTable->item(3, 4)->background().color(), QColor(220, 220, 220)); // Brown has no run 2
 
-        // The "Name" header: best run; a person whose first run has no time
-        // comes last without a mark.
+        // The "Name" header: best run, over the runs that have a time (Cole's
+        // first run has none, his second is the best of all).
         pTable->horizontalHeader()->sectionClicked(1);
         QVERIFY(pDialog->findChild<QRadioButton*>(QStringLiteral("radioButton_BestRun"))->isChecked());
-        QCOMPARE(column(1), QStringList({"  Brown X", "  Adams X", "  Dunn X", "  Cole X"}));
-        QCOMPARE(pTable->item(0, 3)->background().color(), QColor(Qt::yellow));
-        QCOMPARE(pTable->item(1, 4)->background().color(), QColor(Qt::yellow));
-        QCOMPARE(pTable->item(3, 3)->background().color(), QColor(Qt::white));
-        QCOMPARE(pTable->item(3, 4)->background().color(), QColor(220, 220, 220));
+        QCOMPARE(column(1), QStringList({"  Cole X", "  Brown X", "  Adams X", "  Dunn X"}));
+        QCOMPARE(pTable->item(0, 4)->background().color(), QColor(Qt::yellow));
+        QCOMPARE(pTable->item(0, 3)->background().color(), QColor(Qt::white));
+        QCOMPARE(pTable->item(1, 3)->background().color(), QColor(Qt::yellow));
+        QCOMPARE(pTable->item(2, 4)->background().color(), QColor(Qt::yellow));
+        QCOMPARE(pTable->item(1, 4)->background().color(), QColor(220, 220, 220)); // Brown has no run 2
     }
 
     void equalTimesKeepTheTableOrder()
