@@ -596,7 +596,9 @@ void TestRFMaster::watchesItsOpenPortAndScansOnConnect()
     QCOMPARE(removed.at(0).at(0).toString(), pEmulator->portName());
     QVERIFY(!pLink->serialCommunication()->isPortOpen());
     QCOMPARE(pRecorder->nAccidents, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), 15000);
+    // The first connection's end is in the record too: wait for this one's.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(before).contains(int(Training::ThreadEnded)) && pLink->isFinished(),
+                             15000);
     QCOMPARE(pRecorder->since(before), (QList<int> { 11, 6, 13 }));
     QVERIFY(!watcher->isActive());
     QCOMPARE(removed.count(), 1);
