@@ -12,7 +12,7 @@ namespace {
 // The library counts from 0 and keeps colour 0 for "unset"; black has its own value.
 lxw_color_t libraryColor(uint32_t nRgb)
 {
-    return nRgb == 0 ? LXW_COLOR_BLACK : nRgb;
+    return nRgb == 0 ? lxw_color_t(LXW_COLOR_BLACK) : lxw_color_t(nRgb);
 }
 
 uint8_t libraryHAlign(XlsxFormat::THAlign eAlign)

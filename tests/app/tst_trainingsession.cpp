@@ -124,8 +124,8 @@ void TestTrainingSession::initTestCase()
     QVERIFY(pWorkDir->isValid());
     // The persons and their groups as the administration centre leaves them.
     const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
-    for (const QString& sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
-        QVERIFY(writeFileBytes(pWorkDir->filePath("data/players/" + sFile), readFileBytes(sSource + sFile)));
+    for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
+        QVERIFY(writeFileBytes(pWorkDir->filePath(QStringLiteral("data/players/") + sFile), readFileBytes(sSource + sFile)));
 
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());

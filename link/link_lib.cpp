@@ -1,1 +1,0 @@
-// Anchors the library; the sources come from the area fragments.

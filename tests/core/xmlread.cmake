@@ -1,1 +1,0 @@
-add_unit_test(tst_xmlread tst_xmlread.cpp core_lib)

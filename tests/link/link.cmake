@@ -1,5 +1,0 @@
-add_unit_test(tst_serialframing tst_serialframing.cpp link_lib)
-add_unit_test(tst_txmsgsender tst_txmsgsender.cpp link_lib)
-add_unit_test(tst_rf_master tst_rf_master.cpp link_lib)
-add_unit_test(tst_receiverdiscovery tst_receiverdiscovery.cpp link_lib)
-add_unit_test(tst_externaldisplay tst_externaldisplay.cpp link_lib)

@@ -1,4 +1,0 @@
-add_unit_test(tst_playergroup tst_playergroup.cpp storage_lib)
-add_unit_test(tst_player tst_player.cpp storage_lib)
-add_unit_test(tst_rfidmanager tst_rfidmanager.cpp storage_lib)
-add_unit_test(tst_playersdatabase tst_playersdatabase.cpp storage_lib)

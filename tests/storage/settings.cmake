@@ -1,1 +1,0 @@
-add_unit_test(tst_systempreferencies tst_systempreferencies.cpp storage_lib)

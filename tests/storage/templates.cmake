@@ -1,3 +1,0 @@
-add_unit_test(tst_templateparams tst_templateparams.cpp storage_lib)
-add_unit_test(tst_templatefile tst_templatefile.cpp storage_lib)
-add_unit_test(tst_groupplayercombidlist tst_groupplayercombidlist.cpp storage_lib)

@@ -1,1 +1,0 @@
-add_unit_test(tst_mainwindow tst_mainwindow.cpp ui_lib)

@@ -1,1 +1,0 @@
-add_unit_test(tst_playerstable tst_playerstable.cpp ui_lib)

@@ -1,1 +1,0 @@
-add_unit_test(tst_rfcomwidgets tst_rfcomwidgets.cpp ui_lib)

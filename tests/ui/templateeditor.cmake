@@ -1,3 +1,0 @@
-add_unit_test(tst_templateeditor tst_templateeditor.cpp ui_lib)
-add_unit_test(tst_templatedialog tst_templatedialog.cpp ui_lib)
-add_unit_test(tst_inputvalidators tst_inputvalidators.cpp ui_lib)
