@@ -61,7 +61,9 @@ struct Rig
     bool bOwnerOk = true;
 };
 
-typedef QVector<ser_com_messages::TMessage> Reports;
+// A list, not a QVector: GCC 12 warns wrongly (stringop-overflow) on QVector's
+// copy of an initializer list of these at -O2.
+typedef QList<ser_com_messages::TMessage> Reports;
 
 } // namespace
 
