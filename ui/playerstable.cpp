@@ -61,16 +61,7 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
     qRegisterMetaType<TableValues::DisplayMode>("TableValues::DisplayMode");
     qRegisterMetaType<TableValues::InterimMode>("TableValues::InterimMode");
 
-    PlayersTable_Widgets::TWidgets sTableWidgets;
-    sTableWidgets.tableWidget_PlayersTable_NamesHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
-    sTableWidgets.tableWidget_PlayersTable_Names = sWidgets.tableWidget_PlayersTable_Names;
-    sTableWidgets.tableWidget_PlayersTable_DataHeader = sWidgets.tableWidget_PlayersTable_DataHeader;
-    sTableWidgets.tableWidget_PlayersTable_Data = sWidgets.tableWidget_PlayersTable_Data;
-    sTableWidgets.horizontalSpacer_PlayersTable_Header = sWidgets.horizontalSpacer_PlayersTable_Header;
-    sTableWidgets.verticalSpacer_PlayersTable_Names = sWidgets.verticalSpacer_PlayersTable_Names;
-    sTableWidgets.horizontalLayout_PlayersTable_Header = sWidgets.horizontalLayout_PlayersTable_Header;
-    sTableWidgets.verticalLayout_PlayersTable_Names = sWidgets.verticalLayout_PlayersTable_Names;
-    pTableWidgets = new PlayersTable_Widgets(sTableWidgets, this);
+    pTableWidgets = new PlayersTable_Widgets(sWidgets, this);
 
     connect(pTableWidgets, &PlayersTable_Widgets::on_Data_cellClicked_signal, this,
             &PlayersTable::on_tableWidgets_Data_cellClicked_slot);
@@ -86,19 +77,8 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
         if (button.first)
             connect(button.first, &QAbstractButton::clicked, this, button.second);
     }
-    const QList<QPair<QAbstractButton*, void (PlayersTable::*)(bool)>> lModeButtons = {
-        {sWidgets.radioButton_TrainingTableMode_Speed, &PlayersTable::onRadioButton_Speed_clicked_slot},
-        {sWidgets.radioButton_TrainingTableMode_Power, &PlayersTable::onRadioButton_Power_clicked_slot},
-        {sWidgets.radioButton_TrainingTableMode_Time, &PlayersTable::onRadioButton_Time_clicked_slot},
-        {sWidgets.radioButton_TrainingTableInterim_FinalOnly, &PlayersTable::onRadioButton_Interim_FinalOnly_clicked_slot},
-        {sWidgets.radioButton_TrainingTableInterim_Individual,
-         &PlayersTable::onRadioButton_Interim_Individuals_clicked_slot},
-        {sWidgets.radioButton_TrainingTableInterim_Sums, &PlayersTable::onRadioButton_Interim_Sums_clicked_slot},
-    };
-    for (const auto& button : lModeButtons) {
-        if (button.first)
-            connect(button.first, &QAbstractButton::clicked, this, button.second);
-    }
+    connectModeButtons(displayModeButtons(), &PlayersTable::setDisplayMode);
+    connectModeButtons(interimModeButtons(), &PlayersTable::setInterimMode);
     connect(&oBlinkTimer, &QTimer::timeout, this, &PlayersTable::onTimer_StartButton_slot);
 
     setDisplayMode(TableValues::Time);
@@ -391,42 +371,58 @@ QString PlayersTable::formatRunValue(const TrainingPlayerItem* pItem, int nRun, 
 
 // ---------------------------------------------------------------- modes
 
-bool PlayersTable::setDisplayMode(TableValues::DisplayMode eMode)
+PlayersTable::TModeButtons PlayersTable::displayModeButtons() const
 {
-    if (eMode < TableValues::Time || eMode > TableValues::Power)
+    return {sWidgets.radioButton_TrainingTableMode_Time, sWidgets.radioButton_TrainingTableMode_Speed,
+            sWidgets.radioButton_TrainingTableMode_Power};
+}
+
+PlayersTable::TModeButtons PlayersTable::interimModeButtons() const
+{
+    return {sWidgets.radioButton_TrainingTableInterim_FinalOnly, sWidgets.radioButton_TrainingTableInterim_Individual,
+            sWidgets.radioButton_TrainingTableInterim_Sums};
+}
+
+template <typename Mode>
+void PlayersTable::connectModeButtons(const TModeButtons& aButtons, bool (PlayersTable::*choose)(Mode))
+{
+    for (int i = 0; i < int(aButtons.size()); ++i) {
+        if (!aButtons[i])
+            continue;
+        const Mode eMode = Mode(i);
+        connect(aButtons[i], &QAbstractButton::clicked, this, [this, choose, eMode](bool bChecked) {
+            if (bChecked)
+                (this->*choose)(eMode);
+        });
+    }
+}
+
+template <typename Mode>
+bool PlayersTable::chooseMode(Mode eMode, Mode& eCurrent, const TModeButtons& aButtons,
+                              bool (PlayersTable::*announce)(Mode))
+{
+    if (eMode < 0 || eMode >= int(aButtons.size()))
         return false;
-    if (eMode != eDisplayMode) {
-        QRadioButton* pButton = eMode == TableValues::Time    ? sWidgets.radioButton_TrainingTableMode_Time
-                                : eMode == TableValues::Speed ? sWidgets.radioButton_TrainingTableMode_Speed
-                                                              : sWidgets.radioButton_TrainingTableMode_Power;
-        if (pButton)
-            pButton->setChecked(true);
-        eDisplayMode = eMode;
-        emit on_SetDisplayMode_signal(eDisplayMode);
+    if (eMode != eCurrent) {
+        if (aButtons[eMode])
+            aButtons[eMode]->setChecked(true);
+        eCurrent = eMode;
+        emit(this->*announce)(eCurrent);
         bLayoutStale = true;
         refresh();
     }
-    emit on_SetDisplayMode_signal(eDisplayMode);
+    emit(this->*announce)(eCurrent);
     return true;
+}
+
+bool PlayersTable::setDisplayMode(TableValues::DisplayMode eMode)
+{
+    return chooseMode(eMode, eDisplayMode, displayModeButtons(), &PlayersTable::on_SetDisplayMode_signal);
 }
 
 bool PlayersTable::setInterimMode(TableValues::InterimMode eMode)
 {
-    if (eMode < TableValues::FinalOnly || eMode > TableValues::Sums)
-        return false;
-    if (eMode != eInterimMode) {
-        QRadioButton* pButton = eMode == TableValues::FinalOnly     ? sWidgets.radioButton_TrainingTableInterim_FinalOnly
-                                : eMode == TableValues::Individuals ? sWidgets.radioButton_TrainingTableInterim_Individual
-                                                                    : sWidgets.radioButton_TrainingTableInterim_Sums;
-        if (pButton)
-            pButton->setChecked(true);
-        eInterimMode = eMode;
-        emit on_SetInterimMode_signal(eInterimMode);
-        bLayoutStale = true;
-        refresh();
-    }
-    emit on_SetInterimMode_signal(eInterimMode);
-    return true;
+    return chooseMode(eMode, eInterimMode, interimModeButtons(), &PlayersTable::on_SetInterimMode_signal);
 }
 
 void PlayersTable::updateSpeedAvailability()
@@ -482,42 +478,6 @@ void PlayersTable::onCreateTemplate_slot(TemplateParams oTemplateParams)
         setInterimMode(TableValues::FinalOnly);
     }
     refresh();
-}
-
-void PlayersTable::onRadioButton_Time_clicked_slot(bool checked)
-{
-    if (checked)
-        setDisplayMode(TableValues::Time);
-}
-
-void PlayersTable::onRadioButton_Speed_clicked_slot(bool checked)
-{
-    if (checked)
-        setDisplayMode(TableValues::Speed);
-}
-
-void PlayersTable::onRadioButton_Power_clicked_slot(bool checked)
-{
-    if (checked)
-        setDisplayMode(TableValues::Power);
-}
-
-void PlayersTable::onRadioButton_Interim_FinalOnly_clicked_slot(bool checked)
-{
-    if (checked)
-        setInterimMode(TableValues::FinalOnly);
-}
-
-void PlayersTable::onRadioButton_Interim_Individuals_clicked_slot(bool checked)
-{
-    if (checked)
-        setInterimMode(TableValues::Individuals);
-}
-
-void PlayersTable::onRadioButton_Interim_Sums_clicked_slot(bool checked)
-{
-    if (checked)
-        setInterimMode(TableValues::Sums);
 }
 
 // ---------------------------------------------------------------- measuring state

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
+
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -28,9 +30,9 @@ class PlayersTable : public iGui
 {
     Q_OBJECT
 public:
-    // Pointers into the main window's form; the last eight are handed on to
-    // PlayersTable_Widgets.
-    struct TWidgets
+    // Pointers into the main window's form; the four tables with their spacers
+    // and layouts (the inherited part) are handed on to PlayersTable_Widgets.
+    struct TWidgets : PlayersTable_Widgets::TWidgets
     {
         QPushButton* pushButton_Meassurement_START = nullptr;
         QPushButton* pushButton_Meassurement_STOP = nullptr;
@@ -43,14 +45,6 @@ public:
         QRadioButton* radioButton_TrainingTableInterim_Individual = nullptr;
         QLabel* label_MeassuringStatus = nullptr;
         QLabel* label_MeassuringNote = nullptr;
-        QTableWidget* tableWidget_PlayersTable_NamesHeader = nullptr;
-        QTableWidget* tableWidget_PlayersTable_Names = nullptr;
-        QTableWidget* tableWidget_PlayersTable_DataHeader = nullptr;
-        QTableWidget* tableWidget_PlayersTable_Data = nullptr;
-        QSpacerItem* horizontalSpacer_PlayersTable_Header = nullptr;
-        QSpacerItem* verticalSpacer_PlayersTable_Names = nullptr;
-        QLayout* horizontalLayout_PlayersTable_Header = nullptr;
-        QLayout* verticalLayout_PlayersTable_Names = nullptr;
     };
 
     // Every pointer of the record must be set.
@@ -99,12 +93,6 @@ public slots:
     void onPushButton_StopTest_clicked_slot();
     void onTimer_StartButton_slot();
     void onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns);
-    void onRadioButton_Time_clicked_slot(bool checked);
-    void onRadioButton_Speed_clicked_slot(bool checked);
-    void onRadioButton_Power_clicked_slot(bool checked);
-    void onRadioButton_Interim_FinalOnly_clicked_slot(bool checked);
-    void onRadioButton_Interim_Individuals_clicked_slot(bool checked);
-    void onRadioButton_Interim_Sums_clicked_slot(bool checked);
     void on_tableWidget_TrainingNames_cellClicked_slot(int row, int column);
     void onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal);
     void onTableViewClearRowHiglight_slot();
@@ -124,6 +112,18 @@ private:
     void fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers);
     void fillRestCell(int nRow, int nRun, const TrainingPlayersHandler* pPlayers, bool bKnown, int nRestMs);
     QString formatRunValue(const TrainingPlayerItem* pItem, int nRun, TrainingPlayersHandler* pPlayers) const;
+    // The radio buttons of the display modes and of the split modes, each
+    // indexed by its mode's value.
+    typedef std::array<QRadioButton*, 3> TModeButtons;
+    TModeButtons displayModeButtons() const;
+    TModeButtons interimModeButtons() const;
+    // A button that becomes checked chooses its mode.
+    template <typename Mode>
+    void connectModeButtons(const TModeButtons& aButtons, bool (PlayersTable::*choose)(Mode));
+    // Both mode setters: a new mode is checked, taken and announced before the
+    // table is laid out again; the mode in force is announced in every case.
+    template <typename Mode>
+    bool chooseMode(Mode eMode, Mode& eCurrent, const TModeButtons& aButtons, bool (PlayersTable::*announce)(Mode));
     void updateSpeedAvailability();
     void updateStatus();
     void setStartButtonVisible(bool bVisible);

@@ -22,42 +22,44 @@ const char* const kNormTexts[] = { "EUROPE - E", "AMERICA - A", "CHINA - C", "IN
 
 struct TStateView
 {
+    Training::TConnection_state eState;
     const char* sText;
     int nWidgetState;
     const char* sStyle;
 };
 
-TStateView stateView(int eState)
+// What the status label shows in each link state; an unknown state shows
+// "default" and leaves the widgets idle.
+TStateView stateView(Training::TConnection_state eState)
 {
-    switch (eState) {
-    case Training::Uninitialized: return { "Uninitialized", RFComWidgets::WidgetState_Idle, RFComWidgets::StyleWhite };
-    case Training::ReadyToConnect:
-        return { "CLICK to CONNECT", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleRed };
-    case Training::ReceiverNotFound:
-        return { "Can Not Find Device", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::PortNotOpened:
-        return { "Unable to Open Com Port", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::InitTimeout:
-        return { "Initialization time out", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::WrongStationParameters:
-        return { "Wrong Station Parameters", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::ResetFailed:
-        return { "Reset device failed", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::DeinitTimeout:
-        return { "Deinitialization time out", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
-    case Training::Connected: return { "Connected", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
-    case Training::ReceivingOK:
-        return { "Connection OK - CLICK to DISCONNECT", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleGreen };
-    case Training::ReceivingFailed:
-        return { "Receiving FAILED", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleRed };
-    case Training::Disconnecting:
-        return { "Disconnecting", RFComWidgets::WidgetState_Disconnect, RFComWidgets::StyleWhite };
-    case Training::Disconnected:
-        return { "Disconnected", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleWhite };
-    case Training::ThreadEnded:
-        return { "CLICK to CONNECT", RFComWidgets::WidgetState_Connect, RFComWidgets::StyleRed };
-    default: return { "default", RFComWidgets::WidgetState_Idle, RFComWidgets::StyleWhite };
+    using namespace Training;
+    const int Idle = RFComWidgets::WidgetState_Idle;
+    const int ClickConnects = RFComWidgets::WidgetState_Connect;
+    const int ClickDisconnects = RFComWidgets::WidgetState_Disconnect;
+    const char* const White = RFComWidgets::StyleWhite;
+    const char* const Red = RFComWidgets::StyleRed;
+    const char* const Green = RFComWidgets::StyleGreen;
+    const TStateView kViews[] = {
+        { Uninitialized, "Uninitialized", Idle, White },
+        { ReadyToConnect, "CLICK to CONNECT", ClickConnects, Red },
+        { ReceiverNotFound, "Can Not Find Device", ClickConnects, White },
+        { PortNotOpened, "Unable to Open Com Port", ClickConnects, White },
+        { InitTimeout, "Initialization time out", ClickConnects, White },
+        { WrongStationParameters, "Wrong Station Parameters", ClickConnects, White },
+        { ResetFailed, "Reset device failed", ClickConnects, White },
+        { DeinitTimeout, "Deinitialization time out", ClickDisconnects, White },
+        { Connected, "Connected", ClickDisconnects, White },
+        { ReceivingOK, "Connection OK - CLICK to DISCONNECT", ClickDisconnects, Green },
+        { ReceivingFailed, "Receiving FAILED", ClickDisconnects, Red },
+        { Disconnecting, "Disconnecting", ClickDisconnects, White },
+        { Disconnected, "Disconnected", ClickConnects, White },
+        { ThreadEnded, "CLICK to CONNECT", ClickConnects, Red },
+    };
+    for (const TStateView& view : kViews) {
+        if (view.eState == eState)
+            return view;
     }
+    return { eState, "default", Idle, White };
 }
 
 } // namespace
@@ -241,7 +243,7 @@ void RFComWidgets::onStationCheckerUpdate(QList<TSerialDevice> lDevices)
 
 void RFComWidgets::onConnectionStateChange_slot(Training::TConnection_state eState)
 {
-    const TStateView view = stateView(int(eState));
+    const TStateView view = stateView(eState);
     if (sWidgets.pLabelStatus)
         sWidgets.pLabelStatus->setText(QLatin1String(view.sText));
     if (view.nWidgetState != nWidgetState)

@@ -187,23 +187,24 @@ void TemplateObject_Full_Station_Base::onSetBatteryState_slot(station::TStationI
         nPercent = (eState.nVoltage - 3900) / 12;
     sBatteryText = QString::asprintf("BAT: %d%%", nPercent);
 
+    // Every raised flag adds its word; the last one raised gives the colour.
+    const struct {
+        bool bRaised;
+        const char* sWord;
+        Qt::GlobalColor eColor;
+    } aFlags[] = {
+        { eState.BatteryLow != 0, "Battery Low ", Qt::red },
+        { eState.Charging != 0, "Charging ", Qt::darkGreen },
+        { eState.Formatting != 0, "Formatting ", Qt::blue },
+        { eState.WrongTemperature != 0, "Wrong Temperature ", Qt::red },
+    };
     sBatteryWarning.clear();
     oBatteryColor = Qt::black;
-    if (eState.BatteryLow) {
-        sBatteryWarning += QStringLiteral("Battery Low ");
-        oBatteryColor = Qt::red;
-    }
-    if (eState.Charging) {
-        sBatteryWarning += QStringLiteral("Charging ");
-        oBatteryColor = Qt::darkGreen;
-    }
-    if (eState.Formatting) {
-        sBatteryWarning += QStringLiteral("Formatting ");
-        oBatteryColor = Qt::blue;
-    }
-    if (eState.WrongTemperature) {
-        sBatteryWarning += QStringLiteral("Wrong Temperature ");
-        oBatteryColor = Qt::red;
+    for (const auto& flag : aFlags) {
+        if (!flag.bRaised)
+            continue;
+        sBatteryWarning += QLatin1String(flag.sWord);
+        oBatteryColor = flag.eColor;
     }
     emit onUpdate_signal();
 }
