@@ -1,6 +1,7 @@
 #include "playerdetailsdialog.h"
 #include "ui_playerdetailsdialog.h"
 
+#include "dialogform.h"
 #include "helpers.h"
 #include "inputvalidators.h"
 #include "picture.h"
@@ -51,8 +52,7 @@ PlayerDetailsDialog::PlayerDetailsDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::PlayerDetailsDialog)
 {
-    ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui);
     oPlayer.resetDetails();
     bMetric = SystemPreferencies::instance()->isMetric();
     buildDetails();
@@ -65,11 +65,7 @@ PlayerDetailsDialog::PlayerDetailsDialog(QWidget* parent)
     ui->groupBox_Picture->setLayout(pPictureLayout);
 }
 
-PlayerDetailsDialog::~PlayerDetailsDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+PlayerDetailsDialog::~PlayerDetailsDialog() = default;
 
 void PlayerDetailsDialog::buildDetails()
 {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class Picture;
 class PlayerGroup;
 class QGridLayout;
@@ -50,7 +52,7 @@ private:
     bool takeSizes();
     void warn(const QString& qsText);
 
-    Ui::PlayerDetailsDialog* ui = nullptr;
+    std::unique_ptr<Ui::PlayerDetailsDialog> ui;
     QLabel* pLabelSurname = nullptr;
     QLabel* pLabelName = nullptr;
     QLabel* pLabelNotePersonal = nullptr;

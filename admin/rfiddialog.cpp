@@ -2,6 +2,7 @@
 #include "ui_rfiddialog.h"
 
 #include "applicationstatehandler.h"
+#include "dialogform.h"
 #include "rfideditbox.h"
 #include "stationhandler.h"
 #include "traininghandler.h"
@@ -23,12 +24,10 @@ RFIDDialog::RFIDDialog(QWidget* parent)
     , ui(new Ui::RFIDDialog)
 {
     connect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();
     on_Refresh_slot();
-    setWindowTitle(tr("RFID Settings"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connectRfidReceived(true);
 }
 
@@ -36,8 +35,6 @@ RFIDDialog::~RFIDDialog()
 {
     disconnect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
     connectRfidReceived(false);
-    delete ui;
-    ui = nullptr;
 }
 
 void RFIDDialog::connectRfidReceived(bool bConnect)

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -37,5 +39,5 @@ private:
     bool selectedIds(QList<uint>& lIds) const;
     void editItem(TRFIDItem sItem);
 
-    Ui::RFIDDialog* ui = nullptr;
+    std::unique_ptr<Ui::RFIDDialog> ui;
 };

@@ -2,6 +2,7 @@
 #include "ui_systemsettings_dialog.h"
 
 #include "applicationstatehandler.h"
+#include "dialogform.h"
 #include "systempreferencies.h"
 
 #include <QRadioButton>
@@ -36,16 +37,10 @@ SystemSettings_Dialog::SystemSettings_Dialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::SystemSettings_Dialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(tr("System Settings"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, tr("System Settings"));
 }
 
-SystemSettings_Dialog::~SystemSettings_Dialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+SystemSettings_Dialog::~SystemSettings_Dialog() = default;
 
 void SystemSettings_Dialog::showMetric()
 {

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class SystemSettings_Dialog;
 }
@@ -29,5 +31,5 @@ private slots:
 
 private:
     SystemPreferences::TSystemSettings sValues;
-    Ui::SystemSettings_Dialog* ui = nullptr;
+    std::unique_ptr<Ui::SystemSettings_Dialog> ui;
 };
