@@ -97,20 +97,8 @@ void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStation
 
 void RFIDDialog::on_pushButton_Add_clicked()
 {
-    connectRfidReceived(false);
-    RFIDEditBox box(this);
-    box.execEdit(tr("Add RFID"), QString(), 0);
-    if (box.result() == QDialog::Accepted) {
-        TRFIDItem sItem;
-        sItem.code = box.code();
-        sItem.alias = box.alias();
-        if (RFIDManager::instance()->addOrEditItem(sItem))
-            ApplicationStateHandler::instance()->setEdited(true);
-        else
-            QMessageBox::critical(this, tr("RFID"), tr("Could not add new RFID item"), QMessageBox::Ok);
-    }
+    runEditBox(TRFIDItem(), tr("Add RFID"), tr("Could not add new RFID item"));
     on_Refresh_slot();
-    connectRfidReceived(true);
 }
 
 void RFIDDialog::on_pushButton_Edit_clicked()
@@ -137,16 +125,21 @@ void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, in
 
 void RFIDDialog::editItem(TRFIDItem sItem)
 {
+    runEditBox(sItem, tr("Edit RFID"), tr("Could not edit RFID item, check parameters"));
+}
+
+void RFIDDialog::runEditBox(TRFIDItem sItem, const QString& qsTitle, const QString& qsFailure)
+{
     connectRfidReceived(false);
     RFIDEditBox box(this);
-    box.execEdit(tr("Edit RFID"), sItem.alias, sItem.code);
+    box.execEdit(qsTitle, sItem.alias, sItem.code);
     if (box.result() == QDialog::Accepted) {
         sItem.alias = box.alias();
         sItem.code = box.code();
         if (RFIDManager::instance()->addOrEditItem(sItem))
             ApplicationStateHandler::instance()->setEdited(true);
         else
-            QMessageBox::critical(this, tr("RFID"), tr("Could not edit RFID item, check parameters"), QMessageBox::Ok);
+            QMessageBox::critical(this, tr("RFID"), qsFailure, QMessageBox::Ok);
     }
     connectRfidReceived(true);
 }

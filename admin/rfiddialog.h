@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QString>
 
 #include <memory>
 
@@ -38,6 +39,9 @@ private:
     void connectRfidReceived(bool bConnect);
     bool selectedIds(QList<uint>& lIds) const;
     void editItem(TRFIDItem sItem);
+    // Runs the tag edit box on the item (a new one: ID 0) and stores what it
+    // returns; swipes go to the box meanwhile.
+    void runEditBox(TRFIDItem sItem, const QString& qsTitle, const QString& qsFailure);
 
     std::unique_ptr<Ui::RFIDDialog> ui;
 };

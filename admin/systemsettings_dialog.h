@@ -20,8 +20,6 @@ public:
     ~SystemSettings_Dialog() override;
 
     void execSettings();
-    void showMetric();
-    void showImperial();
 
 private slots:
     void on_radioButton_SystemMetric_clicked(bool checked);
@@ -30,6 +28,9 @@ private slots:
     void on_pushButton_Cancel_clicked();
 
 private:
+    // Checks the system's button and shows only that system's unit groups.
+    void showSystem(SystemPreferences::TMeassurementSystem eSystem);
+
     SystemPreferences::TSystemSettings sValues;
     std::unique_ptr<Ui::SystemSettings_Dialog> ui;
 };
