@@ -64,9 +64,8 @@ QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::
 
 PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* parent)
     : iGui(parent)
+    , sWidgets(widgets ? *widgets : TWidgets())
 {
-    if (widgets)
-        sWidgets = *widgets;
     if (sWidgets.pushButton_Collapse)
         sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
 

@@ -25,7 +25,7 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::Clock_Dialog)
 {
-    setUpDialogForm(this, *ui);
+    setUpDialogForm(this, *ui, QLatin1String(kTitle));
     pPersonLabel = addLabel(this, ui->gridLayout_PlayerInfo);
     pTimeLabel = addLabel(this, ui->gridLayout_Clock);
     pSpeedLabel = addLabel(this, ui->gridLayout_AverageSpeed);
@@ -46,8 +46,6 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
 
     pTimeLabel->setTemplateText(QLatin1String(kClockTemplate));
     pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
-
-    setWindowTitle(QLatin1String(kTitle));
 }
 
 Clock_Dialog::~Clock_Dialog()
