@@ -1,6 +1,7 @@
 #include "aboutdialog.h"
 #include "ui_aboutdialog.h"
 
+#include "dialogform.h"
 #include "traininghandler.h"
 
 #include <QtGlobal>
@@ -19,16 +20,10 @@ AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::AboutDialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(tr("About"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, tr("About"));
 }
 
-AboutDialog::~AboutDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+AboutDialog::~AboutDialog() = default;
 
 QString AboutDialog::aboutText()
 {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class AboutDialog;
 }
@@ -23,5 +25,5 @@ private slots:
     void on_pushButton_Close_clicked();
 
 private:
-    Ui::AboutDialog* ui = nullptr;
+    std::unique_ptr<Ui::AboutDialog> ui;
 };

@@ -1,6 +1,7 @@
 #include "addgroupdialog.h"
 #include "ui_addgroupdialog.h"
 
+#include "dialogform.h"
 #include "helpers.h"
 #include "inputvalidators.h"
 
@@ -10,17 +11,11 @@ AddGroupDialog::AddGroupDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::AddGroupDialog)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, tr("Add Group"));
     setNameValidator(ui->lineEdit_Name);
-    setWindowTitle(tr("Add Group"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-AddGroupDialog::~AddGroupDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+AddGroupDialog::~AddGroupDialog() = default;
 
 void AddGroupDialog::setTopGroup()
 {

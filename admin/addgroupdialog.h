@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class AddGroupDialog;
 }
@@ -41,5 +43,5 @@ private:
     QString infoPrefix;
     QString parentPath;
     bool subGroupSelected = false;
-    Ui::AddGroupDialog* ui = nullptr;
+    std::unique_ptr<Ui::AddGroupDialog> ui;
 };

@@ -5,6 +5,7 @@
 #include "addgroupdialog.h"
 #include "applicationstatehandler.h"
 #include "beepingdialog.h"
+#include "dialogform.h"
 #include "externaldisplay.h"
 #include "externaldisplaysettings_dialog.h"
 #include "groupdetails_dialog.h"
@@ -58,7 +59,7 @@ AdminCenter::AdminCenter(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::AdminCenter)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui);
     ui->treeWidget_Groups->setColumnCount(3);
     ui->treeWidget_Players->setSelectionMode(QAbstractItemView::ExtendedSelection);
     setPlayersViewMode(1);
@@ -69,14 +70,9 @@ AdminCenter::AdminCenter(QWidget* parent)
     ui->treeWidget_Players->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->treeWidget_Players, SIGNAL(customContextMenuRequested(QPoint)), this,
             SLOT(onTreeWidget_Players_ContextMenu_slot(QPoint)));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-AdminCenter::~AdminCenter()
-{
-    delete ui;
-    ui = nullptr;
-}
+AdminCenter::~AdminCenter() = default;
 
 void AdminCenter::execCenter()
 {

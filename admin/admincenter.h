@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class Player;
 class PlayerGroup;
@@ -75,5 +76,5 @@ private:
     QString sNotAssignedLabel;
     QString sGroupPath;
     int nViewMode = -1;
-    Ui::AdminCenter* ui = nullptr;
+    std::unique_ptr<Ui::AdminCenter> ui;
 };

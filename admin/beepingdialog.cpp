@@ -1,6 +1,7 @@
 #include "beepingdialog.h"
 #include "ui_beepingdialog.h"
 
+#include "dialogform.h"
 #include "systempreferencies.h"
 
 #include <QSpinBox>
@@ -33,16 +34,10 @@ BeepingDialog::BeepingDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::BeepingDialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(tr("Beep Signals"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, tr("Beep Signals"));
 }
 
-BeepingDialog::~BeepingDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+BeepingDialog::~BeepingDialog() = default;
 
 void BeepingDialog::execSettings()
 {

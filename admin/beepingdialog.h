@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class BeepingDialog;
 }
@@ -25,5 +27,5 @@ private slots:
 
 private:
     SystemPreferences::TBeepSettings sSettings;
-    Ui::BeepingDialog* ui = nullptr;
+    std::unique_ptr<Ui::BeepingDialog> ui;
 };

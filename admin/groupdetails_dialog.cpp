@@ -1,6 +1,7 @@
 #include "groupdetails_dialog.h"
 #include "ui_groupdetails_dialog.h"
 
+#include "dialogform.h"
 #include "helpers.h"
 #include "inputvalidators.h"
 
@@ -10,18 +11,12 @@ Groupdetails_dialog::Groupdetails_dialog(const QString& qsName, const QString& q
     : QDialog(parent)
     , ui(new Ui::Groupdetails_dialog)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, qsTitle);
     ui->lineEdit_Name->setText(qsName);
-    setWindowTitle(qsTitle);
     setNameValidator(ui->lineEdit_Name);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-Groupdetails_dialog::~Groupdetails_dialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+Groupdetails_dialog::~Groupdetails_dialog() = default;
 
 void Groupdetails_dialog::on_pushButton_OK_clicked()
 {

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class Groupdetails_dialog;
 }
@@ -24,5 +26,5 @@ private slots:
 
 private:
     QString sName;
-    Ui::Groupdetails_dialog* ui = nullptr;
+    std::unique_ptr<Ui::Groupdetails_dialog> ui;
 };

@@ -1,6 +1,7 @@
 #include "grouppersondialog.h"
 #include "ui_grouppersondialog.h"
 
+#include "dialogform.h"
 #include "windowplacement.h"
 
 #include <QCloseEvent>
@@ -10,20 +11,14 @@ GroupPersonDialog::GroupPersonDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::GroupPersonDialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(tr("Select Groups / Persons"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, tr("Select Groups / Persons"));
     restoreLayout();
     // The window reloads from the training on every show; a reload button
     // would only repeat that.
     ui->pushButton_Reload->hide();
 }
 
-GroupPersonDialog::~GroupPersonDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+GroupPersonDialog::~GroupPersonDialog() = default;
 
 QTreeWidget* GroupPersonDialog::playersSelectorTree() const { return ui->treeWidget_PlayersSelector; }
 QTreeWidget* GroupPersonDialog::playersDetailsTree() const { return ui->treeWidget_PlayersDetails; }

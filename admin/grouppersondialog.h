@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCloseEvent;
 class QPushButton;
 class QShowEvent;
@@ -47,5 +49,5 @@ private:
     void saveLayout();
     void restoreLayout();
 
-    Ui::GroupPersonDialog* ui = nullptr;
+    std::unique_ptr<Ui::GroupPersonDialog> ui;
 };

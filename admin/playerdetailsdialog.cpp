@@ -1,6 +1,7 @@
 #include "playerdetailsdialog.h"
 #include "ui_playerdetailsdialog.h"
 
+#include "dialogform.h"
 #include "helpers.h"
 #include "inputvalidators.h"
 #include "picture.h"
@@ -51,13 +52,12 @@ PlayerDetailsDialog::PlayerDetailsDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::PlayerDetailsDialog)
 {
-    ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui);
     oPlayer.resetDetails();
     bMetric = SystemPreferencies::instance()->isMetric();
     buildDetails();
 
-    pPictureLayout = new QGridLayout();
+    auto* pPictureLayout = new QGridLayout();
     pPicture = new Picture(qMakePair(ui->pushButton_UploadPicture, ui->pushButton_ClearPicture), this);
     pPicture->keepAspect = true;
     pPictureLayout->addWidget(pPicture, 0, 0);
@@ -65,11 +65,7 @@ PlayerDetailsDialog::PlayerDetailsDialog(QWidget* parent)
     ui->groupBox_Picture->setLayout(pPictureLayout);
 }
 
-PlayerDetailsDialog::~PlayerDetailsDialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+PlayerDetailsDialog::~PlayerDetailsDialog() = default;
 
 void PlayerDetailsDialog::buildDetails()
 {
@@ -85,14 +81,14 @@ void PlayerDetailsDialog::buildDetails()
         pEdit->setObjectName(QLatin1String(name));
         return pEdit;
     };
-    pLabelSurname = label(tr("Last Name:"), 50);
-    pLabelName = label(tr("First Name:"), 100);
-    pLabelNotePersonal = label(tr("Personal Note:"), 50);
-    pLabelBirthDate = label(tr("Date of Birth:"), 50);
-    pLabelSport = label(tr("Sport:"), 50);
-    pLabelPosition = label(tr("Position:"), 50);
-    pLabelHeight = label(tr("Height:"), 50);
-    pLabelWeight = label(tr("Weight:"), 50);
+    QLabel* pLabelSurname = label(tr("Last Name:"), 50);
+    QLabel* pLabelName = label(tr("First Name:"), 100);
+    QLabel* pLabelNotePersonal = label(tr("Personal Note:"), 50);
+    QLabel* pLabelBirthDate = label(tr("Date of Birth:"), 50);
+    QLabel* pLabelSport = label(tr("Sport:"), 50);
+    QLabel* pLabelPosition = label(tr("Position:"), 50);
+    QLabel* pLabelHeight = label(tr("Height:"), 50);
+    QLabel* pLabelWeight = label(tr("Weight:"), 50);
     pSurname = edit("lineEdit_Surname");
     pName = edit("lineEdit_Name");
     pNotePersonal = edit("lineEdit_NotePersonal");
@@ -101,8 +97,10 @@ void PlayerDetailsDialog::buildDetails()
     pPosition = edit("lineEdit_Position");
     pWeight = edit("lineEdit_Weight");
 
-    pHeightLayout = new QGridLayout();
-    pWeightLayout = new QGridLayout();
+    auto* pHeightLayout = new QGridLayout();
+    auto* pWeightLayout = new QGridLayout();
+    QLabel* pLabelHeightUnit = nullptr;
+    QLabel* pLabelWeightUnit = nullptr;
     if (bMetric) {
         pHeight = edit("lineEdit_Height");
         pLabelHeightUnit = label(tr("cm"), 0);
@@ -113,7 +111,7 @@ void PlayerDetailsDialog::buildDetails()
         pHeight = edit("lineEdit_HeightFeet");
         pLabelHeightUnit = label(tr("ft"), 0);
         pHeightInches = edit("lineEdit_HeightInches");
-        pLabelHeightInchesUnit = label(tr("in"), 0);
+        QLabel* pLabelHeightInchesUnit = label(tr("in"), 0);
         pHeightLayout->addWidget(pHeight, 0, 0);
         pHeightLayout->addWidget(pLabelHeightUnit, 0, 1);
         pHeightLayout->addWidget(pHeightInches, 0, 2);
@@ -123,7 +121,7 @@ void PlayerDetailsDialog::buildDetails()
     pWeightLayout->addWidget(pWeight, 0, 0);
     pWeightLayout->addWidget(pLabelWeightUnit, 0, 1);
 
-    pFieldsLayout = new QGridLayout();
+    auto* pFieldsLayout = new QGridLayout();
     pFieldsLayout->setContentsMargins(22, 22, 22, 22);
     const QList<QPair<QLabel*, QLineEdit*>> rows = {{pLabelSurname, pSurname},   {pLabelName, pName},
                                                    {pLabelNotePersonal, pNotePersonal},
@@ -140,7 +138,7 @@ void PlayerDetailsDialog::buildDetails()
     pFieldsLayout->addWidget(pLabelWeight, nRow, 0);
     pFieldsLayout->addLayout(pWeightLayout, nRow, 1);
 
-    pDetailsLayout = new QGridLayout();
+    auto* pDetailsLayout = new QGridLayout();
     pDetailsLayout->addLayout(pFieldsLayout, 0, 0);
     ui->groupBox_details->setLayout(pDetailsLayout);
     ui->groupBox_details->setMinimumWidth(200);

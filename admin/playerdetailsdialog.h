@@ -6,10 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class Picture;
 class PlayerGroup;
-class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QTreeWidgetItem;
 
@@ -50,18 +50,7 @@ private:
     bool takeSizes();
     void warn(const QString& qsText);
 
-    Ui::PlayerDetailsDialog* ui = nullptr;
-    QLabel* pLabelSurname = nullptr;
-    QLabel* pLabelName = nullptr;
-    QLabel* pLabelNotePersonal = nullptr;
-    QLabel* pLabelBirthDate = nullptr;
-    QLabel* pLabelSport = nullptr;
-    QLabel* pLabelPosition = nullptr;
-    QLabel* pLabelHeight = nullptr;
-    QLabel* pLabelWeight = nullptr;
-    QLabel* pLabelHeightUnit = nullptr;
-    QLabel* pLabelHeightInchesUnit = nullptr;
-    QLabel* pLabelWeightUnit = nullptr;
+    std::unique_ptr<Ui::PlayerDetailsDialog> ui;
     QLineEdit* pSurname = nullptr;
     QLineEdit* pName = nullptr;
     QLineEdit* pNotePersonal = nullptr;
@@ -71,11 +60,6 @@ private:
     QLineEdit* pHeight = nullptr; // metric cm, or feet
     QLineEdit* pHeightInches = nullptr; // imperial only
     QLineEdit* pWeight = nullptr;
-    QGridLayout* pDetailsLayout = nullptr;
-    QGridLayout* pFieldsLayout = nullptr;
-    QGridLayout* pHeightLayout = nullptr;
-    QGridLayout* pWeightLayout = nullptr;
-    QGridLayout* pPictureLayout = nullptr;
     Picture* pPicture = nullptr;
     Player oPlayer;
     bool bFilling = true;

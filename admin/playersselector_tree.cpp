@@ -64,27 +64,20 @@ QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::
 
 PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* parent)
     : iGui(parent)
+    , sWidgets(widgets ? *widgets : TWidgets())
 {
-    if (widgets) {
-        treeWidget_PlayersSelector = widgets->treeWidget_PlayersSelector;
-        treeWidget_PlayersDetails = widgets->treeWidget_PlayersDetails;
-        pushButton_ApplyPlayerSelection = widgets->pushButton_ApplyPlayerSelection;
-        pushButton_ResetPersons = widgets->pushButton_ResetPersons;
-        pushButton_Collapse = widgets->pushButton_Collapse;
-        pushButton_Reload = widgets->pushButton_Reload;
-    }
-    if (pushButton_Collapse)
-        pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
+    if (sWidgets.pushButton_Collapse)
+        sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
 
-    if (treeWidget_PlayersSelector
-        && !connect(treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
+    if (sWidgets.treeWidget_PlayersSelector
+        && !connect(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
                     SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int))))
         SYSLOG_FUNC('F', "connect itemChanged failed");
     const QList<QPair<QPushButton*, const char*>> buttons = {
-        {pushButton_ApplyPlayerSelection, SLOT(onButtonApply_Clicked_slot())},
-        {pushButton_Reload, SLOT(onButtonReload_Clicked_slot())},
-        {pushButton_ResetPersons, SLOT(onButtonResetPersons_Clicked_slot())},
-        {pushButton_Collapse, SLOT(onButtonCollapse_Clicked_slot())},
+        {sWidgets.pushButton_ApplyPlayerSelection, SLOT(onButtonApply_Clicked_slot())},
+        {sWidgets.pushButton_Reload, SLOT(onButtonReload_Clicked_slot())},
+        {sWidgets.pushButton_ResetPersons, SLOT(onButtonResetPersons_Clicked_slot())},
+        {sWidgets.pushButton_Collapse, SLOT(onButtonCollapse_Clicked_slot())},
     };
     for (const auto& button : buttons) {
         if (button.first && !connect(button.first, SIGNAL(clicked()), this, button.second))
@@ -183,30 +176,28 @@ void PlayersSelector_Tree::onButtonResetPersons_Clicked_slot()
 
 void PlayersSelector_Tree::setupDetailsHeader()
 {
-    if (treeWidget_PlayersDetails) {
-        treeWidget_PlayersDetails->clear();
-        treeWidget_PlayersDetails->setColumnCount(Det_Count);
-        treeWidget_PlayersDetails->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Last Name"),
-                                                    QStringLiteral("First Name"), QStringLiteral("Personal Note"),
-                                                    QStringLiteral("RFID"), QStringLiteral("Group"),
-                                                    QStringLiteral("Group ID"), QStringLiteral("Item ID"),
-                                                    QStringLiteral("Parent ID")});
+    if (QTreeWidget* pDetails = sWidgets.treeWidget_PlayersDetails) {
+        pDetails->clear();
+        pDetails->setColumnCount(Det_Count);
+        pDetails->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("Last Name"), QStringLiteral("First Name"),
+                                   QStringLiteral("Personal Note"), QStringLiteral("RFID"), QStringLiteral("Group"),
+                                   QStringLiteral("Group ID"), QStringLiteral("Item ID"), QStringLiteral("Parent ID")});
         for (int column : {Det_Id, Det_GroupId, Det_ItemId, Det_ParentId})
-            treeWidget_PlayersDetails->hideColumn(column);
+            pDetails->hideColumn(column);
     }
-    if (treeWidget_PlayersSelector) {
+    if (QTreeWidget* pSelector = sWidgets.treeWidget_PlayersSelector) {
         for (int column : {Col_Id, Col_ParentId, Col_Kind})
-            treeWidget_PlayersSelector->hideColumn(column);
+            pSelector->hideColumn(column);
     }
 }
 
 void PlayersSelector_Tree::setupHeaders()
 {
-    if (treeWidget_PlayersSelector) {
-        treeWidget_PlayersSelector->clear();
-        treeWidget_PlayersSelector->setColumnCount(Col_Count);
-        treeWidget_PlayersSelector->setColumnWidth(Col_Name, 250);
-        treeWidget_PlayersSelector->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("RFID")});
+    if (QTreeWidget* pSelector = sWidgets.treeWidget_PlayersSelector) {
+        pSelector->clear();
+        pSelector->setColumnCount(Col_Count);
+        pSelector->setColumnWidth(Col_Name, 250);
+        pSelector->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("RFID")});
     }
     setupDetailsHeader();
 }
@@ -294,7 +285,7 @@ PlayersSelector_Tree::TCheckResult PlayersSelector_Tree::updateCheckStates(QTree
 void PlayersSelector_Tree::fillPersons()
 {
     setupDetailsHeader();
-    if (!treeWidget_PlayersDetails)
+    if (!sWidgets.treeWidget_PlayersDetails)
         return;
     QList<uint> lDuplicates;
     selection.findDuplicateRfids(lDuplicates);
@@ -305,7 +296,7 @@ void PlayersSelector_Tree::fillPersons()
         const Player* pPlayer = pDatabase->playerById(pair.nPlayerId);
         if (!pPlayer)
             continue;
-        auto* pItem = new QTreeWidgetItem(treeWidget_PlayersDetails);
+        auto* pItem = new QTreeWidgetItem(sWidgets.treeWidget_PlayersDetails);
         pItem->setText(Det_LastName, pPlayer->sSurname);
         pItem->setText(Det_FirstName, pPlayer->sName);
         pItem->setText(Det_Note, pPlayer->sNote_Personal);
@@ -324,9 +315,9 @@ void PlayersSelector_Tree::refreshCheckStates(TExpandMode eMode)
 {
     const bool bWasFilling = filling;
     filling = true;
-    if (treeWidget_PlayersSelector) {
-        for (int i = 0; i < treeWidget_PlayersSelector->topLevelItemCount(); ++i)
-            updateCheckStates(treeWidget_PlayersSelector->topLevelItem(i), eMode);
+    if (QTreeWidget* pSelector = sWidgets.treeWidget_PlayersSelector) {
+        for (int i = 0; i < pSelector->topLevelItemCount(); ++i)
+            updateCheckStates(pSelector->topLevelItem(i), eMode);
     }
     fillPersons();
     filling = bWasFilling;
@@ -337,8 +328,8 @@ void PlayersSelector_Tree::rebuild()
     const bool bWasFilling = filling;
     filling = true;
     setupHeaders();
-    if (treeWidget_PlayersSelector)
-        fillGroups(treeWidget_PlayersSelector->invisibleRootItem(), PlayersDatabase::instance()->rootGroup());
+    if (QTreeWidget* pSelector = sWidgets.treeWidget_PlayersSelector)
+        fillGroups(pSelector->invisibleRootItem(), PlayersDatabase::instance()->rootGroup());
     refreshCheckStates(ExpandChecked);
     filling = bWasFilling;
 }
@@ -356,12 +347,12 @@ void PlayersSelector_Tree::toggleCollapse()
 {
     if (expandMode == CollapseAll) {
         expandMode = ExpandChecked;
-        if (pushButton_Collapse)
-            pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
+        if (sWidgets.pushButton_Collapse)
+            sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
     } else {
         expandMode = CollapseAll;
-        if (pushButton_Collapse)
-            pushButton_Collapse->setText(QStringLiteral("EXPAND"));
+        if (sWidgets.pushButton_Collapse)
+            sWidgets.pushButton_Collapse->setText(QStringLiteral("EXPAND"));
     }
     refreshCheckStates(expandMode);
 }

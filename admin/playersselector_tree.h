@@ -74,12 +74,7 @@ private:
     void resetPersons();
     void showRemovePersonsBox(const QList<uint>& lKept);
 
-    QTreeWidget* treeWidget_PlayersSelector = nullptr;
-    QTreeWidget* treeWidget_PlayersDetails = nullptr;
-    QPushButton* pushButton_ApplyPlayerSelection = nullptr;
-    QPushButton* pushButton_ResetPersons = nullptr;
-    QPushButton* pushButton_Collapse = nullptr;
-    QPushButton* pushButton_Reload = nullptr;
+    TWidgets sWidgets; // copied at construction; none is owned
     TrainingUI* trainingUi = nullptr;
     QWidget* mainWindow = nullptr;
     GroupPlayerCombIdList selection;

@@ -2,6 +2,7 @@
 #include "ui_rfiddialog.h"
 
 #include "applicationstatehandler.h"
+#include "dialogform.h"
 #include "rfideditbox.h"
 #include "stationhandler.h"
 #include "traininghandler.h"
@@ -23,12 +24,10 @@ RFIDDialog::RFIDDialog(QWidget* parent)
     , ui(new Ui::RFIDDialog)
 {
     connect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();
     on_Refresh_slot();
-    setWindowTitle(tr("RFID Settings"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     connectRfidReceived(true);
 }
 
@@ -36,8 +35,6 @@ RFIDDialog::~RFIDDialog()
 {
     disconnect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
     connectRfidReceived(false);
-    delete ui;
-    ui = nullptr;
 }
 
 void RFIDDialog::connectRfidReceived(bool bConnect)
@@ -100,20 +97,8 @@ void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStation
 
 void RFIDDialog::on_pushButton_Add_clicked()
 {
-    connectRfidReceived(false);
-    RFIDEditBox box(this);
-    box.execEdit(tr("Add RFID"), QString(), 0);
-    if (box.result() == QDialog::Accepted) {
-        TRFIDItem sItem;
-        sItem.code = box.code();
-        sItem.alias = box.alias();
-        if (RFIDManager::instance()->addOrEditItem(sItem))
-            ApplicationStateHandler::instance()->setEdited(true);
-        else
-            QMessageBox::critical(this, tr("RFID"), tr("Could not add new RFID item"), QMessageBox::Ok);
-    }
+    runEditBox(TRFIDItem(), tr("Add RFID"), tr("Could not add new RFID item"));
     on_Refresh_slot();
-    connectRfidReceived(true);
 }
 
 void RFIDDialog::on_pushButton_Edit_clicked()
@@ -140,16 +125,21 @@ void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, in
 
 void RFIDDialog::editItem(TRFIDItem sItem)
 {
+    runEditBox(sItem, tr("Edit RFID"), tr("Could not edit RFID item, check parameters"));
+}
+
+void RFIDDialog::runEditBox(TRFIDItem sItem, const QString& qsTitle, const QString& qsFailure)
+{
     connectRfidReceived(false);
     RFIDEditBox box(this);
-    box.execEdit(tr("Edit RFID"), sItem.alias, sItem.code);
+    box.execEdit(qsTitle, sItem.alias, sItem.code);
     if (box.result() == QDialog::Accepted) {
         sItem.alias = box.alias();
         sItem.code = box.code();
         if (RFIDManager::instance()->addOrEditItem(sItem))
             ApplicationStateHandler::instance()->setEdited(true);
         else
-            QMessageBox::critical(this, tr("RFID"), tr("Could not edit RFID item, check parameters"), QMessageBox::Ok);
+            QMessageBox::critical(this, tr("RFID"), qsFailure, QMessageBox::Ok);
     }
     connectRfidReceived(true);
 }

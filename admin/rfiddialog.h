@@ -5,6 +5,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QString>
+
+#include <memory>
 
 class QTreeWidgetItem;
 
@@ -36,6 +39,9 @@ private:
     void connectRfidReceived(bool bConnect);
     bool selectedIds(QList<uint>& lIds) const;
     void editItem(TRFIDItem sItem);
+    // Runs the tag edit box on the item (a new one: ID 0) and stores what it
+    // returns; swipes go to the box meanwhile.
+    void runEditBox(TRFIDItem sItem, const QString& qsTitle, const QString& qsFailure);
 
-    Ui::RFIDDialog* ui = nullptr;
+    std::unique_ptr<Ui::RFIDDialog> ui;
 };

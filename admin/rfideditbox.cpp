@@ -1,6 +1,7 @@
 #include "rfideditbox.h"
 #include "ui_rfideditbox.h"
 
+#include "dialogform.h"
 #include "stationhandler.h"
 #include "traininghandler.h"
 
@@ -18,7 +19,7 @@ RFIDEditBox::RFIDEditBox(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::RFIDEditBox)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui);
     if (StationHandler* pStations = swipeSource())
         connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
                 SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
@@ -29,8 +30,6 @@ RFIDEditBox::~RFIDEditBox()
     if (StationHandler* pStations = swipeSource())
         disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
                    SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
-    delete ui;
-    ui = nullptr;
 }
 
 QString RFIDEditBox::codeText(TRFIDCode nCode)
@@ -44,7 +43,6 @@ void RFIDEditBox::execEdit(const QString& qsTitle, const QString& qsAlias, TRFID
     nHeldCode = nCode;
     ui->lineEdit_Alias->setText(qsAlias);
     setWindowTitle(qsTitle);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     showCode(QString(), tr("Code: "), nCode);
     exec();
 }

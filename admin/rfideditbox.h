@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class RFIDEditBox;
 }
@@ -38,5 +40,5 @@ private:
 
     TRFIDCode nOpeningCode = 0;
     TRFIDCode nHeldCode = 0;
-    Ui::RFIDEditBox* ui = nullptr;
+    std::unique_ptr<Ui::RFIDEditBox> ui;
 };

@@ -2,6 +2,7 @@
 #include "ui_systemsettings_dialog.h"
 
 #include "applicationstatehandler.h"
+#include "dialogform.h"
 #include "systempreferencies.h"
 
 #include <QRadioButton>
@@ -36,33 +37,19 @@ SystemSettings_Dialog::SystemSettings_Dialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::SystemSettings_Dialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(tr("System Settings"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, tr("System Settings"));
 }
 
-SystemSettings_Dialog::~SystemSettings_Dialog()
-{
-    delete ui;
-    ui = nullptr;
-}
+SystemSettings_Dialog::~SystemSettings_Dialog() = default;
 
-void SystemSettings_Dialog::showMetric()
+void SystemSettings_Dialog::showSystem(TMeassurementSystem eSystem)
 {
-    ui->radioButton_SystemMetric->setChecked(true);
-    ui->groupBox_ImperialDistance->hide();
-    ui->groupBox_ImperialSpeed->hide();
-    ui->groupBox_MetricDistance->show();
-    ui->groupBox_MetricSpeed->show();
-}
-
-void SystemSettings_Dialog::showImperial()
-{
-    ui->radioButton_SystemImperial->setChecked(true);
-    ui->groupBox_MetricDistance->hide();
-    ui->groupBox_MetricSpeed->hide();
-    ui->groupBox_ImperialDistance->show();
-    ui->groupBox_ImperialSpeed->show();
+    const bool bMetric = eSystem == Metric;
+    (bMetric ? ui->radioButton_SystemMetric : ui->radioButton_SystemImperial)->setChecked(true);
+    ui->groupBox_MetricDistance->setVisible(bMetric);
+    ui->groupBox_MetricSpeed->setVisible(bMetric);
+    ui->groupBox_ImperialDistance->setVisible(!bMetric);
+    ui->groupBox_ImperialSpeed->setVisible(!bMetric);
 }
 
 void SystemSettings_Dialog::execSettings()
@@ -84,10 +71,8 @@ void SystemSettings_Dialog::execSettings()
     sValues = TSystemSettings();
     sValues = SystemPreferencies::instance()->values();
 
-    if (sValues.eSystem == Metric) {
-        showMetric();
-    } else if (sValues.eSystem == Imperial) {
-        showImperial();
+    if (sValues.eSystem == Metric || sValues.eSystem == Imperial) {
+        showSystem(sValues.eSystem);
     } else {
         checkPair(-1, ui->radioButton_SystemMetric, ui->radioButton_SystemImperial);
         for (QWidget* pGroup : {static_cast<QWidget*>(ui->groupBox_MetricDistance), static_cast<QWidget*>(ui->groupBox_MetricSpeed),
@@ -105,13 +90,13 @@ void SystemSettings_Dialog::execSettings()
 void SystemSettings_Dialog::on_radioButton_SystemMetric_clicked(bool checked)
 {
     if (checked)
-        showMetric();
+        showSystem(Metric);
 }
 
 void SystemSettings_Dialog::on_radioButton_SystemImperial_clicked(bool checked)
 {
     if (checked)
-        showImperial();
+        showSystem(Imperial);
 }
 
 void SystemSettings_Dialog::on_pushButton_OK_clicked()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class SystemSettings_Dialog;
 }
@@ -18,8 +20,6 @@ public:
     ~SystemSettings_Dialog() override;
 
     void execSettings();
-    void showMetric();
-    void showImperial();
 
 private slots:
     void on_radioButton_SystemMetric_clicked(bool checked);
@@ -28,6 +28,9 @@ private slots:
     void on_pushButton_Cancel_clicked();
 
 private:
+    // Checks the system's button and shows only that system's unit groups.
+    void showSystem(SystemPreferences::TMeassurementSystem eSystem);
+
     SystemPreferences::TSystemSettings sValues;
-    Ui::SystemSettings_Dialog* ui = nullptr;
+    std::unique_ptr<Ui::SystemSettings_Dialog> ui;
 };

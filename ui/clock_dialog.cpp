@@ -1,6 +1,7 @@
 #include "clock_dialog.h"
 #include "ui_clock_dialog.h"
 
+#include "dialogform.h"
 #include "scaleablelabel.h"
 #include "systempreferencies.h"
 #include "windowplacement.h"
@@ -24,7 +25,7 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::Clock_Dialog)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, QLatin1String(kTitle));
     pPersonLabel = addLabel(this, ui->gridLayout_PlayerInfo);
     pTimeLabel = addLabel(this, ui->gridLayout_Clock);
     pSpeedLabel = addLabel(this, ui->gridLayout_AverageSpeed);
@@ -45,9 +46,6 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
 
     pTimeLabel->setTemplateText(QLatin1String(kClockTemplate));
     pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
-
-    setWindowTitle(QLatin1String(kTitle));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
 Clock_Dialog::~Clock_Dialog()

@@ -1,13 +1,13 @@
 #include "templatedialog.h"
 #include "ui_templatedialog.h"
 
+#include "dialogform.h"
+
 TemplateDialog::TemplateDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::TemplateDialog)
 {
-    ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Templates"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setUpDialogForm(this, *ui, QStringLiteral("Templates"));
 }
 
 TemplateDialog::~TemplateDialog()

@@ -276,6 +276,21 @@ void TestRfidDialogs::editBoxRefusals()
     QVERIFY(RFIDManager::instance()->findById(nStoredId, sTag));
     QCOMPARE(sTag.alias, QStringLiteral("Robert"));
     QCOMPARE(sTag.code, kStoredCode);
+
+    // The alias another tag has: refused with the edit's own message.
+    answerer.clear();
+    withEditBox(
+        [&](RFIDEditBox* p) {
+            QCOMPARE(p->windowTitle(), QStringLiteral("Edit RFID"));
+            child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Ann"));
+            answerer.answer(QStringLiteral("OK"));
+            click(p, "pushButton_OK");
+        },
+        [&]() { emit child<QTreeWidget>(&dialog, "treeWidget_Items")->itemDoubleClicked(
+                    child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItem(1), 0); });
+    QCOMPARE(answerer.seen(), QStringList {"RFID|Could not edit RFID item, check parameters|"});
+    QVERIFY(RFIDManager::instance()->findById(nStoredId, sTag));
+    QCOMPARE(sTag.alias, QStringLiteral("Robert"));
 }
 
 void TestRfidDialogs::refusedAddAndDelete()

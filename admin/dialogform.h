@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+// Builds a designer form on its dialog and drops the title bar's context-help
+// button: none of the dialogs has "What's This" help to offer.
+template <class Form>
+void setUpDialogForm(QDialog* pDialog, Form& oForm)
+{
+    oForm.setupUi(pDialog);
+    pDialog->setWindowFlags(pDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+// The same, with the window title the dialog shows instead of the form's.
+template <class Form>
+void setUpDialogForm(QDialog* pDialog, Form& oForm, const QString& qsTitle)
+{
+    setUpDialogForm(pDialog, oForm);
+    pDialog->setWindowTitle(qsTitle);
+}
