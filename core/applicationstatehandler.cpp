@@ -2,22 +2,9 @@
 
 #include <QMutexLocker>
 
-ApplicationStateHandler* ApplicationStateHandler::pInstance = nullptr;
-
-namespace {
-QMutex& creationMutex()
-{
-    static QMutex oCreationMutex;
-    return oCreationMutex;
-}
-} // namespace
-
 ApplicationStateHandler* ApplicationStateHandler::instance(QObject* parent)
 {
-    QMutexLocker locker(&creationMutex());
-    if (!pInstance)
-        pInstance = new ApplicationStateHandler(parent);
-    return pInstance;
+    return SingleInstance<ApplicationStateHandler>::obtain(parent);
 }
 
 ApplicationStateHandler::ApplicationStateHandler(QObject* parent)
@@ -27,9 +14,7 @@ ApplicationStateHandler::ApplicationStateHandler(QObject* parent)
 
 ApplicationStateHandler::~ApplicationStateHandler()
 {
-    QMutexLocker locker(&creationMutex());
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<ApplicationStateHandler>::forget(this);
 }
 
 void ApplicationStateHandler::setEdited(bool bEdited)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstate.h"
+#include "singleinstance.h"
 
 #include <QMutex>
 #include <QObject>
@@ -49,7 +50,7 @@ private:
     void setFileState(quint32 nState, const QString& sFileName);
     void notifyState();
 
-    static ApplicationStateHandler* pInstance;
+    friend class SingleInstance<ApplicationStateHandler>;
 
     bool bLocked = false;
     quint32 nStateWord = Clear;

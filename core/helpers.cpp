@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "logger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +205,22 @@ void clampValue(uint& value, uint lo, uint hi)
         value = lo;
     else if (value > hi)
         value = hi;
+}
+
+uint32_t newClockId(const std::function<bool(uint32_t)>& isTaken)
+{
+    uint32_t id = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    for (;;) {
+        if (isTaken(id)) {
+            ++id; // wraps at 2^32
+            continue;
+        }
+        if (id == 0) {
+            id = 1;
+            continue;
+        }
+        return id;
+    }
 }
 
 bool ensureFolder(const QString& path)

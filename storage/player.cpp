@@ -402,10 +402,7 @@ int Player::readFile(const QString& sPath)
         return Status::Failure;
 
     const QDomElement root = doc.documentElement();
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement())
-            continue;
-        const QDomElement element = node.toElement();
+    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         const QString name = element.tagName();
         if (name == kIdElement) {
             bool ok = false;
@@ -443,10 +440,9 @@ int Player::readFile(const QString& sPath)
         } else if (name == kNoteElement) {
             sNote = element.attribute(QStringLiteral("val"));
         } else if (name == kGroupsElement) {
-            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                if (!child.isElement() || !child.nodeName().startsWith(kGroupPrefix))
+            for (QDomElement group = element.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+                if (!group.tagName().startsWith(kGroupPrefix))
                     continue;
-                const QDomElement group = child.toElement();
                 const uint groupId = group.attribute(QStringLiteral("ID")).toUInt();
                 if (groupId == 0)
                     continue;

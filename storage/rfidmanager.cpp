@@ -9,7 +9,6 @@
 #include <QDomDocument>
 #include <QDomElement>
 
-RFIDManager* RFIDManager::pInstance = nullptr;
 
 namespace {
 const QString kRootElement = QStringLiteral("RFIDs");
@@ -22,9 +21,7 @@ const QString kIdAttribute = QStringLiteral("ID");
 
 RFIDManager* RFIDManager::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new RFIDManager(parent);
-    return pInstance;
+    return SingleInstance<RFIDManager>::obtain(parent);
 }
 
 RFIDManager::RFIDManager(QObject* parent)
@@ -34,8 +31,7 @@ RFIDManager::RFIDManager(QObject* parent)
 
 RFIDManager::~RFIDManager()
 {
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<RFIDManager>::forget(this);
 }
 
 int RFIDManager::load()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "singleinstance.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -72,6 +74,6 @@ private:
     // Writes rfid.dat; on failure puts lBefore back. Announces the list either way.
     bool saveOrRestore(const QList<TRFIDItem>& lBefore);
 
-    static RFIDManager* pInstance;
+    friend class SingleInstance<RFIDManager>;
     QList<TRFIDItem> lItems;
 };
