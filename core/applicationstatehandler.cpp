@@ -7,11 +7,6 @@ ApplicationStateHandler* ApplicationStateHandler::instance(QObject* parent)
     return SingleInstance<ApplicationStateHandler>::obtain(parent);
 }
 
-ApplicationStateHandler::ApplicationStateHandler(QObject* parent)
-    : QObject(parent)
-{
-}
-
 ApplicationStateHandler::~ApplicationStateHandler()
 {
     SingleInstance<ApplicationStateHandler>::forget(this);

@@ -46,7 +46,7 @@ public slots:
     void onEditing_slot();
 
 private:
-    explicit ApplicationStateHandler(QObject* parent);
+    explicit ApplicationStateHandler(QObject* parent) : QObject(parent) {}
     void setFileState(quint32 nState, const QString& sFileName);
     void notifyState();
 

@@ -345,8 +345,6 @@ int PlayerGroup::saveGroupsFile(const QString& sPath) const
     if (pParent || sPath.isEmpty())
         return Status::Failure;
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement top = doc.createElement(kGroupElement);
     writeXml(doc, top);
     doc.appendChild(top);

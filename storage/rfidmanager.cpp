@@ -24,11 +24,6 @@ RFIDManager* RFIDManager::instance(QObject* parent)
     return SingleInstance<RFIDManager>::obtain(parent);
 }
 
-RFIDManager::RFIDManager(QObject* parent)
-    : QObject(parent)
-{
-}
-
 RFIDManager::~RFIDManager()
 {
     SingleInstance<RFIDManager>::forget(this);
@@ -99,8 +94,6 @@ int RFIDManager::save()
 int RFIDManager::saveFile(const QString& sPath)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(kRootElement);
     doc.appendChild(root);
     writeItems(doc, root);

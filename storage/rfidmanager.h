@@ -69,7 +69,7 @@ signals:
     void onRefreshView_signal();
 
 private:
-    explicit RFIDManager(QObject* parent);
+    explicit RFIDManager(QObject* parent) : QObject(parent) {}
     int indexOfId(uint32_t nID) const;
     // Writes rfid.dat; on failure puts lBefore back. Announces the list either way.
     bool saveOrRestore(const QList<TRFIDItem>& lBefore);

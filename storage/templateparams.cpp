@@ -391,8 +391,6 @@ TResult TemplateParams::saveToFile(const QString& path)
     if (path.isEmpty())
         return Result::Failed;
     QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(kTemplate);
     if (writeXml(document, root) != Result::Done) {
         SYSLOG_FUNC('F', "template %s not saved to %s: a value cannot be written", qUtf8Printable(name),
