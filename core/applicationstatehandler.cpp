@@ -2,34 +2,14 @@
 
 #include <QMutexLocker>
 
-ApplicationStateHandler* ApplicationStateHandler::pInstance = nullptr;
-
-namespace {
-QMutex& creationMutex()
-{
-    static QMutex oCreationMutex;
-    return oCreationMutex;
-}
-} // namespace
-
 ApplicationStateHandler* ApplicationStateHandler::instance(QObject* parent)
 {
-    QMutexLocker locker(&creationMutex());
-    if (!pInstance)
-        pInstance = new ApplicationStateHandler(parent);
-    return pInstance;
-}
-
-ApplicationStateHandler::ApplicationStateHandler(QObject* parent)
-    : QObject(parent)
-{
+    return SingleInstance<ApplicationStateHandler>::obtain(parent);
 }
 
 ApplicationStateHandler::~ApplicationStateHandler()
 {
-    QMutexLocker locker(&creationMutex());
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<ApplicationStateHandler>::forget(this);
 }
 
 void ApplicationStateHandler::setEdited(bool bEdited)

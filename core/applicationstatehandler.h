@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appstate.h"
+#include "singleinstance.h"
 
 #include <QMutex>
 #include <QObject>
@@ -45,11 +46,11 @@ public slots:
     void onEditing_slot();
 
 private:
-    explicit ApplicationStateHandler(QObject* parent);
+    explicit ApplicationStateHandler(QObject* parent) : QObject(parent) {}
     void setFileState(quint32 nState, const QString& sFileName);
     void notifyState();
 
-    static ApplicationStateHandler* pInstance;
+    friend class SingleInstance<ApplicationStateHandler>;
 
     bool bLocked = false;
     quint32 nStateWord = Clear;

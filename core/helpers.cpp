@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "logger.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,6 +47,34 @@ QString formatNonNegativeClockTime(qint64 ms, bool bRoundTo100ms)
 const double kYardsPerHourToMilesPerHourFactor = 0.4888888888888889; // 1760 / 3600
 const double kMetresPerHourToKmPerHourFactor = 0.2777777777777778;   // 1000 / 3600
 
+// One measurement system's unit values: the small and the large distance unit,
+// the speed per second and per hour, the small units in a large one and the
+// factor from small units per second to large units per hour. Any system value
+// but imperial is metric.
+struct TSystemUnits
+{
+    int nSmall;
+    int nLarge;
+    int nPerSecond;
+    int nPerHour;
+    double dSmallPerLarge;
+    double dHourFactor;
+
+    bool isKnown(int eDistanceUnit, int eSpeedUnit) const
+    {
+        return (eDistanceUnit == nSmall || eDistanceUnit == nLarge)
+            && (eSpeedUnit == nPerSecond || eSpeedUnit == nPerHour);
+    }
+};
+
+TSystemUnits systemUnits(int eSystem)
+{
+    using namespace SpeedUnits;
+    if (eSystem == Imperial)
+        return {Yard, Mile, YardPerSecond, MilePerHour, 1760.0, kYardsPerHourToMilesPerHourFactor};
+    return {Metre, Kilometre, MetrePerSecond, KmPerHour, 1000.0, kMetresPerHourToKmPerHourFactor};
+}
+
 } // namespace
 
 QString formatTime(int ms, bool bShowMs, bool bRoundTo100ms)
@@ -67,66 +96,32 @@ QString formatClockTime(int ms, bool bRoundTo100ms)
 
 double computeSpeed(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit)
 {
-    using namespace SpeedUnits;
     if (distance == 0.0 || seconds == 0.0)
         return 0.0;
     const double d = distance;
     const double t = seconds;
-    if (eSystem == Imperial) {
-        if (eDistanceUnit == Yard && eSpeedUnit == YardPerSecond)
-            return d / t;
-        if (eDistanceUnit == Yard && eSpeedUnit == MilePerHour)
-            return (d / 1760.0) / (t / 3600.0);
-        if (eDistanceUnit == Mile && eSpeedUnit == YardPerSecond)
-            return d * 1760.0 / t;
-        if (eDistanceUnit == Mile && eSpeedUnit == MilePerHour)
-            return d / (t / 3600.0);
+    const TSystemUnits u = systemUnits(eSystem);
+    if (!u.isKnown(eDistanceUnit, eSpeedUnit))
         return d / t;
-    }
-    if (eDistanceUnit == Metre && eSpeedUnit == MetrePerSecond)
-        return d / t;
-    if (eDistanceUnit == Metre && eSpeedUnit == KmPerHour)
-        return (d / 1000.0) / (t / 3600.0);
-    if (eDistanceUnit == Kilometre && eSpeedUnit == MetrePerSecond)
-        return d * 1000.0 / t;
-    if (eDistanceUnit == Kilometre && eSpeedUnit == KmPerHour)
-        return d / (t / 3600.0);
-    return d / t;
+    if (eSpeedUnit == u.nPerSecond)
+        return eDistanceUnit == u.nLarge ? d * u.dSmallPerLarge / t : d / t;
+    return (eDistanceUnit == u.nLarge ? d : d / u.dSmallPerLarge) / (t / 3600.0);
 }
 
 int computeSpeedMilli(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit)
 {
-    using namespace SpeedUnits;
     if (distance == 0.0 || seconds == 0.0)
         return 0;
-    const double d = distance;
-    const double t = seconds;
-    const double A = kYardsPerHourToMilesPerHourFactor;
-    const double B = kMetresPerHourToKmPerHourFactor;
-    double v = 0.0;
-    if (eSystem == Imperial) {
-        if (eDistanceUnit == Yard && eSpeedUnit == YardPerSecond)
-            v = d / t * 1000.0;
-        else if (eDistanceUnit == Yard && eSpeedUnit == MilePerHour)
-            v = d / (t * A) * 1000.0;
-        else if (eDistanceUnit == Mile && eSpeedUnit == YardPerSecond)
-            v = (d * 1760.0) / t * 1000.0;
-        else if (eDistanceUnit == Mile && eSpeedUnit == MilePerHour)
-            v = (d * 1760.0) / (t * A) * 1000.0;
-        else
-            v = d / t * 1000.0;
-    } else {
-        if (eDistanceUnit == Metre && eSpeedUnit == MetrePerSecond)
-            v = d / t * 1000.0;
-        else if (eDistanceUnit == Metre && eSpeedUnit == KmPerHour)
-            v = d / (t * B) * 1000.0;
-        else if (eDistanceUnit == Kilometre && eSpeedUnit == MetrePerSecond)
-            v = (d * 1000.0) / t * 1000.0;
-        else if (eDistanceUnit == Kilometre && eSpeedUnit == KmPerHour)
-            v = (d * 1000.0) / (t * B) * 1000.0;
-        else
-            v = d / t * 1000.0;
+    const TSystemUnits u = systemUnits(eSystem);
+    double d = distance;
+    double t = seconds;
+    if (u.isKnown(eDistanceUnit, eSpeedUnit)) {
+        if (eDistanceUnit == u.nLarge)
+            d = d * u.dSmallPerLarge;
+        if (eSpeedUnit == u.nPerHour)
+            t = t * u.dHourFactor;
     }
+    double v = d / t * 1000.0;
     if (std::isnan(v))
         return 0;
     // The rounded factors put exact results a hair below the whole number
@@ -142,60 +137,69 @@ int computeSpeedMilli(double distance, double seconds, int eSystem, int eDistanc
     return int(std::trunc(v));
 }
 
+namespace {
+
+// The stored texts of the start type, the run type and the station filter, by value.
+const char* const kStartTypeTexts[] = {"normal", "flying"};
+const char* const kRunTypeTexts[] = {"common", "shuttle", "lap"};
+const char* const kStationFilterTexts[] = {"ECP_ON", "ECP_OFF"};
+
+template <int N>
+bool valueToText(const char* const (&texts)[N], int value, QString& out)
+{
+    if (value < 0 || value >= N)
+        return false;
+    out = QLatin1String(texts[value]);
+    return true;
+}
+
+// Trims and lower-cases text in place; the value whose lower-cased text it is,
+// or -1.
+template <int N>
+int textToValue(const char* const (&texts)[N], QString& text)
+{
+    text = text.trimmed().toLower();
+    for (int i = 0; i < N; ++i) {
+        if (text == QString::fromLatin1(texts[i]).toLower())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool startTypeToText(int type, QString& out)
 {
-    switch (type) {
-    case 0: out = QStringLiteral("normal"); return true;
-    case 1: out = QStringLiteral("flying"); return true;
-    default: return false;
-    }
+    return valueToText(kStartTypeTexts, type, out);
 }
 
 bool runTypeToText(int type, QString& out)
 {
-    switch (type) {
-    case 0: out = QStringLiteral("common"); return true;
-    case 1: out = QStringLiteral("shuttle"); return true;
-    case 2: out = QStringLiteral("lap"); return true;
-    default: return false;
-    }
+    return valueToText(kRunTypeTexts, type, out);
 }
 
 bool stationFilterToText(int filter, QString& out)
 {
-    switch (filter) {
-    case 0: out = QStringLiteral("ECP_ON"); return true;
-    case 1: out = QStringLiteral("ECP_OFF"); return true;
-    default: return false;
-    }
+    return valueToText(kStationFilterTexts, filter, out);
 }
 
 bool textToStartType(QString& text, int& out)
 {
-    text = text.trimmed().toLower();
-    if (text == QLatin1String("normal")) { out = 0; return true; }
-    if (text == QLatin1String("flying")) { out = 1; return true; }
-    out = -1;
-    return false;
+    out = textToValue(kStartTypeTexts, text);
+    return out >= 0;
 }
 
 bool textToRunType(QString& text, int& out)
 {
-    text = text.trimmed().toLower();
-    if (text == QLatin1String("common")) { out = 0; return true; }
-    if (text == QLatin1String("shuttle")) { out = 1; return true; }
-    if (text == QLatin1String("lap")) { out = 2; return true; }
-    out = -1;
-    return false;
+    out = textToValue(kRunTypeTexts, text);
+    return out >= 0;
 }
 
 bool textToStationFilter(QString& text, int& out)
 {
-    text = text.trimmed().toLower();
-    if (text.compare(QLatin1String("ECP_ON"), Qt::CaseInsensitive) == 0) { out = 0; return true; }
-    if (text.compare(QLatin1String("ECP_OFF"), Qt::CaseInsensitive) == 0) { out = 1; return true; }
-    out = 0;
-    return false;
+    const int value = textToValue(kStationFilterTexts, text);
+    out = value < 0 ? 0 : value;
+    return value >= 0;
 }
 
 void clampValue(uint& value, uint lo, uint hi)
@@ -204,6 +208,22 @@ void clampValue(uint& value, uint lo, uint hi)
         value = lo;
     else if (value > hi)
         value = hi;
+}
+
+uint32_t newClockId(const std::function<bool(uint32_t)>& isTaken)
+{
+    uint32_t id = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    for (;;) {
+        if (isTaken(id)) {
+            ++id; // wraps at 2^32
+            continue;
+        }
+        if (id == 0) {
+            id = 1;
+            continue;
+        }
+        return id;
+    }
 }
 
 bool ensureFolder(const QString& path)

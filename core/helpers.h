@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 // A speed in the selected speed unit.
@@ -48,6 +49,10 @@ bool textToStationFilter(QString& text, int& out);
 
 // value := lo when below lo, else hi when above hi.
 void clampValue(uint& value, uint lo, uint hi);
+
+// A new record id: the clock's milliseconds since the epoch cut to 32 bits,
+// counted up past the ids isTaken names and past 0, which means "no id".
+uint32_t newClockId(const std::function<bool(uint32_t)>& isTaken);
 
 // --- Folders and files -------------------------------------------------------
 // Creates the folder with its missing parents; true when it exists afterwards.

@@ -134,43 +134,39 @@ QString Logger::makeHeader(char level)
 
 void Logger::print(char level, const char* format, ...)
 {
-    {
-        QMutexLocker lock(&oMutex);
-        if (!bEnabled)
-            return;
-    }
     va_list args;
     va_start(args, format);
-    const QString text = vformat(format, args);
+    printArgs(level, nullptr, format, args, nullptr);
     va_end(args);
-    enqueue(makeHeader(level) + text);
 }
 
 void Logger::printFunc(char level, const char* functionName, const char* format, ...)
 {
-    {
-        QMutexLocker lock(&oMutex);
-        if (!bEnabled)
-            return;
-    }
     va_list args;
     va_start(args, format);
-    const QString text = vformat(format, args);
+    printArgs(level, functionName, format, args, nullptr);
     va_end(args);
-    enqueue(makeHeader(level) + QString::fromLatin1(functionName) + QLatin1String("::") + text);
 }
 
 void Logger::printByteArray(char level, const QByteArray* bytes, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    printArgs(level, nullptr, format, args, bytes);
+    va_end(args);
+}
+
+void Logger::printArgs(char level, const char* functionName, const char* format, va_list args,
+                       const QByteArray* bytes)
 {
     {
         QMutexLocker lock(&oMutex);
         if (!bEnabled)
             return;
     }
-    va_list args;
-    va_start(args, format);
     QString text = vformat(format, args);
-    va_end(args);
+    if (functionName)
+        text.prepend(QString::fromLatin1(functionName) + QLatin1String("::"));
     if (bytes) {
         for (const char byte : *bytes)
             text += QString::asprintf(" 0x%02X", static_cast<unsigned char>(byte));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <cstdarg>
 
 class QByteArray;
 
@@ -45,6 +46,11 @@ private:
     // The local time of day in ms, from the monotonic clock plus an offset to the
     // wall clock that is taken again once a minute. Called from any thread.
     int msecsOfDay();
+    // What the print functions share: nothing while disabled, else one line of
+    // header, "function::" (when given), the formatted text and the bytes in hex
+    // (when given).
+    void printArgs(char level, const char* functionName, const char* format, va_list args,
+                   const QByteArray* bytes);
     QString makeHeader(char level);
     void enqueue(const QString& line);
     int writeToFile(QStringList* buffer, const QString& path);

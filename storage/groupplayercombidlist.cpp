@@ -114,24 +114,29 @@ bool GroupPlayerCombIdList::groupOfPlayer(uint nPlayerId, uint& nGroupId) const
     return false;
 }
 
-QList<uint> GroupPlayerCombIdList::playerIds() const
+namespace {
+
+// The values of one field over the items, each once, in first-seen order.
+QList<uint> distinctIds(const QList<TGroupPlayerCombId>& items, uint TGroupPlayerCombId::*field)
 {
     QList<uint> ids;
-    for (const TGroupPlayerCombId& item : lItems) {
-        if (!ids.contains(item.nPlayerId))
-            ids.append(item.nPlayerId);
+    for (const TGroupPlayerCombId& item : items) {
+        if (!ids.contains(item.*field))
+            ids.append(item.*field);
     }
     return ids;
 }
 
+} // namespace
+
+QList<uint> GroupPlayerCombIdList::playerIds() const
+{
+    return distinctIds(lItems, &TGroupPlayerCombId::nPlayerId);
+}
+
 QList<uint> GroupPlayerCombIdList::groupIds() const
 {
-    QList<uint> ids;
-    for (const TGroupPlayerCombId& item : lItems) {
-        if (!ids.contains(item.nGroupId))
-            ids.append(item.nGroupId);
-    }
-    return ids;
+    return distinctIds(lItems, &TGroupPlayerCombId::nGroupId);
 }
 
 int GroupPlayerCombIdList::comparePlayers(const GroupPlayerCombIdList& newList, QList<uint>& lAdded,

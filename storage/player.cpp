@@ -23,6 +23,28 @@ const QString kGroupsElement = QStringLiteral("Groups");
 const QString kGroupPrefix = QStringLiteral("Group_");
 const QString kPictureElement = QStringLiteral("Picture");
 
+// A height stored in inches or, when that is 0, in centimetres, as feet and inches.
+void feetAndInches(int nTotalInches, int nCm, int& feet, int& inches)
+{
+    if (nTotalInches != 0) {
+        feet = nTotalInches / 12;
+        inches = nTotalInches % 12;
+    } else {
+        cmToFeetInches(nCm, feet, inches);
+    }
+}
+
+// A measure kept in one of two units (0: not given) in the first unit; 0 when
+// neither is given.
+int inOwnUnit(int nValue, int nOtherUnitValue, float (*fromOtherUnit)(float))
+{
+    if (nValue != 0)
+        return nValue;
+    if (nOtherUnitValue != 0)
+        return static_cast<int>(fromOtherUnit(static_cast<float>(nOtherUnitValue)));
+    return 0;
+}
+
 } // namespace
 
 Player::Player(uint32_t nId)
@@ -172,40 +194,28 @@ int Player::heightCm() const
 
 int Player::heightFeet() const
 {
-    if (nHeight_inches != 0)
-        return nHeight_inches / 12;
     int feet = 0;
     int inches = 0;
-    cmToFeetInches(nHeight_cm, feet, inches);
+    feetAndInches(nHeight_inches, nHeight_cm, feet, inches);
     return feet;
 }
 
 int Player::heightInches() const
 {
-    if (nHeight_inches != 0)
-        return nHeight_inches % 12;
     int feet = 0;
     int inches = 0;
-    cmToFeetInches(nHeight_cm, feet, inches);
+    feetAndInches(nHeight_inches, nHeight_cm, feet, inches);
     return inches;
 }
 
 int Player::weightKg() const
 {
-    if (nWeight_kg != 0)
-        return nWeight_kg;
-    if (nWeight_lbs != 0)
-        return static_cast<int>(lbsToKg(static_cast<float>(nWeight_lbs)));
-    return 0;
+    return inOwnUnit(nWeight_kg, nWeight_lbs, lbsToKg);
 }
 
 int Player::weightLbs() const
 {
-    if (nWeight_lbs != 0)
-        return nWeight_lbs;
-    if (nWeight_kg != 0)
-        return static_cast<int>(kgToLbs(static_cast<float>(nWeight_kg)));
-    return 0;
+    return inOwnUnit(nWeight_lbs, nWeight_kg, kgToLbs);
 }
 
 bool Player::setGroupMembership(uint32_t nGroupId, bool bMember)
@@ -344,8 +354,6 @@ int Player::save(const QString& sDir, bool bRename)
 int Player::writeFile(const QString& sPath) const
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(kRootElement);
     doc.appendChild(root);
 
@@ -402,10 +410,7 @@ int Player::readFile(const QString& sPath)
         return Status::Failure;
 
     const QDomElement root = doc.documentElement();
-    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement())
-            continue;
-        const QDomElement element = node.toElement();
+    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         const QString name = element.tagName();
         if (name == kIdElement) {
             bool ok = false;
@@ -443,10 +448,9 @@ int Player::readFile(const QString& sPath)
         } else if (name == kNoteElement) {
             sNote = element.attribute(QStringLiteral("val"));
         } else if (name == kGroupsElement) {
-            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                if (!child.isElement() || !child.nodeName().startsWith(kGroupPrefix))
+            for (QDomElement group = element.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+                if (!group.tagName().startsWith(kGroupPrefix))
                     continue;
-                const QDomElement group = child.toElement();
                 const uint groupId = group.attribute(QStringLiteral("ID")).toUInt();
                 if (groupId == 0)
                     continue;

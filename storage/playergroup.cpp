@@ -1,10 +1,10 @@
 #include "playergroup.h"
 
+#include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
 #include "xmlfile.h"
 
-#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QSet>
@@ -62,18 +62,7 @@ const PlayerGroup* PlayerGroup::root() const
 uint32_t PlayerGroup::newGroupId()
 {
     const PlayerGroup* top = root();
-    uint32_t candidate = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
-    for (;;) {
-        if (top->pIndex && top->pIndex->contains(candidate)) {
-            ++candidate; // wraps at 2^32
-            continue;
-        }
-        if (candidate == 0) {
-            candidate = 1;
-            continue;
-        }
-        return candidate;
-    }
+    return newClockId([top](uint32_t id) { return top->pIndex && top->pIndex->contains(id); });
 }
 
 bool PlayerGroup::addSubGroup(PlayerGroup* pChild)
@@ -316,16 +305,15 @@ int PlayerGroup::readXml(const QDomElement& element)
 int PlayerGroup::readSubGroups(const QDomElement& element)
 {
     int result = Status::Success;
-    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (node.nodeName() != kSubGroupsElement)
-            continue;
-        for (QDomNode sub = node.firstChild(); !sub.isNull(); sub = sub.nextSibling()) {
-            if (!sub.isElement() || !sub.nodeName().startsWith(kSubGroupElement))
+    for (QDomElement subGroups = element.firstChildElement(kSubGroupsElement); !subGroups.isNull();
+         subGroups = subGroups.nextSiblingElement(kSubGroupsElement)) {
+        for (QDomElement subElement = subGroups.firstChildElement(); !subElement.isNull();
+             subElement = subElement.nextSiblingElement()) {
+            if (!subElement.tagName().startsWith(kSubGroupElement))
                 continue;
             // The placeholder id only keeps the constructor from drawing a new id.
             PlayerGroup* child = new PlayerGroup(QStringLiteral("__new__"), this,
                                                  std::numeric_limits<uint32_t>::max());
-            const QDomElement subElement = sub.toElement();
             // A group without a valid id is skipped with its subtree; the rest is read.
             bool ok = false;
             const uint id = subElement.attribute(kIdAttribute).toUInt(&ok, 10);
@@ -357,8 +345,6 @@ int PlayerGroup::saveGroupsFile(const QString& sPath) const
     if (pParent || sPath.isEmpty())
         return Status::Failure;
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement top = doc.createElement(kGroupElement);
     writeXml(doc, top);
     doc.appendChild(top);

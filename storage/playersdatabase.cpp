@@ -2,13 +2,13 @@
 
 #include "atomicfile.h"
 
+#include "helpers.h"
 #include "logger.h"
 #include "player.h"
 #include "playergroup.h"
 #include "resultcodes.h"
 #include "systempreferencies.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,13 +17,10 @@
 #include <algorithm>
 #include <functional>
 
-PlayersDatabase* PlayersDatabase::pInstance = nullptr;
 
 PlayersDatabase* PlayersDatabase::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new PlayersDatabase(parent);
-    return pInstance;
+    return SingleInstance<PlayersDatabase>::obtain(parent);
 }
 
 PlayersDatabase::PlayersDatabase(QObject* parent)
@@ -35,8 +32,7 @@ PlayersDatabase::PlayersDatabase(QObject* parent)
 
 PlayersDatabase::~PlayersDatabase()
 {
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<PlayersDatabase>::forget(this);
     clearPlayers();
     delete pPlayers;
     delete pRootGroup;
@@ -237,18 +233,7 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
 
 uint32_t PlayersDatabase::newPlayerId() const
 {
-    uint32_t id = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
-    for (;;) {
-        if (pPlayers->contains(id)) {
-            ++id;
-            continue;
-        }
-        if (id == 0) {
-            id = 1;
-            continue;
-        }
-        return id;
-    }
+    return newClockId([this](uint32_t id) { return pPlayers->contains(id); });
 }
 
 bool PlayersDatabase::addOrUpdatePlayer(Player* pPlayer)

@@ -3,6 +3,7 @@
 #include "appstate.h"
 #include "igui.h"
 #include "rfidmanager.h"
+#include "singleinstance.h"
 
 #include <QList>
 #include <QMap>
@@ -113,7 +114,7 @@ private:
     void clearInUseFlags();
     QString groupsFilePath() const;
 
-    static PlayersDatabase* pInstance;
+    friend class SingleInstance<PlayersDatabase>;
 
     QString sPlayersPath;
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records

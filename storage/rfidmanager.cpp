@@ -9,7 +9,6 @@
 #include <QDomDocument>
 #include <QDomElement>
 
-RFIDManager* RFIDManager::pInstance = nullptr;
 
 namespace {
 const QString kRootElement = QStringLiteral("RFIDs");
@@ -22,20 +21,12 @@ const QString kIdAttribute = QStringLiteral("ID");
 
 RFIDManager* RFIDManager::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new RFIDManager(parent);
-    return pInstance;
-}
-
-RFIDManager::RFIDManager(QObject* parent)
-    : QObject(parent)
-{
+    return SingleInstance<RFIDManager>::obtain(parent);
 }
 
 RFIDManager::~RFIDManager()
 {
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<RFIDManager>::forget(this);
 }
 
 int RFIDManager::load()
@@ -103,8 +94,6 @@ int RFIDManager::save()
 int RFIDManager::saveFile(const QString& sPath)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = doc.createElement(kRootElement);
     doc.appendChild(root);
     writeItems(doc, root);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "singleinstance.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -67,11 +69,11 @@ signals:
     void onRefreshView_signal();
 
 private:
-    explicit RFIDManager(QObject* parent);
+    explicit RFIDManager(QObject* parent) : QObject(parent) {}
     int indexOfId(uint32_t nID) const;
     // Writes rfid.dat; on failure puts lBefore back. Announces the list either way.
     bool saveOrRestore(const QList<TRFIDItem>& lBefore);
 
-    static RFIDManager* pInstance;
+    friend class SingleInstance<RFIDManager>;
     QList<TRFIDItem> lItems;
 };

@@ -11,16 +11,8 @@
 using namespace SystemPreferences;
 
 const char* const SystemPreferencies::SettingsFileName = "settings.dat";
-SystemPreferencies* SystemPreferencies::pInstance = nullptr;
 
 namespace {
-
-// Guards creation and the static pointer; lives as long as the process.
-QRecursiveMutex& creationMutex()
-{
-    static QRecursiveMutex oCreationMutex;
-    return oCreationMutex;
-}
 
 TBeepSignalSettings beepSignal(int f, int offset, int on1, int off1, int on2, int off2, int on3, int off3)
 {
@@ -127,10 +119,7 @@ auto beepField(TBlock& s, int index) -> decltype(&s.nFrequency)
 
 SystemPreferencies* SystemPreferencies::instance(QObject* parent)
 {
-    QMutexLocker locker(&creationMutex());
-    if (!pInstance)
-        pInstance = new SystemPreferencies(parent);
-    return pInstance;
+    return SingleInstance<SystemPreferencies>::obtain(parent);
 }
 
 SystemPreferencies::SystemPreferencies(QObject* parent)
@@ -142,9 +131,7 @@ SystemPreferencies::SystemPreferencies(QObject* parent)
 
 SystemPreferencies::~SystemPreferencies()
 {
-    QMutexLocker locker(&creationMutex());
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<SystemPreferencies>::forget(this);
 }
 
 void SystemPreferencies::setDefaults()
@@ -488,10 +475,8 @@ int SystemPreferencies::readXml(const QDomNode& parent, bool bReadBeepSettings, 
         return Status::MissingArgument;
     TSystemSettings s = values();
 
-    for (QDomNode node = parent.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (!node.isElement())
-            continue;
-        const QDomElement element = node.toElement();
+    for (QDomElement element = parent.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
         const QString name = element.nodeName();
         if (name == kMeasurement) {
             for (int i = 0; i < 6; ++i) {
@@ -543,10 +528,8 @@ int SystemPreferencies::readXml(const QDomNode& parent, bool bReadBeepSettings, 
             bool bOk = false;
             const int nMinimal = element.attribute(kMinimalTime).toInt(&bOk, 10);
             s.sBeep.nAudioStart_Long_MinimalTime = bOk ? nMinimal : kMinimalTimeFallback;
-            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                if (!child.isElement())
-                    continue;
-                const QDomElement block = child.toElement();
+            for (QDomElement block = element.firstChildElement(); !block.isNull();
+                 block = block.nextSiblingElement()) {
                 const QString blockName = block.nodeName();
                 TBeepSignalSettings* pTarget = nullptr;
                 const TBeepSignalSettings* pFallback = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "systempreferences.h"
+#include "singleinstance.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -101,7 +102,7 @@ private:
     // Stores the block when it differs and saves; the common part of the setters.
     bool storeAndSave(const SystemPreferences::TSystemSettings& sNew);
 
-    static SystemPreferencies* pInstance;
+    friend class SingleInstance<SystemPreferencies>;
 
     mutable QRecursiveMutex oMutex;
     SystemPreferences::TSystemPreferenciesValues sPreferences;

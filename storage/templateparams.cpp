@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 const char* const TemplateParams::PictureNone = "PICTURE_NONE";
@@ -37,6 +38,22 @@ bool indexAfterPrefix(const QString& nodeName, const QString& prefix, uint& inde
     bool ok = false;
     index = nodeName.mid(prefix.size()).toUInt(&ok, 10);
     return ok;
+}
+
+// Reads the children "<prefix>0", "<prefix>1", ... of parent with read; an index
+// at or past count is passed over. False at the first child of another name
+// (text and comments included) or the first that read refuses.
+bool readIndexedChildren(const QDomNode& parent, const QString& prefix, int count,
+                         const std::function<bool(uint index, const QDomElement& child)>& read)
+{
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        uint index = 0;
+        if (!indexAfterPrefix(child.nodeName(), prefix, index))
+            return false;
+        if (index < static_cast<uint>(count) && !read(index, child.toElement()))
+            return false;
+    }
+    return true;
 }
 
 bool readFlag(const QString& text, bool& out)
@@ -391,8 +408,6 @@ TResult TemplateParams::saveToFile(const QString& path)
     if (path.isEmpty())
         return Result::Failed;
     QDomDocument document;
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = document.createElement(kTemplate);
     if (writeXml(document, root) != Result::Done) {
         SYSLOG_FUNC('F', "template %s not saved to %s: a value cannot be written", qUtf8Printable(name),
@@ -551,34 +566,32 @@ TResult TemplateParams::readDetails(const QDomElement& details)
     for (QDomNode node = details.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QString nodeName = node.nodeName();
         if (nodeName == kStations) {
-            for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                uint index = 0;
-                if (!indexAfterPrefix(child.nodeName(), kStationPrefix, index))
-                    return Result::Failed;
-                if (index >= static_cast<uint>(MaxStations))
-                    continue;
-                const QDomElement station = child.toElement();
-                const int id = station.attribute(QStringLiteral("id")).toInt(&ok, 10);
-                if (!ok)
-                    return Result::Failed;
-                const int dist = station.attribute(QStringLiteral("distance")).toInt(&ok, 10);
-                if (!ok)
-                    return Result::Failed;
+            const bool bRead = readIndexedChildren(node, kStationPrefix, MaxStations,
+                                                   [this](uint index, const QDomElement& station) {
+                bool bOk = false;
+                const int id = station.attribute(QStringLiteral("id")).toInt(&bOk, 10);
+                if (!bOk)
+                    return false;
+                const int dist = station.attribute(QStringLiteral("distance")).toInt(&bOk, 10);
+                if (!bOk)
+                    return false;
                 stations[index].id = static_cast<uint8_t>(id & 0xFF);
                 stations[index].distance = dist;
-            }
+                return true;
+            });
+            if (!bRead)
+                return Result::Failed;
         } else if (nodeName == kTempoSettings) {
-            for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-                uint index = 0;
-                if (!indexAfterPrefix(child.nodeName(), kTempoPrefix, index))
-                    return Result::Failed;
-                if (index >= static_cast<uint>(TempoTableSize))
-                    continue;
-                const float speed = child.toElement().attribute(QStringLiteral("val")).toFloat(&ok);
-                if (!ok)
-                    return Result::Failed;
-                tempoTable[index] = speed;
-            }
+            const bool bRead = readIndexedChildren(node, kTempoPrefix, TempoTableSize,
+                                                   [this](uint index, const QDomElement& tempo) {
+                bool bOk = false;
+                const float speed = tempo.attribute(QStringLiteral("val")).toFloat(&bOk);
+                if (bOk)
+                    tempoTable[index] = speed;
+                return bOk;
+            });
+            if (!bRead)
+                return Result::Failed;
         } else if (nodeName == kNote) {
             note = node.toElement().attribute(QStringLiteral("val"));
         } else if (nodeName == kPicture) {

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("mi yd/s") << 1.0 << 1760.0 << Imperial << Mile << YardPerSecond << 1.0 << 1000;
         QTest::newRow("mi mph") << 1.0 << 360.0 << Imperial << Mile << MilePerHour << 10.0 << 10000;
         QTest::newRow("unknown unit is d/t") << 100.0 << 8.0 << Metric << 7 << MetrePerSecond << 12.5 << 12500;
+        QTest::newRow("large distance, unknown speed unit is d/t") << 0.1 << 10.0 << Imperial << Mile << 7 << 0.01 << 10;
         QTest::newRow("unknown system is metric") << 100.0 << 10.0 << 5 << Metre << KmPerHour << 36.0 << 36000;
         // The rounded 1000/3600 factor puts these a hair below the whole number.
         QTest::newRow("1 m in 1 s km/h") << 1.0 << 1.0 << Metric << Metre << KmPerHour << 3.6 << 3600;
