@@ -1,13 +1,28 @@
 #include "stationtypes.h"
 
+namespace {
+
+// The positions beyond the ten gates, in both forms; the gates 0..9 are numbered
+// alike in both.
+struct TPositionPair
+{
+    station::TStationPosition eCourse;
+    station::TStationTrainingPosition eTraining;
+};
+constexpr TPositionPair kRenumbered[] = {
+    { station::Position_FinalGate, station::TrainingPosition_Final },
+    { station::Position_LapGate, station::TrainingPosition_LapGate },
+};
+
+} // namespace
+
 station::TStationPosition toStationPosition(uint n)
 {
     if (n <= 9)
         return static_cast<station::TStationPosition>(n);
-    if (n == 10)
-        return station::Position_FinalGate;
-    if (n == 15)
-        return station::Position_LapGate;
+    for (const TPositionPair& pair : kRenumbered)
+        if (n == uint(pair.eTraining))
+            return pair.eCourse;
     return station::Position_None;
 }
 
@@ -15,9 +30,8 @@ station::TStationTrainingPosition toTrainingPosition(uint p)
 {
     if (p <= 9)
         return static_cast<station::TStationTrainingPosition>(p);
-    if (p == 15)
-        return station::TrainingPosition_LapGate;
-    if (p == 16)
-        return station::TrainingPosition_Final;
+    for (const TPositionPair& pair : kRenumbered)
+        if (p == uint(pair.eCourse))
+            return pair.eTraining;
     return station::TrainingPosition_None;
 }
