@@ -14,24 +14,26 @@ constexpr TPositionPair kRenumbered[] = {
     { station::Position_LapGate, station::TrainingPosition_LapGate },
 };
 
+// n in the form `from`, given in the form `to`; `eNone` outside the table.
+template <typename TTo, typename TFrom>
+TTo convertPosition(uint n, TFrom TPositionPair::*from, TTo TPositionPair::*to, TTo eNone)
+{
+    if (n <= 9)
+        return static_cast<TTo>(n);
+    for (const TPositionPair& pair : kRenumbered)
+        if (n == uint(pair.*from))
+            return pair.*to;
+    return eNone;
+}
+
 } // namespace
 
 station::TStationPosition toStationPosition(uint n)
 {
-    if (n <= 9)
-        return static_cast<station::TStationPosition>(n);
-    for (const TPositionPair& pair : kRenumbered)
-        if (n == uint(pair.eTraining))
-            return pair.eCourse;
-    return station::Position_None;
+    return convertPosition(n, &TPositionPair::eTraining, &TPositionPair::eCourse, station::Position_None);
 }
 
 station::TStationTrainingPosition toTrainingPosition(uint p)
 {
-    if (p <= 9)
-        return static_cast<station::TStationTrainingPosition>(p);
-    for (const TPositionPair& pair : kRenumbered)
-        if (p == uint(pair.eCourse))
-            return pair.eTraining;
-    return station::TrainingPosition_None;
+    return convertPosition(p, &TPositionPair::eCourse, &TPositionPair::eTraining, station::TrainingPosition_None);
 }
