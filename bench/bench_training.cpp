@@ -135,11 +135,13 @@ void print(const char* sWhat, const Figures& f, qint64 nBytes)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int nRounds = bench::countArgument(argc, argv, 5);
+    const int nRounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
     QTemporaryDir oDir;
-    if (!bench::enterTemporaryFolder(oDir))
+    if (!oDir.isValid() || !QDir::setCurrent(oDir.path())) {
+        std::fprintf(stderr, "no temporary folder\n");
         return 1;
+    }
     ApplicationStateHandler* pState = ApplicationStateHandler::instance();
     SystemPreferencies::instance()->load();
     TrainingHandler* pHandler = TrainingHandler::instance();
