@@ -18,6 +18,7 @@
 #include "benchsupport.h"
 #include "groupplayercombidlist.h"
 #include "player.h"
+#include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
 #include "trainingplayershandler.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -159,17 +159,13 @@ Round runOnce(const QList<uint32_t>& personIds, uint32_t groupId)
     }
     const quint32 end = t + 5 * kReportPeriodMs;
 
-    ser_com_messages::TMessage message;
-    message.nCode = ser_com_messages::Response::StationData;
     QElapsedTimer messageTimer;
     qint64 messageNs = 0;
     qint64 refillNs = 0;
     qint64 groupNs = 0;
     for (; now <= end; now += kReportPeriodMs) {
         for (auto& station : builders) {
-            const QByteArray payload = station.second.reportAt(now);
-            message.nDataLength = quint8(payload.size());
-            std::memcpy(message.aData, payload.constData(), size_t(payload.size()));
+            const ser_com_messages::TMessage message = stationframes::stationDataFrame(station.second.reportAt(now));
             finished = false;
             grouped = false;
             messageTimer.start();

@@ -15,6 +15,7 @@
 #include "benchsupport.h"
 
 #include "logger.h"
+#include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
 #include "templateparams.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -56,16 +56,12 @@ double perStationMessageUs()
             builders.at(quint8(11 + g)).addPassage({ { t + quint32(g) * 1200, 60 } });
         t += kGates * 1200 + 3000;
     }
-    ser_com_messages::TMessage message;
-    message.nCode = ser_com_messages::Response::StationData;
     int messages = 0;
     QElapsedTimer timer;
     qint64 ns = 0;
     for (; now <= t; now += kReportPeriodMs) {
         for (auto& station : builders) {
-            const QByteArray payload = station.second.reportAt(now);
-            message.nDataLength = quint8(payload.size());
-            std::memcpy(message.aData, payload.constData(), size_t(payload.size()));
+            const ser_com_messages::TMessage message = stationframes::stationDataFrame(station.second.reportAt(now));
             timer.start();
             stations->onRF_MessageReceived_slot(message);
             ns += timer.nsecsElapsed();
