@@ -14,16 +14,13 @@
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 //   cmake --build build-rel --target bench_engine && build-rel/bench/bench_engine
 
-#include "applicationstatehandler.h"
+#include "benchdata.h"
+#include "benchsupport.h"
 #include "groupplayercombidlist.h"
 #include "player.h"
-#include "playergroup.h"
-#include "playersdatabase.h"
-#include "rfidmanager.h"
+#include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
-#include "systempreferencies.h"
-#include "templateparams.h"
 #include "trainingplayershandler.h"
 
 #include <QApplication>
@@ -33,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -60,20 +56,9 @@ struct Round
     double checksum = 0;      // keeps the recomputation from being optimised away
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 TemplateParams courseTemplate()
 {
-    TemplateParams t;
-    t.setRunType(Training::RunType_Common);
-    t.setStartType(Training::StartType_Flying);
-    t.setNrOfStation(kGates);
-    for (int i = 0; i < kGates; ++i)
-        t.setGateId(uint(i), quint8(11 + i));
+    TemplateParams t = bench::course(Training::StartType_Flying, kGates);
     for (int i = 0; i < kGates - 1; ++i)
         t.setDistance(uint(i), 10);
     t.setTotalDistance(10 * (kGates - 1));
@@ -174,17 +159,13 @@ Round runOnce(const QList<uint32_t>& personIds, uint32_t groupId)
     }
     const quint32 end = t + 5 * kReportPeriodMs;
 
-    ser_com_messages::TMessage message;
-    message.nCode = ser_com_messages::Response::StationData;
     QElapsedTimer messageTimer;
     qint64 messageNs = 0;
     qint64 refillNs = 0;
     qint64 groupNs = 0;
     for (; now <= end; now += kReportPeriodMs) {
         for (auto& station : builders) {
-            const QByteArray payload = station.second.reportAt(now);
-            message.nDataLength = quint8(payload.size());
-            std::memcpy(message.aData, payload.constData(), size_t(payload.size()));
+            const ser_com_messages::TMessage message = stationframes::stationDataFrame(station.second.reportAt(now));
             finished = false;
             grouped = false;
             messageTimer.start();
@@ -225,21 +206,15 @@ Round runOnce(const QList<uint32_t>& personIds, uint32_t groupId)
 int main(int argc, char** argv)
 {
     // The persons database is an iGui controller: a widgets application.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
+    const int rounds = bench::countArgument(argc, argv, 3);
 
     QTemporaryDir temp;
-    if (!temp.isValid() || !QDir::setCurrent(temp.path())) {
-        std::fprintf(stderr, "cannot use a temporary folder\n");
+    if (!bench::enterTemporaryFolder(temp))
         return 1;
-    }
-    SystemPreferencies::instance()->load();
-    ApplicationStateHandler::instance();
-    RFIDManager::instance();
-    PlayersDatabase* database = PlayersDatabase::instance();
-    database->load();
+    bench::PersonsServices services;
+    PlayersDatabase* database = services.database;
     if (!database->addGroup(0, QStringLiteral("Squad")) || database->groupById(0)->pChildren.isEmpty()) {
         std::fprintf(stderr, "cannot create the group\n");
         return 1;
@@ -267,25 +242,25 @@ int main(int argc, char** argv)
     }
     std::printf("training: %d persons x %d runs over %d gates; %d station messages, %d finished runs per round\n",
                 kPersons, kRunsEach, kGates, last.messages, last.runs);
+    const bench::Figures message = bench::summarize(messageUs);
+    const bench::Figures group = bench::summarize(groupUs);
+    const bench::Figures worst = bench::summarize(worstUs);
+    const bench::Figures worstFinish = bench::summarize(worstFinishUs);
+    const bench::Figures refill = bench::summarize(refillUs);
     std::printf("per station message (all):            best %9.2f us  median %9.2f us  (target < 50 us)\n",
-                *std::min_element(messageUs.begin(), messageUs.end()), median(messageUs));
+                message.best, message.median);
     std::printf("per message with a passage (%d a round): best %9.2f us  median %9.2f us\n", last.groupMessages,
-                *std::min_element(groupUs.begin(), groupUs.end()), median(groupUs));
-    std::printf("slowest single message:               best %9.2f us  median %9.2f us\n",
-                *std::min_element(worstUs.begin(), worstUs.end()), median(worstUs));
-    std::printf("slowest message that finished a run:  best %9.2f us  median %9.2f us\n",
-                *std::min_element(worstFinishUs.begin(), worstFinishUs.end()), median(worstFinishUs));
+                group.best, group.median);
+    std::printf("slowest single message:               best %9.2f us  median %9.2f us\n", worst.best, worst.median);
+    std::printf("slowest message that finished a run:  best %9.2f us  median %9.2f us\n", worstFinish.best,
+                worstFinish.median);
     std::printf("per finished run, views' refill of %d persons: best %9.2f us  median %9.2f us\n", kPersons,
-                *std::min_element(refillUs.begin(), refillUs.end()), median(refillUs));
+                refill.best, refill.median);
     std::printf("frame interval %.0f us: headroom per message %.0fx, per message with a passage %.0fx, "
                 "refill after a run %.1fx\n",
-                kFrameIntervalUs, kFrameIntervalUs / median(messageUs), kFrameIntervalUs / median(groupUs),
-                kFrameIntervalUs / median(refillUs));
+                kFrameIntervalUs, kFrameIntervalUs / message.median, kFrameIntervalUs / group.median,
+                kFrameIntervalUs / refill.median);
     std::printf("(checksum %.0f)\n", last.checksum);
 
-    delete database;
-    delete RFIDManager::instance();
-    delete ApplicationStateHandler::instance();
-    delete SystemPreferencies::instance();
     return 0;
 }

@@ -64,7 +64,7 @@ int readAttributesOnly(const QDomElement& group, std::vector<TSensorEvent>& out)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
+    const int rounds = bench::countArgument(argc, argv, 3);
     const int sizes[] = {10000, 20000, 40000, 80000};
 
     std::printf("EventsGroup::readXml of one group, best of %d rounds; own = read - floor (ordering, merging, edges)\n",

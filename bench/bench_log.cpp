@@ -11,9 +11,11 @@
 // Usage: bench_log [rounds]   (default 5; the median round is printed)
 // Build it in a release folder for meaningful figures (see README.md).
 
+#include "benchdata.h"
 #include "benchsupport.h"
 
 #include "logger.h"
+#include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
 #include "templateparams.h"
@@ -25,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -34,17 +35,6 @@ namespace {
 constexpr int kGates = 6;
 constexpr int kLines = 200000;
 constexpr quint32 kReportPeriodMs = 200;
-
-TemplateParams course()
-{
-    TemplateParams t;
-    t.setRunType(Training::RunType_Common);
-    t.setStartType(Training::StartType_Flying);
-    t.setNrOfStation(kGates);
-    for (int i = 0; i < kGates; ++i)
-        t.setGateId(uint(i), quint8(11 + i));
-    return t;
-}
 
 // Per station message in us: every station reports every 200 ms (simulated time)
 // while runners pass the gates every few seconds.
@@ -56,7 +46,7 @@ double perStationMessageUs()
         t = now;
         return true;
     });
-    stations->createStations(course());
+    stations->createStations(bench::course(Training::StartType_Flying, kGates));
     std::map<quint8, StationReportBuilder> builders;
     for (int g = 0; g < kGates; ++g)
         builders.emplace(quint8(11 + g), StationReportBuilder(quint8(11 + g), now));
@@ -66,16 +56,12 @@ double perStationMessageUs()
             builders.at(quint8(11 + g)).addPassage({ { t + quint32(g) * 1200, 60 } });
         t += kGates * 1200 + 3000;
     }
-    ser_com_messages::TMessage message;
-    message.nCode = ser_com_messages::Response::StationData;
     int messages = 0;
     QElapsedTimer timer;
     qint64 ns = 0;
     for (; now <= t; now += kReportPeriodMs) {
         for (auto& station : builders) {
-            const QByteArray payload = station.second.reportAt(now);
-            message.nDataLength = quint8(payload.size());
-            std::memcpy(message.aData, payload.constData(), size_t(payload.size()));
+            const ser_com_messages::TMessage message = stationframes::stationDataFrame(station.second.reportAt(now));
             timer.start();
             stations->onRF_MessageReceived_slot(message);
             ns += timer.nsecsElapsed();
@@ -91,13 +77,11 @@ double perStationMessageUs()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
+    const int rounds = bench::countArgument(argc, argv, 5);
 
     QTemporaryDir temp;
-    if (!temp.isValid() || !QDir::setCurrent(temp.path())) {
-        std::fprintf(stderr, "cannot use a temporary folder\n");
+    if (!bench::enterTemporaryFolder(temp))
         return 1;
-    }
 
     // One line of the log against formatting the same text.
     std::vector<double> lineUs, formatUs;

@@ -16,6 +16,7 @@
 #include "rfidmanager.h"
 #include "systempreferencies.h"
 
+#include "benchdata.h"
 #include "benchsupport.h"
 
 #include <QCoreApplication>
@@ -44,18 +45,8 @@ bool createData(QList<uint32_t>& squadIds)
     SystemPreferencies* settings = SystemPreferencies::instance();
 
     PlayerGroup root(QString(), nullptr, 0);
-    uint32_t nextGroupId = 1000;
-    for (int c = 0; c < kClubs; ++c) {
-        const uint32_t clubId = nextGroupId++;
-        if (!root.createSubGroup(QStringLiteral("Club %1").arg(c + 1), clubId))
-            return false;
-        for (int s = 0; s < kSquadsPerClub; ++s) {
-            const uint32_t squadId = nextGroupId++;
-            if (!root.findById(clubId)->createSubGroup(QStringLiteral("Squad %1").arg(s + 1), squadId))
-                return false;
-            squadIds.append(squadId);
-        }
-    }
+    if (!bench::addClubs(root, kClubs, kSquadsPerClub, squadIds))
+        return false;
     if (root.saveGroupsFile(settings->groupsFile()) != Status::Success)
         return false;
 
@@ -127,13 +118,11 @@ qint64 readAllBytes(const SystemPreferencies* settings, int& files)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
+    const int rounds = bench::countArgument(argc, argv, 5);
 
     QTemporaryDir temp;
-    if (!temp.isValid() || !QDir::setCurrent(temp.path())) {
-        std::fprintf(stderr, "cannot use a temporary folder\n");
+    if (!bench::enterTemporaryFolder(temp))
         return 1;
-    }
     SystemPreferencies* settings = SystemPreferencies::instance();
     settings->setDefaults();
 

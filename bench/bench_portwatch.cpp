@@ -72,13 +72,11 @@ bool waitFor(const std::function<bool()>& fDone, int nMs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int seconds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
+    const int seconds = bench::countArgument(argc, argv, 5);
 
     QTemporaryDir temp;
-    if (!temp.isValid() || !QDir::setCurrent(temp.path())) {
-        std::fprintf(stderr, "cannot use a temporary folder\n");
+    if (!bench::enterTemporaryFolder(temp))
         return 1;
-    }
 
     // Idle: no port open, nothing watched.
     const double floorIdle = cpuPerSecond(seconds);

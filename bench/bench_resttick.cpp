@@ -16,19 +16,15 @@
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 //   cmake --build build-rel --target bench_resttick && build-rel/bench/bench_resttick
 
-#include "applicationstatehandler.h"
+#include "benchdata.h"
 #include "benchsupport.h"
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "helpers.h"
 #include "player.h"
 #include "playergroup.h"
-#include "playersdatabase.h"
 #include "playerstable.h"
-#include "rfidmanager.h"
 #include "stationconnectionstates.h"
-#include "systempreferencies.h"
-#include "templateparams.h"
 #include "testworkdir.h"
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
@@ -57,12 +53,7 @@ constexpr int kRestSeconds = 60;
 
 TemplateParams courseTemplate()
 {
-    TemplateParams t;
-    t.setRunType(Training::RunType_Common);
-    t.setStartType(Training::StartType_Normal);
-    t.setNrOfStation(4);
-    for (int i = 0; i < 4; ++i)
-        t.setGateId(uint(i), quint8(11 + i));
+    TemplateParams t = bench::course(Training::StartType_Normal, 4);
     for (int i = 0; i < 3; ++i)
         t.setDistance(uint(i), 30);
     t.setTotalDistance(90);
@@ -298,21 +289,17 @@ SizeFigures runSize(const QList<uint>& ids, int persons, int ticks)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
-    const int ticks = std::max(3, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 40);
+    const int ticks = bench::countArgument(argc, argv, 40, 3);
 
     TestWorkDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "cannot use a temporary folder\n");
         return 1;
     }
-    SystemPreferencies::instance()->load();
-    ApplicationStateHandler::instance();
-    RFIDManager::instance();
-    PlayersDatabase* database = PlayersDatabase::instance();
-    database->load();
+    bench::PersonsServices services;
+    PlayersDatabase* database = services.database;
     QList<uint> ids;
     for (int i = 0; i < 200; ++i) {
         Player* player = new Player(0u);
@@ -335,9 +322,5 @@ int main(int argc, char** argv)
                     f.finish.best, f.finish.median, f.engineFinish.best, f.engineFinish.median);
     }
 
-    delete database;
-    delete RFIDManager::instance();
-    delete ApplicationStateHandler::instance();
-    delete SystemPreferencies::instance();
     return 0;
 }

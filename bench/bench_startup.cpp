@@ -23,6 +23,7 @@
 #include "playergroup.h"
 #include "resultcodes.h"
 
+#include "benchdata.h"
 #include "benchsupport.h"
 
 #include <QApplication>
@@ -51,17 +52,8 @@ bool writeData(const QString& folder, int persons, bool loseMembership)
         return false;
     PlayerGroup root(QString(), nullptr, 0);
     QList<uint32_t> squads;
-    uint32_t nextId = 1000;
-    for (int c = 0; c < kClubs; ++c) {
-        const uint32_t clubId = nextId++;
-        if (!root.createSubGroup(QStringLiteral("Club %1").arg(c + 1), clubId))
-            return false;
-        for (int s = 0; s < kSquadsPerClub; ++s) {
-            if (!root.findById(clubId)->createSubGroup(QStringLiteral("Squad %1").arg(s + 1), nextId))
-                return false;
-            squads.append(nextId++);
-        }
-    }
+    if (!bench::addClubs(root, kClubs, kSquadsPerClub, squads))
+        return false;
     if (root.saveGroupsFile(playersDir + QStringLiteral("/groups.grp")) != Status::Success)
         return false;
     for (int i = 0; i < persons; ++i) {
@@ -183,8 +175,8 @@ int main(int argc, char** argv)
         return runChild(argc, argv, QString::fromLatin1(argv[2]), size);
 
     QCoreApplication app(argc, argv);
-    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
-    const int persons = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000);
+    const int rounds = bench::countArgument(argc, argv, 5);
+    const int persons = bench::countArgument(argc, argv, 2000, 1, 2);
 
     QTemporaryDir temp;
     if (!temp.isValid()) {

@@ -1,9 +1,14 @@
-// Figures shared by the benchmark programs: the best and the median of the rounds.
+// What the benchmark programs share: the best and the median of the rounds, their
+// command-line counts and their temporary working folder.
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -23,6 +28,30 @@ inline Figures summarize(std::vector<double> values)
 inline double msSince(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The count given as argument `index` (the rounds, the seconds, ...), `fallback`
+// when there is none; never below `minimum`.
+inline int countArgument(int argc, char** argv, int fallback, int minimum = 1, int index = 1)
+{
+    return std::max(minimum, argc > index ? QString::fromLocal8Bit(argv[index]).toInt() : fallback);
+}
+
+// Makes `temp` the current folder, so that the program's relative paths land
+// there; says so when it cannot.
+inline bool enterTemporaryFolder(const QTemporaryDir& temp)
+{
+    if (temp.isValid() && QDir::setCurrent(temp.path()))
+        return true;
+    std::fprintf(stderr, "cannot use a temporary folder\n");
+    return false;
+}
+
+// A widgets benchmark draws off screen unless a platform is named.
+inline void preferOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace bench

@@ -21,18 +21,18 @@ public:
     XlsxFormat(const QString& sFontName, double fFontSize, bool bBold = false);
 
     // Each setter returns the format, so a derived format reads as one line.
-    XlsxFormat& setFontName(const QString& sName);
-    XlsxFormat& setFontSize(double fSize);
-    XlsxFormat& setBold(bool bBold);
+    XlsxFormat& setFontName(const QString& sName) { sFontName = sName; return *this; }
+    XlsxFormat& setFontSize(double fSize) { fFontSize = fSize; return *this; }
+    XlsxFormat& setBold(bool bNewBold) { bBold = bNewBold; return *this; }
     // Solid pattern fill in 0xRRGGBB.
-    XlsxFormat& setFillColor(uint32_t nRgb);
-    XlsxFormat& clearFill();
-    XlsxFormat& setHAlign(THAlign eAlign);
-    XlsxFormat& setVAlign(TVAlign eAlign);
+    XlsxFormat& setFillColor(uint32_t nRgb) { bHasFill = true; nFillRgb = nRgb & 0xFFFFFFu; return *this; }
+    XlsxFormat& clearFill() { bHasFill = false; nFillRgb = 0; return *this; }
+    XlsxFormat& setHAlign(THAlign eAlign) { eHAlign = eAlign; return *this; }
+    XlsxFormat& setVAlign(TVAlign eAlign) { eVAlign = eAlign; return *this; }
     // Adds thin borders on the sides of the mask (TBorder values or-ed).
-    XlsxFormat& addBorders(int nSides);
-    XlsxFormat& setTextWrap(bool bWrap);
-    XlsxFormat& setNumberFormat(const QString& sFormat);
+    XlsxFormat& addBorders(int nSides) { nBorders |= (nSides & Border_All); return *this; }
+    XlsxFormat& setTextWrap(bool bWrap) { bTextWrap = bWrap; return *this; }
+    XlsxFormat& setNumberFormat(const QString& sFormat) { sNumberFormat = sFormat; return *this; }
 
     const QString& fontName() const { return sFontName; }
     double fontSize() const { return fFontSize; }

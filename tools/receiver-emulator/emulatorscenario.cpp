@@ -87,17 +87,10 @@ bool EmulatorScenario::parse(const QString& sText, QString* pError)
             if (!ok)
                 return fail(pError, nLine, QStringLiteral("bad tag \"%1\"").arg(words.at(3)));
             ev.nRFIDCode = tag << 8;
-        } else if (kind == QLatin1String("lost")) {
-            ev.eKind = TScenarioEvent::Lost;
+        } else if (kind == QLatin1String("lost") || kind == QLatin1String("delay")) {
+            ev.eKind = kind == QLatin1String("lost") ? TScenarioEvent::Lost : TScenarioEvent::Delay;
             if (words.size() != 4 || !toStation(words.at(2), ev.nStationID))
-                return fail(pError, nLine, QStringLiteral("expected lost <station> <ms>"));
-            ev.nDurationMs = words.at(3).toInt(&ok);
-            if (!ok || ev.nDurationMs <= 0)
-                return fail(pError, nLine, QStringLiteral("bad duration \"%1\"").arg(words.at(3)));
-        } else if (kind == QLatin1String("delay")) {
-            ev.eKind = TScenarioEvent::Delay;
-            if (words.size() != 4 || !toStation(words.at(2), ev.nStationID))
-                return fail(pError, nLine, QStringLiteral("expected delay <station> <ms>"));
+                return fail(pError, nLine, QStringLiteral("expected %1 <station> <ms>").arg(kind));
             ev.nDurationMs = words.at(3).toInt(&ok);
             if (!ok || ev.nDurationMs <= 0)
                 return fail(pError, nLine, QStringLiteral("bad duration \"%1\"").arg(words.at(3)));
