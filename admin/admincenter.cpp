@@ -1,4 +1,5 @@
 #include "admincenter.h"
+#include "guitypes.h"
 #include "ui_admincenter.h"
 
 #include "aboutdialog.h"
@@ -55,7 +56,7 @@ bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& 
 } // namespace
 
 AdminCenter::AdminCenter(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::AdminCenter)
 {
     ui->setupUi(this);
@@ -69,7 +70,6 @@ AdminCenter::AdminCenter(QWidget* parent)
     ui->treeWidget_Players->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->treeWidget_Players, SIGNAL(customContextMenuRequested(QPoint)), this,
             SLOT(onTreeWidget_Players_ContextMenu_slot(QPoint)));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
 AdminCenter::~AdminCenter()

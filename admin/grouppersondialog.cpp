@@ -1,4 +1,5 @@
 #include "grouppersondialog.h"
+#include "guitypes.h"
 #include "ui_grouppersondialog.h"
 
 #include <QCloseEvent>
@@ -16,12 +17,11 @@ const char* const kKeySplitter1 = "grouppersontree_splitter_main_size_1";
 } // namespace
 
 GroupPersonDialog::GroupPersonDialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::GroupPersonDialog)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Select Groups / Persons"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     restoreLayout();
     // The window reloads from the training on every show; a reload button
     // would only repeat that.

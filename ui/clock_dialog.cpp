@@ -1,4 +1,5 @@
 #include "clock_dialog.h"
+#include "guitypes.h"
 #include "ui_clock_dialog.h"
 
 #include "scaleablelabel.h"
@@ -40,7 +41,7 @@ ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
 } // namespace
 
 Clock_Dialog::Clock_Dialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::Clock_Dialog)
 {
     ui->setupUi(this);
@@ -66,7 +67,6 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
 
     setWindowTitle(QLatin1String(kTitle));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
 Clock_Dialog::~Clock_Dialog()

@@ -1,13 +1,13 @@
 #include "templatedialog.h"
+#include "guitypes.h"
 #include "ui_templatedialog.h"
 
 TemplateDialog::TemplateDialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::TemplateDialog)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Templates"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
 TemplateDialog::~TemplateDialog()
