@@ -1,4 +1,5 @@
 #include "admincenter.h"
+#include "guitypes.h"
 #include "ui_admincenter.h"
 
 #include "aboutdialog.h"
@@ -56,7 +57,7 @@ bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& 
 } // namespace
 
 AdminCenter::AdminCenter(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::AdminCenter)
 {
     setUpDialogForm(this, *ui);

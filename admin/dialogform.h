@@ -9,7 +9,10 @@ template <class Form>
 void setUpDialogForm(QDialog* pDialog, Form& oForm)
 {
     oForm.setupUi(pDialog);
-    pDialog->setWindowFlags(pDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Setting flags re-parents the dialog and styles all its widgets again: a
+    // dialog built with its final flags (GUI::kDialogWindowFlags) skips that.
+    if (pDialog->windowFlags() & Qt::WindowContextHelpButtonHint)
+        pDialog->setWindowFlags(pDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
 // The same, with the window title the dialog shows instead of the form's.

@@ -1,4 +1,5 @@
 #include "grouppersondialog.h"
+#include "guitypes.h"
 #include "ui_grouppersondialog.h"
 
 #include "dialogform.h"
@@ -8,7 +9,7 @@
 #include <QShowEvent>
 
 GroupPersonDialog::GroupPersonDialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::GroupPersonDialog)
 {
     setUpDialogForm(this, *ui, tr("Select Groups / Persons"));

@@ -8,14 +8,16 @@
 //   - the same persons when each names a group that groups.grp lacks (each
 //     person "losing" a membership at start-up).
 // Beside the whole start, the part from building the program's objects to the
-// first paint. Each start gets freshly written folders, so nothing one start
-// writes reaches the next.
+// first paint. A start is timed to the moment its first frame is drawn, also
+// when the program draws it before its construction has returned. Each start
+// gets freshly written folders, so nothing one start writes reaches the next.
 //
 // Usage: bench_startup [rounds] [persons]   (default 5 rounds, 2000 persons)
-// Build it in a release folder and run it offscreen, e.g.
-//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+// Build it in a release folder and run it on a real X server (the window
+// system's part of a start counts), e.g.
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 //   cmake --build build-rel --target bench_startup
-//   QT_QPA_PLATFORM=offscreen build-rel/bench/bench_startup
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/bench_startup
 
 #include "applicationhandler.h"
 #include "mainwindow.h"
@@ -34,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -73,8 +76,17 @@ bool writeData(const QString& folder, int persons, bool loseMembership)
     return true;
 }
 
-// Ends a local event loop once the watched window has been painted (the quit
-// is queued: it runs after the paint and the flush to the screen).
+// Monotonic clock shared by every process of this machine, in ms.
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Notes the moment the watched window's first frame is on the screen: the
+// note is queued at its first paint, so it runs after that frame has been
+// drawn and flushed. The program may draw that frame while it is still being
+// built (and go on working after it): the note is taken then, not when the
+// construction returns.
 class FirstPaint : public QObject
 {
 public:
@@ -84,33 +96,35 @@ public:
         if (!bSeen && event->type() == QEvent::Paint && watched->isWidgetType()
             && qobject_cast<QMainWindow*>(static_cast<QWidget*>(watched)->window())) {
             bSeen = true;
-            QTimer::singleShot(0, pLoop, &QEventLoop::quit);
+            QTimer::singleShot(0, pLoop, [this] {
+                paintedMs = nowMs();
+                pLoop->quit();
+            });
         }
         return false;
     }
     bool bSeen = false;
+    double paintedMs = 0;
 
 private:
     QEventLoop* pLoop;
 };
 
-// Runs `start` (which shows a main window) and waits for that window's first paint.
+// Runs `start` (which shows a main window) and returns the moment of that
+// window's first frame; `ownMs` gets the time from the call of `start` to it.
 template <typename Start>
-double msToFirstPaint(Start start)
+double firstFrameAt(Start start, double& ownMs)
 {
     QEventLoop loop;
     FirstPaint watch(&loop);
     qApp->installEventFilter(&watch);
-    QElapsedTimer timer;
-    timer.start();
+    const double startedMs = nowMs();
     start();
-    if (!watch.bSeen)
+    while (watch.paintedMs == 0)
         loop.exec();
-    else
-        QCoreApplication::processEvents();
-    const double ms = bench::msSince(timer);
     qApp->removeEventFilter(&watch);
-    return ms;
+    ownMs = watch.paintedMs - startedMs;
+    return watch.paintedMs;
 }
 
 struct Case
@@ -123,33 +137,36 @@ struct Case
 };
 
 // The child: shows the bare window or builds the program in the current
-// folder, and prints the time from that to the first paint.
+// folder, and prints the moment of the first frame and the time from the
+// start of that work to it.
 int runChild(int argc, char** argv, const QString& mode, const QSize& size)
 {
     QApplication app(argc, argv);
-    double ms = 0;
+    double ownMs = 0;
+    double at = 0;
     if (mode == QLatin1String("bare")) {
-        ms = msToFirstPaint([&] {
-            auto* bare = new QMainWindow;
-            bare->resize(size);
-            bare->show();
-        });
+        at = firstFrameAt(
+            [&] {
+                auto* bare = new QMainWindow;
+                bare->resize(size);
+                bare->show();
+            },
+            ownMs);
     } else {
-        ms = msToFirstPaint([] { new ApplicationHandler(nullptr); });
+        at = firstFrameAt([] { new ApplicationHandler(nullptr); }, ownMs);
     }
-    std::printf("painted %.3f\n", ms);
+    std::printf("painted %.3f %.3f\n", at, ownMs);
     std::fflush(stdout);
     std::_Exit(0); // the teardown is not part of a start
 }
 
-// Starts the child and returns the wall time until it reports its first paint.
+// Starts the child and returns the wall time from its start to its first frame.
 bool timeChild(const QStringList& args, const QString& folder, double& wallMs, double& ownMs)
 {
     QProcess child;
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
+    const double startedMs = nowMs();
     child.start(QCoreApplication::applicationFilePath(), args);
     QByteArray out;
     while (!out.contains('\n')) {
@@ -157,11 +174,13 @@ bool timeChild(const QStringList& args, const QString& folder, double& wallMs, d
             return false;
         out += child.readAllStandardOutput();
     }
-    wallMs = bench::msSince(timer);
     child.waitForFinished();
     const QList<QByteArray> words = out.trimmed().split(' ');
-    ownMs = words.size() == 2 ? words.at(1).toDouble() : 0;
-    return words.value(0) == "painted";
+    if (words.size() != 3 || words.at(0) != "painted")
+        return false;
+    wallMs = words.at(1).toDouble() - startedMs;
+    ownMs = words.at(2).toDouble();
+    return true;
 }
 
 } // namespace

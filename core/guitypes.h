@@ -12,6 +12,12 @@ enum TMessageBoxType : qint32 {
     MessageBox_Critical = 3
 };
 
+// A dialog's frame without the context-help button. Dialogs built at start-up
+// get it from their constructor: set afterwards, window flags re-parent the
+// dialog, which applies the main window's style sheet to all its widgets again.
+constexpr Qt::WindowFlags kDialogWindowFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
 } // namespace GUI
 
 Q_DECLARE_METATYPE(GUI::TMessageBoxType)

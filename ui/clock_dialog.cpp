@@ -1,4 +1,5 @@
 #include "clock_dialog.h"
+#include "guitypes.h"
 #include "ui_clock_dialog.h"
 
 #include "dialogform.h"
@@ -22,7 +23,7 @@ ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
 } // namespace
 
 Clock_Dialog::Clock_Dialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::Clock_Dialog)
 {
     setUpDialogForm(this, *ui, QLatin1String(kTitle));

@@ -1,4 +1,5 @@
 #include "leaderboarddialog.h"
+#include "guitypes.h"
 #include "ui_leaderboarddialog.h"
 
 #include "helpers.h"
@@ -32,12 +33,11 @@ QString speedText(double fSpeed)
 } // namespace
 
 LeaderBoardDialog::LeaderBoardDialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::LeaderBoardDialog)
 {
     ui->setupUi(this);
     ui->label_Name->hide();
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     restoreLayout();
     ui->radioButton_Time->click();
     ui->radioButton_BestRun->click();

@@ -1,10 +1,11 @@
 #include "templatedialog.h"
+#include "guitypes.h"
 #include "ui_templatedialog.h"
 
 #include "dialogform.h"
 
 TemplateDialog::TemplateDialog(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::TemplateDialog)
 {
     setUpDialogForm(this, *ui, QStringLiteral("Templates"));
