@@ -2,6 +2,9 @@
 // in a temporary folder, runs are built by feeding events groups to the persons
 // handler the way the station handler does, and the table is read back from its
 // four table widgets laid out like the main window's results area.
+// It is longer than our other files because every case needs that whole
+// fixture (engine, persons, the four widgets); split, each part would carry a
+// copy of it or a header of its own for one executable's sake.
 
 #include "applicationstatehandler.h"
 #include "eventsgroup.h"
