@@ -73,10 +73,7 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
         {sWidgets.pushButton_Meassurement_STOP, &PlayersTable::onPushButton_Stop_clicked_slot},
         {sWidgets.pushButton_Meassurement_StopTest, &PlayersTable::onPushButton_StopTest_clicked_slot},
     };
-    for (const auto& button : lButtons) {
-        if (button.first)
-            connect(button.first, &QAbstractButton::clicked, this, button.second);
-    }
+    connectPresent(lButtons, &QAbstractButton::clicked);
     connectModeButtons(displayModeButtons(), &PlayersTable::setDisplayMode);
     connectModeButtons(interimModeButtons(), &PlayersTable::setInterimMode);
     connect(&oBlinkTimer, &QTimer::timeout, this, &PlayersTable::onTimer_StartButton_slot);
