@@ -24,9 +24,7 @@
 #include "trainingplayershandler.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -207,11 +205,8 @@ int main(int argc, char** argv)
 {
     // The persons database is an iGui controller: a widgets application.
     bench::preferOffscreenPlatform();
-    QApplication app(argc, argv);
-    const int rounds = bench::countArgument(argc, argv, 3);
-
-    QTemporaryDir temp;
-    if (!bench::enterTemporaryFolder(temp))
+    bench::Program<QApplication> program(argc, argv, 3);
+    if (!program.ready())
         return 1;
     bench::PersonsServices services;
     PlayersDatabase* database = services.database;
@@ -232,7 +227,7 @@ int main(int argc, char** argv)
 
     std::vector<double> messageUs, groupUs, worstUs, worstFinishUs, refillUs;
     Round last;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < program.count; ++r) {
         last = runOnce(personIds, groupId);
         messageUs.push_back(last.messageUs);
         groupUs.push_back(last.groupMessageUs);

@@ -21,9 +21,7 @@
 #include "templateparams.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,11 +74,8 @@ double perStationMessageUs()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = bench::countArgument(argc, argv, 5);
-
-    QTemporaryDir temp;
-    if (!bench::enterTemporaryFolder(temp))
+    bench::Program<QCoreApplication> program(argc, argv, 5);
+    if (!program.ready())
         return 1;
 
     // One line of the log against formatting the same text.
@@ -91,7 +86,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write the log file\n");
             return 1;
         }
-        for (int r = 0; r < rounds; ++r) {
+        for (int r = 0; r < program.count; ++r) {
             QElapsedTimer timer;
             timer.start();
             for (int i = 0; i < kLines; ++i)
@@ -111,7 +106,7 @@ int main(int argc, char** argv)
                 bench::summarize(lineUs).median, bench::summarize(formatUs).median);
 
     std::vector<double> offUs, onUs;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < program.count; ++r) {
         offUs.push_back(perStationMessageUs());
         SysLogger::instance()->setConsoleOutput(false);
         onUs.push_back(perStationMessageUs());

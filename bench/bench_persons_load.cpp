@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,11 +116,8 @@ qint64 readAllBytes(const SystemPreferencies* settings, int& files)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int rounds = bench::countArgument(argc, argv, 5);
-
-    QTemporaryDir temp;
-    if (!bench::enterTemporaryFolder(temp))
+    bench::Program<QCoreApplication> program(argc, argv, 5);
+    if (!program.ready())
         return 1;
     SystemPreferencies* settings = SystemPreferencies::instance();
     settings->setDefaults();
@@ -130,7 +126,7 @@ int main(int argc, char** argv)
     QElapsedTimer setup;
     setup.start();
     if (!createData(squadIds)) {
-        std::fprintf(stderr, "cannot create the test data in %s\n", qPrintable(temp.path()));
+        std::fprintf(stderr, "cannot create the test data in %s\n", qPrintable(program.folder.path()));
         return 1;
     }
     std::printf("data: %d persons in %d groups, %d RFID tags (created in %.0f ms)\n", kPersons,
@@ -141,7 +137,7 @@ int main(int argc, char** argv)
     qint64 bytes = 0;
     int loadedPersons = 0;
     int loadedTags = 0;
-    for (int r = 0; r < rounds; ++r) {
+    for (int r = 0; r < program.count; ++r) {
         QElapsedTimer timer;
         timer.start();
         bytes = readAllBytes(settings, files);
@@ -180,7 +176,8 @@ int main(int argc, char** argv)
     const Figures players = summarize(playersMs);
     const Figures tagLoad = summarize(tagsMs);
     const Figures total = summarize(totalMs);
-    std::printf("loaded: %d persons, %d tags; %d rounds (best / median)\n", loadedPersons, loadedTags, rounds);
+    std::printf("loaded: %d persons, %d tags; %d rounds (best / median)\n", loadedPersons, loadedTags,
+                program.count);
     std::printf("  PlayersDatabase::load          %8.1f / %8.1f ms\n", players.best, players.median);
     std::printf("  RFIDManager::load              %8.1f / %8.1f ms\n", tagLoad.best, tagLoad.median);
     std::printf("  start-up load (both)           %8.1f / %8.1f ms\n", total.best, total.median);

@@ -19,13 +19,11 @@
 #include <rf_master.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSerialPortInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,12 +69,10 @@ bool waitFor(const std::function<bool()>& fDone, int nMs)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int seconds = bench::countArgument(argc, argv, 5);
-
-    QTemporaryDir temp;
-    if (!bench::enterTemporaryFolder(temp))
+    bench::Program<QCoreApplication> program(argc, argv, 5);
+    if (!program.ready())
         return 1;
+    const int seconds = program.count;
 
     // Idle: no port open, nothing watched.
     const double floorIdle = cpuPerSecond(seconds);

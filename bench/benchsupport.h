@@ -47,6 +47,30 @@ inline bool enterTemporaryFolder(const QTemporaryDir& temp)
     return false;
 }
 
+// The opening of a benchmark program: its application object, the count given
+// as first argument (the rounds, the seconds, ...) and a temporary folder made
+// current, so that the program's relative paths land there.
+template <typename Application>
+struct Program
+{
+    Program(int& argc, char** argv, int fallbackCount)
+        : app(argc, argv)
+        , count(countArgument(argc, argv, fallbackCount))
+        , inFolder(enterTemporaryFolder(folder))
+    {
+    }
+
+    // False (said on stderr) when there is no temporary folder to work in.
+    bool ready() const { return inFolder; }
+
+    Application app;
+    const int count;
+    QTemporaryDir folder;
+
+private:
+    const bool inFolder;
+};
+
 // A widgets benchmark draws off screen unless a platform is named.
 inline void preferOffscreenPlatform()
 {

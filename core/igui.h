@@ -3,8 +3,10 @@
 #include "appstate.h"
 #include "guitypes.h"
 
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 class QAbstractButton;
@@ -45,6 +47,17 @@ public slots:
     virtual void on_qMessageBox_buttonClicked_slot(QAbstractButton* button);
 
 protected:
+    // Connects the signal of each sender the main window handed in to its slot
+    // of this controller; a sender left out (null) is skipped.
+    template <typename Sender, typename Signal, typename Controller>
+    void connectPresent(const QList<QPair<Sender*, void (Controller::*)()>>& lSenders, Signal signal)
+    {
+        for (const auto& sender : lSenders) {
+            if (sender.first)
+                connect(sender.first, signal, static_cast<Controller*>(this), sender.second);
+        }
+    }
+
     QWidget* pParentWidget = nullptr;
     AppState::TAppStateFlags sAppStateFlags;
     int nMessageBoxResult = ResultNone;

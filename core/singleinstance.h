@@ -21,6 +21,13 @@ public:
         return pInstance;
     }
 
+    // The instance or null; never makes one.
+    static T* existing()
+    {
+        QMutexLocker locker(&mutex());
+        return pInstance;
+    }
+
     static void forget(const T* pGone)
     {
         QMutexLocker locker(&mutex());

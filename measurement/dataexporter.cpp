@@ -14,8 +14,6 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-DataExporter* DataExporter::pInstance = nullptr;
-
 namespace {
 
 // A workbook is a zip archive, which ends with its end-of-directory record: a
@@ -37,9 +35,7 @@ bool openWithDesktop(const QUrl& oUrl)
 
 DataExporter* DataExporter::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new DataExporter(parent);
-    return pInstance;
+    return SingleInstance<DataExporter>::obtain(parent);
 }
 
 DataExporter::DataExporter(QObject* parent)
@@ -50,8 +46,7 @@ DataExporter::DataExporter(QObject* parent)
 
 DataExporter::~DataExporter()
 {
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<DataExporter>::forget(this);
 }
 
 void DataExporter::setOpenUrlHook(TOpenUrlHook fHook)

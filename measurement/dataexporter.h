@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guitypes.h"
+#include "singleinstance.h"
 
 #include <QObject>
 #include <QString>
@@ -25,7 +26,7 @@ public:
 
     static DataExporter* instance(QObject* parent = nullptr);
     // The existing instance or null; never creates one.
-    static DataExporter* existing() { return pInstance; }
+    static DataExporter* existing() { return SingleInstance<DataExporter>::existing(); }
     ~DataExporter() override;
 
     // Replaces the desktop hand-over (QDesktopServices::openUrl); an empty hook
@@ -52,6 +53,6 @@ private:
     bool writeWorkbook(const QString& sFileName, const TemplateParams& oTemplate,
                        const TrainingPlayersHandler& oPlayers);
 
-    static DataExporter* pInstance;
+    friend class SingleInstance<DataExporter>;
     TOpenUrlHook fOpenUrl;
 };

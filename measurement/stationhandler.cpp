@@ -7,13 +7,9 @@
 #include "rf_master.h"
 #include "templateparams.h"
 
-StationHandler* StationHandler::pInstance = nullptr;
-
 StationHandler* StationHandler::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new StationHandler(parent);
-    return pInstance;
+    return SingleInstance<StationHandler>::obtain(parent);
 }
 
 StationHandler::StationHandler(QObject* parent) : QObject(parent)
@@ -24,8 +20,7 @@ StationHandler::StationHandler(QObject* parent) : QObject(parent)
 StationHandler::~StationHandler()
 {
     removeAllStations();
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<StationHandler>::forget(this);
 }
 
 void StationHandler::orderDisconnect()

@@ -7,6 +7,7 @@
 #include "connectionstate.h"
 #include "rf_master.h"
 #include "ser_com_messages.h"
+#include "singleinstance.h"
 
 #include <QList>
 #include <QObject>
@@ -104,7 +105,7 @@ private:
     void connectStation(Station* pStation, bool bConnect);
     void orderDisconnect();
 
-    static StationHandler* pInstance;
+    friend class SingleInstance<StationHandler>;
 
     QList<Station*> lStations;
     TLayout oLayout;            // of the stations built; valid while bLayoutBuilt

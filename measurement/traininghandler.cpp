@@ -8,13 +8,9 @@
 
 #include "logger.h"
 
-TrainingHandler* TrainingHandler::pInstance = nullptr;
-
 TrainingHandler* TrainingHandler::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new TrainingHandler(parent);
-    return pInstance;
+    return SingleInstance<TrainingHandler>::obtain(parent);
 }
 
 TrainingHandler::TrainingHandler(QObject* parent) : QObject(parent), oTemplateParams(QString())
@@ -40,8 +36,7 @@ TrainingHandler::~TrainingHandler()
     pStationHandler = nullptr;
     delete pExternalDisplay;
     pExternalDisplay = nullptr;
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<TrainingHandler>::forget(this);
 }
 
 void TrainingHandler::connectEngine()

@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 #include "connectionstate.h"
+#include "singleinstance.h"
 #include "templateparams.h"
 
 #include <resultcodes.h>
@@ -27,7 +28,7 @@ class TrainingHandler : public QObject
 public:
     static TrainingHandler* instance(QObject* parent = nullptr);
     // The existing instance or null; never creates one.
-    static TrainingHandler* existing() { return pInstance; }
+    static TrainingHandler* existing() { return SingleInstance<TrainingHandler>::existing(); }
     ~TrainingHandler() override;
 
     // The link goes to its initial state, the external display is reset. Always 2.
@@ -79,7 +80,7 @@ private:
     explicit TrainingHandler(QObject* parent);
     void connectEngine();
 
-    static TrainingHandler* pInstance;
+    friend class SingleInstance<TrainingHandler>;
 
     RF_master* pRFMaster = nullptr;
     StationHandler* pStationHandler = nullptr;

@@ -12,13 +12,9 @@
 
 #include <algorithm>
 
-TrainingPlayersHandler* TrainingPlayersHandler::pInstance = nullptr;
-
 TrainingPlayersHandler* TrainingPlayersHandler::instance(QObject* parent)
 {
-    if (!pInstance)
-        pInstance = new TrainingPlayersHandler(parent);
-    return pInstance;
+    return SingleInstance<TrainingPlayersHandler>::obtain(parent);
 }
 
 TrainingPlayersHandler::TrainingPlayersHandler(QObject* parent) : QObject(parent)
@@ -35,8 +31,7 @@ TrainingPlayersHandler::~TrainingPlayersHandler()
     blockSignals(true);
     clearPlayers();
     destroyRun(pOwnedRun);
-    if (pInstance == this)
-        pInstance = nullptr;
+    SingleInstance<TrainingPlayersHandler>::forget(this);
 }
 
 StationHandler* TrainingPlayersHandler::stations() const

@@ -9,6 +9,7 @@
 #include "run.h"
 #include "runresults.h"
 #include "runstationevents.h"
+#include "singleinstance.h"
 #include "stationconnectionstates.h"
 #include "stationtypes.h"
 #include "templateparams.h"
@@ -44,7 +45,7 @@ class TrainingPlayersHandler : public QObject
 public:
     static TrainingPlayersHandler* instance(QObject* parent = nullptr);
     // The existing instance or null; never creates one.
-    static TrainingPlayersHandler* existing() { return pInstance; }
+    static TrainingPlayersHandler* existing() { return SingleInstance<TrainingPlayersHandler>::existing(); }
     ~TrainingPlayersHandler() override;
 
     // The station handler the groups come from; the training handler sets it.
@@ -167,7 +168,7 @@ private:
     TrainingPlayerItem* createItem(Player* pPlayer);
     void markEdited();
 
-    static TrainingPlayersHandler* pInstance;
+    friend class SingleInstance<TrainingPlayersHandler>;
 
     CourseGeometry oCourse;
     RunResults oResults{oCourse};

@@ -224,8 +224,7 @@ int SystemPreferencies::audioStartLongMinimalTime() const
 
 TSystemSettings SystemPreferencies::values() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sValues;
+    return lockedCopy(&TSystemPreferenciesValues::sValues);
 }
 
 TSystemPreferenciesValues SystemPreferencies::allValues() const
@@ -236,44 +235,37 @@ TSystemPreferenciesValues SystemPreferencies::allValues() const
 
 QString SystemPreferencies::templatesDir() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sTemplatesDir;
+    return lockedCopy(&TSystemPreferenciesValues::sTemplatesDir);
 }
 
 QString SystemPreferencies::picturesDir() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sPicturesDir;
+    return lockedCopy(&TSystemPreferenciesValues::sPicturesDir);
 }
 
 QString SystemPreferencies::playersDir() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sPlayersDir;
+    return lockedCopy(&TSystemPreferenciesValues::sPlayersDir);
 }
 
 QString SystemPreferencies::groupsFile() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sGroupsFile;
+    return lockedCopy(&TSystemPreferenciesValues::sGroupsFile);
 }
 
 QString SystemPreferencies::rfidFile() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sRFIDFile;
+    return lockedCopy(&TSystemPreferenciesValues::sRFIDFile);
 }
 
 QString SystemPreferencies::trainingsDir() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sTrainingsDir;
+    return lockedCopy(&TSystemPreferenciesValues::sTrainingsDir);
 }
 
 QString SystemPreferencies::exportDir() const
 {
-    QMutexLocker locker(&oMutex);
-    return sPreferences.sExportDir;
+    return lockedCopy(&TSystemPreferenciesValues::sExportDir);
 }
 
 QString SystemPreferencies::distanceUnitText(int eSystem, int eUnit)

@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
+#include <QMutexLocker>
 #include <QObject>
 #include <QPair>
 #include <QRecursiveMutex>
@@ -101,6 +102,13 @@ private:
     explicit SystemPreferencies(QObject* parent);
     // Stores the block when it differs and saves; the common part of the setters.
     bool storeAndSave(const SystemPreferences::TSystemSettings& sNew);
+    // A copy of one field, taken under the lock: the getters' common part.
+    template <typename T>
+    T lockedCopy(T SystemPreferences::TSystemPreferenciesValues::*pField) const
+    {
+        QMutexLocker locker(&oMutex);
+        return sPreferences.*pField;
+    }
 
     friend class SingleInstance<SystemPreferencies>;
 

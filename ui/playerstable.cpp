@@ -73,10 +73,7 @@ PlayersTable::PlayersTable(const TWidgets* pWidgets, QObject* parent)
         {sWidgets.pushButton_Meassurement_STOP, &PlayersTable::onPushButton_Stop_clicked_slot},
         {sWidgets.pushButton_Meassurement_StopTest, &PlayersTable::onPushButton_StopTest_clicked_slot},
     };
-    for (const auto& button : lButtons) {
-        if (button.first)
-            connect(button.first, &QAbstractButton::clicked, this, button.second);
-    }
+    connectPresent(lButtons, &QAbstractButton::clicked);
     connectModeButtons(displayModeButtons(), &PlayersTable::setDisplayMode);
     connectModeButtons(interimModeButtons(), &PlayersTable::setInterimMode);
     connect(&oBlinkTimer, &QTimer::timeout, this, &PlayersTable::onTimer_StartButton_slot);
@@ -634,23 +631,26 @@ void PlayersTable::onHiglightPlayer_slot(uint nID)
         pTableWidgets->highlightNamesRow(-1);
         return;
     }
-    const int nRow = mPlayerToRow.value(nID, -1);
-    if (nRow == -1)
-        return;
-    nHighlightedRow = nRow;
-    pTableWidgets->highlightNamesRow(nRow);
+    highlightPlayerRow(nID);
 }
 
 void PlayersTable::onJumpToPlayerRun_slot(uint nPlayerID, int nRun)
 {
     if (nRun < 0)
         return;
+    const int nRow = highlightPlayerRow(nPlayerID);
+    if (nRow != -1)
+        pTableWidgets->scrollToCell(nRow, nRun);
+}
+
+int PlayersTable::highlightPlayerRow(uint nPlayerID)
+{
     const int nRow = mPlayerToRow.value(nPlayerID, -1);
-    if (nRow == -1)
-        return;
-    nHighlightedRow = nRow;
-    pTableWidgets->highlightNamesRow(nRow);
-    pTableWidgets->scrollToCell(nRow, nRun);
+    if (nRow != -1) {
+        nHighlightedRow = nRow;
+        pTableWidgets->highlightNamesRow(nRow);
+    }
+    return nRow;
 }
 
 void PlayersTable::on_tableWidgets_Data_cellClicked_slot(int row, int nMasterColumn, int nSubColumn)

@@ -110,6 +110,9 @@ private:
     // not in step with the training for that person.
     TrainingPlayerItem* itemInRow(uint nPlayerID, int& nRow) const;
     void fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersHandler* pPlayers);
+    // Marks the person's row in the names column; the row, or -1 when the person
+    // has none.
+    int highlightPlayerRow(uint nPlayerID);
     void fillRestCell(int nRow, int nRun, const TrainingPlayersHandler* pPlayers, bool bKnown, int nRestMs);
     QString formatRunValue(const TrainingPlayerItem* pItem, int nRun, TrainingPlayersHandler* pPlayers) const;
     // The radio buttons of the display modes and of the split modes, each

@@ -37,10 +37,7 @@ TrainingUI::TrainingUI(const TWidgets* widgets, QObject* parent)
         {sWidgets.action_ExportToXLS, &TrainingUI::onActionExportToXLS_click_slot},
         {sWidgets.action_OpenReports, &TrainingUI::onActionOpenReports_click_slot},
     };
-    for (const auto& action : actions) {
-        if (action.first)
-            connect(action.first, &QAction::triggered, this, action.second);
-    }
+    connectPresent(actions, &QAction::triggered);
 }
 
 TrainingUI::~TrainingUI() = default;
