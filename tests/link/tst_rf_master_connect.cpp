@@ -79,7 +79,7 @@ void TestRFMasterConnect::connectsAndDisconnectsByteForByte()
     pEmulator->clearReceived();
     const int before = pRecorder->lStates.size();
     pLink->setConnectionCommand(Training::Disconnect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(before).contains(int(Training::ThreadEnded)) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
     QVERIFY(pEmulator->receivedBytes().contains(hex("23040300142a")));
     QVERIFY(!pEmulator->isReporting());
@@ -167,7 +167,7 @@ void TestRFMasterConnect::failurePaths()
     QElapsedTimer timer;
     timer.start();
     pLink->setConnectionCommand(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(first).contains(int(Training::ThreadEnded)) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(first), states);
     QCOMPARE(pLink->connectionCommand(), Training::Disconnect);
     if (silentAfter >= 0)

@@ -166,7 +166,7 @@ void TestRFMasterReceiving::parameterAndPositioningChanges()
 
     // Another channel: ready to connect, then the link disconnects.
     pLink->onRFParametersSet_slot(RFCom::NormUnchanged, 3);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(before).contains(int(Training::ThreadEnded)) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 1, 11, 12, 13 }));
 
     // Out-of-range counts are refused before narrowing: 266 must not become 10.
@@ -177,7 +177,7 @@ void TestRFMasterReceiving::parameterAndPositioningChanges()
     QCOMPARE(pLog->takeErrors().size(), 3);
     const int first = pRecorder->lStates.size();
     pLink->setConnectionCommand(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::WrongStationParameters) && pLink->isFinished(), kStateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::WrongStationParameters) && pRecorder->since(first).contains(int(Training::ThreadEnded)) && pLink->isFinished(), kStateWaitMs);
     QCOMPARE(pRecorder->since(first), (QList<int> { 12, 5, 13 }));
 }
 

@@ -568,7 +568,8 @@ void TestTrainingEngine::savingKeepsTheLinkUnlessTheStationsChange()
     pTraining->onCreateNewTraining_slot(oTemplate);
     QCOMPARE(pLink->connectionCommand(), Training::Disconnect);
     QTRY_VERIFY_WITH_TIMEOUT(pLink->isFinished(), 10000);
-    QCOMPARE(lStates, (QList<int> { 11, 12, 13 }));
+    // The thread's end reaches this thread queued, after isFinished() holds.
+    QTRY_COMPARE_WITH_TIMEOUT(lStates, (QList<int> { 11, 12, 13 }), 10000);
     QCOMPARE(pPersons->meassuringState(), Training::NotReady);
     QStringList lStations;
     for (const Station* pStation : StationHandler::instance()->stations())
