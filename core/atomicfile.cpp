@@ -2,6 +2,7 @@
 
 #include "logger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,6 +26,19 @@ bool fail(QSaveFile& file, const QString& path, const char* what, const QString&
     return false;
 }
 
+// Every path of the program is relative to the working folder: one whose folder
+// resolves elsewhere (a linked folder on the way, or "..") would write outside it.
+bool leavesTheWorkingFolder(const QString& path)
+{
+    if (!QDir::isRelativePath(path))
+        return false;
+    const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false; // a missing folder: opening the file fails and says so
+    const QString root = QDir::current().canonicalPath();
+    return folder != root && !folder.startsWith(root + QLatin1Char('/'));
+}
+
 // Opens the temporary file, lets fill write the content, then makes sure every
 // byte reached the disk before the rename. QSaveFile::commit alone is not
 // enough: its final flush goes past the error check, so a full disk would
@@ -33,6 +47,10 @@ bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)
 {
     if (isLink(path)) {
         SYSLOG('F', "AtomicFile: %s is a symbolic link; not written through it", qUtf8Printable(path));
+        return false;
+    }
+    if (leavesTheWorkingFolder(path)) {
+        SYSLOG('F', "AtomicFile: %s lies outside the working folder; not written", qUtf8Printable(path));
         return false;
     }
     QSaveFile file(path);

@@ -117,6 +117,28 @@ private slots:
                  QStringList({QStringLiteral("victim.dat")}));
     }
 
+    void neverWritesThroughALinkedFolder_data()
+    {
+        addWriters();
+    }
+    void neverWritesThroughALinkedFolder()
+    {
+        // The working folder is "work"; "data" in it links to a folder outside.
+        QFETCH(TWriter, writer);
+        TestWorkDir dir;
+        QVERIFY(QDir().mkpath(QStringLiteral("outside")));
+        QVERIFY(QDir().mkpath(QStringLiteral("work/real")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), QStringLiteral("work/data")));
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
+        QVERIFY(!writer(QStringLiteral("data/person.plr")));
+        QVERIFY(!writer(QStringLiteral("../escaped.plr")));
+        QVERIFY(writer(QStringLiteral("real/kept.plr")));
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(QDir(QStringLiteral("outside")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFileInfo::exists(QStringLiteral("escaped.plr")));
+        QVERIFY(QFileInfo::exists(QStringLiteral("work/real/kept.plr")));
+    }
+
     void aFolderIsNoTarget()
     {
         TestWorkDir dir;
