@@ -2,6 +2,10 @@
 
 #include "testworkdir.h"
 
+#include <applicationstatehandler.h>
+#include <playersdatabase.h>
+#include <systempreferencies.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +60,24 @@ inline bool writeFiles(const QString& sGroupsFile, const QString& sPlayersDir)
                           personFile(kMax, QStringLiteral("Müller"), "Max", "", {{kSeniors, 0}, {kGuests, 9}}));
     bOk &= writeFileBytes(sPlayersDir + "/cole_cid_3ec.plr", personFile(kCid, "cole", "cid", "", {{kGuests, 0}}));
     return bOk;
+}
+
+// Writes the files into the work folder, loads the settings and starts the
+// state handler; false when a file could not be written. The persons are not
+// loaded yet, so that views can be connected to the database first.
+inline bool writeFilesAndStartServices(const TestWorkDir& oDir)
+{
+    if (!writeFiles(oDir.filePath("groups.grp"), oDir.filePath("persons")))
+        return false;
+    SystemPreferencies::instance()->load();
+    ApplicationStateHandler::instance();
+    return true;
+}
+
+// Loads the persons database from the files in the work folder.
+inline void loadPersons(const TestWorkDir& oDir)
+{
+    PlayersDatabase::instance()->loadFrom(oDir.filePath("groups.grp"), oDir.filePath("persons"));
 }
 
 } // namespace selectionfixture

@@ -5,6 +5,7 @@
 
 #include "admincenter.h"
 #include "addgroupdialog.h"
+#include "dialogfixture.h"
 #include "groupdetails_dialog.h"
 #include "messageboxanswerer.h"
 #include "playerdetailsdialog.h"
@@ -32,32 +33,10 @@
 #include <functional>
 #include <memory>
 
+using namespace dialogfixture;
 using namespace selectionfixture;
 
 namespace {
-template <typename T>
-T* child(QWidget* pParent, const char* name)
-{
-    T* p = pParent->findChild<T*>(QLatin1String(name));
-    if (!p)
-        qFatal("no child %s", name);
-    return p;
-}
-
-void click(QWidget* pParent, const char* name)
-{
-    child<QAbstractButton>(pParent, name)->click();
-}
-
-QTreeWidgetItem* findItem(QTreeWidget* pTree, int nColumn, uint nId)
-{
-    QTreeWidgetItemIterator it(pTree);
-    for (; *it; ++it)
-        if ((*it)->text(nColumn).toUInt() == nId)
-            return *it;
-    return nullptr;
-}
-
 using Action = std::function<void(AdminCenter*)>;
 using AnsweredAction = std::function<void(AdminCenter*, MessageBoxAnswerer*)>;
 } // namespace
@@ -102,20 +81,6 @@ private:
     // "Surname|Name|RFID" of each row.
     QStringList rows() const;
     void addTag(uint nId, const QString& sAlias, quint64 nCode);
-    // Runs the action while fAct answers the dialog of type T it opens.
-    template <typename T>
-    void withDialog(const std::function<void(T*)>& fAct, const std::function<void()>& fRun)
-    {
-        bool bActed = false;
-        onNextModal<T>([&](T* pDialog) {
-            fAct(pDialog);
-            bActed = true;
-            if (pDialog->isVisible())
-                pDialog->reject();
-        });
-        fRun();
-        QVERIFY(bActed);
-    }
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
     std::unique_ptr<TestWorkDir> pWorkDir;
@@ -130,15 +95,13 @@ void TestAdminCenter::initTestCase()
 void TestAdminCenter::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
-    SystemPreferencies::instance()->load();
-    ApplicationStateHandler::instance();
+    QVERIFY(writeFilesAndStartServices(*pWorkDir));
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     pCenter = new AdminCenter(nullptr);
     // As the composition root connects them.
     connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pCenter, SLOT(onRefreshGroups_slot()));
     connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pCenter, SLOT(onRefreshPlayers_slot()));
-    pDatabase->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    loadPersons(*pWorkDir);
     ApplicationStateHandler::instance()->setEdited(false);
 }
 
@@ -252,7 +215,7 @@ void TestAdminCenter::warningsAndQuestions_data()
         click(c, "pushButton_EditPlayer");
     }) << QStringList {"Personal Info|Please select only one player.|"};
     QTest::newRow("group name taken") << AnsweredAction([this](AdminCenter* c, A* a) {
-        withDialog<AddGroupDialog>(
+        whileOpen<AddGroupDialog>(
             [a](AddGroupDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Guests"));
                 a->answer("OK");
@@ -262,7 +225,7 @@ void TestAdminCenter::warningsAndQuestions_data()
     }) << QStringList {"Add group|Group Guests can not be added|"};
     QTest::newRow("subgroup under a group with members") << AnsweredAction([this](AdminCenter* c, A* a) {
         groups()->setCurrentItem(findItem(groups(), 2, kGuests));
-        withDialog<AddGroupDialog>(
+        whileOpen<AddGroupDialog>(
             [a](AddGroupDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Kids"));
                 child<QRadioButton>(d, "radioButton_SubGroup")->click();
@@ -272,7 +235,7 @@ void TestAdminCenter::warningsAndQuestions_data()
             [c]() { click(c, "pushButton_AddGroup"); });
     }) << QStringList {"Add group|Subgroup Kids can not be added|"};
     QTest::newRow("rename to a sibling's name") << AnsweredAction([this](AdminCenter*, A* a) {
-        withDialog<Groupdetails_dialog>(
+        whileOpen<Groupdetails_dialog>(
             [a](Groupdetails_dialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Seniors"));
                 a->answer("OK");
@@ -380,7 +343,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("bEdited");
     QTest::newRow("add a group") << Action([this](AdminCenter* c) {
-        withDialog<AddGroupDialog>(
+        whileOpen<AddGroupDialog>(
             [](AddGroupDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Masters"));
                 click(d, "pushButton_OK");
@@ -390,7 +353,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
     }) << true;
     QTest::newRow("rename a group") << Action([this](AdminCenter* c) {
         groups()->setCurrentItem(findItem(groups(), 2, kGuests));
-        withDialog<Groupdetails_dialog>(
+        whileOpen<Groupdetails_dialog>(
             [](Groupdetails_dialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Visitors"));
                 click(d, "pushButton_OK");
@@ -400,7 +363,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
     }) << true;
     QTest::newRow("rename to the same name") << Action([this](AdminCenter* c) {
         groups()->setCurrentItem(findItem(groups(), 2, kGuests));
-        withDialog<Groupdetails_dialog>([](Groupdetails_dialog* d) { click(d, "pushButton_OK"); },
+        whileOpen<Groupdetails_dialog>([](Groupdetails_dialog* d) { click(d, "pushButton_OK"); },
                                         [c]() { click(c, "pushButton_EditGroup"); });
     }) << false;
     QTest::newRow("delete a group") << Action([this](AdminCenter* c) {
@@ -414,7 +377,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
         QCOMPARE(child<QLabel>(c, "label_PlayersGroup")->text(), QString());
     }) << true;
     QTest::newRow("add a person") << Action([this](AdminCenter* c) {
-        withDialog<PlayerDetailsDialog>(
+        whileOpen<PlayerDetailsDialog>(
             [](PlayerDetailsDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Surname")->setText(QStringLiteral("New"));
                 MessageBoxAnswerer answerer;
@@ -427,7 +390,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
     }) << true;
     QTest::newRow("edit a person") << Action([this](AdminCenter*) {
         clickGroup(kJuniors);
-        withDialog<PlayerDetailsDialog>(
+        whileOpen<PlayerDetailsDialog>(
             [](PlayerDetailsDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Annie"));
                 click(d, "pushButton_OK");
@@ -438,7 +401,7 @@ void TestAdminCenter::changesMarkTheTrainingEdited_data()
     QTest::newRow("cancel a person's edit") << Action([this](AdminCenter* c) {
         clickGroup(kJuniors);
         selectPersons({kAnna});
-        withDialog<PlayerDetailsDialog>([](PlayerDetailsDialog* d) { click(d, "pushButton_Cancel"); },
+        whileOpen<PlayerDetailsDialog>([](PlayerDetailsDialog* d) { click(d, "pushButton_Cancel"); },
                                         [c]() { click(c, "pushButton_EditPlayer"); });
     }) << false;
     QTest::newRow("delete a person") << Action([this](AdminCenter* c) {
@@ -554,7 +517,7 @@ void TestAdminCenter::personsFolderReplacedByAFile()
     QVERIFY(QDir(pWorkDir->filePath("persons")).removeRecursively());
     QVERIFY(writeFileBytes(pWorkDir->filePath("persons"), "not a folder"));
     MessageBoxAnswerer answerer;
-    withDialog<PlayerDetailsDialog>(
+    whileOpen<PlayerDetailsDialog>(
         [&](PlayerDetailsDialog* d) {
             child<QLineEdit>(d, "lineEdit_Surname")->setText(QStringLiteral("Lost"));
             answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
@@ -580,7 +543,7 @@ void TestAdminCenter::groupsFileReplacedByAFolder()
     QVERIFY(QDir().mkpath(pWorkDir->filePath("groups.grp")));
     QSignalSpy states(ApplicationStateHandler::instance(), &ApplicationStateHandler::onAppStateChange_signal);
     MessageBoxAnswerer answerer;
-    withDialog<AddGroupDialog>(
+    whileOpen<AddGroupDialog>(
         [&](AddGroupDialog* d) {
             child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Juniors"));
             answerer.answer(QStringLiteral("OK"));

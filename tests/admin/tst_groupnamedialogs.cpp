@@ -2,6 +2,7 @@
 // radio button, and the empty-name refusal that keeps the dialog open.
 
 #include "addgroupdialog.h"
+#include "dialogfixture.h"
 #include "groupdetails_dialog.h"
 #include "messageboxanswerer.h"
 
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+using namespace dialogfixture;
 
 class TestGroupNameDialogs : public QObject
 {
@@ -24,15 +27,6 @@ private slots:
     void emptyNameKeepsTheDialogOpen();
     void renameDialogStartsWithTheName();
 };
-
-template <typename T>
-T* child(QWidget* pParent, const char* name)
-{
-    T* p = pParent->findChild<T*>(QLatin1String(name));
-    if (!p)
-        qFatal("no child %s", name);
-    return p;
-}
 
 void TestGroupNameDialogs::onlyNameCharactersCanBeTyped()
 {

@@ -3,6 +3,7 @@
 // survive a round trip through the other unit system unchanged.
 
 #include "admincenter.h"
+#include "dialogfixture.h"
 #include "messageboxanswerer.h"
 #include "picture.h"
 #include "playerdetailsdialog.h"
@@ -25,30 +26,13 @@
 #include <functional>
 #include <memory>
 
+using namespace dialogfixture;
 using namespace selectionfixture;
 
 namespace {
-template <typename T>
-T* child(QWidget* pParent, const QString& name)
-{
-    T* p = pParent->findChild<T*>(name);
-    if (!p)
-        qFatal("no child %s", qPrintable(name));
-    return p;
-}
-
-void click(QWidget* pParent, const char* name)
-{
-    child<QAbstractButton>(pParent, QLatin1String(name))->click();
-}
-
 QTreeWidgetItem* groupItem(QTreeWidget* pTree, uint nId)
 {
-    QTreeWidgetItemIterator it(pTree);
-    for (; *it; ++it)
-        if ((*it)->text(1).toUInt() == nId)
-            return *it;
-    return nullptr;
+    return findItem(pTree, 1, nId);
 }
 
 const char* const kNoGroupQuestion = "Edit Player|Player has no associated group, will be stored in \"Not "
@@ -91,10 +75,8 @@ private:
 void TestPlayerDetailsDialog::init()
 {
     pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
-    SystemPreferencies::instance()->load();
-    ApplicationStateHandler::instance();
-    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    QVERIFY(writeFilesAndStartServices(*pWorkDir));
+    loadPersons(*pWorkDir);
 }
 
 void TestPlayerDetailsDialog::cleanup()

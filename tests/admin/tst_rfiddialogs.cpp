@@ -4,6 +4,7 @@
 // store whose file cannot be written.
 
 #include "aboutdialog.h"
+#include "dialogfixture.h"
 #include "emulatorscenario.h"
 #include "messageboxanswerer.h"
 #include "receiveremulator.h"
@@ -29,21 +30,9 @@
 #include <functional>
 #include <memory>
 
+using namespace dialogfixture;
+
 namespace {
-template <typename T>
-T* child(QWidget* pParent, const char* name)
-{
-    T* p = pParent->findChild<T*>(QLatin1String(name));
-    if (!p)
-        qFatal("no child %s", name);
-    return p;
-}
-
-void click(QWidget* pParent, const char* name)
-{
-    child<QAbstractButton>(pParent, name)->click();
-}
-
 // The tag code as the link decodes a read: the five tag bytes in bits 8..47.
 // Shown as "%010llX": at least ten digits, all of them when it needs more.
 constexpr quint64 kStoredCode = 0x0A0B0C0D0EULL << 8;
@@ -70,19 +59,6 @@ private:
     bool connectLink();
     void swipe(const QString& sTag);
     QStringList selectedAliases(RFIDDialog* pDialog) const;
-    // Runs fRun while fAct works in the edit box it opens.
-    void withEditBox(const std::function<void(RFIDEditBox*)>& fAct, const std::function<void()>& fRun)
-    {
-        bool bActed = false;
-        onNextModal<RFIDEditBox>([&](RFIDEditBox* p) {
-            fAct(p);
-            bActed = true;
-            if (p->isVisible())
-                p->reject();
-        });
-        fRun();
-        QVERIFY(bActed);
-    }
 
     std::unique_ptr<TestWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
@@ -195,7 +171,7 @@ void TestRfidDialogs::addTakesTheCodeFromASwipe()
     RFIDDialog dialog(nullptr);
     dialog.show();
     child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItem(0)->setSelected(true);
-    withEditBox(
+    whileOpen<RFIDEditBox>(
         [&](RFIDEditBox* p) {
             QCOMPARE(p->windowTitle(), QStringLiteral("Add RFID"));
             QCOMPARE(child<QLabel>(p, "label_Code")->text(), QStringLiteral("Code: 0000000000"));
@@ -227,7 +203,7 @@ void TestRfidDialogs::editBoxSwipes()
 {
     QVERIFY(connectLink());
     RFIDEditBox box(nullptr);
-    withEditBox([&](RFIDEditBox* p) {
+    whileOpen<RFIDEditBox>([&](RFIDEditBox* p) {
         QCOMPARE(child<QLabel>(p, "label_Code")->text(), QStringLiteral("Code: A0B0C0D0E00"));
         QCOMPARE(child<QLabel>(p, "label_Info")->text(), QString());
         swipe(QStringLiteral("0A0B0C0D0E"));
@@ -265,7 +241,7 @@ void TestRfidDialogs::editBoxRefusals()
 
     // Editing only the alias keeps the tag's code.
     RFIDDialog dialog(nullptr);
-    withEditBox(
+    whileOpen<RFIDEditBox>(
         [](RFIDEditBox* p) {
             child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Robert"));
             click(p, "pushButton_OK");
@@ -279,7 +255,7 @@ void TestRfidDialogs::editBoxRefusals()
 
     // The alias another tag has: refused with the edit's own message.
     answerer.clear();
-    withEditBox(
+    whileOpen<RFIDEditBox>(
         [&](RFIDEditBox* p) {
             QCOMPARE(p->windowTitle(), QStringLiteral("Edit RFID"));
             child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Ann"));
@@ -299,7 +275,7 @@ void TestRfidDialogs::refusedAddAndDelete()
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     // The alias another tag already has.
-    withEditBox(
+    whileOpen<RFIDEditBox>(
         [&](RFIDEditBox* p) {
             child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Ann"));
             swipe(QStringLiteral("0102030405"));
@@ -330,7 +306,7 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     QVERIFY(QDir().mkpath(sFile));
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
-    withEditBox(
+    whileOpen<RFIDEditBox>(
         [&](RFIDEditBox* p) {
             child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Cid"));
             swipe(QStringLiteral("0102030405"));

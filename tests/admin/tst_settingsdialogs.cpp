@@ -5,6 +5,7 @@
 #include "aboutdialog.h"
 #include "admincenter.h"
 #include "beepingdialog.h"
+#include "dialogfixture.h"
 #include "externaldisplaysettings_dialog.h"
 #include "messageboxanswerer.h"
 #include "servicesfixture.h"
@@ -29,22 +30,9 @@
 #include <memory>
 
 using namespace SystemPreferences;
+using namespace dialogfixture;
 
 namespace {
-template <typename T>
-T* child(QWidget* pParent, const QString& name)
-{
-    T* p = pParent->findChild<T*>(name);
-    if (!p)
-        qFatal("no child %s", qPrintable(name));
-    return p;
-}
-
-void click(QWidget* pParent, const char* name)
-{
-    child<QAbstractButton>(pParent, QLatin1String(name))->click();
-}
-
 // The field of the beep record a spin box edits.
 using BeepField = std::function<qint32&(TBeepSettings&)>;
 } // namespace
@@ -76,21 +64,6 @@ private slots:
     void aboutText();
 
 private:
-    // Runs the dialog's exec-based opener; fAct acts on the open dialog.
-    template <typename T>
-    void whileOpen(const std::function<void(T*)>& fAct, const std::function<void()>& fOpen)
-    {
-        bool bActed = false;
-        onNextModal<T>([&](T* pDialog) {
-            fAct(pDialog);
-            bActed = true;
-            // A failed check inside fAct must not leave the test waiting on the dialog.
-            if (pDialog->isVisible())
-                pDialog->reject();
-        });
-        fOpen();
-        QVERIFY(bActed);
-    }
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
     std::unique_ptr<TestWorkDir> pWorkDir;

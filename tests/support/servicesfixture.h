@@ -3,6 +3,8 @@
 // Setup and teardown of the application's single-instance services for tests
 // that link the storage layer. Header-only: test_support itself links only Qt.
 
+#include "testworkdir.h"
+
 #include <applicationstatehandler.h>
 #include <player.h>
 #include <playersdatabase.h>
@@ -66,6 +68,14 @@ struct OwnedServices
     SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
     // Settings are in force before any window exists.
     bool bLoaded = (pPreferences->load(), true);
+};
+
+// The services above, started inside a fresh work folder; they go before the
+// folder does.
+struct ServicesInWorkDir
+{
+    TestWorkDir oDir;
+    OwnedServices oServices;
 };
 
 } // namespace servicesfixture

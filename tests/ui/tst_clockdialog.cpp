@@ -2,7 +2,6 @@
 // the layout it keeps, and the font search of its labels.
 
 #include "servicesfixture.h"
-#include "testworkdir.h"
 
 #include <clock_dialog.h>
 #include <scaleablelabel.h>
@@ -35,15 +34,13 @@ private slots:
     void initTestCase() { Q_INIT_RESOURCE(resources); }
     void init()
     {
-        pDir = std::make_unique<TestWorkDir>();
-        pServices = std::make_unique<servicesfixture::OwnedServices>();
+        pFixture = std::make_unique<servicesfixture::ServicesInWorkDir>();
         store().clear();
     }
     void cleanup()
     {
         store().clear();
-        pServices.reset();
-        pDir.reset();
+        pFixture.reset();
     }
 
     void slotsShowTheirValues_data()
@@ -220,8 +217,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
-    std::unique_ptr<servicesfixture::OwnedServices> pServices;
+    std::unique_ptr<servicesfixture::ServicesInWorkDir> pFixture;
 };
 
 QTEST_MAIN(TestClockDialog)

@@ -2,7 +2,6 @@
 // its highlights, its run spin box, and refreshing only while shown.
 
 #include "servicesfixture.h"
-#include "testworkdir.h"
 
 #include <leaderboarddialog.h>
 #include <playergroup.h>
@@ -49,8 +48,7 @@ private slots:
     void initTestCase() { Q_INIT_RESOURCE(resources); }
     void init()
     {
-        pDir = std::make_unique<TestWorkDir>();
-        pServices = std::make_unique<servicesfixture::OwnedServices>();
+        pFixture = std::make_unique<servicesfixture::ServicesInWorkDir>();
         QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
         pPersons = TrainingPlayersHandler::instance();
         pDialog = std::make_unique<LeaderBoardDialog>();
@@ -62,8 +60,7 @@ private slots:
         delete pPersons;
         pPersons = nullptr;
         servicesfixture::deleteServices();
-        pServices.reset();
-        pDir.reset();
+        pFixture.reset();
     }
 
     void startsTimedByBestRunAndRefreshesOnlyWhileShown()
@@ -235,8 +232,7 @@ private:
         return l;
     }
 
-    std::unique_ptr<TestWorkDir> pDir;
-    std::unique_ptr<servicesfixture::OwnedServices> pServices;
+    std::unique_ptr<servicesfixture::ServicesInWorkDir> pFixture;
     TrainingPlayersHandler* pPersons = nullptr;
     std::unique_ptr<LeaderBoardDialog> pDialog;
     QTableWidget* pTable = nullptr;

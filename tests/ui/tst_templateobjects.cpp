@@ -2,9 +2,9 @@
 // activity, the sensor trace of the start and finish gates, captions and
 // distances, read from what they paint.
 
+#include "eventsfixture.h"
 #include "paintrecorder.h"
 #include "servicesfixture.h"
-#include "testworkdir.h"
 
 #include <run.h>
 #include <runfactory.h>
@@ -39,15 +39,6 @@ station::TStationBatteryState battery(int nVoltage, int nLow = 0, int nCharging 
     s.WrongTemperature = quint8(nWrongTemperature);
     return s;
 }
-
-EventsGroup group(std::initializer_list<std::pair<quint32, quint32>> lEvents, quint32 nId)
-{
-    EventsGroup oGroup(nId);
-    for (const auto& e : lEvents)
-        oGroup.addEvent(TSensorEvent(e.first, e.second));
-    oGroup.bFinished = true;
-    return oGroup;
-}
 } // namespace
 
 class TestTemplateObjects : public QObject
@@ -57,13 +48,11 @@ class TestTemplateObjects : public QObject
 private slots:
     void init()
     {
-        pDir = std::make_unique<TestWorkDir>();
-        pServices = std::make_unique<servicesfixture::OwnedServices>();
+        pFixture = std::make_unique<servicesfixture::ServicesInWorkDir>();
     }
     void cleanup()
     {
-        pServices.reset();
-        pDir.reset();
+        pFixture.reset();
     }
     void initTestCase() { Q_INIT_RESOURCE(resources); }
 
@@ -317,8 +306,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
-    std::unique_ptr<servicesfixture::OwnedServices> pServices;
+    std::unique_ptr<servicesfixture::ServicesInWorkDir> pFixture;
 };
 
 QTEST_MAIN(TestTemplateObjects)

@@ -1,9 +1,9 @@
 // The course view: the objects it builds from a template, what it paints, and
 // how it follows a run live and feeds the stopwatch window.
 
+#include "eventsfixture.h"
 #include "paintrecorder.h"
 #include "servicesfixture.h"
-#include "testworkdir.h"
 
 #include <player.h>
 #include <run.h>
@@ -45,15 +45,6 @@ TemplateParams sprintTemplate()
     t.setDistance(1, 20);
     t.setTotalDistance(30);
     return t;
-}
-
-EventsGroup group(std::initializer_list<std::pair<quint32, quint32>> lEvents, quint32 nId)
-{
-    EventsGroup oGroup(nId);
-    for (const auto& e : lEvents)
-        oGroup.addEvent(TSensorEvent(e.first, e.second));
-    oGroup.bFinished = true;
-    return oGroup;
 }
 
 bool feed(Run* pRun, int ePosition, std::initializer_list<std::pair<quint32, quint32>> lEvents)
@@ -116,8 +107,7 @@ private slots:
     }
     void init()
     {
-        pDir = std::make_unique<TestWorkDir>();
-        pServices = std::make_unique<servicesfixture::OwnedServices>();
+        pFixture = std::make_unique<servicesfixture::ServicesInWorkDir>();
         pPersons = TrainingPlayersHandler::instance();
         oPlayer.sSurname = QStringLiteral("Adams");
         oPlayer.sName = QStringLiteral("Anna");
@@ -128,8 +118,7 @@ private slots:
     {
         delete pPersons;
         pPersons = nullptr;
-        pServices.reset();
-        pDir.reset();
+        pFixture.reset();
     }
 
     void courseObjects_data()
@@ -546,8 +535,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
-    std::unique_ptr<servicesfixture::OwnedServices> pServices;
+    std::unique_ptr<servicesfixture::ServicesInWorkDir> pFixture;
     TrainingPlayersHandler* pPersons = nullptr;
     Player oPlayer{0u};
     Player oOther{0u};
