@@ -59,6 +59,7 @@ private:
     bool connectLink();
     void swipe(const QString& sTag);
     QStringList selectedAliases(RFIDDialog* pDialog) const;
+    void addRefused(RFIDDialog* pDialog, MessageBoxAnswerer* pAnswerer, const QString& sAlias);
 
     std::unique_ptr<TestWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
@@ -119,6 +120,21 @@ void TestRfidDialogs::swipe(const QString& sTag)
     QString sError;
     QVERIFY2(oScenario.parse(QStringLiteral("0 rfid 11 ") + sTag, &sError), qPrintable(sError));
     oScenario.play(pEmulator.get(), pEmulator->masterClock());
+}
+
+// Adds a swiped tag under that alias through the edit box; the store refuses it.
+void TestRfidDialogs::addRefused(RFIDDialog* pDialog, MessageBoxAnswerer* pAnswerer, const QString& sAlias)
+{
+    whileOpen<RFIDEditBox>(
+        [&](RFIDEditBox* p) {
+            child<QLineEdit>(p, "lineEdit_Alias")->setText(sAlias);
+            swipe(QStringLiteral("0102030405"));
+            QTRY_VERIFY_WITH_TIMEOUT(p->code() != 0, 5000);
+            pAnswerer->answer(QStringLiteral("OK"));
+            click(p, "pushButton_OK");
+        },
+        [&]() { click(pDialog, "pushButton_Add"); });
+    QCOMPARE(pAnswerer->seen(), QStringList {"RFID|Could not add new RFID item|"});
 }
 
 QStringList TestRfidDialogs::selectedAliases(RFIDDialog* pDialog) const
@@ -275,16 +291,7 @@ void TestRfidDialogs::refusedAddAndDelete()
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     // The alias another tag already has.
-    whileOpen<RFIDEditBox>(
-        [&](RFIDEditBox* p) {
-            child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Ann"));
-            swipe(QStringLiteral("0102030405"));
-            QTRY_VERIFY_WITH_TIMEOUT(p->code() != 0, 5000);
-            answerer.answer(QStringLiteral("OK"));
-            click(p, "pushButton_OK");
-        },
-        [&]() { click(&dialog, "pushButton_Add"); });
-    QCOMPARE(answerer.seen(), QStringList {"RFID|Could not add new RFID item|"});
+    addRefused(&dialog, &answerer, QStringLiteral("Ann"));
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
 
     // No keeps the tag, and refills the list all the same.
@@ -306,16 +313,7 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     QVERIFY(QDir().mkpath(sFile));
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
-    whileOpen<RFIDEditBox>(
-        [&](RFIDEditBox* p) {
-            child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("Cid"));
-            swipe(QStringLiteral("0102030405"));
-            QTRY_VERIFY_WITH_TIMEOUT(p->code() != 0, 5000);
-            answerer.answer(QStringLiteral("OK"));
-            click(p, "pushButton_OK");
-        },
-        [&]() { click(&dialog, "pushButton_Add"); });
-    QCOMPARE(answerer.seen(), QStringList {"RFID|Could not add new RFID item|"});
+    addRefused(&dialog, &answerer, QStringLiteral("Cid"));
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());
