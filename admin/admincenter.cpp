@@ -42,17 +42,28 @@ void markEdited()
     ApplicationStateHandler::instance()->setEdited(true);
 }
 
-// Saves a changed copy of a stored person, so that a refused save leaves the
-// stored record as it was. The database keeps the copy only when it had no
-// record of that id; otherwise it copies the data and the copy is freed here.
-bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& change)
+// Saves a new record of a person. The database keeps the record only when it
+// had none of that id; otherwise it copies the data and the record is freed
+// here. Only the database knows whether it kept it: ask it, whatever the result.
+bool saveRecord(Player* pRecord)
 {
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
-    auto* pCopy = new Player(*pStored);
-    bool bSaved = change(*pCopy) && pDatabase->savePlayer(pCopy);
-    if (pDatabase->playerById(pCopy->nID) != pCopy)
-        delete pCopy;
+    const bool bSaved = pDatabase->savePlayer(pRecord);
+    if (pDatabase->playerById(pRecord->nID) != pRecord)
+        delete pRecord;
     return bSaved;
+}
+
+// Saves a changed copy of a stored person, so that a refused save leaves the
+// stored record as it was.
+bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& change)
+{
+    auto* pCopy = new Player(*pStored);
+    if (!change(*pCopy)) {
+        delete pCopy;
+        return false;
+    }
+    return saveRecord(pCopy);
 }
 } // namespace
 
@@ -79,11 +90,6 @@ void AdminCenter::execCenter()
 {
     setWindowTitle(tr("Admin Center"));
     exec();
-}
-
-void AdminCenter::reject()
-{
-    QDialog::reject();
 }
 
 // --- Trees --------------------------------------------------------------------
@@ -376,14 +382,9 @@ void AdminCenter::runPlayerDialog(Player* pPerson)
     dialog.execPlayer(pPerson);
     if (dialog.result() != QDialog::Accepted)
         return;
-    PlayersDatabase* pDatabase = PlayersDatabase::instance();
     auto* pRecord = new Player(dialog.player());
     const QString qsWho = pRecord->sSurname + QLatin1Char(' ') + pRecord->sName;
-    const bool bSaved = pDatabase->savePlayer(pRecord);
-    // Only the database knows whether it kept the record: ask it, whatever the result.
-    if (pDatabase->playerById(pRecord->nID) != pRecord)
-        delete pRecord;
-    if (bSaved)
+    if (saveRecord(pRecord))
         markEdited();
     else
         QMessageBox::warning(this, tr("Personal Info"), tr("%1 could not be saved.").arg(qsWho), QMessageBox::Ok);

@@ -33,7 +33,6 @@ public:
 public slots:
     void onRefreshGroups_slot();
     void onRefreshPlayers_slot();
-    void reject() override;
 
 private slots:
     void on_pushButton_AddGroup_clicked();
