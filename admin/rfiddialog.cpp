@@ -31,11 +31,8 @@ RFIDDialog::RFIDDialog(QWidget* parent)
     connectRfidReceived(true);
 }
 
-RFIDDialog::~RFIDDialog()
-{
-    disconnect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
-    connectRfidReceived(false);
-}
+// Qt drops the connections of a destroyed receiver.
+RFIDDialog::~RFIDDialog() = default;
 
 void RFIDDialog::connectRfidReceived(bool bConnect)
 {

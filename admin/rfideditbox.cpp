@@ -7,30 +7,19 @@
 
 #include <QMessageBox>
 
-namespace {
-StationHandler* swipeSource()
-{
-    TrainingHandler* pTraining = TrainingHandler::existing();
-    return pTraining ? pTraining->stationHandler() : nullptr;
-}
-} // namespace
-
 RFIDEditBox::RFIDEditBox(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::RFIDEditBox)
 {
     setUpDialogForm(this, *ui);
-    if (StationHandler* pStations = swipeSource())
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    if (StationHandler* pStations = pTraining ? pTraining->stationHandler() : nullptr)
         connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
                 SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
 }
 
-RFIDEditBox::~RFIDEditBox()
-{
-    if (StationHandler* pStations = swipeSource())
-        disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                   SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
-}
+// Qt drops the connections of a destroyed receiver.
+RFIDEditBox::~RFIDEditBox() = default;
 
 QString RFIDEditBox::codeText(TRFIDCode nCode)
 {
