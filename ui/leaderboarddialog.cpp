@@ -2,6 +2,7 @@
 #include "guitypes.h"
 #include "ui_leaderboarddialog.h"
 
+#include "dialogform.h"
 #include "helpers.h"
 #include "logger.h"
 #include "player.h"
@@ -25,7 +26,6 @@ namespace {
 const char* const kTitle = "LEADERBOARD";
 const QColor kShade(220, 220, 220);
 
-
 QString speedText(double fSpeed)
 {
     return QString::asprintf(" %.2f %s", qAbs(fSpeed), qPrintable(SystemPreferencies::instance()->speedUnitText()));
@@ -36,7 +36,7 @@ LeaderBoardDialog::LeaderBoardDialog(QWidget* parent)
     : QDialog(parent, GUI::kDialogWindowFlags)
     , ui(new Ui::LeaderBoardDialog)
 {
-    ui->setupUi(this);
+    setUpDialogForm(this, *ui, QLatin1String(kTitle));
     ui->label_Name->hide();
     restoreLayout();
     ui->radioButton_Time->click();
@@ -54,8 +54,6 @@ LeaderBoardDialog::LeaderBoardDialog(QWidget* parent)
     pCornerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     pCornerLabel->setStyleSheet(QStringLiteral(
         "QLabel{ background: qlineargradient( x1:0 y1:0, x2:0 y2:1, stop:0 black, stop:1 grey);color: white;}"));
-
-    setWindowTitle(QLatin1String(kTitle));
 }
 
 LeaderBoardDialog::~LeaderBoardDialog()

@@ -39,8 +39,6 @@ public:
     TSortType sortType() const { return eSortType; }
     int sortRun() const { return nSortRun; }
     TableValues::DisplayMode valueMode() const { return eValueMode; }
-    const QList<TSortItem>& sortItems() const { return lSortItems; }
-    QLabel* cornerLabel() const { return pCornerLabel; }
 
 public slots:
     void onRefresh_slot();

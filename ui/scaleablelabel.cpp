@@ -14,7 +14,9 @@ ScaleableLabel::ScaleableLabel(int nMarginArgument, QWidget* parent)
 void ScaleableLabel::setText(const QString& sText)
 {
     QLabel::setText(sText);
-    fitFont();
+    // With a template the font does not depend on the shown text.
+    if (!bUseTemplate)
+        fitFont();
 }
 
 void ScaleableLabel::setTemplateText(const QString& sText)

@@ -180,7 +180,6 @@ public:
     int length() const { return nLength; }
     void setLength(int nPixels) { nLength = nPixels; }
     void setTextAlignment(int eAlignment) { eTextAlignment = eAlignment; }
-    int textAlignment() const { return eTextAlignment; }
     // "-" for an unknown distance, else the distance with its unit.
     QString text() const;
 

@@ -486,14 +486,13 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
 void TrainingRenderer::startRunTimer()
 {
     oRunStart.start();
-    oClockTimer.start(100);
+    oClockTimer.start();
 }
 
 void TrainingRenderer::onRunTimerTimeout_slot()
 {
     const qint64 nElapsed = oRunStart.isValid() ? oRunStart.elapsed() : 0;
     setClockTime(int(std::min<qint64>(nElapsed, INT_MAX)), true, 0.0, false);
-    oClockTimer.start(100);
     update();
 }
 

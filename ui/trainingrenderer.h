@@ -40,7 +40,6 @@ public:
     const QList<TemplateObject_Base*>& objects() const { return lObjects; }
     TemplateObject_RunningArrow* arrow() const { return pArrow; }
     int gatesWidth() const { return nGatesWidth; }
-    int builtRunType() const { return eBuiltRunType; }
     bool isForward() const { return bForward; }
     bool isRunInProgress() const { return bRunInProgress; }
     int currentLap() const { return nCurrentLap; }

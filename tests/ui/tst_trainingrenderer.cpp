@@ -234,10 +234,8 @@ private slots:
         view.onUpdatePlayer_slot(&item);
         QCOMPARE(view.personText(), QStringLiteral("Adams Anna"));
 
-        Run* pRun = createRun(nullptr, sprintTemplate());
-        QVERIFY(item.addRun(pRun));
-        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
-        view.onUpdateRun_slot(pRun, nullptr);
+        Run* pRun = showFedRun(view, item, sprintTemplate(), 0, {{1000, 1500}, {2600, 80}});
+        QVERIFY(pRun);
         QVERIFY(view.isClockRunning());
         QVERIFY(view.isRunInProgress());
         QCOMPARE(runInfo.last(), QList<QVariant>({1, 3}));
@@ -301,10 +299,7 @@ private slots:
         TrainingPlayerItem anna(nullptr, &oPlayer, 3);
         TrainingPlayerItem bob(nullptr, &oOther, 3);
         view.onUpdatePlayer_slot(&anna);
-        Run* pRun = createRun(nullptr, sprintTemplate());
-        anna.addRun(pRun);
-        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
-        view.onUpdateRun_slot(pRun, nullptr);
+        QVERIFY(showFedRun(view, anna, sprintTemplate(), 0, {{1000, 1500}, {2600, 80}}));
         view.onUpdatePlayer_slot(&anna);
         QVERIFY(view.isClockRunning());
         view.onUpdatePlayer_slot(&bob);
@@ -370,10 +365,7 @@ private slots:
         QSignalSpy tempo(&view, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)));
         TrainingPlayerItem item(nullptr, &oPlayer, 3);
         view.onUpdatePlayer_slot(&item);
-        Run* pRun = createRun(nullptr, t);
-        item.addRun(pRun);
-        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
-        view.onUpdateRun_slot(pRun, nullptr);
+        QVERIFY(showFedRun(view, item, t, 0, {{1000, 1500}, {2600, 80}}));
         view.onUpdateRun_TempoInfo_slot(7.5f);
         QCOMPARE(runInfo.last(), QList<QVariant>({1, 3}));
         QCOMPARE(tempo.last().at(0).toBool(), true);
@@ -444,10 +436,7 @@ private slots:
         TrainingPlayerItem item(nullptr, &oPlayer, 3);
         view.onUpdatePlayer_slot(&item);
 
-        Run* pBack = createRun(nullptr, t);
-        item.addRun(pBack);
-        QVERIFY(feed(pBack, 9, {{1000, 100}}));
-        view.onUpdateRun_slot(pBack, nullptr);
+        QVERIFY(showFedRun(view, item, t, 9, {{1000, 100}}));
         QVERIFY(!view.isForward());
         QCOMPARE(kinds(view), QStringLiteral("F D S"));
         auto* pLeft = qobject_cast<TemplateObject_Full_FinishGate*>(view.objects().first());
@@ -458,10 +447,7 @@ private slots:
         QVERIFY(pRight->isBackward());
         QVERIFY(!view.grab().isNull());
 
-        Run* pForward = createRun(nullptr, t);
-        item.addRun(pForward);
-        QVERIFY(feed(pForward, 0, {{5000, 100}}));
-        view.onUpdateRun_slot(pForward, nullptr);
+        QVERIFY(showFedRun(view, item, t, 0, {{5000, 100}}));
         QVERIFY(view.isForward());
         QCOMPARE(kinds(view), QStringLiteral("S D F"));
         QCOMPARE(qobject_cast<TemplateObject_Full_StartGate*>(view.objects().first())->caption(),
@@ -478,10 +464,7 @@ private slots:
         QSignalSpy person(&view, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)));
         TrainingPlayerItem item(nullptr, &oPlayer, 3);
         view.onUpdatePlayer_slot(&item);
-        Run* pRun = createRun(nullptr, sprintTemplate());
-        item.addRun(pRun);
-        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
-        view.onUpdateRun_slot(pRun, nullptr);
+        QVERIFY(showFedRun(view, item, sprintTemplate(), 0, {{1000, 1500}, {2600, 80}}));
         auto* pStart = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().first());
         QCOMPARE(pStart->sensorIntervals().size(), 2);
 
@@ -513,10 +496,7 @@ private slots:
             s.nVoltage = 4200;
             lap.onSetStationBatteryState_slot(id, s);
         }
-        Run* pLapRun = createRun(nullptr, lapTemplate);
-        item.addRun(pLapRun);
-        feed(pLapRun, 0, {{1000, 120}, {1200, 60}});
-        lap.onUpdateRun_slot(pLapRun, nullptr);
+        QVERIFY(showFedRun(lap, item, lapTemplate, 0, {{1000, 120}, {1200, 60}}));
         lap.onIndicateStation_slot(1);
         QVERIFY(lap.grab().save(QDir(sDir).filePath(QStringLiteral("course-lap.png"))));
 
@@ -527,14 +507,23 @@ private slots:
         shuttle.onCreateTemplate_slot(t);
         TrainingPlayerItem other(nullptr, &oOther, 3);
         shuttle.onUpdatePlayer_slot(&other);
-        Run* pBack = createRun(nullptr, t);
-        other.addRun(pBack);
-        feed(pBack, 9, {{1000, 80}, {1150, 40}});
-        shuttle.onUpdateRun_slot(pBack, nullptr);
+        QVERIFY(showFedRun(shuttle, other, t, 9, {{1000, 80}, {1150, 40}}));
         QVERIFY(shuttle.grab().save(QDir(sDir).filePath(QStringLiteral("course-shuttle-backward.png"))));
     }
 
 private:
+    // A new run of template t for the person, fed one group of events at the
+    // gate position and then shown; null when the person or the run refuses it.
+    Run* showFedRun(TrainingRenderer& view, TrainingPlayerItem& item, const TemplateParams& t, int ePosition,
+                    std::initializer_list<std::pair<quint32, quint32>> lEvents)
+    {
+        Run* pRun = createRun(nullptr, t);
+        if (!item.addRun(pRun) || !feed(pRun, ePosition, lEvents))
+            return nullptr;
+        view.onUpdateRun_slot(pRun, nullptr);
+        return pRun;
+    }
+
     std::unique_ptr<servicesfixture::ServicesInWorkDir> pFixture;
     TrainingPlayersHandler* pPersons = nullptr;
     Player oPlayer{0u};
