@@ -360,8 +360,8 @@ bool PlayersDatabase::removeGroup(uint32_t nId)
     collectSubtreeIds(group, removedIds);
     if (!pRootGroup->removeById(nId))
         return false;
-    // The user removed these groups: their memberships go even in a session that
-    // keeps the memberships a broken groups file left without a group.
+    // The user removed these groups: their memberships go, unlike those of groups
+    // the groups file merely lacks (see reportUnknownMemberships).
     dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });
     syncGroupMembers();
     emit onRefreshGroups_signal();
