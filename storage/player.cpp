@@ -5,11 +5,9 @@
 #include "resultcodes.h"
 #include "xmlfile.h"
 
-#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
-#include <QFileInfo>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";

@@ -1,7 +1,6 @@
 #include "playersdatabase.h"
 
 #include "atomicfile.h"
-
 #include "helpers.h"
 #include "logger.h"
 #include "player.h"
@@ -10,13 +9,11 @@
 #include "systempreferencies.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
-
 
 PlayersDatabase* PlayersDatabase::instance(QObject* parent)
 {
