@@ -5,11 +5,9 @@
 #include "resultcodes.h"
 #include "xmlfile.h"
 
-#include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
-#include <QFileInfo>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";
@@ -329,6 +327,15 @@ int Player::save(const QString& sDir, bool bRename)
         return Status::Failure;
     }
 
+    // Of two different picture files, the one the person file does not name goes.
+    const auto dropPicture = [&](const QString& sGone) {
+        const bool bTwoFiles = sOldPicture != sNewPicture
+            && (sOldPicture.isEmpty() || sNewPicture.isEmpty()
+                || !isSameFile(prefix + sOldPicture, prefix + sNewPicture));
+        if (bTwoFiles && isBareFileName(sGone))
+            QFile::remove(prefix + sGone);
+    };
+
     QString path = sFilePath;
     if (sFilePath.isEmpty() || bRename)
         path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
@@ -336,15 +343,11 @@ int Player::save(const QString& sDir, bool bRename)
     if (writeFile(path) != Status::Success) {
         sPictureFile = sOldPicture;
         // A picture copied in under a new name belongs to no stored record.
-        if (sNewPicture != sOldPicture && isBareFileName(sNewPicture)
-            && (sOldPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
-            QFile::remove(prefix + sNewPicture);
+        dropPicture(sNewPicture);
         return Status::Failure;
     }
     sPictureSource.clear();
-    if (sOldPicture != sNewPicture && isBareFileName(sOldPicture)
-        && (sNewPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture)))
-        QFile::remove(prefix + sOldPicture);
+    dropPicture(sOldPicture);
     if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path))
         deleteFile();
     sFilePath = path;

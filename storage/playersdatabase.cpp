@@ -1,7 +1,6 @@
 #include "playersdatabase.h"
 
 #include "atomicfile.h"
-
 #include "helpers.h"
 #include "logger.h"
 #include "player.h"
@@ -10,13 +9,11 @@
 #include "systempreferencies.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
-
 
 PlayersDatabase* PlayersDatabase::instance(QObject* parent)
 {
@@ -360,8 +357,8 @@ bool PlayersDatabase::removeGroup(uint32_t nId)
     collectSubtreeIds(group, removedIds);
     if (!pRootGroup->removeById(nId))
         return false;
-    // The user removed these groups: their memberships go even in a session that
-    // keeps the memberships a broken groups file left without a group.
+    // The user removed these groups: their memberships go, unlike those of groups
+    // the groups file merely lacks (see reportUnknownMemberships).
     dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });
     syncGroupMembers();
     emit onRefreshGroups_signal();

@@ -418,7 +418,9 @@ private slots:
         s.eImperialDistance = static_cast<TImperialDistanceUnit>(unit);
         s.eImperialSpeed = static_cast<TImperialSpeedUnit>(unit);
         const bool writable = system >= 0 && system <= 1 && unit >= 0 && unit <= 1;
-        QCOMPARE(pPrefs->setValues(s), writable && !(s == pPrefs->values()));
+        // Taken before the call: the arguments of one comparison run in no fixed order.
+        const bool changed = !(s == pPrefs->values());
+        QCOMPARE(pPrefs->setValues(s), writable && changed);
         QCOMPARE(pPrefs->distanceUnitText(), distance);
         QCOMPARE(pPrefs->speedUnitText(), speed);
         QCOMPARE(pPrefs->distanceUnitLabel(), "[" + distance + "]");
