@@ -79,9 +79,6 @@ public:
     bool removePicture(const QString& sDir);
     bool deleteFile() const;
 
-    // A picture name is used only when it is a bare file name in the persons
-    // folder (isBareFileName).
-
     uint32_t nID = 0;
     QString sFilePath;
     QString sName;

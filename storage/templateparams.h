@@ -119,9 +119,6 @@ public:
     QString pictureFullPath() const;
     bool setPicture(const QString& sourcePath);
     void removePicture();
-    // A picture name names a file inside the pictures folder and nothing else
-    // (isBareFileName).
-
     // Fields, in declaration order.
     QString folder;
     TStationSlot stations[MaxStations];
