@@ -18,6 +18,7 @@
 #include "benchsupport.h"
 #include "groupplayercombidlist.h"
 #include "player.h"
+#include "runtesthelpers.h"
 #include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
@@ -56,7 +57,7 @@ struct Round
 
 TemplateParams courseTemplate()
 {
-    TemplateParams t = bench::course(Training::StartType_Flying, kGates);
+    TemplateParams t = runtest::makeTemplate(Training::RunType_Common, Training::StartType_Flying, kGates);
     for (int i = 0; i < kGates - 1; ++i)
         t.setDistance(uint(i), 10);
     t.setTotalDistance(10 * (kGates - 1));

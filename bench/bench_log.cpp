@@ -11,10 +11,10 @@
 // Usage: bench_log [rounds]   (default 5; the median round is printed)
 // Build it in a release folder for meaningful figures (see README.md).
 
-#include "benchdata.h"
 #include "benchsupport.h"
 
 #include "logger.h"
+#include "runtesthelpers.h"
 #include "stationframes.h"
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
@@ -44,7 +44,7 @@ double perStationMessageUs()
         t = now;
         return true;
     });
-    stations->createStations(bench::course(Training::StartType_Flying, kGates));
+    stations->createStations(runtest::makeTemplate(Training::RunType_Common, Training::StartType_Flying, kGates));
     std::map<quint8, StationReportBuilder> builders;
     for (int g = 0; g < kGates; ++g)
         builders.emplace(quint8(11 + g), StationReportBuilder(quint8(11 + g), now));

@@ -24,6 +24,7 @@
 #include "player.h"
 #include "playergroup.h"
 #include "playerstable.h"
+#include "runtesthelpers.h"
 #include "stationconnectionstates.h"
 #include "testworkdir.h"
 #include "traininghandler.h"
@@ -53,7 +54,7 @@ constexpr int kRestSeconds = 60;
 
 TemplateParams courseTemplate()
 {
-    TemplateParams t = bench::course(Training::StartType_Normal, 4);
+    TemplateParams t = runtest::makeTemplate(Training::RunType_Common, Training::StartType_Normal, 4);
     for (int i = 0; i < 3; ++i)
         t.setDistance(uint(i), 30);
     t.setTotalDistance(90);

@@ -1,5 +1,6 @@
-// Data the benchmark programs build alike: a course of gates, clubs of squads,
-// and the persons services loaded from the current folder.
+// Data the benchmark programs build alike: clubs of squads and the persons
+// services loaded from the current folder. A course of gates comes from the run
+// tests' makeTemplate.
 #pragma once
 
 #include "applicationstatehandler.h"
@@ -7,23 +8,10 @@
 #include "playersdatabase.h"
 #include "rfidmanager.h"
 #include "systempreferencies.h"
-#include "templateparams.h"
 
 #include <QList>
 
 namespace bench {
-
-// A common run over `gates` gates with the ids 11, 12, ...
-inline TemplateParams course(Training::TStartType start, int gates)
-{
-    TemplateParams t;
-    t.setRunType(Training::RunType_Common);
-    t.setStartType(start);
-    t.setNrOfStation(gates);
-    for (int i = 0; i < gates; ++i)
-        t.setGateId(uint(i), quint8(11 + i));
-    return t;
-}
 
 // `clubs` clubs below `root`, each with `squadsPerClub` squads, the ids counted on
 // from `nextId`; the squads' ids are appended to `squadIds`.

@@ -26,33 +26,17 @@ void BeepScheduler::setTemplate(const TemplateParams& oTemplate)
     }
 }
 
-bool BeepScheduler::clearBeepSchedule()
-{
-    lBeepSchedule.clear();
-    return true;
-}
-
-bool BeepScheduler::addTempoBeep(quint8 nStationID, int nDistance, float fTempo, int& nOffset)
-{
-    // Distance over speed: the seconds (times 1000) a runner at the tempo needs.
-    nOffset = computeSpeedMilli(nDistance, fTempo);
-    if (nOffset <= 0)
-        return false;
-    lBeepSchedule.append(TBeepRecord{nStationID, nOffset});
-    return true;
-}
-
 station::TStationBeepType BeepScheduler::audioStartType(int nLongStartMs) const
 {
     return nRestTime > nLongStartMs ? station::AudioStart_Long : station::AudioStart_Short;
 }
 
-float BeepScheduler::scheduleTempoBeeps(const CourseGeometry& oCourse, const TRunStart& sRun, QList<TBeep>& lBeeps)
+float BeepScheduler::scheduleTempoBeeps(const CourseGeometry& oCourse, const TRunStart& sRun,
+                                        QList<TBeep>& lBeeps) const
 {
     const QList<TRunGate>& lGates = oCourse.gates();
     if (!oCourse.distancesValid() || lTempo.isEmpty() || lGates.isEmpty())
         return 0.0f;
-    clearBeepSchedule();
     if (sRun.nRun < 0 || sRun.nRun >= lTempo.size())
         return 0.0f;
     const float fTempo = lTempo.at(sRun.nRun);
@@ -65,12 +49,15 @@ float BeepScheduler::scheduleTempoBeeps(const CourseGeometry& oCourse, const TRu
         int d = oCourse.gateDistance(sFirst, sGate);
         if (!sRun.bForward)
             d = oCourse.totalDistance() - d;
-        int nOffset = 0;
-        if (d > 0 && addTempoBeep(sGate.nStationID, d, fTempo, nOffset))
-            nMaxOffset = qMax(nMaxOffset, nOffset);
+        if (d <= 0)
+            continue;
+        // Distance over speed: the seconds (times 1000) a runner at the tempo needs.
+        const int nOffset = computeSpeedMilli(d, fTempo);
+        if (nOffset <= 0)
+            continue;
+        lBeeps.append(TBeep{sGate.nStationID, station::Tempo, sRun.nStart + static_cast<uint>(nOffset)});
+        nMaxOffset = qMax(nMaxOffset, nOffset);
     }
-    for (const TBeepRecord& sBeep : qAsConst(lBeepSchedule))
-        lBeeps.append(TBeep{sBeep.nStationID, station::Tempo, sRun.nStart + static_cast<uint>(sBeep.nOffset)});
 
     if (bAudioEnabled && sRun.bMoreRuns) {
         const uint nTime = static_cast<uint>(nMaxOffset) + sRun.nStart + static_cast<uint>(nRestTime);

@@ -15,12 +15,6 @@ class TemplateParams;
 class BeepScheduler
 {
 public:
-    // One tempo beep of the run in progress: the station and the ms after the start.
-    struct TBeepRecord
-    {
-        quint8 nStationID = station::NoStationID;
-        qint32 nOffset = 0;
-    };
     // One beep to send: the station, its kind and the master time it sounds at.
     struct TBeep
     {
@@ -42,14 +36,10 @@ public:
     void setTemplate(const TemplateParams& oTemplate);
 
     int restTimeMs() const { return nRestTime; }
-    const QList<float>& tempoList() const { return lTempo; }
-    const QList<TBeepRecord>& beepSchedule() const { return lBeepSchedule; }
-    bool clearBeepSchedule();
-    bool addTempoBeep(quint8 nStationID, int nDistance, float fTempo, int& nOffset);
     // Schedules the run's tempo beeps and appends them to lBeeps, followed by the
     // audio start after the rest when one is due. Returns the run's tempo; 0 when
     // it has none (then nothing is appended).
-    float scheduleTempoBeeps(const CourseGeometry& oCourse, const TRunStart& sRun, QList<TBeep>& lBeeps);
+    float scheduleTempoBeeps(const CourseGeometry& oCourse, const TRunStart& sRun, QList<TBeep>& lBeeps) const;
     // The audio start that ends the rest after a run finished at nFinish, at the
     // first gate or (bAtLastGate) the last; false when none is due: audio off,
     // tempo on (the tempo run's own schedule has it) or no gates.
@@ -60,7 +50,6 @@ private:
     station::TStationBeepType audioStartType(int nLongStartMs) const;
 
     QList<float> lTempo;
-    QList<TBeepRecord> lBeepSchedule;
     int nRestTime = 0;
     bool bAudioEnabled = false;
     bool bTempoEnabled = false;

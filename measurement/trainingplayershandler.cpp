@@ -191,7 +191,6 @@ void TrainingPlayersHandler::abortCurrentRun()
         stations()->clearAllGroups();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
-    oBeeps.clearBeepSchedule();
     if (pPendingRun && pPendingRun->runState() == Run::RunState_Running && pCurrentPlayer)
         pCurrentPlayer->abortRunningRun();
     pHeldRun = nullptr;
@@ -542,7 +541,6 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     }
     if (pRun->runType() == Training::RunType_Shuttle && stations())
         stations()->removeGroupsStartedBy(nStart);
-    oBeeps.clearBeepSchedule();
 
     if (bPending) {
         handleRestAtFinish(pRun);

@@ -121,7 +121,10 @@ void TestBeepScheduler::tempoBeeps()
     sRun.nRun = 0;
     QCOMPARE(oBeeps.scheduleTempoBeeps(oCourse, sRun, lBeeps), 0.0f);
     QVERIFY(lBeeps.isEmpty());
-    QVERIFY(oBeeps.beepSchedule().isEmpty());
+    // Scheduling the tempo run again gives its beeps once, nothing left over.
+    sRun.nRun = 1;
+    QCOMPARE(oBeeps.scheduleTempoBeeps(oCourse, sRun, lBeeps), 5.0f);
+    QCOMPARE(text(lBeeps), beeps);
 }
 
 void TestBeepScheduler::restAudioStart_data()
