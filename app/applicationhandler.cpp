@@ -60,6 +60,8 @@ ApplicationHandler::ApplicationHandler(QObject* parent)
     pTrainingHandler = TrainingHandler::instance(this);
     pPlayersDatabase = PlayersDatabase::instance(parent);
     pDataExporter = DataExporter::instance(this);
+    // The person files are read while the window is being built.
+    pPlayersDatabase->prefetchPlayers();
 
     pMainWindow = new MainWindow(nullptr);
 

@@ -30,6 +30,8 @@ PlayersDatabase::PlayersDatabase(QObject* parent)
 PlayersDatabase::~PlayersDatabase()
 {
     SingleInstance<PlayersDatabase>::forget(this);
+    if (oPrefetch.valid())
+        oPrefetch.wait(); // its records are freed with the future
     clearPlayers();
     delete pPlayers;
     delete pRootGroup;
@@ -427,6 +429,33 @@ void PlayersDatabase::dropMemberships(const std::function<bool(uint32_t)>& isDro
     }
 }
 
+void PlayersDatabase::prefetchPlayers()
+{
+    const QString sDirectory = SystemPreferencies::instance()->playersDir();
+    const QDir dir(sDirectory);
+    if (oPrefetch.valid() || sDirectory.isEmpty() || !dir.exists())
+        return;
+    sPrefetchedDir = dir.absolutePath();
+    oPrefetch = std::async(std::launch::async, &PlayersDatabase::readPlayerFiles, sPrefetchedDir);
+}
+
+PlayersDatabase::TRecords PlayersDatabase::readPlayerFiles(const QString& sAbsoluteDir)
+{
+    const QFileInfoList entries =
+        QDir(sAbsoluteDir)
+            .entryInfoList(QStringList() << QStringLiteral("*.plr"), QDir::Files | QDir::NoSymLinks | QDir::Hidden,
+                           QDir::Name | QDir::IgnoreCase);
+    TRecords records;
+    records.reserve(static_cast<size_t>(entries.size()));
+    for (const QFileInfo& entry : entries) {
+        auto record = std::make_unique<Player>(entry.absoluteFilePath());
+        // Unreadable or without an id: the file is left alone.
+        if (record->nID != 0 && !record->sFilePath.isEmpty())
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
 int PlayersDatabase::loadPlayers(const QString& sDirectory)
 {
     const QDir dir(sDirectory);
@@ -437,26 +466,26 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
     sPlayersPath = dir.absolutePath();
     clearPlayers();
 
-    const QFileInfoList entries =
-        dir.entryInfoList(QStringList() << QStringLiteral("*.plr"),
-                          QDir::Files | QDir::NoSymLinks | QDir::Hidden,
-                          QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) {
-        const QString path = entry.absoluteFilePath();
-        Player* record = new Player(path);
-        if (record->nID == 0 || record->sFilePath.isEmpty()) {
-            delete record; // unreadable or without an id: the file is left alone
-            continue;
-        }
+    TRecords records;
+    bool read = false;
+    if (oPrefetch.valid()) {
+        // A read of another folder (the settings changed since) is dropped.
+        records = oPrefetch.get();
+        read = sPrefetchedDir == sPlayersPath;
+    }
+    if (!read)
+        records = readPlayerFiles(sPlayersPath);
+    for (std::unique_ptr<Player>& record : records) {
         if (const Player* stored = pPlayers->value(record->nID, nullptr)) {
             // A stray copy (a backup, a file copied in by hand) must not take over
             // the person, nor have either file rewritten or deleted.
             SYSLOG_FUNC('E', "id %x of %s is already taken by %s; %s is skipped and left alone", record->nID,
-                        qUtf8Printable(path), qUtf8Printable(stored->sFilePath), qUtf8Printable(path));
-            delete record;
+                        qUtf8Printable(record->sFilePath), qUtf8Printable(stored->sFilePath),
+                        qUtf8Printable(record->sFilePath));
             continue;
         }
-        pPlayers->insert(record->nID, record);
+        const uint32_t id = record->nID; // read before the release below empties the pointer
+        pPlayers->insert(id, record.release());
     }
     return Status::Success;
 }

@@ -12,6 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
 class Player;
 class PlayerGroup;
@@ -59,6 +62,11 @@ public:
     // The same from the given paths (the groups file is then also where
     // saveGroups writes).
     int loadFrom(const QString& sGroupsFile, const QString& sPlayersDir);
+    // Starts reading the person files of the settings' folder in a worker
+    // thread, so that the reading overlaps the building of the window; the next
+    // load takes what it read. Only parses the files: the checks across them
+    // (duplicate ids, memberships) stay with the load.
+    void prefetchPlayers();
     // Gives a new id when it is 0, writes the person file (renamed to its
     // canonical name), stores the record and announces it. A record that had
     // no stored counterpart is kept (owned) by the database; one whose id was
@@ -110,6 +118,9 @@ private:
     static bool dropGroupItems(Player* pPlayer, const std::function<bool(uint32_t)>& isDropped);
     static void collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds);
     int loadPlayers(const QString& sDirectory);
+    using TRecords = std::vector<std::unique_ptr<Player>>;
+    // The readable person files of the folder (an absolute path), by name.
+    static TRecords readPlayerFiles(const QString& sAbsoluteDir);
     void clearPlayers();
     void clearInUseFlags();
     QString groupsFilePath() const;
@@ -120,4 +131,6 @@ private:
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
+    QString sPrefetchedDir; // absolute folder the pending read is for
+    std::future<TRecords> oPrefetch;
 };

@@ -26,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QApplication>
@@ -108,12 +109,20 @@ MainWindow::MainWindow(QWidget* parent)
     pPlayersSelector->setMainWindow(this);
 
     restoreLayout();
+    applyStyleSheet();
 }
 
 MainWindow::~MainWindow()
 {
     delete ui;
     ui = nullptr;
+}
+
+void MainWindow::applyStyleSheet()
+{
+    QFile file(QStringLiteral(":/mainwindow.qss"));
+    if (file.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(file.readAll()));
 }
 
 void MainWindow::createStatusLabel()

@@ -106,6 +106,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void applyStyleSheet();
     void createStatusLabel();
     void createTrainingActions();
     void createPersonsSelector();

@@ -80,6 +80,15 @@ private:
         return QDir(playersDir()).entryList({QStringLiteral("*.plr")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     }
 
+    // A load gives the same whether the person files were read at the load or
+    // read ahead in a worker thread while the window was being built.
+    static void addReadAheadRows()
+    {
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("read at the load") << false;
+        QTest::newRow("read ahead") << true;
+    }
+
     void newDatabase()
     {
         pDb.reset();
@@ -112,8 +121,10 @@ private slots:
         pDir.reset();
     }
 
+    void loadBuildsMemberLists_data() { addReadAheadRows(); }
     void loadBuildsMemberLists()
     {
+        QFETCH(bool, readAhead);
         writeGroups();
         writePerson(QStringLiteral("Brown_b.plr"), 0xb, QStringLiteral("Brown"), QString(), {12});
         writePerson(QStringLiteral("Adams_c.plr"), 0xc, QStringLiteral("Adams"), QString(), {12, 31});
@@ -127,6 +138,8 @@ private slots:
         const QByteArray smithBytes = readFileBytes(playersDir() + QStringLiteral("/zz_odd.PLR"));
 
         LogCapture log;
+        if (readAhead)
+            pDb->prefetchPlayers();
         QCOMPARE(pDb->load(), Status::Success);
         QCOMPARE(pDb->playerCount(), 5);
         QCOMPARE(pDb->playersFolder(), QDir(playersDir()).absolutePath());
@@ -156,8 +169,10 @@ private slots:
         QCOMPARE(pDb->playerCount(), 5);
     }
 
+    void duplicateIdKeepsTheFirstFileAndTouchesNone_data() { addReadAheadRows(); }
     void duplicateIdKeepsTheFirstFileAndTouchesNone()
     {
+        QFETCH(bool, readAhead);
         writeGroups();
         writePerson(QStringLiteral("Adams_Anna_7.plr"), 7, QStringLiteral("Adams"), QStringLiteral("Anna"), {12});
         // A stray copy listed later, with a group the tree lacks (which once had it rewritten).
@@ -165,6 +180,8 @@ private slots:
         const QByteArray adams = readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr"));
         const QByteArray copy = readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr"));
         LogCapture log;
+        if (readAhead)
+            pDb->prefetchPlayers();
         pDb->load();
         QCOMPARE(pDb->playerCount(), 1);
         QCOMPARE(pDb->playerById(7)->sSurname, QStringLiteral("Adams"));
@@ -176,6 +193,27 @@ private slots:
         const QStringList errors = log.lines('E');
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().contains(QStringLiteral("zz_copy.plr")));
+    }
+
+    // A read ahead of the settings' folder is not taken by a load of another
+    // folder, and a database deleted before its load frees what was read.
+    void readAheadServesOnlyItsOwnFolder()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Adams_a.plr"), 0xa, QStringLiteral("Adams"), QString(), {12});
+        QVERIFY(QDir().mkpath(QStringLiteral("other")));
+        Player other(0);
+        other.nID = 0xb;
+        other.sSurname = QStringLiteral("Brown");
+        QCOMPARE(other.writeFile(QStringLiteral("other/Brown_b.plr")), Status::Success);
+
+        pDb->prefetchPlayers();
+        QCOMPARE(pDb->loadFrom(QStringLiteral("data/players/groups.grp"), QStringLiteral("other")), Status::Success);
+        QCOMPARE(surnames(pDb->playersByIds({0xa, 0xb})), QStringList{"Brown"});
+
+        newDatabase();
+        pDb->prefetchPlayers();
+        pDb.reset();
     }
 
     // Whatever the groups file lacks, a start strips no membership and writes no
