@@ -117,10 +117,10 @@ private:
     void paintPlayerBox(QPainter* painter);
 
     TRunInfo runInfo() const;
-    // Sends run, lap and tempo to the stopwatch: also when the view is not
-    // painted (main window minimised).
-    void announceRunInfo(const TRunInfo& info);
-    void announceRunInfo() { announceRunInfo(runInfo()); }
+    // Sends run, lap and tempo to the stopwatch. Called by every slot that may
+    // change them, never by a paint: the stopwatch must stay right with the
+    // main window minimised, and a repaint is no change.
+    void announceRunInfo();
 
     bool swapEndGates(bool bForward);
     void startRunTimer();

@@ -371,9 +371,16 @@ private slots:
         QCOMPARE(tempo.last().at(0).toBool(), true);
         QCOMPARE(tempo.last().at(1).toFloat(), 7.5f);
         view.resize(1200, 250);
+        QSignalSpy lap(&view, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)));
+        const int nRunInfos = runInfo.count();
+        const int nTempos = tempo.count();
         auto painted = record(view);
         const PaintRecorder::TText* pTempo = painted->findText(QStringLiteral("Tempo: 7.5 m/s"));
         QVERIFY(pTempo);
+        // A repaint changes nothing, so it tells the stopwatch nothing.
+        QCOMPARE(runInfo.count(), nRunInfos);
+        QCOMPARE(tempo.count(), nTempos);
+        QVERIFY(lap.isEmpty());
         view.onUpdatePlayer_slot(nullptr);
         QCOMPARE(runInfo.last(), QList<QVariant>({-1, -1}));
         QCOMPARE(tempo.last().at(0).toBool(), false);
