@@ -50,7 +50,16 @@ QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::
     pButton->setMinimumWidth(150);
     return pButton;
 }
+
+// Shows a hidden window, closes a shown one.
+void toggleWindow(QWidget* pWindow)
+{
+    if (pWindow->isVisible())
+        pWindow->close();
+    else
+        pWindow->show();
 }
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -217,18 +226,12 @@ void MainWindow::createClockAndLeaderBoard()
 
 void MainWindow::on_activityClockWindow_clicked(bool)
 {
-    if (pClockDialog->isVisible())
-        pClockDialog->close();
-    else
-        pClockDialog->show();
+    toggleWindow(pClockDialog);
 }
 
 void MainWindow::on_pushButton_LeaderBoard_clicked()
 {
-    if (pLeaderBoard->isVisible())
-        pLeaderBoard->close();
-    else
-        pLeaderBoard->show();
+    toggleWindow(pLeaderBoard);
 }
 
 void MainWindow::closeViewWindows()
