@@ -56,7 +56,6 @@ public:
     Clock_Dialog* clockDialog() const { return pClockDialog; }
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
-    TemplateDialog* templateDialog() const { return pTemplateDialog; }
     GroupPersonDialog* groupPersonDialog() const { return pGroupPersonDialog; }
 
     // A controller joins the question-box service and the state forwarding.

@@ -48,8 +48,6 @@ public:
     bool isClockRunning() const { return oClockTimer.isActive(); }
     Run* runCopy() const { return pRunCopy; }
     TrainingPlayerItem* person() const { return pPerson; }
-    TableValues::DisplayMode displayMode() const { return eDisplayMode; }
-    TableValues::InterimMode interimMode() const { return eInterimMode; }
 
 signals:
     void onUpdateRun_signal(Run* const pRun, RunStationEvents* const pRunStationEvents);
