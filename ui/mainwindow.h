@@ -118,6 +118,8 @@ private:
     void createRFComWidgets();
     void createTemplateEditor();
     void createStopwatchAction();
+    // A new action of the window, appended to the toolbar.
+    QAction* addToolBarAction(const QString& sText);
     void createRenderer();
     void createClockAndLeaderBoard();
     // The stopwatch and the leaderboard close with every answer of the exit
@@ -151,8 +153,6 @@ private:
     QAction* pActionSave = nullptr;
     QAction* pActionExport = nullptr;
     QAction* pActionOpenReports = nullptr;
-    QAction* pActionStopwatch = nullptr;
-    QAction* pActionAdminCenter = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;
