@@ -37,6 +37,15 @@ const char* const kPathSeparator = " -> ";
 const char* const kTagIcon = ":/Images/Images/icon no.png";
 const char* const kManualUrl = "https://www.example.org/halvo-quendal/manual";
 
+// The number of selected items of the tree; the first of them in *ppFirst.
+int selectedItems(const QTreeWidget* pTree, QTreeWidgetItem** ppFirst)
+{
+    const QList<QTreeWidgetItem*> lItems = pTree->selectedItems();
+    if (ppFirst)
+        *ppFirst = lItems.value(0, nullptr);
+    return lItems.size();
+}
+
 void markEdited()
 {
     ApplicationStateHandler::instance()->setEdited(true);
@@ -194,26 +203,10 @@ bool AdminCenter::setPlayersViewMode(int nMode)
     return true;
 }
 
-int AdminCenter::selectedGroupItems(QTreeWidgetItem** ppFirst) const
-{
-    const QList<QTreeWidgetItem*> lItems = ui->treeWidget_Groups->selectedItems();
-    if (ppFirst)
-        *ppFirst = lItems.value(0, nullptr);
-    return lItems.size();
-}
-
-int AdminCenter::selectedPlayerItems(QTreeWidgetItem** ppFirst) const
-{
-    const QList<QTreeWidgetItem*> lItems = ui->treeWidget_Players->selectedItems();
-    if (ppFirst)
-        *ppFirst = lItems.value(0, nullptr);
-    return lItems.size();
-}
-
 uint32_t AdminCenter::selectedGroupId(QString* pName) const
 {
     QTreeWidgetItem* pItem = nullptr;
-    if (selectedGroupItems(&pItem) == 0 || !pItem)
+    if (selectedItems(ui->treeWidget_Groups, &pItem) == 0 || !pItem)
         return 0;
     if (pName)
         *pName = pItem->text(0);
@@ -223,7 +216,7 @@ uint32_t AdminCenter::selectedGroupId(QString* pName) const
 uint32_t AdminCenter::selectedPlayerId(QString* pName, QString* pSurname) const
 {
     QTreeWidgetItem* pItem = nullptr;
-    if (selectedPlayerItems(&pItem) == 0 || !pItem)
+    if (selectedItems(ui->treeWidget_Players, &pItem) == 0 || !pItem)
         return 0;
     if (pName)
         *pName = pItem->text(1);
@@ -299,7 +292,7 @@ void AdminCenter::on_pushButton_AddGroup_clicked()
 void AdminCenter::on_pushButton_EditGroup_clicked()
 {
     QTreeWidgetItem* pItem = nullptr;
-    if (selectedGroupItems(&pItem) == 0 || !pItem) {
+    if (selectedItems(ui->treeWidget_Groups, &pItem) == 0 || !pItem) {
         QMessageBox::warning(this, tr("Edit Group"), tr("No group selected."), QMessageBox::Ok);
         return;
     }
@@ -398,7 +391,7 @@ void AdminCenter::on_pushButton_AddPlayer_clicked()
 void AdminCenter::on_pushButton_EditPlayer_clicked()
 {
     QTreeWidgetItem* pItem = nullptr;
-    const int nCount = selectedPlayerItems(&pItem);
+    const int nCount = selectedItems(ui->treeWidget_Players, &pItem);
     if (nCount == 0) {
         QMessageBox::warning(this, tr("Personal Info"), tr("No person is selected."), QMessageBox::Ok);
         return;
@@ -490,7 +483,7 @@ void AdminCenter::onTreeWidget_Players_ContextMenu_slot(QPoint pos)
     if (nViewMode != 0 || nGroupId == 0)
         return;
     QTreeWidgetItem* pItem = nullptr;
-    if (selectedPlayerItems(&pItem) != 1 || !pItem)
+    if (selectedItems(ui->treeWidget_Players, &pItem) != 1 || !pItem)
         return;
     bool bOk = false;
     const uint32_t nPersonId = pItem->text(PlayerColumnId).toUInt(&bOk);

@@ -62,8 +62,6 @@ private:
     void fillSubGroups(QTreeWidgetItem* pParent, const PlayerGroup* pGroup, const QList<uint32_t>* pExpanded);
     uint32_t selectedPlayerId(QString* pName, QString* pSurname) const;
     bool setPlayersViewMode(int nMode);
-    int selectedGroupItems(QTreeWidgetItem** ppFirst) const;
-    int selectedPlayerItems(QTreeWidgetItem** ppFirst) const;
     uint32_t selectedGroupId(QString* pName) const;
     bool editGroup(QTreeWidgetItem* pItem);
     bool editPlayer(QTreeWidgetItem* pItem);

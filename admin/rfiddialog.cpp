@@ -23,6 +23,8 @@ RFIDDialog::RFIDDialog(QWidget* parent)
     : QDialog(parent)
     , ui(new Ui::RFIDDialog)
 {
+    // The store announces every change it keeps or undoes: an add or edit
+    // refills the list through that announcement only.
     connect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
     setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
@@ -95,7 +97,6 @@ void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStation
 void RFIDDialog::on_pushButton_Add_clicked()
 {
     runEditBox(TRFIDItem(), tr("Add RFID"), tr("Could not add new RFID item"));
-    on_Refresh_slot();
 }
 
 void RFIDDialog::on_pushButton_Edit_clicked()
@@ -107,7 +108,6 @@ void RFIDDialog::on_pushButton_Edit_clicked()
     if (!RFIDManager::instance()->findById(lIds.first(), sItem))
         return;
     editItem(sItem);
-    on_Refresh_slot();
 }
 
 void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int)
@@ -116,7 +116,8 @@ void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, in
     TRFIDItem sItem;
     if (nId == 0 || !RFIDManager::instance()->findById(nId, sItem))
         return;
-    // The row goes with the next refill: nothing of it is read after the edit.
+    // The row goes with the refill the store announces: nothing of it is read
+    // after the edit.
     editItem(sItem);
 }
 
@@ -158,6 +159,7 @@ void RFIDDialog::on_pushButton_Delete_clicked()
                 QMessageBox::critical(this, tr("RFID"), tr("RFID item could not be deleted"), QMessageBox::Ok);
         }
     }
+    // Also after No: the refill drops the selection.
     on_Refresh_slot();
 }
 

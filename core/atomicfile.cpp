@@ -96,6 +96,11 @@ bool copy(const QString& sourcePath, const QString& targetPath)
         SYSLOG('F', "AtomicFile: cannot read %s: %s", qUtf8Printable(sourcePath), qUtf8Printable(source.errorString()));
         return false;
     }
+    return copy(source, targetPath);
+}
+
+bool copy(QIODevice& source, const QString& targetPath)
+{
     return replace(targetPath, [&source](QSaveFile& file, QString& reason) {
         char buffer[64 * 1024];
         for (;;) {

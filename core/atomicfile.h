@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 // The one way this program replaces a file. The new content goes to a
 // temporary file beside the target, is flushed and synced, and only then
 // renamed over the target; on any failure the temporary file is dropped and the
@@ -17,6 +19,8 @@ bool write(const QString& path, const QByteArray& bytes);
 
 // Streams the source's bytes into the target the same way.
 bool copy(const QString& sourcePath, const QString& targetPath);
+// The same from a source already open for reading, read from where it stands.
+bool copy(QIODevice& source, const QString& targetPath);
 
 // True when the path names a symbolic link (a dangling one included).
 bool isLink(const QString& path);

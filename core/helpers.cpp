@@ -305,12 +305,12 @@ bool isSameFile(const QString& pathA, const QString& pathB)
 QString copyPictureInto(const QString& sourcePath, const QString& folder,
                         const std::function<QString(const QString& extension)>& targetName)
 {
-    {
-        QFile source(sourcePath);
-        if (!source.open(QIODevice::ReadOnly)) {
-            SYSLOG('E', "copyPictureInto: cannot read picture %s", qUtf8Printable(sourcePath));
-            return QString();
-        }
+    // Opened once: checked here, before a target name is made, and copied
+    // from below.
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SYSLOG('E', "copyPictureInto: cannot read picture %s", qUtf8Printable(sourcePath));
+        return QString();
     }
     // A dot in a folder name is no extension.
     const QString fileName = QFileInfo(sourcePath).fileName();
@@ -329,7 +329,7 @@ QString copyPictureInto(const QString& sourcePath, const QString& folder,
     // The current picture chosen again: copying it onto itself would destroy it.
     if (QFileInfo::exists(target) && isSameFile(sourcePath, target))
         return name;
-    if (!AtomicFile::copy(sourcePath, target)) {
+    if (!AtomicFile::copy(source, target)) {
         SYSLOG('E', "copyPictureInto: cannot copy picture %s to %s", qUtf8Printable(sourcePath),
                qUtf8Printable(target));
         return QString();

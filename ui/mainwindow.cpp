@@ -51,7 +51,16 @@ QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::
     pButton->setMinimumWidth(150);
     return pButton;
 }
+
+// Shows a hidden window, closes a shown one.
+void toggleWindow(QWidget* pWindow)
+{
+    if (pWindow->isVisible())
+        pWindow->close();
+    else
+        pWindow->show();
 }
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
@@ -140,9 +149,7 @@ void MainWindow::createStatusLabel()
 
 void MainWindow::createTemplateEditor()
 {
-    pActionSaveTemplate = new QAction(this);
-    pActionSaveTemplate->setText(QStringLiteral("SAVE TEMPLATE"));
-    ui->mainToolBar->addAction(pActionSaveTemplate);
+    pActionSaveTemplate = addToolBarAction(QStringLiteral("SAVE TEMPLATE"));
 
     TemplateEditor::TWidgets widgets;
     widgets.lineEdit_Name = ui->lineEdit_Name;
@@ -183,11 +190,16 @@ void MainWindow::createTemplateEditor()
 
 void MainWindow::createStopwatchAction()
 {
-    pActionStopwatch = new QAction(this);
-    pActionStopwatch->setText(QStringLiteral("STOPWATCH"));
-    ui->mainToolBar->addAction(pActionStopwatch);
+    QAction* pStopwatch = addToolBarAction(QStringLiteral("STOPWATCH"));
     ui->mainToolBar->addSeparator();
-    connect(pActionStopwatch, &QAction::triggered, this, &MainWindow::on_activityClockWindow_clicked);
+    connect(pStopwatch, &QAction::triggered, this, &MainWindow::on_activityClockWindow_clicked);
+}
+
+QAction* MainWindow::addToolBarAction(const QString& sText)
+{
+    auto* pAction = new QAction(sText, this);
+    ui->mainToolBar->addAction(pAction);
+    return pAction;
 }
 
 void MainWindow::createRenderer()
@@ -226,18 +238,12 @@ void MainWindow::createClockAndLeaderBoard()
 
 void MainWindow::on_activityClockWindow_clicked(bool)
 {
-    if (pClockDialog->isVisible())
-        pClockDialog->close();
-    else
-        pClockDialog->show();
+    toggleWindow(pClockDialog);
 }
 
 void MainWindow::on_pushButton_LeaderBoard_clicked()
 {
-    if (pLeaderBoard->isVisible())
-        pLeaderBoard->close();
-    else
-        pLeaderBoard->show();
+    toggleWindow(pLeaderBoard);
 }
 
 void MainWindow::closeViewWindows()
@@ -326,31 +332,23 @@ void MainWindow::createRFComWidgets()
 void MainWindow::createTrainingActions()
 {
     // NEW, OPEN and SAVE come before SAVE TEMPLATE; the report actions after it.
-    pActionNew = new QAction(this);
-    pActionNew->setText(QStringLiteral("NEW"));
-    pActionOpen = new QAction(this);
-    pActionOpen->setText(QStringLiteral("OPEN"));
-    pActionSave = new QAction(this);
-    pActionSave->setText(QStringLiteral("SAVE"));
+    pActionNew = new QAction(QStringLiteral("NEW"), this);
+    pActionOpen = new QAction(QStringLiteral("OPEN"), this);
+    pActionSave = new QAction(QStringLiteral("SAVE"), this);
     ui->mainToolBar->insertActions(pActionSaveTemplate, {pActionNew, pActionOpen, pActionSave});
     ui->mainToolBar->addSeparator();
-    pActionExport = new QAction(this);
-    pActionExport->setText(QStringLiteral("EXPORT REPORT"));
-    ui->mainToolBar->addAction(pActionExport);
-    pActionOpenReports = new QAction(this);
-    pActionOpenReports->setText(QStringLiteral("OPEN REPORTS"));
-    ui->mainToolBar->addAction(pActionOpenReports);
+    pActionExport = addToolBarAction(QStringLiteral("EXPORT REPORT"));
+    pActionOpenReports = addToolBarAction(QStringLiteral("OPEN REPORTS"));
     ui->mainToolBar->addSeparator();
 }
 
 void MainWindow::createAdminCenterAction()
 {
     // After the report actions and their separator, before the radio actions.
-    pActionAdminCenter = new QAction(this);
-    pActionAdminCenter->setText(QStringLiteral("ADMIN CENTER"));
-    ui->mainToolBar->insertAction(pActionConnect, pActionAdminCenter);
+    auto* pAdminCenterAction = new QAction(QStringLiteral("ADMIN CENTER"), this);
+    ui->mainToolBar->insertAction(pActionConnect, pAdminCenterAction);
     ui->mainToolBar->insertSeparator(pActionConnect);
-    connect(pActionAdminCenter, &QAction::triggered, this, &MainWindow::on_activityAdminCenter_clicked);
+    connect(pAdminCenterAction, &QAction::triggered, this, &MainWindow::on_activityAdminCenter_clicked);
 }
 
 void MainWindow::on_activityAdminCenter_clicked(bool)

@@ -56,7 +56,6 @@ public:
     Clock_Dialog* clockDialog() const { return pClockDialog; }
     AdminCenter* adminCenter() const { return pAdminCenter; }
     ClickLabel* statusLabel() const { return pStatusLabel; }
-    TemplateDialog* templateDialog() const { return pTemplateDialog; }
     GroupPersonDialog* groupPersonDialog() const { return pGroupPersonDialog; }
 
     // A controller joins the question-box service and the state forwarding.
@@ -120,6 +119,8 @@ private:
     void createRFComWidgets();
     void createTemplateEditor();
     void createStopwatchAction();
+    // A new action of the window, appended to the toolbar.
+    QAction* addToolBarAction(const QString& sText);
     void createRenderer();
     void createClockAndLeaderBoard();
     // The stopwatch and the leaderboard close with every answer of the exit
@@ -153,8 +154,6 @@ private:
     QAction* pActionSave = nullptr;
     QAction* pActionExport = nullptr;
     QAction* pActionOpenReports = nullptr;
-    QAction* pActionStopwatch = nullptr;
-    QAction* pActionAdminCenter = nullptr;
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;

@@ -29,6 +29,13 @@ void hideHeaderViews(QTableWidget* pTable)
     pTable->verticalHeader()->hide();
 }
 
+// Each bar follows the other.
+void mirrorScrollBars(QScrollBar* pA, QScrollBar* pB)
+{
+    QObject::connect(pA, &QScrollBar::valueChanged, pB, &QScrollBar::setValue);
+    QObject::connect(pB, &QScrollBar::valueChanged, pA, &QScrollBar::setValue);
+}
+
 void switchOffScrollBars(QTableWidget* pTable)
 {
     pTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,14 +85,10 @@ PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* p
     connect(pVerticalBar, &CustomScrollBar::onVisibleChange_signal, this,
             &PlayersTable_Widgets::onTableData_VerticalScrollBar_VisibleChange_slot);
     // The header and the names follow the data table, and the data table them.
-    connect(pDataHeader->horizontalScrollBar(), &QScrollBar::valueChanged, pData->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(pData->horizontalScrollBar(), &QScrollBar::valueChanged, pDataHeader->horizontalScrollBar(),
-            &QScrollBar::setValue);
+    mirrorScrollBars(pDataHeader->horizontalScrollBar(), pData->horizontalScrollBar());
     connect(pDataHeader->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &PlayersTable_Widgets::onPrintHorisontalScrollBar_slot);
-    connect(pNames->verticalScrollBar(), &QScrollBar::valueChanged, pData->verticalScrollBar(), &QScrollBar::setValue);
-    connect(pData->verticalScrollBar(), &QScrollBar::valueChanged, pNames->verticalScrollBar(), &QScrollBar::setValue);
+    mirrorScrollBars(pNames->verticalScrollBar(), pData->verticalScrollBar());
     connect(pData, &QTableWidget::itemSelectionChanged, this, &PlayersTable_Widgets::on_TableData_itemSelectionChanged_slot);
     connect(pNames, &QTableWidget::itemSelectionChanged, this,
             &PlayersTable_Widgets::on_TableNames_itemSelectionChanged_slot);

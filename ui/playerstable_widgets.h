@@ -61,10 +61,7 @@ public:
 
     int runCount() const { return nRunCount; }
     int subColumnsPerRun() const { return nSubColumnsPerRun; }
-    int nameColumnCount() const { return nNameColumnCount; }
     int personRowCount() const { return nRowCount; }
-    int selectedRun() const { return nSelectedRun; }
-    int selectedRow() const { return nSelectedRow; }
 
     // Cell operations: false when the target cell is outside the table.
     bool setRunHeader(int nRun, const QString& sText);

@@ -268,9 +268,6 @@ void TrainingRenderer::paintLapCourse(QPainter* painter)
     if (info.bLap) {
         drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d/%d", "Lap: ", info.nLap, info.nLaps), W - 50,
                              H - 25, Qt::black);
-        emit onClockWindow_LapInfoUpdate_signal(info.nLap, info.nLaps);
-    } else {
-        emit onClockWindow_LapInfoUpdate_signal(-1, -1);
     }
     paintRunHeader(painter, info);
     paintCourseLine(painter);
@@ -331,8 +328,9 @@ TrainingRenderer::TRunInfo TrainingRenderer::runInfo() const
     return info;
 }
 
-void TrainingRenderer::announceRunInfo(const TRunInfo& info)
+void TrainingRenderer::announceRunInfo()
 {
+    const TRunInfo info = runInfo();
     emit onClockWindow_RunInfoUpdate_signal(info.nRun, info.nRuns);
     emit onClockWindow_TempoInfoUpdate_signal(info.bTempo, info.fTempo);
     if (info.bLap)
@@ -343,25 +341,16 @@ void TrainingRenderer::announceRunInfo(const TRunInfo& info)
 
 void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
 {
-    if (!info.bPerson)
+    if (!info.bPerson || info.nRun == -1)
         return;
     const int W = width();
     const int H = height();
-    if (info.nRun == -1) {
-        emit onClockWindow_RunInfoUpdate_signal(-1, -1);
-        emit onClockWindow_TempoInfoUpdate_signal(false, 0);
-        return;
-    }
     drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d", "Run#: ", info.nRun), W - 300, H - 25,
                          Qt::black);
-    emit onClockWindow_RunInfoUpdate_signal(info.nRun, info.nRuns);
     if (info.bTempo) {
         const QString sTempo = QString::asprintf("Tempo: %.1f %s", double(info.fTempo),
                                                  qPrintable(SystemPreferencies::instance()->speedUnitText()));
         drawTextRightAligned(painter, oFont16, sTempo, 500, H - 25, Qt::black);
-        emit onClockWindow_TempoInfoUpdate_signal(true, info.fTempo);
-    } else {
-        emit onClockWindow_TempoInfoUpdate_signal(false, 0);
     }
 }
 

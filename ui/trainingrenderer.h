@@ -48,8 +48,6 @@ public:
     bool isClockRunning() const { return oClockTimer.isActive(); }
     Run* runCopy() const { return pRunCopy; }
     TrainingPlayerItem* person() const { return pPerson; }
-    TableValues::DisplayMode displayMode() const { return eDisplayMode; }
-    TableValues::InterimMode interimMode() const { return eInterimMode; }
 
 signals:
     void onUpdateRun_signal(Run* const pRun, RunStationEvents* const pRunStationEvents);
@@ -117,10 +115,10 @@ private:
     void paintPlayerBox(QPainter* painter);
 
     TRunInfo runInfo() const;
-    // Sends run, lap and tempo to the stopwatch: also when the view is not
-    // painted (main window minimised).
-    void announceRunInfo(const TRunInfo& info);
-    void announceRunInfo() { announceRunInfo(runInfo()); }
+    // Sends run, lap and tempo to the stopwatch. Called by every slot that may
+    // change them, never by a paint: the stopwatch must stay right with the
+    // main window minimised, and a repaint is no change.
+    void announceRunInfo();
 
     bool swapEndGates(bool bForward);
     void startRunTimer();

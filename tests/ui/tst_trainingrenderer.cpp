@@ -318,8 +318,11 @@ private slots:
         view.onUpdatePlayer_slot(pItem.get());
         view.onUpdatePlayer_slot(nullptr);
         pItem.reset();
-        QVERIFY(!view.grab().isNull());
         QVERIFY(!view.person());
+        // The repaint reads no deleted person: the box is empty and no run is named.
+        const QStringList texts = record(view)->texts();
+        QVERIFY2(!texts.join('|').contains(QStringLiteral("Adams")), qPrintable(texts.join('|')));
+        QVERIFY(!texts.join('|').contains(QStringLiteral("Run#:")));
     }
 
     void pausedLapRunLeavesNoLapNorRedBox()
@@ -371,9 +374,16 @@ private slots:
         QCOMPARE(tempo.last().at(0).toBool(), true);
         QCOMPARE(tempo.last().at(1).toFloat(), 7.5f);
         view.resize(1200, 250);
+        QSignalSpy lap(&view, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)));
+        const int nRunInfos = runInfo.count();
+        const int nTempos = tempo.count();
         auto painted = record(view);
         const PaintRecorder::TText* pTempo = painted->findText(QStringLiteral("Tempo: 7.5 m/s"));
         QVERIFY(pTempo);
+        // A repaint changes nothing, so it tells the stopwatch nothing.
+        QCOMPARE(runInfo.count(), nRunInfos);
+        QCOMPARE(tempo.count(), nTempos);
+        QVERIFY(lap.isEmpty());
         view.onUpdatePlayer_slot(nullptr);
         QCOMPARE(runInfo.last(), QList<QVariant>({-1, -1}));
         QCOMPARE(tempo.last().at(0).toBool(), false);
@@ -445,7 +455,12 @@ private slots:
         QCOMPARE(pRight->caption(), QStringLiteral("Start (9)"));
         QVERIFY(pLeft->isBackward());
         QVERIFY(pRight->isBackward());
-        QVERIFY(!view.grab().isNull());
+        // The trainer sees the finish on the left and the start on the right.
+        auto backward = record(view);
+        const PaintRecorder::TText* pFinish = backward->findText(QStringLiteral("Finish (0)"));
+        const PaintRecorder::TText* pStart = backward->findText(QStringLiteral("Start (9)"));
+        QVERIFY(pFinish && pStart);
+        QVERIFY(pFinish->at.x() < pStart->at.x());
 
         QVERIFY(showFedRun(view, item, t, 0, {{5000, 100}}));
         QVERIFY(view.isForward());
