@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <tuple>
+
 // Value types of the settings service (SystemPreferencies). Every enumeration
 // is stored as a signed 32-bit integer; a value read from nowhere else than the
 // settings element is always 0 or 1.
@@ -22,10 +24,8 @@ struct TExtDisplaySettings
     bool bBacklightEnabled = false;
     qint32 nBacklightValue = 0;
 
-    bool operator==(const TExtDisplaySettings& o) const
-    {
-        return bBacklightEnabled == o.bBacklightEnabled && nBacklightValue == o.nBacklightValue;
-    }
+    auto tied() const { return std::tie(bBacklightEnabled, nBacklightValue); }
+    bool operator==(const TExtDisplaySettings& o) const { return tied() == o.tied(); }
     bool operator!=(const TExtDisplaySettings& o) const { return !(*this == o); }
 };
 
@@ -42,12 +42,11 @@ struct TBeepSignalSettings
     qint32 nTime3_ON = 0;
     qint32 nTime3_OFF = 0;
 
-    bool operator==(const TBeepSignalSettings& o) const
+    auto tied() const
     {
-        return nFrequency == o.nFrequency && nTimeOffset == o.nTimeOffset && nTime1_ON == o.nTime1_ON
-            && nTime1_OFF == o.nTime1_OFF && nTime2_ON == o.nTime2_ON && nTime2_OFF == o.nTime2_OFF
-            && nTime3_ON == o.nTime3_ON && nTime3_OFF == o.nTime3_OFF;
+        return std::tie(nFrequency, nTimeOffset, nTime1_ON, nTime1_OFF, nTime2_ON, nTime2_OFF, nTime3_ON, nTime3_OFF);
     }
+    bool operator==(const TBeepSignalSettings& o) const { return tied() == o.tied(); }
     bool operator!=(const TBeepSignalSettings& o) const { return !(*this == o); }
 };
 
@@ -59,11 +58,8 @@ struct TBeepSettings
     // Rests up to this long (ms) end with the short audio start, longer ones with the long.
     qint32 nAudioStart_Long_MinimalTime = 0;
 
-    bool operator==(const TBeepSettings& o) const
-    {
-        return sAudioStart_Short == o.sAudioStart_Short && sAudioStart_Long == o.sAudioStart_Long
-            && sTempo == o.sTempo && nAudioStart_Long_MinimalTime == o.nAudioStart_Long_MinimalTime;
-    }
+    auto tied() const { return std::tie(sAudioStart_Short, sAudioStart_Long, sTempo, nAudioStart_Long_MinimalTime); }
+    bool operator==(const TBeepSettings& o) const { return tied() == o.tied(); }
     bool operator!=(const TBeepSettings& o) const { return !(*this == o); }
 };
 
@@ -81,13 +77,12 @@ struct TSystemSettings
     TExtDisplaySettings sExtDisplay;
     TBeepSettings sBeep;
 
-    bool operator==(const TSystemSettings& o) const
+    auto tied() const
     {
-        return eSystem == o.eSystem && eStationFilter == o.eStationFilter && eImperialDistance == o.eImperialDistance
-            && eImperialSpeed == o.eImperialSpeed && eMetricDistance == o.eMetricDistance
-            && eMetricSpeed == o.eMetricSpeed && eRFNorm == o.eRFNorm && nRFChannel == o.nRFChannel
-            && sExtDisplay == o.sExtDisplay && sBeep == o.sBeep;
+        return std::tie(eSystem, eStationFilter, eImperialDistance, eImperialSpeed, eMetricDistance, eMetricSpeed,
+                        eRFNorm, nRFChannel, sExtDisplay, sBeep);
     }
+    bool operator==(const TSystemSettings& o) const { return tied() == o.tied(); }
     bool operator!=(const TSystemSettings& o) const { return !(*this == o); }
 };
 
@@ -104,12 +99,12 @@ struct TSystemPreferenciesValues
     QString sExportDir;
     QString sRFIDFile;
 
-    bool operator==(const TSystemPreferenciesValues& o) const
+    auto tied() const
     {
-        return sValues == o.sValues && sTemplatesDir == o.sTemplatesDir && sPicturesDir == o.sPicturesDir
-            && sPlayersDir == o.sPlayersDir && sGroupsFile == o.sGroupsFile && sTrainingsDir == o.sTrainingsDir
-            && sExportDir == o.sExportDir && sRFIDFile == o.sRFIDFile;
+        return std::tie(sValues, sTemplatesDir, sPicturesDir, sPlayersDir, sGroupsFile, sTrainingsDir, sExportDir,
+                        sRFIDFile);
     }
+    bool operator==(const TSystemPreferenciesValues& o) const { return tied() == o.tied(); }
     bool operator!=(const TSystemPreferenciesValues& o) const { return !(*this == o); }
 };
 
