@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "resultcodes.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -37,7 +38,6 @@ const TBeepSignalSettings kTempoFallback = beepSignal(900, -750, 750, 0, 0, 0, 0
 const int kMinimalTimeFallback = 5;
 
 // Element and attribute names; "MeassurementSystem" is spelled as stored files have it.
-const QString kRoot = QStringLiteral("SystemPreferencies");
 const QString kMeasurement = QStringLiteral("MeassurementSystem");
 const QString kBeep = QStringLiteral("BeepSettings");
 const QString kRFConfig = QStringLiteral("RFConfig");
@@ -554,7 +554,7 @@ int SystemPreferencies::writeFile(const QString& path, bool bWithBeepSettings) c
     }
     // XmlFile adds the XML declaration.
     QDomDocument document;
-    QDomElement root = document.createElement(kRoot);
+    QDomElement root = document.createElement(XmlNames::Settings);
     if (writeXml(document, root, bWithBeepSettings) != Status::Success) {
         SYSLOG_FUNC('F', "settings not saved to %s: a value cannot be written", qUtf8Printable(path));
         return Status::Failure;
