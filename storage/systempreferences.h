@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <tuple>
+#include <utility>
 
 // Value types of the settings service (SystemPreferencies). Every enumeration
 // is stored as a signed 32-bit integer; a value read from nowhere else than the
@@ -19,14 +20,24 @@ enum TImperialSpeedUnit : qint32 { MilesPerHour = 0, YardsPerSecond = 1 };
 enum TMetricDistanceUnit : qint32 { Metres = 0, Kilometres = 1 };
 enum TMetricSpeedUnit : qint32 { MetresPerSecond = 0, KilometresPerHour = 1 };
 
+// The records below compare field by field over the fields their tied() names.
+template <typename T, typename = decltype(std::declval<const T&>().tied())>
+bool operator==(const T& a, const T& b)
+{
+    return a.tied() == b.tied();
+}
+template <typename T, typename = decltype(std::declval<const T&>().tied())>
+bool operator!=(const T& a, const T& b)
+{
+    return !(a == b);
+}
+
 struct TExtDisplaySettings
 {
     bool bBacklightEnabled = false;
     qint32 nBacklightValue = 0;
 
     auto tied() const { return std::tie(bBacklightEnabled, nBacklightValue); }
-    bool operator==(const TExtDisplaySettings& o) const { return tied() == o.tied(); }
-    bool operator!=(const TExtDisplaySettings& o) const { return !(*this == o); }
 };
 
 // One station beep: tone frequency, offset to the ordered moment (negative:
@@ -46,8 +57,6 @@ struct TBeepSignalSettings
     {
         return std::tie(nFrequency, nTimeOffset, nTime1_ON, nTime1_OFF, nTime2_ON, nTime2_OFF, nTime3_ON, nTime3_OFF);
     }
-    bool operator==(const TBeepSignalSettings& o) const { return tied() == o.tied(); }
-    bool operator!=(const TBeepSignalSettings& o) const { return !(*this == o); }
 };
 
 struct TBeepSettings
@@ -59,8 +68,6 @@ struct TBeepSettings
     qint32 nAudioStart_Long_MinimalTime = 0;
 
     auto tied() const { return std::tie(sAudioStart_Short, sAudioStart_Long, sTempo, nAudioStart_Long_MinimalTime); }
-    bool operator==(const TBeepSettings& o) const { return tied() == o.tied(); }
-    bool operator!=(const TBeepSettings& o) const { return !(*this == o); }
 };
 
 // Every setting except the paths. Both unit pairs are kept; eSystem picks one.
@@ -82,8 +89,6 @@ struct TSystemSettings
         return std::tie(eSystem, eStationFilter, eImperialDistance, eImperialSpeed, eMetricDistance, eMetricSpeed,
                         eRFNorm, nRFChannel, sExtDisplay, sBeep);
     }
-    bool operator==(const TSystemSettings& o) const { return tied() == o.tied(); }
-    bool operator!=(const TSystemSettings& o) const { return !(*this == o); }
 };
 
 // The whole record: settings plus the data paths (relative to the working
@@ -104,8 +109,6 @@ struct TSystemPreferenciesValues
         return std::tie(sValues, sTemplatesDir, sPicturesDir, sPlayersDir, sGroupsFile, sTrainingsDir, sExportDir,
                         sRFIDFile);
     }
-    bool operator==(const TSystemPreferenciesValues& o) const { return tied() == o.tied(); }
-    bool operator!=(const TSystemPreferenciesValues& o) const { return !(*this == o); }
 };
 
 } // namespace SystemPreferences
