@@ -77,16 +77,7 @@ ApplicationHandler::ApplicationHandler(QObject* parent)
 ApplicationHandler::~ApplicationHandler()
 {
     // The engine goes first: its link thread must not emit into a deleted window.
-    delete pTrainingHandler;
-    pTrainingHandler = nullptr;
-    delete pPlayersDatabase;
-    pPlayersDatabase = nullptr;
-    delete pMainWindow;
-    pMainWindow = nullptr;
-    delete pRFIDManager;
-    pRFIDManager = nullptr;
-    delete pDataExporter;
-    pDataExporter = nullptr;
+    deleteInOrder(pTrainingHandler, pPlayersDatabase, pMainWindow, pRFIDManager, pDataExporter);
     // The application state and the settings go with the QObject children.
 }
 

@@ -47,6 +47,14 @@ bool textToStartType(QString& text, int& out);
 bool textToRunType(QString& text, int& out);
 bool textToStationFilter(QString& text, int& out);
 
+// Deletes the objects in the order given and clears each pointer right after
+// its object goes, so that a later destructor finds no dangling pointer.
+template <typename... T>
+void deleteInOrder(T*&... pointers)
+{
+    ((delete pointers, pointers = nullptr), ...);
+}
+
 // value := lo when below lo, else hi when above hi.
 void clampValue(uint& value, uint lo, uint hi);
 

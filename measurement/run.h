@@ -85,7 +85,6 @@ public:
     void setTempoSpeed(float fSpeed) { fTempoSpeed = fSpeed; }
     int restTime() const { return nRestTime; }
     void setRestTime(int nMs) { nRestTime = nMs; }
-    bool isReplaying() const { return bReplaying; }
     const QList<RunStationEvents*>& stationEvents() const { return lStationEvents; }
     RunStationEvents* startGate() const { return pStart; }
     RunStationEvents* finishGate() const { return pFinish; }

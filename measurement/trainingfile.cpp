@@ -10,6 +10,7 @@
 #include "systempreferencies.h"
 #include "trainingplayershandler.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -18,8 +19,6 @@
 namespace {
 
 const QString kRoot = QStringLiteral("Training");
-const QString kDetails = QStringLiteral("Details");
-const QString kTemplate = QStringLiteral("Template");
 const QString kPlayers = QStringLiteral("Players");
 const QString kDateTime = QStringLiteral("DateTime");
 const QString kDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
@@ -104,13 +103,13 @@ bool TrainingHandler::saveTraining(QString sPath)
     QDomElement oRoot = oDoc.createElement(kRoot);
     oDoc.appendChild(oRoot);
 
-    QDomElement oDetails = oDoc.createElement(kDetails);
+    QDomElement oDetails = oDoc.createElement(XmlNames::Details);
     QDateTime oDate;
     if (pPlayersHandler->trainingDateTime(&oDate))
         oDetails.setAttribute(kDateTime, oDate.toString(kDateTimeFormat));
     oRoot.appendChild(oDetails);
 
-    QDomElement oTemplate = oDoc.createElement(kTemplate);
+    QDomElement oTemplate = oDoc.createElement(XmlNames::Template);
     if (oTemplateParams.writeXml(oDoc, oTemplate) != Result::Done) {
         SYSLOG_FUNC('E', "the template could not be written; %s not saved", qUtf8Printable(sPath));
         return false;
@@ -154,7 +153,7 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
     // the file no longer describes, and the file is not taken as the open one.
     for (QDomNode oNode = oRoot.firstChild(); !oNode.isNull() && bComplete; oNode = oNode.nextSibling()) {
         const QString sName = oNode.nodeName();
-        if (sName == kTemplate) {
+        if (sName == XmlNames::Template) {
             TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
             if (oTemplate.readXml(&oNode) != Result::Done) {
                 SYSLOG_FUNC('E', "%s: the template cannot be read", qUtf8Printable(sFileName));
@@ -174,7 +173,7 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
                 SYSLOG_FUNC('E', "%s: the persons cannot be read", qUtf8Printable(sFileName));
                 bComplete = false;
             }
-        } else if (sName == kDetails) {
+        } else if (sName == XmlNames::Details) {
             bDetailsSeen = true;
             const QString sDate = oNode.toElement().attribute(kDateTime);
             if (sDate.isEmpty())

@@ -6,6 +6,7 @@
 #include "systempreferencies.h"
 #include "trainingplayershandler.h"
 
+#include "helpers.h"
 #include "logger.h"
 
 TrainingHandler* TrainingHandler::instance(QObject* parent)
@@ -28,14 +29,7 @@ TrainingHandler::~TrainingHandler()
 {
     // The link thread ends first (its destructor stops the worker and waits for
     // it, bounded), so that nothing it emits meets a half-deleted engine.
-    delete pRFMaster;
-    pRFMaster = nullptr;
-    delete pPlayersHandler;
-    pPlayersHandler = nullptr;
-    delete pStationHandler;
-    pStationHandler = nullptr;
-    delete pExternalDisplay;
-    pExternalDisplay = nullptr;
+    deleteInOrder(pRFMaster, pPlayersHandler, pStationHandler, pExternalDisplay);
     SingleInstance<TrainingHandler>::forget(this);
 }
 

@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "resultcodes.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -14,12 +15,8 @@ const char* const Player::kFileExtension = ".plr";
 
 namespace {
 const QString kRootElement = QStringLiteral("Player");
-const QString kIdElement = QStringLiteral("ID");
-const QString kDetailsElement = QStringLiteral("Details");
-const QString kNoteElement = QStringLiteral("Note");
 const QString kGroupsElement = QStringLiteral("Groups");
 const QString kGroupPrefix = QStringLiteral("Group_");
-const QString kPictureElement = QStringLiteral("Picture");
 
 // A height stored in inches or, when that is 0, in centimetres, as feet and inches.
 void feetAndInches(int nTotalInches, int nCm, int& feet, int& inches)
@@ -360,11 +357,11 @@ int Player::writeFile(const QString& sPath) const
     QDomElement root = doc.createElement(kRootElement);
     doc.appendChild(root);
 
-    QDomElement id = doc.createElement(kIdElement);
+    QDomElement id = doc.createElement(XmlNames::Id);
     id.setAttribute(QStringLiteral("value"), QString::number(nID));
     root.appendChild(id);
 
-    QDomElement details = doc.createElement(kDetailsElement);
+    QDomElement details = doc.createElement(XmlNames::Details);
     details.setAttribute(QStringLiteral("Name"), sName);
     details.setAttribute(QStringLiteral("Surname"), sSurname);
     details.setAttribute(QStringLiteral("BirthDate"), sBirthDate);
@@ -382,7 +379,7 @@ int Player::writeFile(const QString& sPath) const
     root.appendChild(details);
 
     if (!sNote.isEmpty()) {
-        QDomElement note = doc.createElement(kNoteElement);
+        QDomElement note = doc.createElement(XmlNames::Note);
         note.setAttribute(QStringLiteral("val"), sNote);
         root.appendChild(note);
     }
@@ -393,13 +390,13 @@ int Player::writeFile(const QString& sPath) const
         if (item->nGroupId == 0)
             continue; // a skipped membership keeps its position: numbers may have gaps
         QDomElement group = doc.createElement(kGroupPrefix + QString::number(i));
-        group.setAttribute(QStringLiteral("ID"), QString::number(item->nGroupId));
+        group.setAttribute(XmlNames::Id, QString::number(item->nGroupId));
         group.setAttribute(QStringLiteral("RFID"), QString::number(item->nRFIDId));
         groups.appendChild(group);
     }
     root.appendChild(groups);
 
-    QDomElement picture = doc.createElement(kPictureElement);
+    QDomElement picture = doc.createElement(XmlNames::Picture);
     picture.setAttribute(QStringLiteral("Path"), sPictureFile);
     root.appendChild(picture);
 
@@ -415,7 +412,7 @@ int Player::readFile(const QString& sPath)
     const QDomElement root = doc.documentElement();
     for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         const QString name = element.tagName();
-        if (name == kIdElement) {
+        if (name == XmlNames::Id) {
             bool ok = false;
             const uint id = element.attribute(QStringLiteral("value")).toUInt(&ok, 10);
             if (!ok) {
@@ -425,7 +422,7 @@ int Player::readFile(const QString& sPath)
                 return Status::Failure;
             }
             nID = id;
-        } else if (name == kDetailsElement) {
+        } else if (name == XmlNames::Details) {
             sName = element.attribute(QStringLiteral("Name"));
             sSurname = element.attribute(QStringLiteral("Surname"));
             sBirthDate = element.attribute(QStringLiteral("BirthDate"));
@@ -438,7 +435,7 @@ int Player::readFile(const QString& sPath)
             nHeight_inches = element.attribute(QStringLiteral("Height_inches")).toInt();
             nWeight_kg = element.attribute(QStringLiteral("Weight_kg")).toInt();
             nWeight_lbs = element.attribute(QStringLiteral("Weight_lbs")).toInt();
-        } else if (name == kPictureElement) {
+        } else if (name == XmlNames::Picture) {
             const QString picture = element.attribute(QStringLiteral("Path"));
             // Anything but a bare name could reach (and later delete) files outside the folder.
             if (picture.isEmpty() || isBareFileName(picture)) {
@@ -448,13 +445,13 @@ int Player::readFile(const QString& sPath)
                             qUtf8Printable(picture));
                 sPictureFile.clear();
             }
-        } else if (name == kNoteElement) {
+        } else if (name == XmlNames::Note) {
             sNote = element.attribute(QStringLiteral("val"));
         } else if (name == kGroupsElement) {
             for (QDomElement group = element.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
                 if (!group.tagName().startsWith(kGroupPrefix))
                     continue;
-                const uint groupId = group.attribute(QStringLiteral("ID")).toUInt();
+                const uint groupId = group.attribute(XmlNames::Id).toUInt();
                 if (groupId == 0)
                     continue;
                 TPlayerGroupItem* item = new TPlayerGroupItem;

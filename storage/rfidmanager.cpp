@@ -4,6 +4,7 @@
 #include "resultcodes.h"
 #include "systempreferencies.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -12,11 +13,9 @@
 
 namespace {
 const QString kRootElement = QStringLiteral("RFIDs");
-const QString kDetailsElement = QStringLiteral("Details");
 const QString kItemElement = QStringLiteral("RFID");
 const QString kAliasAttribute = QStringLiteral("alias");
 const QString kCodeAttribute = QStringLiteral("code");
-const QString kIdAttribute = QStringLiteral("ID");
 }
 
 RFIDManager* RFIDManager::instance(QObject* parent)
@@ -48,7 +47,7 @@ int RFIDManager::readItems(const QDomNode& root)
         return Status::MissingArgument;
     int result = Status::Success;
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
-        if (node.nodeName() != kDetailsElement)
+        if (node.nodeName() != XmlNames::Details)
             continue;
         lItems.clear(); // the last Details element of the file wins
         if (!node.hasChildNodes()) {
@@ -69,13 +68,13 @@ int RFIDManager::readItems(const QDomNode& root)
             bool codeOk = false;
             item.code = element.attribute(kCodeAttribute).toULongLong(&codeOk, 16);
             bool idOk = false;
-            item.ID = element.attribute(kIdAttribute).toUInt(&idOk, 10);
+            item.ID = element.attribute(XmlNames::Id).toUInt(&idOk, 10);
             if (!idOk)
                 item.ID = 0;
             if (!codeOk || item.code == 0 || item.ID == 0 || item.alias.isEmpty()) {
                 SYSLOG_FUNC('E', "tag %d (alias \"%s\", code \"%s\", ID \"%s\") is not valid; skipped", position,
                             qUtf8Printable(item.alias), qUtf8Printable(element.attribute(kCodeAttribute)),
-                            qUtf8Printable(element.attribute(kIdAttribute)));
+                            qUtf8Printable(element.attribute(XmlNames::Id)));
                 result = Status::Failure;
                 continue;
             }
@@ -104,12 +103,12 @@ int RFIDManager::writeItems(QDomDocument& doc, QDomElement& parent) const
 {
     if (doc.isNull() || parent.isNull())
         return Status::MissingArgument;
-    QDomElement details = doc.createElement(kDetailsElement);
+    QDomElement details = doc.createElement(XmlNames::Details);
     for (const TRFIDItem& item : lItems) {
         QDomElement element = doc.createElement(kItemElement);
         element.setAttribute(kAliasAttribute, item.alias);
         element.setAttribute(kCodeAttribute, QString::number(item.code, 16).toUpper());
-        element.setAttribute(kIdAttribute, QString::number(item.ID));
+        element.setAttribute(XmlNames::Id, QString::number(item.ID));
         details.appendChild(element);
     }
     parent.appendChild(details);

@@ -5,6 +5,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <tuple>
+#include <utility>
+
 // Value types of the settings service (SystemPreferencies). Every enumeration
 // is stored as a signed 32-bit integer; a value read from nowhere else than the
 // settings element is always 0 or 1.
@@ -17,16 +20,24 @@ enum TImperialSpeedUnit : qint32 { MilesPerHour = 0, YardsPerSecond = 1 };
 enum TMetricDistanceUnit : qint32 { Metres = 0, Kilometres = 1 };
 enum TMetricSpeedUnit : qint32 { MetresPerSecond = 0, KilometresPerHour = 1 };
 
+// The records below compare field by field over the fields their tied() names.
+template <typename T, typename = decltype(std::declval<const T&>().tied())>
+bool operator==(const T& a, const T& b)
+{
+    return a.tied() == b.tied();
+}
+template <typename T, typename = decltype(std::declval<const T&>().tied())>
+bool operator!=(const T& a, const T& b)
+{
+    return !(a == b);
+}
+
 struct TExtDisplaySettings
 {
     bool bBacklightEnabled = false;
     qint32 nBacklightValue = 0;
 
-    bool operator==(const TExtDisplaySettings& o) const
-    {
-        return bBacklightEnabled == o.bBacklightEnabled && nBacklightValue == o.nBacklightValue;
-    }
-    bool operator!=(const TExtDisplaySettings& o) const { return !(*this == o); }
+    auto tied() const { return std::tie(bBacklightEnabled, nBacklightValue); }
 };
 
 // One station beep: tone frequency, offset to the ordered moment (negative:
@@ -42,13 +53,10 @@ struct TBeepSignalSettings
     qint32 nTime3_ON = 0;
     qint32 nTime3_OFF = 0;
 
-    bool operator==(const TBeepSignalSettings& o) const
+    auto tied() const
     {
-        return nFrequency == o.nFrequency && nTimeOffset == o.nTimeOffset && nTime1_ON == o.nTime1_ON
-            && nTime1_OFF == o.nTime1_OFF && nTime2_ON == o.nTime2_ON && nTime2_OFF == o.nTime2_OFF
-            && nTime3_ON == o.nTime3_ON && nTime3_OFF == o.nTime3_OFF;
+        return std::tie(nFrequency, nTimeOffset, nTime1_ON, nTime1_OFF, nTime2_ON, nTime2_OFF, nTime3_ON, nTime3_OFF);
     }
-    bool operator!=(const TBeepSignalSettings& o) const { return !(*this == o); }
 };
 
 struct TBeepSettings
@@ -59,12 +67,7 @@ struct TBeepSettings
     // Rests up to this long (ms) end with the short audio start, longer ones with the long.
     qint32 nAudioStart_Long_MinimalTime = 0;
 
-    bool operator==(const TBeepSettings& o) const
-    {
-        return sAudioStart_Short == o.sAudioStart_Short && sAudioStart_Long == o.sAudioStart_Long
-            && sTempo == o.sTempo && nAudioStart_Long_MinimalTime == o.nAudioStart_Long_MinimalTime;
-    }
-    bool operator!=(const TBeepSettings& o) const { return !(*this == o); }
+    auto tied() const { return std::tie(sAudioStart_Short, sAudioStart_Long, sTempo, nAudioStart_Long_MinimalTime); }
 };
 
 // Every setting except the paths. Both unit pairs are kept; eSystem picks one.
@@ -81,14 +84,11 @@ struct TSystemSettings
     TExtDisplaySettings sExtDisplay;
     TBeepSettings sBeep;
 
-    bool operator==(const TSystemSettings& o) const
+    auto tied() const
     {
-        return eSystem == o.eSystem && eStationFilter == o.eStationFilter && eImperialDistance == o.eImperialDistance
-            && eImperialSpeed == o.eImperialSpeed && eMetricDistance == o.eMetricDistance
-            && eMetricSpeed == o.eMetricSpeed && eRFNorm == o.eRFNorm && nRFChannel == o.nRFChannel
-            && sExtDisplay == o.sExtDisplay && sBeep == o.sBeep;
+        return std::tie(eSystem, eStationFilter, eImperialDistance, eImperialSpeed, eMetricDistance, eMetricSpeed,
+                        eRFNorm, nRFChannel, sExtDisplay, sBeep);
     }
-    bool operator!=(const TSystemSettings& o) const { return !(*this == o); }
 };
 
 // The whole record: settings plus the data paths (relative to the working
@@ -104,13 +104,11 @@ struct TSystemPreferenciesValues
     QString sExportDir;
     QString sRFIDFile;
 
-    bool operator==(const TSystemPreferenciesValues& o) const
+    auto tied() const
     {
-        return sValues == o.sValues && sTemplatesDir == o.sTemplatesDir && sPicturesDir == o.sPicturesDir
-            && sPlayersDir == o.sPlayersDir && sGroupsFile == o.sGroupsFile && sTrainingsDir == o.sTrainingsDir
-            && sExportDir == o.sExportDir && sRFIDFile == o.sRFIDFile;
+        return std::tie(sValues, sTemplatesDir, sPicturesDir, sPlayersDir, sGroupsFile, sTrainingsDir, sExportDir,
+                        sRFIDFile);
     }
-    bool operator!=(const TSystemPreferenciesValues& o) const { return !(*this == o); }
 };
 
 } // namespace SystemPreferences

@@ -4,6 +4,7 @@
 #include "logger.h"
 #include "resultcodes.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -16,16 +17,7 @@ namespace {
 
 TBeepSignalSettings beepSignal(int f, int offset, int on1, int off1, int on2, int off2, int on3, int off3)
 {
-    TBeepSignalSettings s;
-    s.nFrequency = f;
-    s.nTimeOffset = offset;
-    s.nTime1_ON = on1;
-    s.nTime1_OFF = off1;
-    s.nTime2_ON = on2;
-    s.nTime2_OFF = off2;
-    s.nTime3_ON = on3;
-    s.nTime3_OFF = off3;
-    return s;
+    return {f, offset, on1, off1, on2, off2, on3, off3};
 }
 
 TBeepSettings defaultBeepSettings()
@@ -46,7 +38,6 @@ const TBeepSignalSettings kTempoFallback = beepSignal(900, -750, 750, 0, 0, 0, 0
 const int kMinimalTimeFallback = 5;
 
 // Element and attribute names; "MeassurementSystem" is spelled as stored files have it.
-const QString kRoot = QStringLiteral("SystemPreferencies");
 const QString kMeasurement = QStringLiteral("MeassurementSystem");
 const QString kBeep = QStringLiteral("BeepSettings");
 const QString kRFConfig = QStringLiteral("RFConfig");
@@ -63,6 +54,8 @@ struct TUnitAttribute
     const char* text0;
     const char* text1;
 };
+enum TUnitAttributeIndex { SystemIndex, StationFilterIndex, ImperialDistanceIndex, ImperialSpeedIndex,
+                           MetricDistanceIndex, MetricSpeedIndex };
 const TUnitAttribute kUnitAttributes[6] = {
     {"System", "Metric", "Imperial"},
     {"StationFilter", "ECP_ON", "ECP_OFF"},
@@ -104,6 +97,16 @@ void setUnitValue(TSystemSettings& s, int index, qint32 n)
 bool isZeroOrOne(int n)
 {
     return n == 0 || n == 1;
+}
+
+// The shown text of a distance or speed unit is the text the file stores for
+// it; "-" for a value outside the system's two units.
+QString unitText(int eSystem, int eUnit, int nMetricAttribute, int nImperialAttribute)
+{
+    if ((eSystem != Metric && eSystem != Imperial) || !isZeroOrOne(eUnit))
+        return QStringLiteral("-");
+    const TUnitAttribute& a = kUnitAttributes[eSystem == Metric ? nMetricAttribute : nImperialAttribute];
+    return QString::fromLatin1(eUnit == 0 ? a.text0 : a.text1);
 }
 
 // The eight fields in the order of kBeepAttributes; const for a const block.
@@ -270,34 +273,12 @@ QString SystemPreferencies::exportDir() const
 
 QString SystemPreferencies::distanceUnitText(int eSystem, int eUnit)
 {
-    if (eSystem == Metric) {
-        if (eUnit == Metres)
-            return QStringLiteral("m");
-        if (eUnit == Kilometres)
-            return QStringLiteral("km");
-    } else if (eSystem == Imperial) {
-        if (eUnit == Miles)
-            return QStringLiteral("mi");
-        if (eUnit == Yards)
-            return QStringLiteral("yd");
-    }
-    return QStringLiteral("-");
+    return unitText(eSystem, eUnit, MetricDistanceIndex, ImperialDistanceIndex);
 }
 
 QString SystemPreferencies::speedUnitText(int eSystem, int eUnit)
 {
-    if (eSystem == Metric) {
-        if (eUnit == MetresPerSecond)
-            return QStringLiteral("m/s");
-        if (eUnit == KilometresPerHour)
-            return QStringLiteral("km/h");
-    } else if (eSystem == Imperial) {
-        if (eUnit == MilesPerHour)
-            return QStringLiteral("mph");
-        if (eUnit == YardsPerSecond)
-            return QStringLiteral("yd/s");
-    }
-    return QStringLiteral("-");
+    return unitText(eSystem, eUnit, MetricSpeedIndex, ImperialSpeedIndex);
 }
 
 QString SystemPreferencies::distanceUnitText() const
@@ -573,7 +554,7 @@ int SystemPreferencies::writeFile(const QString& path, bool bWithBeepSettings) c
     }
     // XmlFile adds the XML declaration.
     QDomDocument document;
-    QDomElement root = document.createElement(kRoot);
+    QDomElement root = document.createElement(XmlNames::Settings);
     if (writeXml(document, root, bWithBeepSettings) != Status::Success) {
         SYSLOG_FUNC('F', "settings not saved to %s: a value cannot be written", qUtf8Printable(path));
         return Status::Failure;

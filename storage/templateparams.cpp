@@ -5,6 +5,7 @@
 #include "logger.h"
 #include "systempreferencies.h"
 #include "xmlfile.h"
+#include "xmlnames.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -20,15 +21,11 @@ const char* const TemplateParams::PictureNone = "PICTURE_NONE";
 
 namespace {
 
-const QString kTemplate = QStringLiteral("Template");
 const QString kDetails = QStringLiteral("TemplateDetails");
-const QString kSettings = QStringLiteral("SystemPreferencies");
 const QString kStations = QStringLiteral("Stations");
 const QString kStationPrefix = QStringLiteral("Station_");
 const QString kTempoSettings = QStringLiteral("TempoSettings");
 const QString kTempoPrefix = QStringLiteral("Tempo_");
-const QString kNote = QStringLiteral("Note");
-const QString kPicture = QStringLiteral("Picture");
 
 // Index behind a fixed element-name prefix ("Station_3" -> 3).
 bool indexAfterPrefix(const QString& nodeName, const QString& prefix, uint& index)
@@ -408,7 +405,7 @@ TResult TemplateParams::saveToFile(const QString& path)
     if (path.isEmpty())
         return Result::Failed;
     QDomDocument document;
-    QDomElement root = document.createElement(kTemplate);
+    QDomElement root = document.createElement(XmlNames::Template);
     if (writeXml(document, root) != Result::Done) {
         SYSLOG_FUNC('F', "template %s not saved to %s: a value cannot be written", qUtf8Printable(name),
                     qUtf8Printable(path));
@@ -478,14 +475,14 @@ TResult TemplateParams::writeXml(QDomDocument& document, QDomElement& parent) co
     }
     details.appendChild(tempoElement);
 
-    QDomElement noteElement = document.createElement(kNote);
+    QDomElement noteElement = document.createElement(XmlNames::Note);
     noteElement.setAttribute(QStringLiteral("val"), note);
     details.appendChild(noteElement);
-    QDomElement pictureElement = document.createElement(kPicture);
+    QDomElement pictureElement = document.createElement(XmlNames::Picture);
     pictureElement.setAttribute(QStringLiteral("Path"), picture);
     details.appendChild(pictureElement);
 
-    QDomElement settings = document.createElement(kSettings);
+    QDomElement settings = document.createElement(XmlNames::Settings);
     if (static_cast<int>(SystemPreferencies::instance()->writeXml(document, settings, false)) != Status::Success)
         return Result::Failed;
     parent.appendChild(settings);
@@ -503,7 +500,7 @@ TResult TemplateParams::readXml(const QDomNode* parent, bool bApplySettings)
             const TResult result = readDetails(node.toElement());
             if (result != Result::Done)
                 return result;
-        } else if (nodeName == kSettings && bApplySettings) {
+        } else if (nodeName == XmlNames::Settings && bApplySettings) {
             // A bad settings element does not fail the template; the radio
             // configuration and the beeps of a template are never applied.
             SystemPreferencies::instance()->readXml(node, false, true);
@@ -592,9 +589,9 @@ TResult TemplateParams::readDetails(const QDomElement& details)
             });
             if (!bRead)
                 return Result::Failed;
-        } else if (nodeName == kNote) {
+        } else if (nodeName == XmlNames::Note) {
             note = node.toElement().attribute(QStringLiteral("val"));
-        } else if (nodeName == kPicture) {
+        } else if (nodeName == XmlNames::Picture) {
             const QString fileName = node.toElement().attribute(QStringLiteral("Path"));
             if (isBareFileName(fileName)) {
                 picture = fileName;

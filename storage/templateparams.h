@@ -88,15 +88,12 @@ public:
     int remainingDistance() const;
 
     // Plain getters.
-    const QString& getFolder() const { return folder; }
     int getNrOfStation() const { return nrOfStation; }
     int getNrOfRuns() const { return nrOfRuns; }
     int getTotalDistance() const { return totalDistance; }
     int getLapRunNrOfLaps() const { return lapRunNrOfLaps; }
-    bool isTempoEnabled() const { return tempoEnabled; }
     const QString& getNote() const { return note; }
     const QString& getName() const { return name; }
-    const QString& getPicture() const { return picture; }
     int getRestTime() const { return restTime; }
     int getNormalStartResetTimeout() const { return normalStartResetTimeout; }
     bool isAudioEnabled() const { return audioEnabled; }

@@ -424,6 +424,9 @@ private slots:
         QCOMPARE(pPrefs->distanceUnitText(), distance);
         QCOMPARE(pPrefs->speedUnitText(), speed);
         QCOMPARE(pPrefs->distanceUnitLabel(), "[" + distance + "]");
+        // The static forms name any pair; one outside the system's units is "-".
+        QCOMPARE(SystemPreferencies::distanceUnitText(system, unit), writable ? distance : QStringLiteral("-"));
+        QCOMPARE(SystemPreferencies::speedUnitText(system, unit), writable ? speed : QStringLiteral("-"));
     }
 
     void failedSavesKeepTheFileAndLogAFailure()
