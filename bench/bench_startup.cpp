@@ -6,7 +6,8 @@
 //   - the floor: a program that only shows a bare QMainWindow of the same size;
 //   - the program (ApplicationHandler) with 2000 persons in 50 groups;
 //   - the same persons when each names a group that groups.grp lacks (each
-//     person "losing" a membership at start-up).
+//     person "losing" a membership at start-up);
+//   - the program with no person at all: what the window itself costs.
 // Beside the whole start, the part from building the program's objects to the
 // first paint. A start is timed to the moment its first frame is drawn, also
 // when the program draws it before its construction has returned. Each start
@@ -132,6 +133,7 @@ struct Case
     const char* name;
     const char* mode; // of the child
     bool lose;
+    bool noPersons;
     std::vector<double> wallMs;
     std::vector<double> ownMs;
 };
@@ -202,15 +204,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    Case cases[] = {{"bare QMainWindow (floor)", "bare", false, {}, {}},
-                    {"program, normal", "app", false, {}, {}},
-                    {"program, each losing one", "app", true, {}, {}}};
+    Case cases[] = {{"bare QMainWindow (floor)", "bare", false, false, {}, {}},
+                    {"program, normal", "app", false, false, {}, {}},
+                    {"program, each losing one", "app", true, false, {}, {}},
+                    {"program, no persons", "app", false, true, {}, {}}};
     int folder = 0;
     // Round 0 warms the file cache up and is not counted.
     for (int r = 0; r <= rounds; ++r) {
         for (Case& c : cases) {
             const QString dir = temp.filePath(QStringLiteral("run%1").arg(folder++));
-            if (!writeData(dir, persons, c.lose)) {
+            if (!writeData(dir, c.noPersons ? 0 : persons, c.lose)) {
                 std::fprintf(stderr, "cannot write the data into %s\n", qPrintable(dir));
                 return 1;
             }
