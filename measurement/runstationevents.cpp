@@ -73,6 +73,10 @@ int RunStationEvents::readXml(const QDomElement& oElement)
     if (!bOk)
         return Status::Failure;
     ePosition = toStationPosition(static_cast<uint>(nPosition));
+    // No save writes a gate without a place on the course, and such a gate would
+    // be saved as a number this reader refuses.
+    if (ePosition == station::Position_None)
+        return Status::Failure;
     const int nStation = oElement.attribute("StationID").toInt(&bOk, 10);
     if (!bOk)
         return Status::Failure;

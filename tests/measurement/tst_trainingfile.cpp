@@ -108,6 +108,8 @@ private slots:
     void halfReadFile_data();
     void halfReadFile();
     void undatedFileClearsDate();
+    void hostileValues_data();
+    void hostileValues();
     void failedSave();
 
 private:
@@ -368,6 +370,9 @@ void TestTrainingFile::halfReadFile_data()
     // The persons are set before their runs are read.
     QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0"
                                             << oFileDate;
+    // Once read, and then saved as a number the reader refuses.
+    QTest::newRow("gate at no course position") << "Position=\"1\"" << "Position=\"12\"" << "Adams:0 Brown:0"
+                                                << oFileDate;
     QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "" << oFileDate;
     // Nothing of the file was taken: the training shown keeps its own date.
     QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
@@ -421,6 +426,72 @@ void TestTrainingFile::undatedFileClearsDate()
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("no_details.trn")));
     QCOMPARE(players()->playerCount(), 2);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
+}
+
+void TestTrainingFile::hostileValues_data()
+{
+    QTest::addColumn<QString>("sFrom");
+    QTest::addColumn<QString>("sTo");
+    const auto row = [](const char* sName, const char* sFrom, const char* sTo) {
+        QTest::newRow(sName) << QString::fromUtf8(sFrom) << QString::fromUtf8(sTo);
+    };
+    row("runs negative", "nrOfRuns=\"3\"", "nrOfRuns=\"-5\"");
+    row("runs beyond the persons' runs", "nrOfRuns=\"3\"", "nrOfRuns=\"2147483647\"");
+    row("rest time at the int floor", "restTime=\"30\"", "restTime=\"-2147483648\"");
+    row("distances past the int range", "distance=\"10\"", "distance=\"2147483647\"");
+    row("zero distances", "distance=\"10\"", "distance=\"0\"");
+    row("ten stations, three described", "nrOfStation=\"3\"", "nrOfStation=\"10\"");
+    row("gate id beyond a byte", "<Station_1 id=\"22\"", "<Station_1 id=\"2147483647\"");
+    row("two gates of one id", "<Station_1 id=\"22\"", "<Station_1 id=\"21\"");
+    row("tempo table not finite", "<TempoSettings/>",
+        "<TempoSettings><Tempo_0 val=\"nan\"/><Tempo_1 val=\"inf\"/><Tempo_2 val=\"1e-45\"/></TempoSettings>");
+    row("run tempo not finite", "TempoSpeed=\"0\"", "TempoSpeed=\"inf\"");
+    row("run rest times at the int ends", "RestTime=\"30000\"", "RestTime=\"2147483647\"");
+    row("unknown run state", "RunState=\"2\"", "RunState=\"-9\"");
+    row("gate of no station", "StationID=\"22\"", "StationID=\"-1\"");
+    row("lap past the int range", "StationID=\"22\" LapID=\"-1\"", "StationID=\"22\" LapID=\"2147483647\"");
+    row("events at the clock's end", "StartTime=\"4250\" Duration=\"60\"",
+        "StartTime=\"4294967295\" Duration=\"4294967295\"");
+    row("finish before the start", "StartTime=\"4250\" Duration=\"60\"", "StartTime=\"10\" Duration=\"60\"");
+    row("rows at the int ends", "Order=\"2\"", "Order=\"-2147483648\"");
+    row("group nobody knows", "group_id=\"102\"", "group_id=\"4294967295\"");
+    row("one person twice", "id=\"1002\" group_id=\"102\"", "id=\"1001\" group_id=\"101\"");
+    row("lap template, common runs", "runType=\"common\"", "runType=\"lap\"");
+    row("name with separators", "name=\"Hand 20\"", "name=\"../../x\\y:z\"");
+    row("long non-Latin name", "name=\"Hand 20\"",
+        qPrintable(QStringLiteral("name=\"%1\"").arg(QString(3000, QChar(0x4E2D)))));
+}
+
+// Values no save writes: the open takes or refuses them without harm, the persons'
+// files stay untouched, and what a save then writes opens again to the same bytes.
+void TestTrainingFile::hostileValues()
+{
+    QFETCH(QString, sFrom);
+    QFETCH(QString, sTo);
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    QVERIFY(sText.contains(sFrom));
+    sText.replace(sFrom, sTo);
+    QVERIFY(writeFileBytes(QStringLiteral("hostile.trn"), sText.toUtf8()));
+    QDir oPersons(pWorkDir->filePath("persons"));
+    QStringList lBefore;
+    for (const QFileInfo& oInfo : oPersons.entryInfoList(QDir::Files))
+        lBefore << oInfo.fileName() + QString::fromLatin1(readFileBytes(oInfo.filePath()).toBase64());
+    const QByteArray aGroups = readFileBytes(pWorkDir->filePath("groups.grp"));
+
+    const bool bOpened = pHandler->openTrainingFile(QStringLiteral("hostile.trn"));
+    QStringList lAfter;
+    for (const QFileInfo& oInfo : oPersons.entryInfoList(QDir::Files))
+        lAfter << oInfo.fileName() + QString::fromLatin1(readFileBytes(oInfo.filePath()).toBase64());
+    QCOMPARE(lAfter, lBefore);
+    QCOMPARE(readFileBytes(pWorkDir->filePath("groups.grp")), aGroups);
+    if (!bOpened)
+        return;
+    const QString sShown = personsText();
+    const QByteArray aSaved = save(QStringLiteral("again.trn"));
+    QVERIFY(!aSaved.isEmpty());
+    QVERIFY(pHandler->openTrainingFile(QStringLiteral("again.trn")));
+    QCOMPARE(personsText(), sShown);
+    QCOMPARE(save(QStringLiteral("third.trn")), aSaved);
 }
 
 void TestTrainingFile::failedSave()
