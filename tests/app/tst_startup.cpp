@@ -8,6 +8,7 @@
 #include "rfidmanager.h"
 #include "testworkdir.h"
 
+#include <QDirIterator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -29,10 +30,114 @@ private:
         return lines;
     }
 
+
+    // Every file below the folder with its bytes (links as their target's name).
+    static QStringList snapshot(const QString& folder)
+    {
+        QStringList lines;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            QString line = QDir(folder).relativeFilePath(info.filePath());
+            if (info.isSymLink())
+                line += QStringLiteral(" -> ") + info.symLinkTarget();
+            else if (info.isFile())
+                line += QLatin1Char(' ') + QString::fromLatin1(readFileBytes(info.filePath()).toBase64());
+            lines << line;
+        }
+        lines.sort();
+        return lines;
+    }
+
 private slots:
     void initTestCase()
     {
         Q_INIT_RESOURCE(resources);
+    }
+
+    void hostileFilesAreReadNotRewritten_data()
+    {
+        QTest::addColumn<QStringList>("lFiles"); // "path=content", "path/" a folder, "path@target" a link
+        const QString sPerson = QStringLiteral("data/players/P_1.plr=<Player><ID value=\"1\"/><Details Surname=\"P\"/>"
+                                               "<Groups><Group_0 id=\"5\" RFID=\"0\"/></Groups></Player>");
+        QTest::newRow("folders where files belong")
+            << QStringList{"settings.dat/", "data/players/groups.grp/", "data/rfid.dat/", "data/players/Q_2.plr/",
+                           "data/templates/T.tmpl/"};
+        QTest::newRow("empty files") << QStringList{"settings.dat=", "data/players/groups.grp=", "data/rfid.dat=",
+                                                    "data/players/Q_2.plr=", "data/templates/T.tmpl="};
+        QTest::newRow("files cut short")
+            << QStringList{"settings.dat=<SystemPreferencies><MeassurementSystem System=\"Met",
+                           "data/players/groups.grp=<Group><SubGroups><SubGroup name=\"A\" id=\"5\"/>",
+                           "data/rfid.dat=<RFID><Details><Item alias=\"x\" code=\"1A\" ID=\"3\"/>",
+                           sPerson.left(sPerson.size() - 20), "data/templates/T.tmpl=<Template><TemplateDetails name="};
+        QTest::newRow("values past every range")
+            << QStringList{"settings.dat=<SystemPreferencies><AudioStartSignals Long_MinimalTime=\"-2147483648\">"
+                           "<Short Frequency=\"-1\" TimeOffset=\"2147483647\" Time1_ON=\"-1\" Time1_OFF=\"99999999\" "
+                           "Time2_ON=\"0\" Time2_OFF=\"0\" Time3_ON=\"0\" Time3_OFF=\"0\"/></AudioStartSignals>"
+                           "<RFConfig Norm=\"EU\" Channel=\"2147483647\"/>"
+                           "<ExternalDisplay BacklightEnabled=\"-5\" BacklightValue=\"2147483647\"/></SystemPreferencies>",
+                           "data/players/groups.grp=<Group><SubGroups><SubGroup name=\"../x\" id=\"0\"/>"
+                           "<SubGroup name=\"A\" id=\"4294967295\"/><SubGroup name=\"B\" id=\"4294967295\"/>"
+                           "</SubGroups></Group>",
+                           "data/rfid.dat=<RFID><Details><Item alias=\"x\" code=\"FFFFFFFFFFFFFFFFFF\" ID=\"3\"/>"
+                           "<Item alias=\"y\" code=\"1\" ID=\"3\"/><Item alias=\"y\" code=\"1\" ID=\"4\"/></Details></RFID>",
+                           "data/players/Q_2.plr=<Player><ID value=\"4294967295\"/><Details Surname=\"/etc/passwd\" "
+                           "Height_cm=\"-2147483648\" Weight_kg=\"nan\"/><Picture Path=\"../../x.png\"/>"
+                           "<Groups><Group_0 id=\"0\"/><Group_1 id=\"4294967295\" RFID=\"-1\"/></Groups></Player>",
+                           "data/templates/T.tmpl=<Template><TemplateDetails name=\"T\" nrOfStation=\"10\" nrOfRuns=\"2147483647\" "
+                           "restTime=\"2147483647\" tempoEnabled=\"1\" audioEnabled=\"1\" totalDistance=\"-1\" "
+                           "lapRunNrOfLaps=\"2147483647\" startType=\"normal\" runType=\"lap\"/></Template>"};
+        QTest::newRow("links to files outside")
+            << QStringList{"../outside/settings.dat=<SystemPreferencies/>", "settings.dat@../outside/settings.dat",
+                           "../outside/groups.grp=<Group><SubGroups>", "data/players/groups.grp@../../../outside/groups.grp",
+                           "../outside/p.plr=<Player><ID value=\"7\"/></Player>", "data/players/R_7.plr@../../../outside/p.plr",
+                           "data/rfid.dat@../../outside/missing.dat"};
+        QTest::newRow("a persons folder that is a file") << QStringList{"data/players=x", "data/templates=y"};
+    }
+
+    // A start over broken, cut or planted files logs and goes on with what it could
+    // read; it rewrites none of them and writes nothing outside the working folder.
+    void hostileFilesAreReadNotRewritten()
+    {
+        QFETCH(QStringList, lFiles);
+        TestWorkDir outer;
+        QVERIFY(QDir().mkpath(QStringLiteral("work")));
+        QVERIFY(QDir::setCurrent(QStringLiteral("work")));
+        for (const QString& sEntry : lFiles) {
+            const int nLink = sEntry.indexOf(QLatin1Char('@'));
+            const int nEq = sEntry.indexOf(QLatin1Char('='));
+            if (sEntry.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir().mkpath(sEntry));
+            } else if (nLink > 0 && (nEq < 0 || nLink < nEq)) {
+                const QString sPath = sEntry.left(nLink);
+                QVERIFY(QDir().mkpath(QFileInfo(sPath).path()));
+                QVERIFY(QFile::link(sEntry.mid(nLink + 1), sPath));
+            } else {
+                QVERIFY(writeFileBytes(sEntry.left(nEq), sEntry.mid(nEq + 1).toUtf8()));
+            }
+        }
+        const QStringList lOutside = snapshot(outer.filePath(QStringLiteral("outside")));
+        const QStringList lBefore = snapshot(QStringLiteral("."));
+        {
+            ApplicationHandler handler;
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(snapshot(outer.filePath(QStringLiteral("outside"))), lOutside);
+        // What the start may add: the data folders, a copy of a broken groups file,
+        // the serial traffic log.
+        QStringList lAfter = snapshot(QStringLiteral("."));
+        for (QStringList::iterator it = lAfter.begin(); it != lAfter.end();) {
+            const QString sPath = it->section(' ', 0, 0);
+            if (!lBefore.contains(*it)
+                && (QFileInfo(sPath).isDir() || sPath.endsWith(QStringLiteral(".grp.bad"))
+                    || sPath.startsWith(QStringLiteral("serialComLog_"))))
+                it = lAfter.erase(it);
+            else
+                ++it;
+        }
+        QCOMPARE(lAfter, lBefore);
+        QVERIFY(QDir::setCurrent(outer.path()));
     }
 
     void loadsAnnounceNothingAndTheTreeIsBuiltOnce()
