@@ -78,6 +78,14 @@ int RFIDManager::readItems(const QDomNode& root)
                 result = Status::Failure;
                 continue;
             }
+            // Edits and removals find a tag by its id: a second tag of that id
+            // could never be changed, and changing it would change the first.
+            if (indexOfId(item.ID) >= 0) {
+                SYSLOG_FUNC('E', "tag %d (alias \"%s\") repeats ID %u; skipped", position, qUtf8Printable(item.alias),
+                            item.ID);
+                result = Status::Failure;
+                continue;
+            }
             lItems.append(item);
         }
         emit onRefreshView_signal();

@@ -141,9 +141,10 @@ private slots:
         LogCapture log;
         QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
         QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_bad_tags.dat"))), Status::Failure);
+        // A second tag of one id is skipped: an edit or removal by id would reach the first.
         QCOMPARE(dump(*pStore), (QStringList{"101:a1b2c3:Red", "105:abcdef0123:Blue"}));
         QCOMPARE(refreshed.count(), 1);
-        QCOMPARE(log.lines('E').size(), 4);
+        QCOMPARE(log.lines('E').size(), 5);
 
         // The last Details element wins; a code held twice is found at its first place.
         QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
