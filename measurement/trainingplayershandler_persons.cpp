@@ -8,6 +8,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QSet>
 
 #include <algorithm>
 
@@ -190,6 +191,7 @@ TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
     if (!lList.isEmpty()) {
         emit onPlayerSelectorTree_SelectGroupPlayers_signal(lList);
         setPlayers(lList, true);
+        QSet<uint> lRead;
         for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
              oPlayer = oPlayer.nextSiblingElement("Player")) {
             TGroupPlayerCombId sIds;
@@ -198,6 +200,12 @@ TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
             TrainingPlayerItem* pItem = playerItemById(sIds.nPlayerId);
             if (!pItem)
                 continue;
+            // A second element of one person would add its runs to the first's.
+            if (lRead.contains(sIds.nPlayerId)) {
+                SYSLOG_FUNC('E', "person %u is listed twice; the second entry is skipped", sIds.nPlayerId);
+                continue;
+            }
+            lRead.insert(sIds.nPlayerId);
             if (pItem->readXml(&oPlayer) != Status::Success)
                 return failed("a Player element could not be read");
             pItem->setGroupId(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId);

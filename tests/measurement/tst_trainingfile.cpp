@@ -108,6 +108,7 @@ private slots:
     void halfReadFile_data();
     void halfReadFile();
     void undatedFileClearsDate();
+    void personListedTwice();
     void hostileValues_data();
     void hostileValues();
     void failedSave();
@@ -426,6 +427,16 @@ void TestTrainingFile::undatedFileClearsDate()
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("no_details.trn")));
     QCOMPARE(players()->playerCount(), 2);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
+}
+
+void TestTrainingFile::personListedTwice()
+{
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    sText.replace(QStringLiteral("id=\"1002\" group_id=\"102\""), QStringLiteral("id=\"1001\" group_id=\"102\""));
+    QVERIFY(writeFileBytes(QStringLiteral("twice.trn"), sText.toUtf8()));
+    // The first entry is the person's; the runs of the second are not added to it.
+    QVERIFY(pHandler->openTrainingFile(QStringLiteral("twice.trn")));
+    QCOMPARE(personsText(), QStringLiteral("Adams@102[2900|1450,1450]"));
 }
 
 void TestTrainingFile::hostileValues_data()
