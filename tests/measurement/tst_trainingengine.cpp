@@ -581,6 +581,9 @@ void TestTrainingEngine::savingKeepsTheLinkUnlessTheStationsChange()
 
 void TestTrainingEngine::receiverPluggedInAgainKeepsTheFinishedRun()
 {
+    // The first receiver has run for a while; the one plugged in later starts at
+    // the emulator's default clock, well below.
+    pEmulator->setMasterClock(4 * ReceiverEmulator::DefaultClockStart);
     QVERIFY(startTraining(twoGateCourse()));
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
     pPersons->selectPlayerRun(nAnn, -1);
