@@ -234,13 +234,16 @@ int ApplicationHandler::initialize()
     // keeps its defaults or what it could read.
     {
         // Each load announces its own refresh, and the selection tree would be
-        // built once per announcement: it is built once, from both, below.
+        // built once per announcement: the views are filled once, below.
         const QSignalBlocker persons(pPlayersDatabase);
         const QSignalBlocker tags(pRFIDManager);
         pPlayersDatabase->load();
         pRFIDManager->load();
     }
     pMainWindow->playersSelector()->onRefresh_slot();
+    // The administration centre keeps its trees from the same announcements.
+    pMainWindow->adminCenter()->onRefreshGroups_slot();
+    pMainWindow->adminCenter()->onRefreshPlayers_slot();
     pTrainingHandler->initialize();
     pMainWindow->init();
     pAppStateHandler->reset();

@@ -346,6 +346,9 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         setMeassuringState(Training::Ready);
     } else {
         bReceiving = false;
+        // A receiver plugged in again starts its clock afresh: its first passages
+        // would read as late reports of the finished run and rewrite its times.
+        pHeldRun = nullptr;
         setMeassuringState(Training::NotReady);
     }
 }

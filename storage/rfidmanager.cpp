@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFileInfo>
 
 
 namespace {
@@ -30,7 +31,11 @@ RFIDManager::~RFIDManager()
 
 int RFIDManager::load()
 {
-    return loadFile(SystemPreferencies::instance()->rfidFile());
+    // No file yet (no tag was ever stored) is the normal first start, no failure.
+    const QString sPath = SystemPreferencies::instance()->rfidFile();
+    if (!QFileInfo::exists(sPath))
+        return Status::Failure;
+    return loadFile(sPath);
 }
 
 int RFIDManager::loadFile(const QString& sPath)

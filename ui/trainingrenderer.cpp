@@ -98,6 +98,9 @@ void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pG
     connect(this, SIGNAL(onIndicateStation_signal(station::TStationID)), pGate,
             SLOT(onIndicateStation_slot(station::TStationID)));
     connect(pGate, SIGNAL(onUpdate_signal()), this, SLOT(onUpdate_slot()));
+    // The link state is sent only when it changes: a gate built on a running link
+    // (a template edited while connected) would never show its station's state.
+    pGate->onSetRFCommunicationState_slot(bLinkUsable);
 }
 
 void TrainingRenderer::connectDistanceObject(TemplateObject_Base* pDistance)
@@ -565,8 +568,9 @@ void TrainingRenderer::onSetStationBatteryState_slot(station::TStationID nID, st
 void TrainingRenderer::onRFMaster_ConnectionStateChange_slot(Training::TConnection_state eState)
 {
     // In state 10 the receiver is still there and reports stations that do not answer.
-    emit onSetRFCommunicationState_signal(eState == Training::Connected || eState == Training::ReceivingOK
-                                          || eState == Training::ReceivingFailed);
+    bLinkUsable = eState == Training::Connected || eState == Training::ReceivingOK
+        || eState == Training::ReceivingFailed;
+    emit onSetRFCommunicationState_signal(bLinkUsable);
     update();
 }
 

@@ -137,6 +137,8 @@ private:
     QString sTimeText = QStringLiteral("PlayerTime");
     // A monotonic clock: a wall-clock adjustment mid-run must not jump the time.
     QElapsedTimer oRunStart;
+    // The radio link is up (connected or receiving); new gates start from it.
+    bool bLinkUsable = false;
     QTimer oClockTimer;
     QFont oFont20;
     QFont oFont16;

@@ -1,3 +1,4 @@
+#include "admincenter.h"
 #include "applicationhandler.h"
 #include "grouppersondialog.h"
 #include "mainwindow.h"
@@ -178,6 +179,17 @@ private slots:
         QCOMPARE(treeLines(tree->invisibleRootItem()),
                  (QStringList{"Club", "  Juniors", "    Adams "}));
         QCOMPARE(db->playerCount(), 2);
+        // The administration centre shows the loaded groups and persons from the
+        // start, before any change announces itself.
+        AdminCenter* center = handler.mainWindow()->adminCenter();
+        auto* groups = center->findChild<QTreeWidget*>(QStringLiteral("treeWidget_Groups"));
+        auto* people = center->findChild<QTreeWidget*>(QStringLiteral("treeWidget_Players"));
+        QVERIFY(groups && people);
+        QCOMPARE(treeLines(groups->invisibleRootItem()), (QStringList{"Club", "  Juniors"}));
+        const QStringList shownPeople = treeLines(people->invisibleRootItem());
+        center->onRefreshPlayers_slot();
+        QCOMPARE(shownPeople, treeLines(people->invisibleRootItem()));
+        QCOMPARE(people->headerItem()->text(0), QStringLiteral("Surname"));
         QCOMPARE(QDir(QStringLiteral("data/players")).entryList(QDir::Files), files);
         for (int i = 0; i < files.size(); ++i)
             QCOMPARE(readFileBytes(QStringLiteral("data/players/") + files.at(i)), bytes.at(i));

@@ -84,6 +84,7 @@ private slots:
     void clearAndDestructionWhileReceiving();
     void newTrainingAndFinishWithoutLink();
     void savingKeepsTheLinkUnlessTheStationsChange();
+    void receiverPluggedInAgainKeepsTheFinishedRun();
 
 private:
     // Applies the template as a new team, takes both persons, connects and waits
@@ -576,6 +577,43 @@ void TestTrainingEngine::savingKeepsTheLinkUnlessTheStationsChange()
         lStations << QString::number(pStation->stationID());
     QCOMPARE(lStations, QStringList({ "11", "13" }));
     disconnect(pLink, nullptr, this, nullptr);
+}
+
+void TestTrainingEngine::receiverPluggedInAgainKeepsTheFinishedRun()
+{
+    // The first receiver has run for a while; the one plugged in later starts at
+    // the emulator's default clock, well below.
+    pEmulator->setMasterClock(4 * ReceiverEmulator::DefaultClockStart);
+    QVERIFY(startTraining(twoGateCourse()));
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    pPersons->selectPlayerRun(nAnn, -1);
+    play("500 pass 11 80\n3000 pass 12 80\n");
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 1 && pAnn->run(0)->isFinished(), 15000);
+    QCOMPARE(pAnn->runDuration(0), 2500);
+    uint nStart = 0;
+    QVERIFY(pAnn->run(0)->startTime(nStart));
+
+    // The receiver is pulled out and plugged in again: its clock starts afresh,
+    // below the stamps of the finished run.
+    pEmulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(pPersons->meassuringState(), Training::NotReady, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
+    pEmulator = std::make_unique<ReceiverEmulator>();
+    QVERIFY(pEmulator->open());
+    pTraining->rfMaster()->setPortSource(std::make_shared<ListReceiverPortSource>(QList<TReceiverPort> {
+        ListReceiverPortSource::receiverPort(pEmulator->portName(), QStringLiteral("SIM0")) }));
+    pTraining->onRFCommandChange_slot(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->meassuringState() == Training::Ready && pEmulator->isReporting(), 15000);
+    QVERIFY(pEmulator->masterClock() < nStart);
+
+    // A passage of the new session is no late report of the finished run.
+    play("500 pass 11 80\n1500 pass 12 80\n");
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 2500, 15000);
+    QCOMPARE(pAnn->runCount(), 1);
+    QCOMPARE(pAnn->runDuration(0), 2500);
+    uint nStartAfter = 0;
+    QVERIFY(pAnn->run(0)->startTime(nStartAfter));
+    QCOMPARE(nStartAfter, nStart);
 }
 
 QTEST_MAIN(TestTrainingEngine)

@@ -109,6 +109,15 @@ private slots:
         QCOMPARE(dump(*pStore), QStringList{QStringLiteral("%1:b2:Blue").arg(blue.ID)});
     }
 
+    // A first start has no rfid.dat yet: no tags, and nothing to report as a failure.
+    void firstStartWithoutTheFileLogsNoFailure()
+    {
+        LogCapture log;
+        QCOMPARE(pStore->load(), Status::Failure);
+        QVERIFY(pStore->items().isEmpty());
+        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
+    }
+
     void fileRoundTrip()
     {
         TRFIDItem items[] = {tag(0, 0x0FEDCBA987654321ull, QStringLiteral("Zoë's tag")),

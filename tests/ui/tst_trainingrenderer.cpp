@@ -16,6 +16,7 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -412,6 +413,18 @@ private slots:
         QCOMPARE(pGate->linkState(), 1);
         QTEST(pGate->isLinkUsable(), "usable");
         QCOMPARE(record(view)->linesOf(Qt::darkGreen).isEmpty(), !pGate->isLinkUsable());
+
+        // A template edited on a running link builds new gates: they know the link
+        // as it is, the next report of the station shows them answering.
+        QPointer<TemplateObject_Full_Station_Base> pOldGate(pGate);
+        TemplateParams oEdited = sprintTemplate();
+        oEdited.setTotalDistance(oEdited.totalDistance + 10);
+        view.onCreateTemplate_slot(oEdited);
+        QVERIFY(pOldGate.isNull());
+        auto* pNewGate = qobject_cast<TemplateObject_Full_Station_Base*>(view.objects().at(2));
+        view.onSetStationsCommunicationState_slot(1, station::ComState_Receiving);
+        QTEST(pNewGate->isLinkUsable(), "usable");
+        QCOMPARE(record(view)->linesOf(Qt::darkGreen).isEmpty(), !pNewGate->isLinkUsable());
     }
 
     void litGateShowsInTheGrab()
