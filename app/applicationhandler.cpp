@@ -137,6 +137,7 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags)));
     wiring.connect(pPlayersDatabase, SIGNAL(onRefreshGroups_signal()), pSelector, SLOT(onRefresh_slot()));
     wiring.connect(pPlayersDatabase, SIGNAL(onRefreshPlayers_signal()), pSelector, SLOT(onRefresh_slot()));
+    wiring.connect(pPlayersDatabase, SIGNAL(onRefreshPlayers_signal()), pPlayers, SLOT(onPersonsChanged_slot()));
     wiring.connect(pRFIDManager, SIGNAL(onRefreshView_signal()), pSelector, SLOT(onRefresh_slot()));
     wiring.connect(pPlayers, SIGNAL(onPlayerSelectorTree_SelectGroupPlayers_signal(GroupPlayerCombIdList)), pSelector,
                    SLOT(onSelectGroupPlayers_slot(GroupPlayerCombIdList)));

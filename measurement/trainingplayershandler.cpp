@@ -419,6 +419,8 @@ void TrainingPlayersHandler::onStationRFIDReceived_slot(station::TStationPositio
     TRFIDItem sTag;
     if (!RFIDManager::instance()->findByCode(oRFIDItem.nCode, sTag))
         return;
+    // The persons' tags as they are now: the administration may have changed them.
+    updateRfidUnique();
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
         uint32_t nTagId = 0;
         if (!pItem->player() || !pItem->player()->rfid(pItem->groupId(), nTagId) || nTagId != sTag.ID)

@@ -110,6 +110,8 @@ public slots:
     void onStationSensorCovered_slot(station::TStationID nID, station::TStationPosition ePosition, uint nStartTime,
                                      uint nDuration);
     void onStationRFIDReceived_slot(station::TStationPosition ePosition, TStationRFIDItem oRFIDItem);
+    // A person of the database changed: tags shared by two persons of the training may have come or gone.
+    void onPersonsChanged_slot();
     void onConnectionStateChange_slot(Training::TConnection_state eState);
     void onRun_AcceptedEventsGroup_slot(Run* const pOwner, RunStationEvents* const pRunStationEvents);
     void onRun_Start_slot(Run* pRun, RunStationEvents* const pRunStationEvents);
@@ -147,6 +149,8 @@ private:
 
     StationHandler* stations() const;
     bool selectPlayer(TrainingPlayerItem* pItem);
+    // Clears the RFID choice of every person whose tag another person of the training carries.
+    void updateRfidUnique();
     void setMaxRuns(int nRuns);
     void handleRestAtFinish(Run* pRun);
     // Sends the tempo beeps of the current person's run; its tempo, 0 when none.

@@ -130,13 +130,7 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
         if (pItem->player() && lGroupPlayers.groupOfPlayer(pItem->player()->nID, nGroupId))
             pItem->setGroupId(nGroupId);
     }
-    // Shared tags among the persons the training really has: persons kept for
-    // their runs count, persons the database did not know do not.
-    QList<uint> lDuplicates;
-    if (!groupPlayerCombIds().findDuplicateRfids(lDuplicates))
-        lDuplicates.clear();
-    for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
-        pItem->setRfidUnique(!(pItem->player() && lDuplicates.contains(pItem->player()->nID)));
+    updateRfidUnique();
 
     if (lPlayers.size() >= 2)
         sortPlayers();
@@ -147,6 +141,23 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     emit onRefreshTable_signal();
     markEdited();
     return true;
+}
+
+void TrainingPlayersHandler::updateRfidUnique()
+{
+    // Shared tags among the persons the training really has: persons kept for
+    // their runs count, persons the database did not know do not.
+    QList<uint> lDuplicates;
+    if (!groupPlayerCombIds().findDuplicateRfids(lDuplicates))
+        lDuplicates.clear();
+    for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
+        pItem->setRfidUnique(!(pItem->player() && lDuplicates.contains(pItem->player()->nID)));
+}
+
+void TrainingPlayersHandler::onPersonsChanged_slot()
+{
+    // Tags are given and taken in the administration while a training runs.
+    updateRfidUnique();
 }
 
 TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const

@@ -47,6 +47,7 @@ private slots:
     void measuringStates();
     void groupsWhileReadyBelongToNobody();
     void rfidChoice();
+    void rfidChoiceFollowsTagsGivenDuringTheTraining();
     void choiceWhileRunningWaitsForTheFinish();
     void choiceDropsTheRunAStrayGroupOpened_data();
     void choiceDropsTheRunAStrayGroupOpened();
@@ -268,6 +269,43 @@ void TestTrainingPlayersHandler::rfidChoice()
     pPersons->onStationRFIDReceived_slot(station::Position_Finish, tagRead(TagAnn));
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
     QCOMPARE(oHighlight.takeLast().at(0).toUInt(), nAnn);
+}
+
+// Tags given or taken in the administration while the training runs: a read
+// follows the persons' tags as they are now, not as they were at the selection.
+void TestTrainingPlayersHandler::rfidChoiceFollowsTagsGivenDuringTheTraining()
+{
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nBob, nCid, nDan });
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    const auto giveTag = [&](uint nPerson, quint64 nCode) {
+        TRFIDItem sTag;
+        QVERIFY(nCode == 0 || RFIDManager::instance()->findByCode(nCode, sTag));
+        Player oCopy(*pDatabase->playerById(nPerson));
+        QVERIFY(oCopy.setRfid(nGroup, sTag.ID));
+        QVERIFY(pDatabase->savePlayer(&oCopy)); // the stored record takes the copy's content
+    };
+    const auto chosenBy = [&](quint64 nCode) {
+        QSignalSpy oHighlight(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal);
+        pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(nCode));
+        return oHighlight.isEmpty() ? 0u : oHighlight.last().at(0).toUInt();
+    };
+    QCOMPARE(chosenBy(TagAnn), nAnn);
+    QCOMPARE(chosenBy(TagShared), 0u);
+
+    // Dan gets Ann's tag: two persons carry it, so it chooses nobody.
+    giveTag(nDan, TagAnn);
+    QCOMPARE(chosenBy(TagAnn), 0u);
+    QVERIFY(!pPersons->playerItemById(nAnn)->rfidUnique());
+    QVERIFY(!pPersons->playerItemById(nDan)->rfidUnique());
+
+    // Cid gives the shared tag up: it is Bob's alone now.
+    giveTag(nCid, 0);
+    QCOMPARE(chosenBy(TagShared), nBob);
+    QVERIFY(pPersons->playerItemById(nBob)->rfidUnique());
+    QVERIFY(pPersons->playerItemById(nCid)->rfidUnique());
+
+    giveTag(nDan, 0);
+    QCOMPARE(chosenBy(TagAnn), nAnn);
 }
 
 void TestTrainingPlayersHandler::choiceWhileRunningWaitsForTheFinish()
