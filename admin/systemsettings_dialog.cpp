@@ -5,6 +5,7 @@
 #include "dialogform.h"
 #include "systempreferencies.h"
 
+#include <QMessageBox>
 #include <QRadioButton>
 
 using namespace SystemPreferences;
@@ -108,7 +109,16 @@ void SystemSettings_Dialog::on_pushButton_OK_clicked()
     sValues.eImperialSpeed = ui->radioButton_SpeedImperial_miph->isChecked() ? MilesPerHour : YardsPerSecond;
     sValues.eMetricSpeed = ui->radioButton_SpeedMetric_kmph->isChecked() ? KilometresPerHour : MetresPerSecond;
     sValues.eStationFilter = ui->radioButton_ECP_On->isChecked() ? ECP_ON : ECP_OFF;
-    SystemPreferencies::instance()->setValues(sValues);
+    SystemPreferencies* pPreferences = SystemPreferencies::instance();
+    if (!pPreferences->setValues(sValues) && pPreferences->values() != sValues) {
+        // Not written, so the store kept the previous values: say so and leave
+        // the choice on screen, to try again or to cancel.
+        QMessageBox::warning(this, QStringLiteral("Settings"),
+                             QStringLiteral("The settings could not be written to %1; the previous value is kept.")
+                                 .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+                             QMessageBox::Ok);
+        return;
+    }
     ApplicationStateHandler::instance()->setEdited(true);
     accept();
 }

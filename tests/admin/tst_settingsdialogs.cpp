@@ -50,6 +50,7 @@ private slots:
     void metricOkKeepsTheImperialUnits();
     void okWithoutChangeStoresNothingButMarksEdited();
     void cancelStoresNothing();
+    void okThatCannotBeWrittenIsRefusedAloud();
     void unknownSystemIsNeverOffered();
 
     void beepSpinBoxesEditTheirFields_data();
@@ -165,6 +166,33 @@ void TestSettingsDialogs::cancelStoresNothing()
         },
         [&]() { dialog.execSettings(); });
     QCOMPARE(updates.count(), 0);
+    QVERIFY(SystemPreferencies::instance()->values() == before);
+    QVERIFY(!isEdited());
+}
+
+void TestSettingsDialogs::okThatCannotBeWrittenIsRefusedAloud()
+{
+    const TSystemSettings before = SystemPreferencies::instance()->values();
+    // A folder where settings.dat should be: nothing can be written.
+    QFile::remove(QStringLiteral("settings.dat"));
+    QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
+    MessageBoxAnswerer answerer;
+    bool bStillOpen = false;
+    SystemSettings_Dialog dialog(nullptr);
+    whileOpen<SystemSettings_Dialog>(
+        [&](SystemSettings_Dialog* d) {
+            child<QRadioButton>(d, "radioButton_SystemImperial")->click();
+            // Queued only now: the dialog's own OK must not take the answer.
+            answerer.answer(QStringLiteral("OK"));
+            click(d, "pushButton_OK");
+            // The choice is still on screen, to try again or to cancel.
+            bStillOpen = d->isVisible();
+            click(d, "pushButton_Cancel");
+        },
+        [&]() { dialog.execSettings(); });
+    QVERIFY(bStillOpen);
+    QCOMPARE(answerer.seen(),
+             QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept.|"});
     QVERIFY(SystemPreferencies::instance()->values() == before);
     QVERIFY(!isEdited());
 }
