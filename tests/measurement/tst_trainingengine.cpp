@@ -80,6 +80,7 @@ private slots:
     void commonStaticStartWithIntermediateGates();
     void flyingLapRun();
     void shuttleRunsBothWays();
+    void longRestAudioStartEndsWithStop();
     void linkStateArrivesQueuedInTheGuiThread();
     void clearAndDestructionWhileReceiving();
     void newTrainingAndFinishWithoutLink();
@@ -437,6 +438,44 @@ void TestTrainingEngine::shuttleRunsBothWays()
     // Two start frames and the last run time 00:01.60.
     QTRY_COMPARE_WITH_TIMEOUT(displayFrames(4).size(), 2, 3000);
     QTRY_COMPARE_WITH_TIMEOUT(lastShownDigits(), runTimeDigits(1600), 3000);
+}
+
+void TestTrainingEngine::longRestAudioStartEndsWithStop()
+{
+    // Static start over 11 -> 12, 20 m; rest 5 s, longer than the 3000 ms from
+    // which the audio start is the long one; no tempo.
+    TemplateParams oTemplate = twoGateCourse();
+    oTemplate.setRunType(Training::RunType_Shuttle);
+    oTemplate.setStartType(Training::StartType_Normal);
+    oTemplate.setDistance(0, 20);
+    oTemplate.setTotalDistance(20);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(5);
+    oTemplate.setAudioEnabled(true);
+    QVERIFY(startTraining(oTemplate));
+
+    // Ann leaves gate 11 at 580 and passes 12 at 2500: 1920 ms. The next run
+    // starts at 12, where this one ended: its long audio start at 2500 + 5000.
+    play("500 pass 11 80\n2500 pass 12 80\n");
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 1 && pAnn->run(0)->isFinished(), 15000);
+    QCOMPARE(pAnn->runDuration(0), 1920);
+    const TBeepFrame sStart { 12, nBase + 7500 + quint32(nBeepOffsetLong) };
+    QTRY_VERIFY_WITH_TIMEOUT(beepFrames().contains(sStart), 5000);
+    QCOMPARE(text(beepOrders()), text({ sStart }));
+    QTRY_COMPARE_WITH_TIMEOUT(lastShownDigits(), runTimeDigits(1920), 3000);
+
+    // STOP while she rests: station 12 is told to drop the audio start, the
+    // display is reset, and nothing is ordered after it.
+    QVERIFY(pEmulator->masterClock() < sStart.nTime);
+    pEmulator->clearReceived();
+    pPersons->stopMeassuring();
+    QTRY_VERIFY_WITH_TIMEOUT(beepFrames().contains(TBeepFrame { 12, 1 }), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(displayFrames(2).size(), 1, 3000);
+    QTest::qWait(1500);
+    QCOMPARE(text(beepFrames()), text({ TBeepFrame { 12, 1 } }));
+    QCOMPARE(displayFrames(2).size(), 1);
+    QVERIFY(displayFrames(1).isEmpty() && displayFrames(4).isEmpty());
 }
 
 void TestTrainingEngine::linkStateArrivesQueuedInTheGuiThread()
