@@ -170,6 +170,8 @@ private:
     // Lets go of runs that are about to be deleted (held, pending, owned).
     void forgetRuns(const QList<Run*>& lRuns);
     TrainingPlayerItem* createItem(Player* pPlayer);
+    // Appends an item for a person known to be absent, at the end of the order.
+    TrainingPlayerItem* appendItem(Player* pPlayer);
     void markEdited();
 
     friend class SingleInstance<TrainingPlayersHandler>;

@@ -8,6 +8,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -16,6 +17,11 @@ TrainingPlayerItem* TrainingPlayersHandler::addPlayer(Player* pPlayer)
 {
     if (!pPlayer || playerItemById(pPlayer->nID))
         return nullptr;
+    return appendItem(pPlayer);
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::appendItem(Player* pPlayer)
+{
     TrainingPlayerItem* pItem = createItem(pPlayer);
     pItem->setOrder(lPlayers.size());
     lPlayers.append(pItem);
@@ -108,17 +114,30 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     QList<uint> lRemoved;
     groupPlayerCombIds().comparePlayers(lGroupPlayers, lAdded, lRemoved);
 
+    // Each person's group (its first pair) and the persons present, looked up
+    // once: a whole club chosen at once must not cost a scan per person.
+    QHash<uint, uint> groupOf;
+    groupOf.reserve(lGroupPlayers.count());
+    for (const TGroupPlayerCombId& pair : lGroupPlayers.items()) {
+        if (!groupOf.contains(pair.nPlayerId))
+            groupOf.insert(pair.nPlayerId, pair.nGroupId);
+    }
+    QSet<uint> present;
+    present.reserve(lPlayers.size() + lAdded.size());
+    for (const TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
+        if (pItem->player())
+            present.insert(pItem->player()->nID);
+    }
+
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     for (uint nId : qAsConst(lAdded)) {
         Player* pPlayer = pDatabase->playerById(nId);
-        if (!pPlayer)
+        if (!pPlayer || present.contains(pPlayer->nID))
             continue;
-        uint nGroupId = 0;
-        lGroupPlayers.groupOfPlayer(nId, nGroupId);
-        if (TrainingPlayerItem* pItem = addPlayer(pPlayer)) {
-            pPlayer->bInUse = true;
-            pItem->setGroupId(nGroupId);
-        }
+        TrainingPlayerItem* pItem = appendItem(pPlayer);
+        present.insert(pPlayer->nID);
+        pPlayer->bInUse = true;
+        pItem->setGroupId(groupOf.value(nId, 0u));
     }
     for (uint nId : qAsConst(lRemoved)) {
         if (removePlayer(nId, bForce))
@@ -126,9 +145,9 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     }
 
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
-        uint nGroupId = 0;
-        if (pItem->player() && lGroupPlayers.groupOfPlayer(pItem->player()->nID, nGroupId))
-            pItem->setGroupId(nGroupId);
+        const auto it = pItem->player() ? groupOf.constFind(pItem->player()->nID) : groupOf.constEnd();
+        if (it != groupOf.constEnd())
+            pItem->setGroupId(it.value());
     }
     updateRfidUnique();
 
@@ -150,8 +169,9 @@ void TrainingPlayersHandler::updateRfidUnique()
     QList<uint> lDuplicates;
     if (!groupPlayerCombIds().findDuplicateRfids(lDuplicates))
         lDuplicates.clear();
+    const QSet<uint> duplicates(lDuplicates.cbegin(), lDuplicates.cend());
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
-        pItem->setRfidUnique(!(pItem->player() && lDuplicates.contains(pItem->player()->nID)));
+        pItem->setRfidUnique(!(pItem->player() && duplicates.contains(pItem->player()->nID)));
 }
 
 void TrainingPlayersHandler::onPersonsChanged_slot()
@@ -202,13 +222,19 @@ TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
     if (!lList.isEmpty()) {
         emit onPlayerSelectorTree_SelectGroupPlayers_signal(lList);
         setPlayers(lList, true);
+        QHash<uint, TrainingPlayerItem*> itemById;
+        itemById.reserve(lPlayers.size());
+        for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
+            if (pItem->player() && !itemById.contains(pItem->player()->nID))
+                itemById.insert(pItem->player()->nID, pItem);
+        }
         QSet<uint> lRead;
         for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
              oPlayer = oPlayer.nextSiblingElement("Player")) {
             TGroupPlayerCombId sIds;
             if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
                 return failed("a Player element has no usable id");
-            TrainingPlayerItem* pItem = playerItemById(sIds.nPlayerId);
+            TrainingPlayerItem* pItem = itemById.value(sIds.nPlayerId, nullptr);
             if (!pItem)
                 continue;
             // A second element of one person would add its runs to the first's.

@@ -4,6 +4,7 @@
 #include "playersdatabase.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -119,10 +120,15 @@ namespace {
 // The values of one field over the items, each once, in first-seen order.
 QList<uint> distinctIds(const QList<TGroupPlayerCombId>& items, uint TGroupPlayerCombId::*field)
 {
+    // A set beside the list: a club of thousands of persons must not cost a scan per person.
     QList<uint> ids;
+    QSet<uint> seen;
+    seen.reserve(items.count());
     for (const TGroupPlayerCombId& item : items) {
-        if (!ids.contains(item.*field))
+        if (!seen.contains(item.*field)) {
+            seen.insert(item.*field);
             ids.append(item.*field);
+        }
     }
     return ids;
 }
@@ -148,12 +154,14 @@ int GroupPlayerCombIdList::comparePlayers(const GroupPlayerCombIdList& newList, 
     lRemoved.clear();
     const QList<uint> oldIds = playerIds();
     const QList<uint> newIds = newList.playerIds();
+    const QSet<uint> oldSet(oldIds.cbegin(), oldIds.cend());
+    const QSet<uint> newSet(newIds.cbegin(), newIds.cend());
     for (uint id : oldIds) {
-        if (!newIds.contains(id))
+        if (!newSet.contains(id))
             lRemoved.append(id);
     }
     for (uint id : newIds) {
-        if (!oldIds.contains(id))
+        if (!oldSet.contains(id))
             lAdded.append(id);
     }
     return lAdded.count() + lRemoved.count();

@@ -63,6 +63,7 @@ private slots:
     void gateDistances();
     void outOfRangeTemplateValuesDoNotWrap();
     void personsListKeepsDatabaseFlagsAndTags();
+    void personsListTakesEachPersonsFirstGroup();
     void failedReadRefreshesTheViews();
 
 private:
@@ -795,6 +796,38 @@ void TestTrainingPlayersHandler::personsListKeepsDatabaseFlagsAndTags()
     QCOMPARE(pPersons->playerCount(), 0);
     QVERIFY(!pDatabase->playerById(nBob)->bInUse);
     QVERIFY(!pDatabase->playerById(nCid)->bInUse);
+}
+
+void TestTrainingPlayersHandler::personsListTakesEachPersonsFirstGroup()
+{
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    QVERIFY(pDatabase->addGroup(0, QStringLiteral("Relay")));
+    const uint nRelay = pDatabase->groupById(0)->pChildren.last()->nID;
+    QVERIFY(nRelay != nGroup);
+    auto groupOf = [this](uint nId) { return pPersons->playerItemById(nId)->groupId(); };
+
+    // Ann is chosen in two groups: one item, in the group of her first pair; an
+    // id the database does not know adds nobody.
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(nRelay, nAnn, false);
+    lList.addPlayer(nGroup, nAnn, false);
+    lList.addPlayer(nGroup, nBob, false);
+    lList.addPlayer(nGroup, 999999u, false);
+    QVERIFY(pPersons->setPlayers(lList, false));
+    QCOMPARE(pPersons->playerCount(), 2);
+    QCOMPARE(groupOf(nAnn), nRelay);
+    QCOMPARE(groupOf(nBob), nGroup);
+
+    // Chosen again with Ann moved and Dan added: Ann keeps her one item, in her new group.
+    lList.clear();
+    for (uint nId : {nDan, nBob, nAnn})
+        lList.addPlayer(nGroup, nId);
+    QVERIFY(pPersons->setPlayers(lList, false));
+    QCOMPARE(pPersons->playerCount(), 3);
+    for (uint nId : {nAnn, nBob, nDan})
+        QCOMPARE(groupOf(nId), nGroup);
+    QCOMPARE(pPersons->playerItem(0)->player()->nID, nAnn); // by surname
+    QCOMPARE(pPersons->playerItem(2)->player()->nID, nDan);
 }
 
 void TestTrainingPlayersHandler::failedReadRefreshesTheViews()

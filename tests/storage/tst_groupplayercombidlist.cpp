@@ -140,6 +140,9 @@ private slots:
                                         << QList<uint>{};
         QTest::newRow("group move is no change") << Pairs{{1, 10}} << Pairs{{2, 10}} << QList<uint>{}
                                                  << QList<uint>{};
+        QTest::newRow("ids in several groups, each once, first seen first")
+            << Pairs{{1, 10}, {2, 11}, {3, 10}} << Pairs{{2, 12}, {3, 12}, {2, 13}, {4, 12}} << QList<uint>{12, 13}
+            << QList<uint>{10, 11};
         QTest::newRow("both empty") << Pairs{} << Pairs{} << QList<uint>{} << QList<uint>{};
     }
 
