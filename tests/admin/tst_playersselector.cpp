@@ -85,13 +85,8 @@ void TestPlayersSelector::init()
     PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
     pHandler = TrainingHandler::instance();
 
-    oTemplate = TemplateParams();
+    oTemplate = servicesfixture::twoGateCourse();
     oTemplate.setName(QStringLiteral("Flying 20"));
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
     pHandler->onCreateNewTraining_slot(oTemplate);
 
     pMainWindow = new QWidget;

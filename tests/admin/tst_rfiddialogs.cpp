@@ -103,13 +103,7 @@ void TestRfidDialogs::cleanup()
 
 bool TestRfidDialogs::connectLink()
 {
-    TemplateParams oTemplate;
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
-    pTraining->onCreateNewTraining_slot(oTemplate, QString(), true);
+    pTraining->onCreateNewTraining_slot(servicesfixture::twoGateCourse(), QString(), true);
     pTraining->onRFCommandChange_slot(Training::Connect);
     return QTest::qWaitFor([this]() { return pEmulator->isReporting(); }, 15000);
 }

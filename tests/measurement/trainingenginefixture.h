@@ -54,17 +54,7 @@ inline QString text(const QList<TBeepFrame>& l)
     return s.join(' ');
 }
 
-// A flying start over gates 11 and 12.
-inline TemplateParams twoGateCourse()
-{
-    TemplateParams oTemplate;
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(2);
-    oTemplate.setGateId(0, 11);
-    oTemplate.setGateId(1, 12);
-    return oTemplate;
-}
+using servicesfixture::twoGateCourse;
 
 // The tag code as the link decodes it: five bytes in bits 8..47.
 constexpr quint64 TagBob = 0x0A0B0C0D0EULL << 8;

@@ -10,6 +10,7 @@
 #include <playersdatabase.h>
 #include <rfidmanager.h>
 #include <systempreferencies.h>
+#include <templateparams.h>
 
 #include <QDir>
 #include <QFile>
@@ -77,5 +78,18 @@ struct ServicesInWorkDir
     TestWorkDir oDir;
     OwnedServices oServices;
 };
+
+// A flying start over gates 11 and 12, the course the emulator's default
+// scenarios play.
+inline TemplateParams twoGateCourse()
+{
+    TemplateParams oTemplate;
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(Training::StartType_Flying);
+    oTemplate.setNrOfStation(2);
+    oTemplate.setGateId(0, 11);
+    oTemplate.setGateId(1, 12);
+    return oTemplate;
+}
 
 } // namespace servicesfixture
