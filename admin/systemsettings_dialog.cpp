@@ -113,9 +113,7 @@ void SystemSettings_Dialog::on_pushButton_OK_clicked()
     if (!pPreferences->setValues(sValues) && pPreferences->values() != sValues) {
         // Not written, so the store kept the previous values: say so and leave
         // the choice on screen, to try again or to cancel.
-        QMessageBox::warning(this, QStringLiteral("Settings"),
-                             QStringLiteral("The settings could not be written to %1; the previous value is kept.")
-                                 .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+        QMessageBox::warning(this, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(),
                              QMessageBox::Ok);
         return;
     }

@@ -13,6 +13,12 @@ using namespace SystemPreferences;
 
 const char* const SystemPreferencies::SettingsFileName = "settings.dat";
 
+QString SystemPreferencies::notWrittenMessage()
+{
+    return QStringLiteral("The settings could not be written to %1; the previous value is kept.")
+        .arg(QString::fromLatin1(SettingsFileName));
+}
+
 namespace {
 
 TBeepSignalSettings beepSignal(int f, int offset, int on1, int off1, int on2, int off2, int on3, int off3)

@@ -23,6 +23,9 @@ class SystemPreferencies : public QObject
 public:
     // The file in the working directory.
     static const char* const SettingsFileName; // "settings.dat"
+    // What the user is told when a change could not be written (the store then
+    // keeps the previous values).
+    static QString notWrittenMessage();
 
     // Creates the service on the first call with the given parent; later calls
     // return it and ignore the argument.

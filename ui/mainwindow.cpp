@@ -577,9 +577,7 @@ void MainWindow::on_comboBox_Units_currentTextChanged(QString qsText)
             || pPreferences->measurementSystem() == SystemPreferences::Metric;
     if (!bKept) {
         // The settings update has already put the kept units back into the box.
-        QMessageBox::warning(this, QStringLiteral("Settings"),
-                             QStringLiteral("The settings could not be written to %1; the previous value is kept.")
-                                 .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+        QMessageBox::warning(this, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(),
                              QMessageBox::Ok);
         return;
     }

@@ -211,8 +211,7 @@ void RFComWidgets::onSpinBoxChannel_valueChanged_slot(int value)
 void RFComWidgets::settingsNotSaved()
 {
     showQMessageBox(QStringLiteral("Settings"),
-                    QStringLiteral("The settings could not be written to %1; the previous value is kept.")
-                        .arg(QString::fromLatin1(SystemPreferencies::SettingsFileName)),
+                    SystemPreferencies::notWrittenMessage(),
                     QMessageBox::Ok);
 }
 
