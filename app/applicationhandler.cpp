@@ -39,6 +39,7 @@
 #include "traininghandler.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMetaType>
 #include <QSignalBlocker>
 
@@ -51,9 +52,13 @@ ApplicationHandler::ApplicationHandler(QObject* parent)
 
     registerMetaTypes();
 
+    // Files of this start are newer than this moment.
+    const QDateTime oStarted = QDateTime::currentDateTime();
     pAppStateHandler = ApplicationStateHandler::instance(this);
     // The settings come first: every later service reads them when it is built.
     SystemPreferencies::instance(this)->load();
+    // What a crash left half written is no record: gone before anything lists the folders.
+    SystemPreferencies::instance()->removeUnfinishedWrites(oStarted);
     // The tag store and the persons database have no QObject parent: this
     // handler deletes them itself, in its own order.
     pRFIDManager = RFIDManager::instance(parent);

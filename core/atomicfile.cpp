@@ -5,26 +5,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QRandomGenerator>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 
 namespace AtomicFile {
 
 namespace {
-
-bool fail(QSaveFile& file, const QString& path, const char* what, const QString& reason)
-{
-    SYSLOG('F', "AtomicFile: %s %s: %s; the old file is kept", what, qUtf8Printable(path), qUtf8Printable(reason));
-    file.cancelWriting();
-    return false;
-}
 
 // Every path of the program is relative to the working folder: one whose folder
 // resolves elsewhere (a linked folder on the way, or "..") would write outside it.
@@ -39,11 +38,56 @@ bool leavesTheWorkingFolder(const QString& path)
     return folder != root && !folder.startsWith(root + QLatin1Char('/'));
 }
 
-// Opens the temporary file, lets fill write the content, then makes sure every
-// byte reached the disk before the rename. QSaveFile::commit alone is not
-// enough: its final flush goes past the error check, so a full disk would
-// rename an empty temporary file over the old one and report success.
-bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)>& fill)
+const QLatin1String kTemporaryPrefix(".~");
+const QLatin1String kTemporarySuffix(".saving");
+constexpr int kRandomLength = 6;
+// The name part taken from the target, in characters: the temporary name must
+// stay a valid file name, and a prefix of the target's name is enough to tell
+// whose it was.
+constexpr int kMaxNamePart = 100;
+
+QString temporaryPath(const QString& path)
+{
+    static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const QFileInfo target(path);
+    QString name = kTemporaryPrefix + target.fileName().left(kMaxNamePart) + QLatin1Char('.');
+    for (int i = 0; i < kRandomLength; ++i)
+        name += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))]);
+    name += kTemporarySuffix;
+    return target.path() + QLatin1Char('/') + name;
+}
+
+bool fail(QFile& file, const QString& path, const char* what, const QString& reason)
+{
+    SYSLOG('F', "AtomicFile: %s %s: %s; the old file is kept", what, qUtf8Printable(path), qUtf8Printable(reason));
+    file.close();
+    file.remove();
+    return false;
+}
+
+bool renameOver(const QString& from, const QString& to, QString& reason)
+{
+#ifdef Q_OS_WIN
+    if (::MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
+                      reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    reason = QStringLiteral("error %1").arg(::GetLastError());
+    return false;
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    reason = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+#endif
+}
+
+// Writes the content to a new file of a recognisable temporary name beside the
+// target (created exclusively: never an existing file, never through a link),
+// makes sure every byte reached the disk, and only then renames it over the
+// target. A crash on the way leaves the temporary file, which folder listings
+// skip and the next start removes (see isTemporaryName).
+bool replace(const QString& path, const std::function<bool(QFile&, QString&)>& fill)
 {
     if (isLink(path)) {
         SYSLOG('F', "AtomicFile: %s is a symbolic link; not written through it", qUtf8Printable(path));
@@ -53,12 +97,26 @@ bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)
         SYSLOG('F', "AtomicFile: %s lies outside the working folder; not written", qUtf8Printable(path));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SYSLOG('F', "AtomicFile: cannot open %s for writing: %s", qUtf8Printable(path),
-               qUtf8Printable(file.errorString()));
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        SYSLOG('F', "AtomicFile: cannot open %s for writing: it is a folder", qUtf8Printable(path));
         return false;
     }
+    QFile file;
+    for (int attempt = 0; !file.isOpen(); ++attempt) {
+        file.setFileName(temporaryPath(path));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        // Another name when this one is taken; any other cause repeats itself.
+        if (attempt == 20 || (!QFileInfo::exists(file.fileName()) && !isLink(file.fileName()))) {
+            SYSLOG('F', "AtomicFile: cannot open %s for writing: %s", qUtf8Printable(path),
+                   qUtf8Printable(file.errorString()));
+            return false;
+        }
+    }
+    // A replaced file keeps its permissions, as an edit in place would.
+    if (target.exists())
+        file.setPermissions(target.permissions());
     QString reason;
     if (!fill(file, reason))
         return fail(file, path, "cannot write", reason.isEmpty() ? file.errorString() : reason);
@@ -69,9 +127,13 @@ bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)
     if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
         return fail(file, path, "cannot sync", QString::fromLocal8Bit(std::strerror(errno)));
 #endif
-    if (!file.commit()) {
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return fail(file, path, "cannot write", file.errorString());
+    if (!renameOver(file.fileName(), path, reason)) {
         SYSLOG('F', "AtomicFile: cannot replace %s: %s; the old file is kept", qUtf8Printable(path),
-               qUtf8Printable(file.errorString()));
+               qUtf8Printable(reason));
+        file.remove();
         return false;
     }
     return true;
@@ -84,9 +146,48 @@ bool isLink(const QString& path)
     return QFileInfo(path).isSymLink();
 }
 
+bool isTemporaryName(const QString& fileName)
+{
+    const int minimum = kTemporaryPrefix.size() + 1 + 1 + kRandomLength + kTemporarySuffix.size();
+    if (fileName.size() < minimum || !fileName.startsWith(kTemporaryPrefix) || !fileName.endsWith(kTemporarySuffix))
+        return false;
+    const int randomStart = fileName.size() - kTemporarySuffix.size() - kRandomLength;
+    if (fileName.at(randomStart - 1) != QLatin1Char('.'))
+        return false;
+    for (int i = randomStart; i < randomStart + kRandomLength; ++i) {
+        const QChar c = fileName.at(i);
+        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+int removeLeftovers(const QString& folder, const QDateTime& before, bool bSubfolders)
+{
+    int removed = 0;
+    QDirIterator it(folder, {kTemporaryPrefix + QLatin1Char('*') + kTemporarySuffix},
+                    QDir::Files | QDir::Hidden | QDir::System,
+                    bSubfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        // A link of that name is no file of ours; a newer file may be another
+        // writer's, still in flight.
+        if (!isTemporaryName(info.fileName()) || info.isSymLink() || !info.isFile() || info.lastModified() >= before)
+            continue;
+        if (QFile::remove(path)) {
+            SYSLOG('I', "AtomicFile: removed %s, left by a write that never finished", qUtf8Printable(path));
+            ++removed;
+        } else {
+            SYSLOG('E', "AtomicFile: cannot remove %s, left by a write that never finished", qUtf8Printable(path));
+        }
+    }
+    return removed;
+}
+
 bool write(const QString& path, const QByteArray& bytes)
 {
-    return replace(path, [&bytes](QSaveFile& file, QString&) { return file.write(bytes) == bytes.size(); });
+    return replace(path, [&bytes](QFile& file, QString&) { return file.write(bytes) == bytes.size(); });
 }
 
 bool copy(const QString& sourcePath, const QString& targetPath)
@@ -101,7 +202,7 @@ bool copy(const QString& sourcePath, const QString& targetPath)
 
 bool copy(QIODevice& source, const QString& targetPath)
 {
-    return replace(targetPath, [&source](QSaveFile& file, QString& reason) {
+    return replace(targetPath, [&source](QFile& file, QString& reason) {
         char buffer[64 * 1024];
         for (;;) {
             const qint64 n = source.read(buffer, sizeof(buffer));

@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
+class QDateTime;
+
 class QIODevice;
 
 // The one way this program replaces a file. The new content goes to a
-// temporary file beside the target, is flushed and synced, and only then
-// renamed over the target; on any failure the temporary file is dropped and the
-// old file stays byte for byte as it was. A target that is a symbolic link,
+// temporary file beside the target (see isTemporaryName), is flushed and synced,
+// and only then renamed over the target; on any failure the temporary file is
+// dropped and the old file stays byte for byte as it was. A target that is a symbolic link,
 // dangling or not, is refused: a link planted in the working folder must never
 // let a save change a file elsewhere. Likewise a relative path whose folder
 // resolves outside the working folder (a linked folder on the way, ".."). Failures log an "F" line with the path
@@ -24,5 +26,16 @@ bool copy(QIODevice& source, const QString& targetPath);
 
 // True when the path names a symbolic link (a dangling one included).
 bool isLink(const QString& path);
+
+// Whether a file name is one of the temporary names a replace writes to before
+// its rename (".~<target name>.<6 letters or digits>.saving"): a crash in
+// between leaves such a file, complete or not, which no folder listing may take
+// for a real one.
+bool isTemporaryName(const QString& fileName);
+
+// Removes the files of such names in the folder (and its subfolders when asked)
+// last written before the given moment, each logged; links and real files are
+// never touched. Returns how many were removed.
+int removeLeftovers(const QString& folder, const QDateTime& before, bool bSubfolders = false);
 
 } // namespace AtomicFile

@@ -12,6 +12,46 @@
 
 namespace XmlFile {
 
+namespace {
+
+// A surrogate is storable only as half of a pair: storableText looks at both.
+bool isStorable(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x20)
+        return u == '\t' || u == '\n' || u == '\r';
+    return u != 0xFFFE && u != 0xFFFF;
+}
+
+} // namespace
+
+QString storableText(const QString& text)
+{
+    // Most texts hold nothing to drop: no copy for them.
+    const int size = text.size();
+    int i = 0;
+    for (; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!isStorable(c) || c.isSurrogate())
+            break;
+    }
+    if (i == size)
+        return text;
+    QString kept;
+    kept.reserve(size);
+    kept.append(text.constData(), i);
+    for (; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            kept.append(c).append(text.at(++i));
+            continue;
+        }
+        if (isStorable(c) && !c.isSurrogate())
+            kept.append(c);
+    }
+    return kept;
+}
+
 QByteArray toBytes(const QDomDocument& document)
 {
     QDomDocument copy = document;
@@ -20,12 +60,15 @@ QByteArray toBytes(const QDomDocument& document)
                                                            QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")),
                           copy.firstChild());
     }
-    QByteArray bytes;
-    QTextStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setCodec("UTF-8");
+    // Serialised as text first: the DOM writes every character of a value as
+    // it stands, and a character XML 1.0 forbids would make the reader refuse
+    // the whole file. Those are dropped here, on the one way out, whatever
+    // field they came in through.
+    QString text;
+    QTextStream stream(&text, QIODevice::WriteOnly);
     copy.save(stream, 1);
     stream.flush();
-    return bytes;
+    return storableText(text).toUtf8();
 }
 
 bool write(const QDomDocument& document, const QString& path)

@@ -13,8 +13,14 @@ namespace XmlFile {
 // false.
 bool write(const QDomDocument& document, const QString& path);
 
-// The bytes write() would put into the file.
+// The bytes write() would put into the file. Characters XML 1.0 forbids (the
+// control characters other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF and unpaired surrogates) are dropped: every document written can be
+// read back.
 QByteArray toBytes(const QDomDocument& document);
+
+// The text without the characters toBytes() drops.
+QString storableText(const QString& text);
 
 // Reads and parses the file. On failure logs an "F" line with the path (and the
 // parser's message, line and column) and returns false.

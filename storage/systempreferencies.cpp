@@ -1,5 +1,6 @@
 #include "systempreferencies.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -8,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSet>
 
 using namespace SystemPreferences;
 
@@ -185,6 +187,32 @@ int SystemPreferencies::save()
     const int nResult = writeFile(QString::fromLatin1(SettingsFileName), true);
     emit onSystemPreferenciesUpdate_signal();
     return nResult;
+}
+
+int SystemPreferencies::removeUnfinishedWrites(const QDateTime& oBefore) const
+{
+    const TSystemPreferenciesValues s = allValues();
+    // The trainings folder holds a folder per group and template.
+    const QList<QPair<QString, bool>> lFolders = {
+        {QStringLiteral("."), false},
+        {s.sTemplatesDir, false},
+        {s.sPicturesDir, false},
+        {s.sPlayersDir, false},
+        {QFileInfo(s.sGroupsFile).path(), false},
+        {QFileInfo(s.sRFIDFile).path(), false},
+        {s.sTrainingsDir, true},
+        {s.sExportDir, false},
+    };
+    QSet<QString> lSeen;
+    int nRemoved = 0;
+    for (const auto& oFolder : lFolders) {
+        const QString sCanonical = QFileInfo(oFolder.first).canonicalFilePath();
+        if (sCanonical.isEmpty() || lSeen.contains(sCanonical))
+            continue;
+        lSeen.insert(sCanonical);
+        nRemoved += AtomicFile::removeLeftovers(oFolder.first, oBefore, oFolder.second);
+    }
+    return nRemoved;
 }
 
 // --- Getters -----------------------------------------------------------------

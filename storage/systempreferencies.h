@@ -3,6 +3,7 @@
 #include "systempreferences.h"
 #include "singleinstance.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
@@ -40,6 +41,11 @@ public:
     // Writes settings.dat with the beep settings and emits the update signal,
     // also when writing fails. Returns the write result (2 or 16).
     int save();
+
+    // At start: removes the temporary files of writes a crash cut short
+    // (AtomicFile::removeLeftovers) from the working folder and every data
+    // folder, those written before the given moment only. Returns how many.
+    int removeUnfinishedWrites(const QDateTime& oBefore) const;
 
     // --- Getters (each a locked copy) ---
     bool isMetric() const;

@@ -1,10 +1,12 @@
 #include "templatefiles.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "resultcodes.h"
 #include "templateparams.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -48,6 +50,9 @@ QVector<TemplateFiles::TEntry> TemplateFiles::list()
     QVector<TEntry> entries;
     const QFileInfoList files = oFolder.entryInfoList();
     for (const QFileInfo& file : files) {
+        // A save cut short leaves a complete copy under a temporary name.
+        if (AtomicFile::isTemporaryName(file.fileName()))
+            continue;
         TemplateParams oListed(oFolder.path());
         if (read(file.absoluteFilePath(), oListed, false) && !oListed.name.isEmpty())
             entries.append({oListed.name, file.absoluteFilePath()});
@@ -55,20 +60,62 @@ QVector<TemplateFiles::TEntry> TemplateFiles::list()
     return entries;
 }
 
-bool TemplateFiles::contains(const QString& templateName)
+bool TemplateFiles::findFile(const QString& templateName, QString& path)
 {
-    const QString sFile = fileName(templateName);
+    static const QLatin1String kExtension(".tmpl");
+    const QString sBase = fileName(templateName);
     oFolder.refresh();
     const QFileInfoList files = oFolder.entryInfoList();
-    return std::any_of(files.cbegin(), files.cend(), [&sFile](const QFileInfo& file) { return file.baseName() == sFile; });
+    // Slot 1 is the base name itself, slot n the base name with "_n": two names
+    // whose base names clash (different characters replaced by "_", a checksum
+    // shared) each get a file of their own. File names are compared ignoring
+    // case, as some file systems do.
+    QSet<int> takenSlots;
+    for (const QFileInfo& file : files) {
+        const QString sName = file.fileName();
+        if (!sName.endsWith(kExtension, Qt::CaseInsensitive) || AtomicFile::isTemporaryName(sName))
+            continue;
+        const QString sStem = sName.left(sName.size() - kExtension.size());
+        int nSlot = 0;
+        if (sStem.compare(sBase, Qt::CaseInsensitive) == 0) {
+            nSlot = 1;
+        } else if (sStem.size() > sBase.size() + 1 && sStem.startsWith(sBase, Qt::CaseInsensitive)
+                   && sStem.at(sBase.size()) == QLatin1Char('_') && sStem.at(sBase.size() + 1) != QLatin1Char('0')) {
+            bool bNumber = false;
+            nSlot = sStem.mid(sBase.size() + 1).toInt(&bNumber, 10);
+            if (!bNumber || nSlot < 2 || sStem.mid(sBase.size() + 1) != QString::number(nSlot))
+                nSlot = 0;
+        }
+        if (nSlot == 0)
+            continue;
+        // A file that cannot be read keeps its slot: it is never overwritten.
+        takenSlots.insert(nSlot);
+        TemplateParams oStored(oFolder.path());
+        if (read(file.absoluteFilePath(), oStored, false) && oStored.name == templateName) {
+            path = file.filePath();
+            return true;
+        }
+    }
+    int nFree = 1;
+    while (takenSlots.contains(nFree))
+        ++nFree;
+    path = oFolder.filePath(sBase + (nFree == 1 ? QString() : QLatin1Char('_') + QString::number(nFree)) + kExtension);
+    return false;
 }
 
-bool TemplateFiles::save(TemplateParams& oTemplate, const QString& templateName, QString* pPath) const
+bool TemplateFiles::contains(const QString& templateName)
 {
-    const QString sFile = fileName(templateName);
+    QString path;
+    return findFile(templateName, path);
+}
+
+bool TemplateFiles::save(TemplateParams& oTemplate, const QString& templateName, QString* pPath)
+{
+    QString sPath;
+    findFile(templateName, sPath);
     if (pPath)
-        *pPath = oTemplate.templateFilePath(sFile);
-    return oTemplate.save(sFile) == Result::Done;
+        *pPath = sPath;
+    return oTemplate.saveToFile(sPath) == Result::Done;
 }
 
 bool TemplateFiles::read(const QString& path, TemplateParams& oTemplate, bool bApplySettings)

@@ -30,11 +30,11 @@ public:
     // The files that hold a named template, by file name ignoring case; the
     // listing never puts the settings stored in a file into force.
     QVector<TEntry> list();
-    // Whether the template name's file is taken.
+    // Whether a template of exactly that name is stored in its file.
     bool contains(const QString& templateName);
-    // Writes the template as the template name's file; *pPath (when given) is
-    // the file's path, also when the write failed.
-    bool save(TemplateParams& oTemplate, const QString& templateName, QString* pPath = nullptr) const;
+    // Writes the template as the template name's file (see findFile); *pPath
+    // (when given) is the file's path, also when the write failed.
+    bool save(TemplateParams& oTemplate, const QString& templateName, QString* pPath = nullptr);
     // Reads a template file; bApplySettings puts its units and display
     // settings into force.
     static bool read(const QString& path, TemplateParams& oTemplate, bool bApplySettings);
@@ -47,5 +47,10 @@ public:
     static bool changePicture(TemplateParams& oTemplate, const QString& pictureFile);
 
 private:
+    // The template name's file: of the files named by fileName(), then with
+    // "_2", "_3", ... appended, the one that stores a template of exactly that
+    // name (true); when none does, the first of those names that is free.
+    bool findFile(const QString& templateName, QString& path);
+
     QDir oFolder;
 };
