@@ -7,7 +7,9 @@
 #include "stationhandler.h"
 #include "traininghandler.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -29,12 +31,36 @@ RFIDDialog::RFIDDialog(QWidget* parent)
     setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();
+    showUnreadTagsFile();
     on_Refresh_slot();
     connectRfidReceived(true);
 }
 
 // Qt drops the connections of a destroyed receiver.
 RFIDDialog::~RFIDDialog() = default;
+
+void RFIDDialog::showUnreadTagsFile()
+{
+    const RFIDManager* pStore = RFIDManager::instance();
+    const QString qsFile = pStore->unreadFile();
+    if (qsFile.isEmpty())
+        return;
+    // Tags missing from the list would otherwise look deleted: the trainer is
+    // told where they are kept.
+    QString qsText = tr("The stored RFID tags could not be read: some or all tags of %1 are missing from this list.")
+                         .arg(qsFile);
+    const QString qsCopy = pStore->unreadFileCopy();
+    qsText += QLatin1Char(' ')
+        + (qsCopy.isEmpty() ? tr("No copy of that file could be made: tag changes are not stored.")
+                            : tr("The file is kept as %1.").arg(qsCopy));
+    auto* pLabel = new QLabel(qsText, this);
+    pLabel->setObjectName(QStringLiteral("label_StoredTagsUnread"));
+    pLabel->setWordWrap(true);
+    QPalette oPalette = pLabel->palette();
+    oPalette.setColor(QPalette::WindowText, Qt::darkRed);
+    pLabel->setPalette(oPalette);
+    ui->verticalLayout_2->insertWidget(0, pLabel);
+}
 
 void RFIDDialog::connectRfidReceived(bool bConnect)
 {

@@ -35,6 +35,8 @@ public slots:
     void on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int column);
 
 private:
+    // A visible note when rfid.dat was not read whole at the load.
+    void showUnreadTagsFile();
     // Swipes reach only the innermost open swipe-aware dialog.
     void connectRfidReceived(bool bConnect);
     bool selectedIds(QList<uint>& lIds) const;

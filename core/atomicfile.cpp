@@ -162,6 +162,41 @@ bool isTemporaryName(const QString& fileName)
     return true;
 }
 
+QString keepBrokenCopy(const QString& path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SYSLOG('E', "AtomicFile: cannot read %s to keep a copy: %s", qUtf8Printable(path),
+               qUtf8Printable(source.errorString()));
+        return QString();
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        SYSLOG('E', "AtomicFile: cannot read %s to keep a copy: %s", qUtf8Printable(path),
+               qUtf8Printable(source.errorString()));
+        return QString();
+    }
+    source.close();
+    constexpr int kMaxCopies = 1000;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const QString copy = path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
+        const QFileInfo info(copy);
+        if (info.isSymLink() || info.exists()) {
+            // The same broken file at every start is kept once. Anything else of
+            // that name, a link included, is left alone.
+            if (!info.isSymLink() && info.isFile() && info.size() == bytes.size()) {
+                QFile kept(copy);
+                if (kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes)
+                    return copy;
+            }
+            continue;
+        }
+        return write(copy, bytes) ? copy : QString();
+    }
+    SYSLOG('E', "AtomicFile: %s has %d kept copies already; no other is made", qUtf8Printable(path), kMaxCopies);
+    return QString();
+}
+
 int removeLeftovers(const QString& folder, const QDateTime& before, bool bSubfolders)
 {
     int removed = 0;

@@ -27,6 +27,13 @@ bool copy(QIODevice& source, const QString& targetPath);
 // True when the path names a symbolic link (a dangling one included).
 bool isLink(const QString& path);
 
+// Keeps a copy of a file the program could not read before anything replaces
+// it: "<path>.bad", or "<path>.bad2", "<path>.bad3", ... when that name is taken,
+// so that a kept copy is never overwritten and each broken file is kept. A file
+// whose bytes equal a kept copy's gets no second one. Returns the path of the
+// copy (new or the equal one); empty, logged, when none could be made.
+QString keepBrokenCopy(const QString& path);
+
 // Whether a file name is one of the temporary names a replace writes to before
 // its rename (".~<target name>.<6 letters or digits>.saving"): a crash in
 // between leaves such a file, complete or not, which no folder listing may take

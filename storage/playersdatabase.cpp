@@ -203,24 +203,17 @@ int PlayersDatabase::load()
 int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlayersDir)
 {
     sGroupsFile = sGroupsFile_;
-    const QString copy = sGroupsFile + QStringLiteral(".bad");
+    sGroupsFileCopy.clear();
     const bool groupsFileFound = QFileInfo::exists(sGroupsFile);
     bool groupsFileRead = groupsFileFound;
     if (groupsFileFound && pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
         // Keep the broken file for repair; the persons' memberships are left alone
         // (see reportUnknownMemberships).
         groupsFileRead = false;
-        if (QFileInfo::exists(copy) || AtomicFile::isLink(copy)) {
-            // The earliest copy is the one most likely to hold the lost groups.
-            SYSLOG_FUNC('F', "groups file %s not read whole; the earlier copy %s is kept; memberships are kept",
-                        qUtf8Printable(sGroupsFile), qUtf8Printable(copy));
-        } else {
-            // Through the checked path: a link planted as the copy's name is refused.
-            const bool copied = AtomicFile::copy(sGroupsFile, copy);
-            SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept",
-                        qUtf8Printable(sGroupsFile), copied ? "copy kept as" : "no copy could be made as",
-                        qUtf8Printable(copy));
-        }
+        sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFile);
+        SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept", qUtf8Printable(sGroupsFile),
+                    sGroupsFileCopy.isEmpty() ? "no copy could be made" : "copy kept as",
+                    qUtf8Printable(sGroupsFileCopy));
     }
     loadPlayers(sPlayersDir);
     reportUnknownMemberships(groupsFileFound ? (groupsFileRead ? "read" : "not read whole") : "missing");
@@ -509,7 +502,7 @@ void PlayersDatabase::reportUnknownMemberships(const char* sGroupsFileState) con
         return;
     // A missing, replaced or broken groups file and a group the user removed look
     // alike here: the memberships stay, so the person files keep what they hold.
-    const QString copy = sGroupsFile + QStringLiteral(".bad");
+    const QString copy = sGroupsFileCopy.isEmpty() ? sGroupsFile + QStringLiteral(".bad") : sGroupsFileCopy;
     const QByteArray copyNote =
         QFileInfo::exists(copy) ? (QStringLiteral(", a broken one is kept as ") + copy).toUtf8() : QByteArray();
     SYSLOG_FUNC('E', "groups file %s (%s) lacks %d groups that %d persons name%s; their memberships are kept",

@@ -131,6 +131,7 @@ private:
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
+    QString sGroupsFileCopy; // the kept copy of that file when it was not read whole
     QString sPrefetchedDir; // absolute folder the pending read is for
     std::future<TRecords> oPrefetch;
 };

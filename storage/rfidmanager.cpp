@@ -1,5 +1,6 @@
 #include "rfidmanager.h"
 
+#include "atomicfile.h"
 #include "logger.h"
 #include "resultcodes.h"
 #include "systempreferencies.h"
@@ -40,10 +41,23 @@ int RFIDManager::load()
 
 int RFIDManager::loadFile(const QString& sPath)
 {
+    sUnreadFile.clear();
+    sUnreadCopy.clear();
+    bEntriesSkipped = false;
     QDomDocument doc;
-    if (!XmlFile::read(sPath, doc))
-        return Status::Failure;
-    return readItems(doc.documentElement());
+    const bool bParsed = XmlFile::read(sPath, doc);
+    const int result = bParsed ? readItems(doc.documentElement()) : int(Status::Failure);
+    if (!bParsed || bEntriesSkipped) {
+        // The next tag change writes the tags in memory over the file: what
+        // could not be read would be gone for good.
+        sUnreadFile = sPath;
+        sUnreadCopy = AtomicFile::keepBrokenCopy(sPath);
+        SYSLOG_FUNC('E', "tags file %s not read whole (%d tags read); %s%s", qUtf8Printable(sPath), lItems.size(),
+                    sUnreadCopy.isEmpty() ? "no copy could be made; it is not replaced"
+                                          : "a copy is kept as ",
+                    qUtf8Printable(sUnreadCopy));
+    }
+    return result;
 }
 
 int RFIDManager::readItems(const QDomNode& root)
@@ -64,6 +78,7 @@ int RFIDManager::readItems(const QDomNode& root)
             // One bad entry (a hand edit, a comment) costs that entry only.
             if (!child.isElement()) {
                 SYSLOG_FUNC('E', "entry %d of the tags is no element; skipped", position);
+                bEntriesSkipped = true;
                 result = Status::Failure;
                 continue;
             }
@@ -80,6 +95,7 @@ int RFIDManager::readItems(const QDomNode& root)
                 SYSLOG_FUNC('E', "tag %d (alias \"%s\", code \"%s\", ID \"%s\") is not valid; skipped", position,
                             qUtf8Printable(item.alias), qUtf8Printable(element.attribute(kCodeAttribute)),
                             qUtf8Printable(element.attribute(XmlNames::Id)));
+                bEntriesSkipped = true;
                 result = Status::Failure;
                 continue;
             }
@@ -88,6 +104,7 @@ int RFIDManager::readItems(const QDomNode& root)
             if (indexOfId(item.ID) >= 0) {
                 SYSLOG_FUNC('E', "tag %d (alias \"%s\") repeats ID %u; skipped", position, qUtf8Printable(item.alias),
                             item.ID);
+                bEntriesSkipped = true;
                 result = Status::Failure;
                 continue;
             }
@@ -105,6 +122,17 @@ int RFIDManager::save()
 
 int RFIDManager::saveFile(const QString& sPath)
 {
+    if (!sUnreadFile.isEmpty() && sUnreadCopy.isEmpty()
+        && QFileInfo(sPath).absoluteFilePath() == QFileInfo(sUnreadFile).absoluteFilePath()
+        && (QFileInfo::exists(sUnreadFile) || AtomicFile::isLink(sUnreadFile))) {
+        // No copy could be made at the load: one more try before the file is replaced.
+        sUnreadCopy = AtomicFile::keepBrokenCopy(sUnreadFile);
+        if (sUnreadCopy.isEmpty()) {
+            SYSLOG_FUNC('E', "%s was not read whole and no copy of it can be made; not replaced",
+                        qUtf8Printable(sPath));
+            return Status::Failure;
+        }
+    }
     QDomDocument doc;
     QDomElement root = doc.createElement(kRootElement);
     doc.appendChild(root);

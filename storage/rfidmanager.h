@@ -38,7 +38,14 @@ public:
     // Reads the settings' rfid.dat; status 2, or 16 when the file cannot be read
     // or holds bad tags (the good ones are still read).
     int load();
+    // A file that does not parse, or holds tags that are skipped, is kept as a
+    // copy (AtomicFile::keepBrokenCopy) before any save can replace it; while
+    // no copy could be made, saves to that file are refused.
     int loadFile(const QString& sPath);
+    // The file last loaded when it was not read whole (empty when it was), and
+    // its kept copy (empty when none could be made).
+    QString unreadFile() const { return sUnreadFile; }
+    QString unreadFileCopy() const { return sUnreadCopy; }
     // 2; 16 when a Details element is empty or a tag is bad (skipped, logged);
     // 0x80000000 for a null node.
     int readItems(const QDomNode& root);
@@ -76,4 +83,7 @@ private:
 
     friend class SingleInstance<RFIDManager>;
     QList<TRFIDItem> lItems;
+    QString sUnreadFile;
+    QString sUnreadCopy;
+    bool bEntriesSkipped = false; // set by readItems when it skipped a tag
 };

@@ -149,11 +149,16 @@ private slots:
     {
         LogCapture log;
         QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
-        QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_bad_tags.dat"))), Status::Failure);
+        // Read in the working folder: the skipped tags are kept as a copy beside it.
+        QVERIFY(QFile::copy(personsFixture(QStringLiteral("rfid_bad_tags.dat")), QStringLiteral("bad_tags.dat")));
+        QCOMPARE(pStore->loadFile(QStringLiteral("bad_tags.dat")), Status::Failure);
         // A second tag of one id is skipped: an edit or removal by id would reach the first.
         QCOMPARE(dump(*pStore), (QStringList{"101:a1b2c3:Red", "105:abcdef0123:Blue"}));
         QCOMPARE(refreshed.count(), 1);
-        QCOMPARE(log.lines('E').size(), 5);
+        // One line per skipped entry and one for the file.
+        QCOMPARE(log.lines('E').size(), 6);
+        QCOMPARE(readFileBytes(QStringLiteral("bad_tags.dat.bad")),
+                 readFileBytes(personsFixture(QStringLiteral("rfid_bad_tags.dat"))));
 
         // The last Details element wins; a code held twice is found at its first place.
         QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
