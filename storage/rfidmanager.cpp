@@ -204,6 +204,9 @@ bool RFIDManager::aliasById(uint32_t nID, QString& sAlias) const
 
 bool RFIDManager::addOrEditItem(TRFIDItem& sItem)
 {
+    // The alias as rfid.dat will hold it: the clash checks below and the list
+    // shown must see what a restart reads.
+    sItem.alias = XmlFile::storableText(sItem.alias);
     if (sItem.code == 0 || sItem.alias.isEmpty())
         return false;
     const QList<TRFIDItem> lBefore = lItems;

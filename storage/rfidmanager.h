@@ -60,7 +60,8 @@ public:
     bool findByCode(TRFIDCode nCode, TRFIDItem& sItem) const;
     bool aliasById(uint32_t nID, QString& sAlias) const;
 
-    // ID 0 adds (the new ID is written back), any other ID edits that tag. False
+    // ID 0 adds (the new ID is written back), any other ID edits that tag; the
+    // alias loses the characters a file cannot hold (written back too). False
     // for a zero code, an empty alias, a clash of alias or code with another tag,
     // an unknown ID, and when rfid.dat could not be written. False always means
     // the store is unchanged: a failed write puts the list back (announced

@@ -4,6 +4,7 @@
 #include "helpers.h"
 #include "resultcodes.h"
 #include "templateparams.h"
+#include "xmlfile.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -60,9 +61,11 @@ QVector<TemplateFiles::TEntry> TemplateFiles::list()
     return entries;
 }
 
-bool TemplateFiles::findFile(const QString& templateName, QString& path)
+bool TemplateFiles::findFile(const QString& templateName_, QString& path)
 {
     static const QLatin1String kExtension(".tmpl");
+    // The name as the file will hold it.
+    const QString templateName = XmlFile::storableText(templateName_);
     const QString sBase = fileName(templateName);
     oFolder.refresh();
     const QFileInfoList files = oFolder.entryInfoList();

@@ -85,6 +85,41 @@ private slots:
         QCOMPARE(failures.size(), 1);
         QVERIFY(failures.first().contains(QStringLiteral("cannot parse")));
     }
+
+    // The writer drops only what XML 1.0 forbids: whitespace, characters beyond
+    // the basic plane (a surrogate pair) and the other noncharacters stay, in
+    // attributes and text alike.
+    void writerDropsOnlyForbiddenCharacters()
+    {
+        TestWorkDir dir;
+        const QString kept = QStringLiteral("a\tb\nc\rd \U0001F3C3 \uFDD0 \u0085 \u007F \U0010FFFF e");
+        const QString forbidden = QString(QChar(0x01)) + QChar(0x1F) + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xDBFF)
+            + QChar(0xDC00);
+        QString value;
+        for (int i = 0; i < kept.size(); ++i)
+            value += kept.at(i) + (i < forbidden.size() ? QString(forbidden.at(i)) : QString());
+        QDomDocument doc;
+        QDomElement root = doc.createElement(QStringLiteral("R"));
+        root.setAttribute(QStringLiteral("v"), value);
+        root.appendChild(doc.createTextNode(value));
+        doc.appendChild(root);
+        QVERIFY(XmlFile::write(doc, QStringLiteral("text.xml")));
+        QDomDocument read;
+        QVERIFY(XmlFile::read(QStringLiteral("text.xml"), read));
+        QCOMPARE(read.documentElement().attribute(QStringLiteral("v")), kept);
+        QCOMPARE(read.documentElement().text(), kept);
+        QCOMPARE(XmlFile::storableText(value), kept);
+    }
+
+    // Files written before that, with raw control characters, read as they did.
+    void rawControlCharactersOnDiskStillRead()
+    {
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("old.xml"), "<?xml version=\"1.0\"?>\n<R v=\"a\x01" "b\"/>\n"));
+        QDomDocument doc;
+        QVERIFY(XmlFile::read(QStringLiteral("old.xml"), doc));
+        QCOMPARE(doc.documentElement().attribute(QStringLiteral("v")), QStringLiteral("a\u0001b"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlRead)
