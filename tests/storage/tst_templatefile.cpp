@@ -1,4 +1,5 @@
 #include "systempreferencies.h"
+#include "templatefiles.h"
 #include "templateparams.h"
 #include "testworkdir.h"
 
@@ -54,6 +55,19 @@ private:
     }
 
     static QString picturesDir() { return SystemPreferencies::instance()->picturesDir(); }
+    static QString templatesDir() { return SystemPreferencies::instance()->templatesDir(); }
+
+    // A template that can be saved, of the templates folder.
+    static TemplateParams course()
+    {
+        TemplateParams t(templatesDir());
+        t.setRunType(Training::RunType_Common);
+        t.setStartType(Training::StartType_Flying);
+        t.setNrOfStation(2);
+        t.setGateId(0, 11);
+        t.setGateId(1, 12);
+        return t;
+    }
 
     static QString writeSource(const QString& path, const QByteArray& bytes)
     {
@@ -72,6 +86,82 @@ private slots:
     {
         delete SystemPreferencies::instance();
         pDir.reset();
+    }
+
+    // Two names that differ only in characters that become "_", with one
+    // checksum: each is a template of its own, and only the exact name is
+    // "already there".
+    void clashingNamesGetFilesOfTheirOwn()
+    {
+        const QString first = QStringLiteral("S-p r-i_n_t_3 0 m");
+        const QString second = QStringLiteral("S p r i n-t-3 0-m");
+        QCOMPARE(TemplateFiles::fileName(first), TemplateFiles::fileName(second));
+        TemplateFiles files(SystemPreferencies::instance()->templatesDir());
+        const auto notes = [&files]() {
+            QStringList list;
+            for (const TemplateFiles::TEntry& entry : files.list()) {
+                TemplateParams t;
+                list << entry.name + QLatin1Char('=')
+                        + (TemplateFiles::read(entry.path, t, false) ? t.getNote() : QStringLiteral("?"));
+            }
+            return list;
+        };
+        const auto save = [&files](const QString& name, const QString& note) {
+            TemplateParams t = course();
+            t.setName(name);
+            t.setNote(note);
+            return files.save(t, name);
+        };
+
+        QVERIFY(save(first, QStringLiteral("one")));
+        QVERIFY(files.contains(first));
+        QVERIFY(!files.contains(second));
+        QVERIFY(save(second, QStringLiteral("two")));
+        QVERIFY(files.contains(second));
+        QCOMPARE(notes(), (QStringList{first + "=one", second + "=two"}));
+        // Saving again replaces the template's own file only.
+        QVERIFY(save(first, QStringLiteral("one again")));
+        QVERIFY(save(second, QStringLiteral("two again")));
+        QCOMPARE(notes(), (QStringList{first + "=one again", second + "=two again"}));
+        QCOMPARE(QDir(templatesDir()).entryList(QDir::Files).size(), 2);
+
+        // With the first one gone, the second still finds its own file; the
+        // first then takes the free name.
+        for (const TemplateFiles::TEntry& entry : files.list()) {
+            if (entry.name == first)
+                QVERIFY(files.remove(entry.path));
+        }
+        QVERIFY(save(second, QStringLiteral("two 3")));
+        QCOMPARE(notes(), QStringList{second + "=two 3"});
+        QVERIFY(save(first, QStringLiteral("one 3")));
+        QCOMPARE(notes(), (QStringList{first + "=one 3", second + "=two 3"}));
+
+        // A file of that name that cannot be read is never overwritten.
+        const QString third = QStringLiteral("S p-r i n-t-3 0-m");
+        QVERIFY(writeFileBytes(templatesDir() + QLatin1Char('/') + TemplateFiles::fileName(third) + ".tmpl", "<cut"));
+        QVERIFY(!files.contains(third));
+        QString path;
+        TemplateParams t = course();
+        t.setName(third);
+        QVERIFY(files.save(t, third, &path));
+        QCOMPARE(readFileBytes(templatesDir() + QLatin1Char('/') + TemplateFiles::fileName(third) + ".tmpl"),
+                 QByteArray("<cut"));
+        QVERIFY(path.endsWith(QStringLiteral("_2.tmpl")));
+    }
+
+    // A save killed between its finished temporary file and the rename leaves
+    // a complete copy under the temporary name: never listed as a template.
+    void leftoverOfAnInterruptedSaveIsNotListed()
+    {
+        TemplateFiles files(SystemPreferencies::instance()->templatesDir());
+        TemplateParams t = course();
+        t.setName(QStringLiteral("Sprint"));
+        QString path;
+        QVERIFY(files.save(t, t.getName(), &path));
+        QVERIFY(QFile::copy(path, templatesDir() + QStringLiteral("/.~Sprint.tmpl.k3j9x0.saving")));
+        QCOMPARE(files.list().size(), 1);
+        QCOMPARE(files.list().first().path, QFileInfo(path).absoluteFilePath());
+        QVERIFY(files.contains(QStringLiteral("Sprint")));
     }
 
     void roundTrip()
