@@ -50,7 +50,10 @@ QString temporaryPath(const QString& path)
 {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     const QFileInfo target(path);
-    QString name = kTemporaryPrefix + target.fileName().left(kMaxNamePart) + QLatin1Char('.');
+    QString part = target.fileName().left(kMaxNamePart);
+    if (!part.isEmpty() && part.at(part.size() - 1).isHighSurrogate())
+        part.chop(1);
+    QString name = kTemporaryPrefix + part + QLatin1Char('.');
     for (int i = 0; i < kRandomLength; ++i)
         name += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof(kAlphabet) - 1))]);
     name += kTemporarySuffix;

@@ -1,8 +1,11 @@
 #include "atomicfile.h"
+#include "logger.h"
 #include "testworkdir.h"
 #include "tinyvolume.h"
 #include "xmlfile.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -46,6 +49,26 @@ void addWriters()
             && AtomicFile::copy(QStringLiteral("picture.jpg"), target);
     });
 }
+
+// A source that, on its first read, notes the hidden files beside the target:
+// the temporary file of the write in progress.
+class PeekingSource : public QBuffer
+{
+public:
+    PeekingSource(const QByteArray& bytes, const QString& folder) : sFolder(folder) { setData(bytes); }
+    QStringList lSeen;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (lSeen.isEmpty())
+            lSeen = QDir(sFolder).entryList(QDir::Files | QDir::Hidden);
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    QString sFolder;
+};
 
 } // namespace
 
@@ -137,6 +160,89 @@ private slots:
         QCOMPARE(QDir(QStringLiteral("outside")).entryList(QDir::Files | QDir::Hidden), QStringList());
         QVERIFY(!QFileInfo::exists(QStringLiteral("escaped.plr")));
         QVERIFY(QFileInfo::exists(QStringLiteral("work/real/kept.plr")));
+    }
+
+    // The file a write is in is recognisable as such, whatever the target.
+    void temporaryNameIsRecognised()
+    {
+        TestWorkDir dir;
+        for (const QString& target : {QStringLiteral("data/Smith_John_ff.plr"), QStringLiteral("data/noextension"),
+                                      QStringLiteral("data/") + QString(120, QChar(0x00E9)) + QStringLiteral(".tmpl")}) {
+            QVERIFY(QDir().mkpath(QStringLiteral("data")));
+            PeekingSource source("content", QStringLiteral("data"));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QVERIFY(AtomicFile::copy(source, target));
+            QCOMPARE(source.lSeen.size(), 1);
+            QVERIFY2(AtomicFile::isTemporaryName(source.lSeen.first()), qPrintable(source.lSeen.first()));
+            QCOMPARE(QDir(QStringLiteral("data")).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QFileInfo(target).fileName()});
+            QVERIFY(QDir(QStringLiteral("data")).removeRecursively());
+        }
+        for (const char* name : {"Sprint.tmpl", ".~Sprint.tmpl", ".~.saving", ".~a.tmpl.abc12.saving",
+                                    ".~a.tmpl.ABC123.saving", ".~a.tmpl-abc123.saving", "~a.tmpl.abc123.saving",
+                                    ".~a.tmpl.abc123.saving~"})
+            QVERIFY2(!AtomicFile::isTemporaryName(QString::fromLatin1(name)), name);
+    }
+
+    // At start, leftovers older than the start go; newer ones (a write in
+    // flight), links of such a name and real files stay.
+    void leftoversAreRemovedNothingElse()
+    {
+        TestWorkDir dir;
+        const QDateTime start = QDateTime::currentDateTime();
+        const QDateTime before = start.addSecs(-60);
+        const auto plant = [&before](const QString& path, bool bOld) {
+            if (!writeFileBytes(path, "<Template/>"))
+                return false;
+            QFile file(path);
+            return !bOld || (file.open(QIODevice::ReadWrite) && file.setFileTime(before, QFileDevice::FileModificationTime));
+        };
+        QVERIFY(plant(QStringLiteral("t/.~Sprint.tmpl.k3j9x0.saving"), true));
+        QVERIFY(plant(QStringLiteral("t/.~Sprint.tmpl.aaaaaa.saving"), false));
+        QVERIFY(plant(QStringLiteral("t/Sprint.tmpl"), true));
+        QVERIFY(plant(QStringLiteral("t/.~notes.saving"), true));
+        QVERIFY(plant(QStringLiteral("t/sub/.~Run.trn.000000.saving"), true));
+        QVERIFY(plant(QStringLiteral("outside.tmpl"), true));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside.tmpl")), QStringLiteral("t/.~Link.tmpl.abcdef.saving")));
+
+        SysLogger::instance()->setConsoleOutput(false);
+        SysLogger::instance()->setFile(QStringLiteral("capture.log"));
+        QCOMPARE(AtomicFile::removeLeftovers(QStringLiteral("t"), start), 1);
+        QCOMPARE(QDir(QStringLiteral("t")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({".~Link.tmpl.abcdef.saving", ".~Sprint.tmpl.aaaaaa.saving", ".~notes.saving",
+                              "Sprint.tmpl"}));
+        QVERIFY(QFileInfo::exists(QStringLiteral("t/sub/.~Run.trn.000000.saving")));
+        QCOMPARE(AtomicFile::removeLeftovers(QStringLiteral("t"), start, true), 1);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("t/sub/.~Run.trn.000000.saving")));
+        QCOMPARE(readFileBytes(QStringLiteral("outside.tmpl")), QByteArray("<Template/>"));
+        delete SysLogger::existing();
+        const QString log = QString::fromUtf8(readFileBytes(QStringLiteral("capture.log")));
+        QCOMPARE(log.count(QStringLiteral(" I: AtomicFile: removed ")), 2);
+    }
+
+    // Each broken file is kept once, never over an earlier copy nor through a link.
+    void brokenFilesAreKeptAsNumberedCopies()
+    {
+        TestWorkDir dir;
+        const QString file = QStringLiteral("data/groups.grp");
+        QVERIFY(writeFileBytes(file, "<Group first"));
+        QCOMPARE(AtomicFile::keepBrokenCopy(file), file + ".bad");
+        // The same broken file at the next start: no second copy.
+        QCOMPARE(AtomicFile::keepBrokenCopy(file), file + ".bad");
+        QVERIFY(writeFileBytes(file, "<Group second"));
+        QCOMPARE(AtomicFile::keepBrokenCopy(file), file + ".bad2");
+        QVERIFY(writeFileBytes(QStringLiteral("outside.grp"), "kept"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside.grp")), file + ".bad3"));
+        QVERIFY(writeFileBytes(file, "<Group third"));
+        QCOMPARE(AtomicFile::keepBrokenCopy(file), file + ".bad4");
+        QVERIFY(writeFileBytes(file, "<Group first"));
+        QCOMPARE(AtomicFile::keepBrokenCopy(file), file + ".bad");
+
+        QCOMPARE(readFileBytes(file + ".bad"), QByteArray("<Group first"));
+        QCOMPARE(readFileBytes(file + ".bad2"), QByteArray("<Group second"));
+        QCOMPARE(readFileBytes(file + ".bad4"), QByteArray("<Group third"));
+        QCOMPARE(readFileBytes(QStringLiteral("outside.grp")), QByteArray("kept"));
+        QVERIFY(AtomicFile::keepBrokenCopy(QStringLiteral("data/missing.grp")).isEmpty());
     }
 
     void aFolderIsNoTarget()
