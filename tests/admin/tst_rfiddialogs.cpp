@@ -53,6 +53,7 @@ private slots:
     void editBoxRefusals();
     void refusedAddAndDelete();
     void tagFileReplacedByAFolder();
+    void unreadTagsFileIsShown();
     void firmwareVersionInTheAboutBox();
 
 private:
@@ -161,6 +162,7 @@ void TestRfidDialogs::listShowsTheStore()
     for (int i = 0; i < pTree->topLevelItemCount(); ++i)
         rows << pTree->topLevelItem(i)->text(0) + '|' + pTree->topLevelItem(i)->text(1);
     QCOMPARE(rows, (QStringList {"Ann|112233445500", "Bob|A0B0C0D0E00", "Short|00000012AB", "Long|123456789ABC"}));
+    QVERIFY(!dialog.findChild<QLabel*>(QStringLiteral("label_StoredTagsUnread")));
 }
 
 void TestRfidDialogs::swipeSelectsTheStoredTagsRow()
@@ -311,6 +313,25 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());
+}
+
+// Tags missing after a start that could not read rfid.dat must not look
+// deleted: the dialog says so, and where the file is kept.
+void TestRfidDialogs::unreadTagsFileIsShown()
+{
+    const QString sFile = SystemPreferencies::instance()->rfidFile();
+    const QByteArray aWhole = readFileBytes(sFile);
+    QVERIFY(writeFileBytes(sFile, aWhole.left(aWhole.indexOf("alias=\"Bob\""))));
+    RFIDManager::instance()->clear();
+    QCOMPARE(RFIDManager::instance()->load(), 16);
+    RFIDDialog dialog(nullptr);
+    dialog.show();
+    const auto* pLabel = dialog.findChild<QLabel*>(QStringLiteral("label_StoredTagsUnread"));
+    QVERIFY(pLabel);
+    QVERIFY(pLabel->isVisible());
+    QCOMPARE(pLabel->text(), QStringLiteral("The stored RFID tags could not be read: some or all tags of data/rfid.dat "
+                                            "are missing from this list. The file is kept as data/rfid.dat.bad."));
+    QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 0);
 }
 
 void TestRfidDialogs::firmwareVersionInTheAboutBox()

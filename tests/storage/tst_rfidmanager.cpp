@@ -174,6 +174,48 @@ private slots:
         QCOMPARE(pStore->writeItems(doc, parent), Status::MissingArgument);
     }
 
+    // A tags file cut short (a crash of a copy tool) reads as no tags: it is
+    // kept byte for byte before the next tag change replaces it.
+    void unreadableFileIsKeptBeforeItIsReplaced()
+    {
+        for (int i = 1; i <= 40; ++i) {
+            TRFIDItem item = tag(0, 0x1000 + i, QStringLiteral("Tag %1").arg(i));
+            QVERIFY(pStore->addOrEditItem(item));
+        }
+        const QString file = QStringLiteral("data/rfid.dat");
+        const QByteArray whole = readFileBytes(file);
+        int cut = 0;
+        for (int i = 0; i < 27; ++i)
+            cut = whole.indexOf("<RFID ", cut + 1);
+        const QByteArray broken = whole.left(cut + 20); // 26 whole tags and part of one
+        QVERIFY(writeFileBytes(file, broken));
+
+        pStore.reset();
+        pStore.reset(RFIDManager::instance());
+        LogCapture log;
+        QCOMPARE(pStore->load(), Status::Failure);
+        QCOMPARE(pStore->count(), 0);
+        QCOMPARE(pStore->unreadFile(), file);
+        QCOMPARE(pStore->unreadFileCopy(), file + ".bad");
+        QCOMPARE(readFileBytes(file + ".bad"), broken);
+        const QStringList errors = log.lines('E');
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(file + ".bad"));
+
+        TRFIDItem added = tag(0, 0xA1, QStringLiteral("New"));
+        QVERIFY(pStore->addOrEditItem(added));
+        QCOMPARE(readFileBytes(file + ".bad"), broken);
+        QVERIFY(readFileBytes(file).contains("alias=\"New\""));
+
+        // The file the change wrote reads whole: no other copy, nothing to tell.
+        pStore.reset();
+        pStore.reset(RFIDManager::instance());
+        QCOMPARE(pStore->load(), Status::Success);
+        QVERIFY(pStore->unreadFile().isEmpty());
+        QCOMPARE(QDir(QStringLiteral("data")).entryList({QStringLiteral("rfid.dat*")}, QDir::Files),
+                 QStringList({"rfid.dat", "rfid.dat.bad"}));
+    }
+
     void failedSaveLeavesTheStoreUnchanged()
     {
         TRFIDItem red = tag(0, 0xA1, QStringLiteral("Red"));
