@@ -353,6 +353,12 @@ private slots:
         newDatabase();
         pDb->load();
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        // A second broken file gets a copy of its own, which the next group
+        // change does not touch either.
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad2")), QByteArray("<Group"));
+        QVERIFY(pDb->addGroup(0, QStringLiteral("Newer")));
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad2")), QByteArray("<Group"));
 
         // Nor once the copy is gone: only the user's removal of a group strips.
         QVERIFY(QFile::remove(groupsFile + QStringLiteral(".bad")));
@@ -361,6 +367,21 @@ private slots:
         pDb->load();
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
+    }
+
+    // A person save killed before its rename leaves a complete copy under the
+    // temporary name: not a second file of that id, nor a second person.
+    void leftoverOfAnInterruptedSaveIsNotListed()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {});
+        QVERIFY(QFile::copy(playersDir() + QStringLiteral("/Adams_1.plr"),
+                            playersDir() + QStringLiteral("/.~Adams_1.plr.q8w2e4.saving")));
+        LogCapture log;
+        pDb->load();
+        QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Adams"});
+        QCOMPARE(QFileInfo(pDb->playerById(1)->sFilePath).fileName(), QStringLiteral("Adams_1.plr"));
+        QVERIFY(log.lines('E').isEmpty());
     }
 
     void brokenGroupsFileCopyNeverGoesThroughALink()
