@@ -142,6 +142,38 @@ private slots:
         QVERIFY(QDir::setCurrent(outer.path()));
     }
 
+    // Writes a crash cut short left behind: those older than the start go,
+    // wherever the program writes; nothing else does.
+    void startRemovesLeftoversOfUnfinishedWrites()
+    {
+        TestWorkDir dir;
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
+        const auto plant = [](const QString& path, const QDateTime& time) {
+            QFile file(path);
+            return writeFileBytes(path, "<Template/>") && file.open(QIODevice::ReadWrite)
+                && file.setFileTime(time, QFileDevice::FileModificationTime);
+        };
+        const QStringList leftovers{"data/templates/.~Sprint.tmpl.k3j9x0.saving",
+                                    "data/players/.~Adams_1.plr.q8w2e4.saving", "data/.~rfid.dat.0a1b2c.saving",
+                                    ".~settings.dat.zz9900.saving",
+                                    "trainings/Club/Sprint/.~Club_Sprint.trn.m3n4b5.saving"};
+        for (const QString& path : leftovers)
+            QVERIFY(plant(path, old));
+        QVERIFY(plant(QStringLiteral("data/templates/.~Later.tmpl.abcdef.saving"), later));
+        QVERIFY(plant(QStringLiteral("data/templates/Sprint.tmpl"), old));
+        QVERIFY(plant(QStringLiteral("data/templates/.~Sprint.tmpl"), old));
+        {
+            ApplicationHandler handler;
+            QCoreApplication::processEvents();
+        }
+        for (const QString& path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(QDir(QStringLiteral("data/templates")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({".~Later.tmpl.abcdef.saving", ".~Sprint.tmpl", "Sprint.tmpl"}));
+        QCOMPARE(readFileBytes(QStringLiteral("data/templates/Sprint.tmpl")), QByteArray("<Template/>"));
+    }
+
     void loadsAnnounceNothingAndTheTreeIsBuiltOnce()
     {
         TestWorkDir dir;
