@@ -120,6 +120,14 @@ void TestReport::replacesExistingFile()
     QVERIFY(readFileBytes(sFile).startsWith("PK"));
     QCOMPARE(QDir(QStringLiteral("export")).entryList(QDir::Files), QStringList{"old.xlsx"});
     QCOMPARE(lOpened, QList<QUrl>{QUrl::fromLocalFile(sFile)});
+
+    // A name as long as the file system allows leaves room for the temporary
+    // file beside it.
+    const QString sLong = pWorkDir->filePath("export/" + QString(250, QLatin1Char('r')) + ".xlsx");
+    QVERIFY(writeFileBytes(sLong, "an older report"));
+    DataExporter::instance()->onExportDataToXLS_slot(sLong);
+    QVERIFY(readFileBytes(sLong).startsWith("PK"));
+    QCOMPARE(QDir(QStringLiteral("export")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestReport::failedExport_data()
@@ -130,9 +138,6 @@ void TestReport::failedExport_data()
     QTest::newRow("empty name") << "" << "" << false;
     QTest::newRow("missing folder") << "missing/report.xlsx" << "" << false;
     QTest::newRow("folder of that name") << "report.xlsx" << "dir" << false;
-    // The temporary file beside it would exceed the file system's name length.
-    QTest::newRow("no room for the temporary file")
-        << QString(250, QLatin1Char('r')) + QStringLiteral(".xlsx") << "an older report" << false;
     // Moving a file over it would succeed although the file forbids writing.
     QTest::newRow("read-only report") << "report.xlsx" << "an older report" << true;
 }

@@ -7,6 +7,7 @@
 #include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
+#include "tinyvolume.h"
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
@@ -530,13 +531,24 @@ void TestTrainingFile::failedSave()
     // No open file and no name: nothing is written.
     QVERIFY(!pHandler->saveTraining(QString()));
 
-    // A failed write leaves the previous file as it was: the temporary file
-    // beside it cannot be made under a name longer than the file system allows.
+    // A name as long as the file system allows still has room for the
+    // temporary file beside it, and nothing else is left there.
     const QString sLong = QString(250, QLatin1Char('t')) + QStringLiteral(".trn");
     QVERIFY(writeFileBytes(sLong, "old content"));
-    QVERIFY(!pHandler->saveTraining(sLong));
-    QCOMPARE(readFileBytes(sLong), QByteArray("old content"));
-    QCOMPARE(QDir().entryList({"t*"}, QDir::Files), QStringList{sLong});
+    QVERIFY(pHandler->saveTraining(sLong));
+    QVERIFY(readFileBytes(sLong).startsWith("<?xml"));
+    QCOMPARE(QDir().entryList({"t*", ".~*"}, QDir::Files | QDir::Hidden), QStringList{sLong});
+
+    // A failed write leaves the previous file as it was: a full disk.
+    TinyVolume oVolume(QStringLiteral("full"));
+    if (!oVolume.isMounted())
+        QSKIP(qPrintable(oVolume.reason()));
+    QVERIFY(writeFileBytes(QStringLiteral("full/old.trn"), "old content"));
+    QVERIFY(oVolume.fill());
+    QVERIFY(!pHandler->saveTraining(QStringLiteral("full/old.trn")));
+    QCOMPARE(readFileBytes(QStringLiteral("full/old.trn")), QByteArray("old content"));
+    QCOMPARE(QDir(QStringLiteral("full")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             QStringList({"ballast", "old.trn"}));
 }
 
 QTEST_MAIN(TestTrainingFile)
