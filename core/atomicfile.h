@@ -4,17 +4,16 @@
 #include <QString>
 
 class QDateTime;
-
 class QIODevice;
 
 // The one way this program replaces a file. The new content goes to a
 // temporary file beside the target (see isTemporaryName), is flushed and synced,
 // and only then renamed over the target; on any failure the temporary file is
-// dropped and the old file stays byte for byte as it was. A target that is a symbolic link,
-// dangling or not, is refused: a link planted in the working folder must never
-// let a save change a file elsewhere. Likewise a relative path whose folder
-// resolves outside the working folder (a linked folder on the way, ".."). Failures log an "F" line with the path
-// and return false.
+// dropped and the old file stays byte for byte as it was. A target that is a
+// symbolic link, dangling or not, is refused: a link planted in the working
+// folder must never let a save change a file elsewhere. Likewise a relative path
+// whose folder resolves outside the working folder (a linked folder on the way,
+// ".."). Failures log an "F" line with the path and return false.
 namespace AtomicFile {
 
 bool write(const QString& path, const QByteArray& bytes);

@@ -34,7 +34,7 @@ QDomDocument bigDocument()
 
 // The three ways a file is replaced. The contents are small, as a person or
 // a settings file is: they stay in the write buffer until the final flush,
-// the step whose failure QSaveFile::commit alone does not see.
+// the step whose failure must be seen before the rename.
 void addWriters()
 {
     QTest::addColumn<TWriter>("writer");
