@@ -2,6 +2,7 @@
 #include "personstestsupport.h"
 #include "resultcodes.h"
 #include "systempreferencies.h"
+#include "tinyvolume.h"
 
 #include <QDomElement>
 #include <QSignalSpy>
@@ -214,6 +215,35 @@ private slots:
         QVERIFY(pStore->unreadFile().isEmpty());
         QCOMPARE(QDir(QStringLiteral("data")).entryList({QStringLiteral("rfid.dat*")}, QDir::Files),
                  QStringList({"rfid.dat", "rfid.dat.bad"}));
+    }
+
+    // No copy could be kept at the load (a full disk): the file is not
+    // replaced until one is.
+    void unreadableFileWithoutACopyIsNotReplaced()
+    {
+        pStore.reset();
+        TinyVolume volume(QStringLiteral("data"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        const QString file = QStringLiteral("data/rfid.dat");
+        const QByteArray broken = "<RFIDs><Details><RFID alias=\"Red\" code=\"A1\" ID=\"7\"/><RFID ali";
+        QVERIFY(writeFileBytes(file, broken));
+        QVERIFY(volume.fill());
+        pStore.reset(RFIDManager::instance());
+        QCOMPARE(pStore->load(), Status::Failure);
+        QCOMPARE(pStore->unreadFile(), file);
+        QVERIFY(pStore->unreadFileCopy().isEmpty());
+
+        TRFIDItem blue = tag(0, 0xB2, QStringLiteral("Blue"));
+        QVERIFY(!pStore->addOrEditItem(blue));
+        QCOMPARE(readFileBytes(file), broken);
+        // Room again: the copy comes first, then the change.
+        QVERIFY(QFile::remove(QStringLiteral("data/ballast")));
+        QVERIFY(pStore->addOrEditItem(blue));
+        QCOMPARE(pStore->unreadFileCopy(), file + ".bad");
+        QCOMPARE(readFileBytes(file + ".bad"), broken);
+        QVERIFY(readFileBytes(file).contains("alias=\"Blue\""));
+        pStore.reset();
     }
 
     void failedSaveLeavesTheStoreUnchanged()
