@@ -26,12 +26,11 @@ bool fail(QSaveFile& file, const QString& path, const char* what, const QString&
     return false;
 }
 
-// Every path of the program is relative to the working folder: one whose folder
-// resolves elsewhere (a linked folder on the way, or "..") would write outside it.
+// Every file of the program lies in the working folder, whether its path is
+// relative or made absolute (the persons folder): one whose folder resolves
+// elsewhere (a linked folder on the way, or "..") would change files outside it.
 bool leavesTheWorkingFolder(const QString& path)
 {
-    if (!QDir::isRelativePath(path))
-        return false;
     const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (folder.isEmpty())
         return false; // a missing folder: opening the file fails and says so
@@ -43,13 +42,14 @@ bool leavesTheWorkingFolder(const QString& path)
 // byte reached the disk before the rename. QSaveFile::commit alone is not
 // enough: its final flush goes past the error check, so a full disk would
 // rename an empty temporary file over the old one and report success.
-bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)>& fill)
+bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)>& fill,
+             bool bInWorkingFolder = true)
 {
     if (isLink(path)) {
         SYSLOG('F', "AtomicFile: %s is a symbolic link; not written through it", qUtf8Printable(path));
         return false;
     }
-    if (leavesTheWorkingFolder(path)) {
+    if (bInWorkingFolder && leavesTheWorkingFolder(path)) {
         SYSLOG('F', "AtomicFile: %s lies outside the working folder; not written", qUtf8Printable(path));
         return false;
     }
@@ -77,6 +77,39 @@ bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)
     return true;
 }
 
+char const* const kChangeRefused = "AtomicFile: %s %s; not %s";
+
+// The checks of replace for a change that writes no content: a link is never
+// touched, a file outside the working folder never changed.
+bool refusedChange(const QString& path, const char* what)
+{
+    if (isLink(path)) {
+        SYSLOG('F', kChangeRefused, qUtf8Printable(path), "is a symbolic link", what);
+        return true;
+    }
+    if (leavesTheWorkingFolder(path)) {
+        SYSLOG('F', kChangeRefused, qUtf8Printable(path), "lies outside the working folder", what);
+        return true;
+    }
+    return false;
+}
+
+bool streamInto(QIODevice& source, QSaveFile& file, QString& reason)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof(buffer));
+        if (n < 0) {
+            reason = QStringLiteral("reading the source failed: ") + source.errorString();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (file.write(buffer, n) != n)
+            return false;
+    }
+}
+
 } // namespace
 
 bool isLink(const QString& path)
@@ -101,20 +134,49 @@ bool copy(const QString& sourcePath, const QString& targetPath)
 
 bool copy(QIODevice& source, const QString& targetPath)
 {
-    return replace(targetPath, [&source](QSaveFile& file, QString& reason) {
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 n = source.read(buffer, sizeof(buffer));
-            if (n < 0) {
-                reason = QStringLiteral("reading the source failed: ") + source.errorString();
-                return false;
-            }
-            if (n == 0)
-                return true;
-            if (file.write(buffer, n) != n)
-                return false;
-        }
-    });
+    return replace(targetPath, [&source](QSaveFile& file, QString& reason) { return streamInto(source, file, reason); });
+}
+
+bool copyToChosenFile(const QString& sourcePath, const QString& targetPath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SYSLOG('F', "AtomicFile: cannot read %s: %s", qUtf8Printable(sourcePath), qUtf8Printable(source.errorString()));
+        return false;
+    }
+    return replace(
+        targetPath, [&source](QSaveFile& file, QString& reason) { return streamInto(source, file, reason); }, false);
+}
+
+bool remove(const QString& path)
+{
+    if (refusedChange(path, "deleted"))
+        return false;
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.remove()) {
+        SYSLOG('F', "AtomicFile: cannot delete %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool move(const QString& sourcePath, const QString& targetPath)
+{
+    if (refusedChange(sourcePath, "moved") || refusedChange(targetPath, "replaced"))
+        return false;
+#ifdef Q_OS_UNIX
+    // rename(2) replaces the target in one step: it holds the old file or the new, never neither.
+    if (::rename(QFile::encodeName(sourcePath).constData(), QFile::encodeName(targetPath).constData()) != 0) {
+        SYSLOG('F', "AtomicFile: cannot move %s to %s: %s; the old file is kept", qUtf8Printable(sourcePath),
+               qUtf8Printable(targetPath), std::strerror(errno));
+        return false;
+    }
+    return true;
+#else
+    return copy(sourcePath, targetPath) && remove(sourcePath);
+#endif
 }
 
 } // namespace AtomicFile
