@@ -620,7 +620,7 @@ private slots:
                     QStringLiteral("Picture_1a.jpg"));
         writePerson(QStringLiteral("D_3.plr"), 0x3, QStringLiteral("D"), QString(), {}, QStringLiteral("Picture_3.jpg"));
         writePerson(QStringLiteral("E_4.plr"), 0x4, QStringLiteral("E"), QString(), {}, QStringLiteral("Picture_3.jpg"));
-        for (const QString picture : {"Picture_1a.jpg", "Picture_1b.jpg", "Picture_3.jpg"})
+        for (const QString& picture : QStringList{"Picture_1a.jpg", "Picture_1b.jpg", "Picture_3.jpg"})
             QVERIFY(writeFileBytes(playersDir() + QLatin1Char('/') + picture, picture.toUtf8()));
         pDb->load();
         const auto picturesLeft = [] {
