@@ -1,5 +1,6 @@
 #include "templatefiles.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "resultcodes.h"
 #include "templateparams.h"
@@ -78,7 +79,7 @@ bool TemplateFiles::read(const QString& path, TemplateParams& oTemplate, bool bA
 
 bool TemplateFiles::remove(const QString& path)
 {
-    return oFolder.remove(QFileInfo(path).absoluteFilePath());
+    return AtomicFile::remove(path);
 }
 
 bool TemplateFiles::changePicture(TemplateParams& oTemplate, const QString& pictureFile)
