@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #endif
@@ -77,18 +78,16 @@ bool replace(const QString& path, const std::function<bool(QSaveFile&, QString&)
     return true;
 }
 
-char const* const kChangeRefused = "AtomicFile: %s %s; not %s";
-
 // The checks of replace for a change that writes no content: a link is never
 // touched, a file outside the working folder never changed.
 bool refusedChange(const QString& path, const char* what)
 {
     if (isLink(path)) {
-        SYSLOG('F', kChangeRefused, qUtf8Printable(path), "is a symbolic link", what);
+        SYSLOG('F', "AtomicFile: %s is a symbolic link; not %s", qUtf8Printable(path), what);
         return true;
     }
     if (leavesTheWorkingFolder(path)) {
-        SYSLOG('F', kChangeRefused, qUtf8Printable(path), "lies outside the working folder", what);
+        SYSLOG('F', "AtomicFile: %s lies outside the working folder; not %s", qUtf8Printable(path), what);
         return true;
     }
     return false;

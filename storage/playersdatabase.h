@@ -78,10 +78,10 @@ public:
     // new id taken back); a stored record changed in place is read back from
     // its file.
     bool savePlayer(Player* pPlayer);
-    // Deletes the person file, then the files of the same id the load skipped,
-    // then the person's picture (never one another person names). False for an
-    // unknown id, or when one of the person files exists and cannot be deleted
-    // (the record then stays).
+    // Deletes the files of the same id the load skipped, then the person file,
+    // then the person's own picture (never one another person names). False
+    // for an unknown id, or when one of the person files exists and cannot be
+    // deleted (the record then stays).
     bool deletePlayer(uint32_t nId);
     // The three group changes write groups.grp; when that fails they change
     // nothing (no membership either) and return false. A removal then rewrites
