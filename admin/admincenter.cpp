@@ -354,7 +354,8 @@ void AdminCenter::on_pushButton_DeleteGroup_clicked()
                                  QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return;
-    if (!pDatabase->removeGroup(nId)) {
+    QList<uint32_t> lNotUpdated;
+    if (!pDatabase->removeGroup(nId, &lNotUpdated)) {
         QMessageBox::warning(this, qsTitle, tr("Group %1 can not be removed.").arg(qsName), QMessageBox::Ok);
         return;
     }
@@ -365,6 +366,16 @@ void AdminCenter::on_pushButton_DeleteGroup_clicked()
     ui->treeWidget_Groups->clearSelection();
     setPlayersViewMode(1);
     markEdited();
+    if (!lNotUpdated.isEmpty()) {
+        // The removal stands; these files still name the group.
+        QStringList lNames;
+        for (const Player* pPerson : pDatabase->playersByIds(lNotUpdated))
+            lNames.append(pPerson->sSurname + QLatin1Char(' ') + pPerson->sName);
+        QMessageBox::warning(this, qsTitle,
+                             tr("Group %1 was removed, but these persons could not be updated: %2.")
+                                 .arg(qsName, lNames.join(QStringLiteral(", "))),
+                             QMessageBox::Ok);
+    }
 }
 
 // --- Persons --------------------------------------------------------------------

@@ -25,12 +25,11 @@ namespace AtomicFile {
 
 namespace {
 
-// Every path of the program is relative to the working folder: one whose folder
-// resolves elsewhere (a linked folder on the way, or "..") would write outside it.
+// Every file of the program lies in the working folder, whether its path is
+// relative or made absolute (the persons folder): one whose folder resolves
+// elsewhere (a linked folder on the way, or "..") would change files outside it.
 bool leavesTheWorkingFolder(const QString& path)
 {
-    if (!QDir::isRelativePath(path))
-        return false;
     const QString folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (folder.isEmpty())
         return false; // a missing folder: opening the file fails and says so
@@ -90,13 +89,13 @@ bool renameOver(const QString& from, const QString& to, QString& reason)
 // makes sure every byte reached the disk, and only then renames it over the
 // target. A crash on the way leaves the temporary file, which folder listings
 // skip and the next start removes (see isTemporaryName).
-bool replace(const QString& path, const std::function<bool(QFile&, QString&)>& fill)
+bool replace(const QString& path, const std::function<bool(QFile&, QString&)>& fill, bool bInWorkingFolder = true)
 {
     if (isLink(path)) {
         SYSLOG('F', "AtomicFile: %s is a symbolic link; not written through it", qUtf8Printable(path));
         return false;
     }
-    if (leavesTheWorkingFolder(path)) {
+    if (bInWorkingFolder && leavesTheWorkingFolder(path)) {
         SYSLOG('F', "AtomicFile: %s lies outside the working folder; not written", qUtf8Printable(path));
         return false;
     }
@@ -140,6 +139,37 @@ bool replace(const QString& path, const std::function<bool(QFile&, QString&)>& f
         return false;
     }
     return true;
+}
+
+// The checks of replace for a change that writes no content: a link is never
+// touched, a file outside the working folder never changed.
+bool refusedChange(const QString& path, const char* what)
+{
+    if (isLink(path)) {
+        SYSLOG('F', "AtomicFile: %s is a symbolic link; not %s", qUtf8Printable(path), what);
+        return true;
+    }
+    if (leavesTheWorkingFolder(path)) {
+        SYSLOG('F', "AtomicFile: %s lies outside the working folder; not %s", qUtf8Printable(path), what);
+        return true;
+    }
+    return false;
+}
+
+bool streamInto(QIODevice& source, QFile& file, QString& reason)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof(buffer));
+        if (n < 0) {
+            reason = QStringLiteral("reading the source failed: ") + source.errorString();
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (file.write(buffer, n) != n)
+            return false;
+    }
 }
 
 } // namespace
@@ -240,20 +270,46 @@ bool copy(const QString& sourcePath, const QString& targetPath)
 
 bool copy(QIODevice& source, const QString& targetPath)
 {
-    return replace(targetPath, [&source](QFile& file, QString& reason) {
-        char buffer[64 * 1024];
-        for (;;) {
-            const qint64 n = source.read(buffer, sizeof(buffer));
-            if (n < 0) {
-                reason = QStringLiteral("reading the source failed: ") + source.errorString();
-                return false;
-            }
-            if (n == 0)
-                return true;
-            if (file.write(buffer, n) != n)
-                return false;
-        }
-    });
+    return replace(targetPath, [&source](QFile& file, QString& reason) { return streamInto(source, file, reason); });
+}
+
+bool copyToChosenFile(const QString& sourcePath, const QString& targetPath)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        SYSLOG('F', "AtomicFile: cannot read %s: %s", qUtf8Printable(sourcePath), qUtf8Printable(source.errorString()));
+        return false;
+    }
+    return replace(
+        targetPath, [&source](QFile& file, QString& reason) { return streamInto(source, file, reason); }, false);
+}
+
+bool remove(const QString& path)
+{
+    if (refusedChange(path, "deleted"))
+        return false;
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.remove()) {
+        SYSLOG('F', "AtomicFile: cannot delete %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool move(const QString& sourcePath, const QString& targetPath)
+{
+    if (refusedChange(sourcePath, "moved") || refusedChange(targetPath, "replaced"))
+        return false;
+    // One rename: the target holds the old file or the new, never neither.
+    QString reason;
+    if (!renameOver(sourcePath, targetPath, reason)) {
+        SYSLOG('F', "AtomicFile: cannot move %s to %s: %s; the old file is kept", qUtf8Printable(sourcePath),
+               qUtf8Printable(targetPath), qUtf8Printable(reason));
+        return false;
+    }
+    return true;
 }
 
 } // namespace AtomicFile

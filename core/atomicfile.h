@@ -11,9 +11,10 @@ class QIODevice;
 // and only then renamed over the target; on any failure the temporary file is
 // dropped and the old file stays byte for byte as it was. A target that is a
 // symbolic link, dangling or not, is refused: a link planted in the working
-// folder must never let a save change a file elsewhere. Likewise a relative path
-// whose folder resolves outside the working folder (a linked folder on the way,
-// ".."). Failures log an "F" line with the path and return false.
+// folder must never let a save change a file elsewhere. Likewise a path, relative
+// or absolute, whose folder resolves outside the working folder (a linked folder
+// on the way, ".."). Deletions and moves go through the same checks. Failures
+// log an "F" line with the path and return false.
 namespace AtomicFile {
 
 bool write(const QString& path, const QByteArray& bytes);
@@ -22,6 +23,18 @@ bool write(const QString& path, const QByteArray& bytes);
 bool copy(const QString& sourcePath, const QString& targetPath);
 // The same from a source already open for reading, read from where it stands.
 bool copy(QIODevice& source, const QString& targetPath);
+
+// A copy to a file the trainer chose in a file dialog (an export), which may
+// lie anywhere; it is still never written through a link.
+bool copyToChosenFile(const QString& sourcePath, const QString& targetPath);
+
+// Deletes the file. False when there is none, when it is refused (a link, a
+// file outside the working folder) or cannot be removed.
+bool remove(const QString& path);
+
+// Renames the source over the target in one step (the target holds the old
+// file or the new one, never neither); both must pass the checks.
+bool move(const QString& sourcePath, const QString& targetPath);
 
 // True when the path names a symbolic link (a dangling one included).
 bool isLink(const QString& path);

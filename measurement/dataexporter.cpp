@@ -126,5 +126,5 @@ bool DataExporter::writeWorkbook(const QString& sFileName, const TemplateParams&
         SYSLOG_FUNC('F', "the workbook for %s was not written whole", qUtf8Printable(sFileName));
         return false;
     }
-    return AtomicFile::copy(sTempName, sFileName);
+    return AtomicFile::copyToChosenFile(sTempName, sFileName);
 }

@@ -1,5 +1,6 @@
 #include "player.h"
 
+#include "atomicfile.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -9,6 +10,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";
@@ -17,6 +19,11 @@ namespace {
 const QString kRootElement = QStringLiteral("Player");
 const QString kGroupsElement = QStringLiteral("Groups");
 const QString kGroupPrefix = QStringLiteral("Group_");
+// A new picture waits under its own name with this suffix until the person file names it.
+// A new picture waits under a name of the atomic writes' temporary kind, so
+// that folder listings skip it and the next start removes one a crash left.
+const QString kStagedPicturePrefix = QStringLiteral(".~");
+const QString kStagedPictureSuffix = QStringLiteral(".staged.saving");
 
 // A height stored in inches or, when that is 0, in centimetres, as feet and inches.
 void feetAndInches(int nTotalInches, int nCm, int& feet, int& inches)
@@ -291,60 +298,96 @@ bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QStrin
     return true;
 }
 
+bool Player::isOwnPictureName(const QString& sFileName) const
+{
+    // "Picture_<hex id>" and one extension, nothing else: the picture of id 1
+    // is never taken for "Picture_1a.jpg", the picture of id 0x1a.
+    const QString sStem = makePictureFileName(QString(), QStringLiteral("."));
+    return nID != 0 && sFileName.startsWith(sStem) && sFileName.indexOf(QLatin1Char('.'), sStem.size()) < 0
+        && isBareFileName(sFileName);
+}
+
 bool Player::removePicture(const QString& sDir)
 {
     // No folder means the working folder, as for the person file: "" + "/" would
     // name a file at the file system's root.
-    if (isBareFileName(sPictureFile))
-        QFile::remove(sDir.isEmpty() ? sPictureFile : sDir + QLatin1Char('/') + sPictureFile);
+    const QString path = sDir.isEmpty() ? sPictureFile : sDir + QLatin1Char('/') + sPictureFile;
+    const bool bStays = isOwnPictureName(sPictureFile) && !AtomicFile::remove(path) && QFileInfo::exists(path);
     sPictureFile.clear();
-    return true;
+    return !bStays;
 }
 
 bool Player::deleteFile() const
 {
     if (sFilePath.isEmpty())
         return false;
-    return QFile::remove(sFilePath);
+    return AtomicFile::remove(sFilePath);
 }
 
 int Player::save(const QString& sDir, bool bRename)
 {
-    // The pending picture is put in place first, but the old picture goes only
-    // once the person file names the new one: a save that fails leaves the
-    // record, its file and its picture as they were, the picture change still
-    // pending.
+    // The pending picture is copied in under a temporary name and takes its
+    // own name only once the person file is stored; the old picture goes last.
+    // A save that fails leaves the record, its file and its picture as they
+    // were, the picture change still pending.
     const QString prefix = sDir.isEmpty() ? QString() : sDir + QLatin1Char('/');
     const QString sOldPicture = sPictureFile;
     QString sNewPicture = sPictureFile;
+    QString sStaged; // the new picture's bytes until they take its name
     if (sPictureSource == QLatin1String(kPictureNone)) {
         if (!sDir.isEmpty())
             sNewPicture.clear();
-    } else if (!sPictureSource.isEmpty() && !copyPicture(sDir, sPictureSource, &sNewPicture)) {
-        return Status::Failure;
+    } else if (!sPictureSource.isEmpty()) {
+        const QString name = copyPictureInto(sPictureSource, sDir, [this](const QString& extension) {
+            return kStagedPicturePrefix + makePictureFileName(QString(), extension) + kStagedPictureSuffix;
+        });
+        if (name.isEmpty())
+            return Status::Failure;
+        sNewPicture = name.mid(kStagedPicturePrefix.size()).chopped(kStagedPictureSuffix.size());
+        sStaged = prefix + name;
+        // The current picture chosen again: it is already in place.
+        if (QFileInfo::exists(prefix + sNewPicture) && isSameFile(sPictureSource, prefix + sNewPicture)) {
+            AtomicFile::remove(sStaged);
+            sStaged.clear();
+        }
     }
-
-    // Of two different picture files, the one the person file does not name goes.
-    const auto dropPicture = [&](const QString& sGone) {
-        const bool bTwoFiles = sOldPicture != sNewPicture
-            && (sOldPicture.isEmpty() || sNewPicture.isEmpty()
-                || !isSameFile(prefix + sOldPicture, prefix + sNewPicture));
-        if (bTwoFiles && isBareFileName(sGone))
-            QFile::remove(prefix + sGone);
-    };
 
     QString path = sFilePath;
     if (sFilePath.isEmpty() || bRename)
         path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
+    // What the person file's place held, to put back should the new picture
+    // not take its name after the file was written.
+    const bool bPathExisted = QFileInfo::exists(path);
+    QByteArray aPrevious;
+    bool bRestorable = !bPathExisted;
+    if (!sStaged.isEmpty() && bPathExisted) {
+        QFile previous(path);
+        bRestorable = previous.open(QIODevice::ReadOnly);
+        aPrevious = previous.readAll();
+    }
+
     sPictureFile = sNewPicture;
     if (writeFile(path) != Status::Success) {
         sPictureFile = sOldPicture;
-        // A picture copied in under a new name belongs to no stored record.
-        dropPicture(sNewPicture);
+        if (!sStaged.isEmpty())
+            AtomicFile::remove(sStaged);
+        return Status::Failure;
+    }
+    if (!sStaged.isEmpty() && !AtomicFile::move(sStaged, prefix + sNewPicture)) {
+        sPictureFile = sOldPicture;
+        AtomicFile::remove(sStaged);
+        const bool bRestored =
+            bRestorable && (bPathExisted ? AtomicFile::write(path, aPrevious) : AtomicFile::remove(path));
+        SYSLOG_FUNC(bRestored ? 'E' : 'F', "picture %s not put in place; %s %s", qUtf8Printable(sNewPicture),
+                    qUtf8Printable(path), bRestored ? "is as it was" : "names it and could not be put back");
         return Status::Failure;
     }
     sPictureSource.clear();
-    dropPicture(sOldPicture);
+    // Of two different picture files, the one the person file no longer names goes.
+    const bool bTwoFiles = sOldPicture != sNewPicture
+        && (sOldPicture.isEmpty() || sNewPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture));
+    if (bTwoFiles && isOwnPictureName(sOldPicture))
+        AtomicFile::remove(prefix + sOldPicture);
     if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path))
         deleteFile();
     sFilePath = path;

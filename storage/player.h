@@ -66,16 +66,22 @@ public:
     QString makeFileName(const QString& sDir, const QString& sExtension) const;
     QString makePictureFileName(const QString& sDir, const QString& sExtension) const;
 
-    // Applies the pending picture, then writes the person file (renamed to the
-    // canonical name when bRename). Status: 2 written; 16 when the picture could
-    // not be copied in or the file not written: then the record, its file and
-    // its picture stay as they were and the picture change stays pending.
+    // Writes the person file (renamed to the canonical name when bRename) with
+    // the pending picture, which replaces the old one only once the file is
+    // stored. Status: 2 written; 16 when the picture could not be copied in or
+    // the file not written: then the record, its file and its picture stay as
+    // they were and the picture change stays pending.
     int save(const QString& sDir, bool bRename);
     int writeFile(const QString& sPath) const;
     int readFile(const QString& sPath);
     // Copies an image into the folder as this person's picture; the old file of
     // that name is replaced only after the copy succeeded.
     bool copyPicture(const QString& sDir, const QString& sSourcePath, QString* pFileName);
+    // True for a name this person's pictures take (Picture_<hex id>.<ext>): the
+    // only picture files a change or deletion of the person may remove.
+    bool isOwnPictureName(const QString& sFileName) const;
+    // Deletes the picture file when its name is the person's own, and forgets
+    // it; false when such a file stays.
     bool removePicture(const QString& sDir);
     bool deleteFile() const;
 

@@ -288,6 +288,11 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     Player* player = playerById(nId);
     if (!player)
         return false;
+    // The files of the id the load skipped go first: one that stayed would bring
+    // the person back at the next start.
+    const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
+    if (!deleteSkippedFiles(nId))
+        return false;
     if (!player->deleteFile() && !player->sFilePath.isEmpty() && QFileInfo::exists(player->sFilePath)) {
         // Dropping the record while its file stays would bring the person back at the next start.
         SYSLOG_FUNC('E', "cannot delete person file %s", qUtf8Printable(player->sFilePath));
@@ -295,10 +300,53 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     }
     emit onTrainingTable_DeletePlayer_signal(player);
     pPlayers->remove(nId);
+    deletePictures(player, lSkipped);
     delete player;
     syncGroupMembers();
     emit onRefreshPlayers_signal();
     return true;
+}
+
+bool PlayersDatabase::deleteSkippedFiles(uint32_t nId)
+{
+    const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
+    mSkippedFiles.remove(nId);
+    bool bAllGone = true;
+    for (const TSkippedFile& skipped : lSkipped) {
+        if (AtomicFile::remove(skipped.sPath) || !QFileInfo::exists(skipped.sPath)) {
+            SYSLOG_FUNC('I', "person file %s, skipped at the start as id %x was taken, deleted with the person",
+                        qUtf8Printable(skipped.sPath), nId);
+        } else {
+            SYSLOG_FUNC('E', "cannot delete person file %s of id %x; the person is not deleted",
+                        qUtf8Printable(skipped.sPath), nId);
+            mSkippedFiles.insert(nId, skipped);
+            bAllGone = false;
+        }
+    }
+    return bAllGone;
+}
+
+void PlayersDatabase::deletePictures(Player* pPlayer, const QList<TSkippedFile>& lSkipped)
+{
+    QStringList lNames(pPlayer->sPictureFile);
+    for (const TSkippedFile& skipped : lSkipped)
+        lNames.append(skipped.sPicture);
+    lNames.removeDuplicates();
+    for (const QString& name : qAsConst(lNames)) {
+        // A name that is not the person's own (a file edited by hand) may be another person's picture.
+        if (!pPlayer->isOwnPictureName(name))
+            continue;
+        const bool bNamedByAnother = std::any_of(pPlayers->cbegin(), pPlayers->cend(), [&](const Player* pOther) {
+            return pOther != pPlayer && pOther->sPictureFile == name;
+        });
+        const QString path = sPlayersPath + QLatin1Char('/') + name;
+        if (bNamedByAnother)
+            SYSLOG_FUNC('I', "picture %s of the deleted person %x is kept: another person names it",
+                        qUtf8Printable(path), pPlayer->nID);
+        else if (!AtomicFile::remove(path) && QFileInfo::exists(path))
+            SYSLOG_FUNC('E', "picture %s of the deleted person %x could not be deleted", qUtf8Printable(path),
+                        pPlayer->nID);
+    }
 }
 
 bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
@@ -332,8 +380,10 @@ bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
     return true;
 }
 
-bool PlayersDatabase::removeGroup(uint32_t nId)
+bool PlayersDatabase::removeGroup(uint32_t nId, QList<uint32_t>* pNotUpdatedIds)
 {
+    if (pNotUpdatedIds)
+        pNotUpdatedIds->clear();
     PlayerGroup* group = nId == 0 ? nullptr : groupById(nId);
     if (!group || !group->pParent)
         return false;
@@ -354,7 +404,10 @@ bool PlayersDatabase::removeGroup(uint32_t nId)
         return false;
     // The user removed these groups: their memberships go, unlike those of groups
     // the groups file merely lacks (see reportUnknownMemberships).
-    dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });
+    const QList<uint32_t> lNotUpdated =
+        dropMemberships([&removedIds](uint32_t nId) { return removedIds.contains(nId); });
+    if (pNotUpdatedIds)
+        *pNotUpdatedIds = lNotUpdated;
     syncGroupMembers();
     emit onRefreshGroups_signal();
     emit onRefreshPlayers_signal();
@@ -414,12 +467,16 @@ bool PlayersDatabase::dropGroupItems(Player* pPlayer, const std::function<bool(u
     return removed;
 }
 
-void PlayersDatabase::dropMemberships(const std::function<bool(uint32_t)>& isDropped)
+QList<uint32_t> PlayersDatabase::dropMemberships(const std::function<bool(uint32_t)>& isDropped)
 {
+    QList<uint32_t> lNotRewritten;
     for (Player* player : qAsConst(*pPlayers)) {
-        if (dropGroupItems(player, isDropped) && player->save(sPlayersPath, false) != Status::Success)
+        if (dropGroupItems(player, isDropped) && player->save(sPlayersPath, false) != Status::Success) {
             SYSLOG_FUNC('E', "person file %s not rewritten", qUtf8Printable(player->sFilePath));
+            lNotRewritten.append(player->nID);
+        }
     }
+    return lNotRewritten;
 }
 
 void PlayersDatabase::prefetchPlayers()
@@ -472,9 +529,11 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
         if (const Player* stored = pPlayers->value(record->nID, nullptr)) {
             // A stray copy (a backup, a file copied in by hand) must not take over
             // the person, nor have either file rewritten or deleted.
+            // Deleting the person deletes it too.
             SYSLOG_FUNC('E', "id %x of %s is already taken by %s; %s is skipped and left alone", record->nID,
                         qUtf8Printable(record->sFilePath), qUtf8Printable(stored->sFilePath),
                         qUtf8Printable(record->sFilePath));
+            mSkippedFiles.insert(record->nID, {record->sFilePath, record->sPictureFile});
             continue;
         }
         const uint32_t id = record->nID; // read before the release below empties the pointer
@@ -513,6 +572,7 @@ void PlayersDatabase::clearPlayers()
 {
     qDeleteAll(*pPlayers);
     pPlayers->clear();
+    mSkippedFiles.clear();
 }
 
 void PlayersDatabase::clearInUseFlags()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMultiHash>
 #include <QSet>
 #include <QString>
 
@@ -77,14 +78,19 @@ public:
     // new id taken back); a stored record changed in place is read back from
     // its file.
     bool savePlayer(Player* pPlayer);
-    // False for an unknown id, or when the person file exists and cannot be
-    // deleted (nothing changes then).
+    // Deletes the files of the same id the load skipped, then the person file,
+    // then the person's own picture (never one another person names). False
+    // for an unknown id, or when one of the person files exists and cannot be
+    // deleted (the record then stays).
     bool deletePlayer(uint32_t nId);
     // The three group changes write groups.grp; when that fails they change
-    // nothing (no membership either) and return false.
+    // nothing (no membership either) and return false. A removal then rewrites
+    // the files of the removed groups' members; the ids of the persons whose
+    // file could not be rewritten (it still names a removed group) go to
+    // pNotUpdatedIds, the removal stands.
     bool addGroup(uint32_t nParentId, const QString& sName);
     bool renameGroup(uint32_t nId, const QString& sName);
-    bool removeGroup(uint32_t nId);
+    bool removeGroup(uint32_t nId, QList<uint32_t>* pNotUpdatedIds = nullptr);
     void setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse);
     int saveGroups();
 
@@ -112,8 +118,9 @@ private:
     // Logs one line when persons name groups that the tree lacks.
     void reportUnknownMemberships(const char* sGroupsFileState) const;
     // Removes the memberships whose group id the predicate picks from every
-    // person, rewriting the files of the persons that had one.
-    void dropMemberships(const std::function<bool(uint32_t)>& isDropped);
+    // person, rewriting the files of the persons that had one; the ids of the
+    // persons whose file was not rewritten.
+    QList<uint32_t> dropMemberships(const std::function<bool(uint32_t)>& isDropped);
     // The same for one person, without writing; true when one was removed.
     static bool dropGroupItems(Player* pPlayer, const std::function<bool(uint32_t)>& isDropped);
     static void collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds);
@@ -127,8 +134,22 @@ private:
 
     friend class SingleInstance<PlayersDatabase>;
 
+    // A person file the load skipped because its id was taken (a rename cut
+    // short leaves the old file beside the new one).
+    struct TSkippedFile
+    {
+        QString sPath;
+        QString sPicture;
+    };
+    // Deletes the skipped files of the id; false when one stays.
+    bool deleteSkippedFiles(uint32_t nId);
+    // Deletes the person's pictures (its own and those its skipped files name)
+    // that no other person names.
+    void deletePictures(Player* pPlayer, const QList<TSkippedFile>& lSkipped);
+
     QString sPlayersPath;
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
+    QMultiHash<uint32_t, TSkippedFile> mSkippedFiles;
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
     QString sGroupsFileCopy; // the kept copy of that file when it was not read whole

@@ -128,7 +128,7 @@ bool TemplateFiles::read(const QString& path, TemplateParams& oTemplate, bool bA
 
 bool TemplateFiles::remove(const QString& path)
 {
-    return oFolder.remove(QFileInfo(path).absoluteFilePath());
+    return AtomicFile::remove(path);
 }
 
 bool TemplateFiles::changePicture(TemplateParams& oTemplate, const QString& pictureFile)

@@ -628,7 +628,7 @@ bool TemplateParams::setPicture(const QString& sourcePath)
 
     if (sourcePath == QLatin1String(PictureNone)) {
         if (!oldName.isEmpty())
-            QFile::remove(picturesFilePath(oldName));
+            AtomicFile::remove(picturesFilePath(oldName));
         if (!picture.isEmpty()) {
             picture.clear();
             modified = true;
@@ -655,7 +655,7 @@ bool TemplateParams::setPicture(const QString& sourcePath)
         return false;
     // Only now that the new copy exists is the old picture given up.
     if (!oldName.isEmpty())
-        QFile::remove(picturesFilePath(oldName));
+        AtomicFile::remove(picturesFilePath(oldName));
     picture = newName;
     modified = true;
     return true;

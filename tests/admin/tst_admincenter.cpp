@@ -59,6 +59,7 @@ private slots:
     void deletingThreePersonsWithTheSecondInUse_data();
     void deletingThreePersonsWithTheSecondInUse();
     void aFailedDeleteIsTold();
+    void aGroupRemovalNamesThePersonsNotUpdated();
     void changesMarkTheTrainingEdited_data();
     void changesMarkTheTrainingEdited();
     void selectRfidWithAnEmptyStore();
@@ -336,6 +337,24 @@ void TestAdminCenter::aFailedDeleteIsTold()
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen().value(1), QStringLiteral("Delete Person|Could not delete Stuck Sam.|"));
     QCOMPARE(rows(), QStringList {"Stuck|Sam|"});
+}
+
+void TestAdminCenter::aGroupRemovalNamesThePersonsNotUpdated()
+{
+    // A member's file that cannot be rewritten: a folder in its place.
+    const QString sPath = PlayersDatabase::instance()->playerById(kMax)->sFilePath;
+    QVERIFY(QFile::remove(sPath));
+    QVERIFY(QDir().mkpath(sPath));
+    groups()->setCurrentItem(findItem(groups(), 2, kSeniors));
+    MessageBoxAnswerer answerer;
+    answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
+    click(pCenter, "pushButton_DeleteGroup");
+    QCOMPARE(answerer.seen(),
+             (QStringList {"Delete Group|Do you want to delete group Seniors?|",
+                           QStringLiteral("Delete Group|Group Seniors was removed, but these persons could not be "
+                                          "updated: Müller Max.|")}));
+    QVERIFY(!PlayersDatabase::instance()->groupById(kSeniors));
+    QVERIFY(isEdited());
 }
 
 void TestAdminCenter::changesMarkTheTrainingEdited_data()

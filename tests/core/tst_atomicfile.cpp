@@ -154,6 +154,7 @@ private slots:
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), QStringLiteral("work/data")));
         QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
         QVERIFY(!writer(QStringLiteral("data/person.plr")));
+        QVERIFY(!writer(QDir::current().absoluteFilePath(QStringLiteral("data/person.plr"))));
         QVERIFY(!writer(QStringLiteral("../escaped.plr")));
         QVERIFY(writer(QStringLiteral("real/kept.plr")));
         QVERIFY(QDir::setCurrent(dir.path()));
@@ -243,6 +244,41 @@ private slots:
         QCOMPARE(readFileBytes(file + ".bad4"), QByteArray("<Group third"));
         QCOMPARE(readFileBytes(QStringLiteral("outside.grp")), QByteArray("kept"));
         QVERIFY(AtomicFile::keepBrokenCopy(QStringLiteral("data/missing.grp")).isEmpty());
+    }
+
+    // Deleting and moving pass the same checks as writing, whatever the form
+    // of the path; an export goes where the trainer chose, never through a link.
+    void deletesAndMovesKeepToTheWorkingFolder()
+    {
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("outside/victim.dat"), kOld));
+        QVERIFY(writeFileBytes(QStringLiteral("work/real/a.dat"), "a"));
+        QVERIFY(writeFileBytes(QStringLiteral("work/real/b.dat"), "b"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), QStringLiteral("work/data")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("work/real/a.dat")), QStringLiteral("work/real/link.dat")));
+        QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("work"))));
+        for (const QString& path : {QStringLiteral("data/victim.dat"),
+                                    QDir::current().absoluteFilePath(QStringLiteral("data/victim.dat")),
+                                    QStringLiteral("../outside/victim.dat"), QStringLiteral("real/link.dat")}) {
+            QVERIFY2(!AtomicFile::remove(path), qPrintable(path));
+            QVERIFY2(!AtomicFile::move(QStringLiteral("real/b.dat"), path), qPrintable(path));
+            QVERIFY2(!AtomicFile::move(path, QStringLiteral("real/moved.dat")), qPrintable(path));
+        }
+        QVERIFY(AtomicFile::move(QStringLiteral("real/b.dat"), QStringLiteral("real/a.dat")));
+        QCOMPARE(readFileBytes(QStringLiteral("real/a.dat")), QByteArray("b"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("real/b.dat")));
+        QVERIFY(AtomicFile::remove(QDir::current().absoluteFilePath(QStringLiteral("real/a.dat"))));
+        QVERIFY(!AtomicFile::remove(QStringLiteral("real/a.dat")));
+
+        QVERIFY(writeFileBytes(QStringLiteral("report.tmp"), "report"));
+        QVERIFY(AtomicFile::copyToChosenFile(QStringLiteral("report.tmp"), dir.filePath(QStringLiteral("outside/report.xlsx"))));
+        QVERIFY(!AtomicFile::copyToChosenFile(QStringLiteral("report.tmp"), QStringLiteral("real/link.dat")));
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QCOMPARE(readFileBytes(QStringLiteral("outside/victim.dat")), kOld);
+        QCOMPARE(readFileBytes(QStringLiteral("outside/report.xlsx")), QByteArray("report"));
+        QVERIFY(QFileInfo(QStringLiteral("work/real/link.dat")).isSymLink());
+        QCOMPARE(QDir(QStringLiteral("outside")).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"report.xlsx", "victim.dat"}));
     }
 
     void aFolderIsNoTarget()

@@ -331,6 +331,51 @@ private slots:
         QVERIFY(QFileInfo::exists(QStringLiteral("img/other.png")));
     }
 
+    // The person file cannot be written (its new name is taken by a folder)
+    // after the new picture was copied in: the old picture keeps its bytes,
+    // also when the new one has the same name, and no copy is left behind.
+    void failedSaveKeepsTheOldPicture_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("same extension") << QStringLiteral("img/new.JPG");
+        QTest::newRow("other extension") << QStringLiteral("img/new.png");
+    }
+    void failedSaveKeepsTheOldPicture()
+    {
+        QFETCH(QString, source);
+        TestWorkDir dir;
+        const QString folder = dir.filePath(QStringLiteral("players"));
+        QVERIFY(writeFileBytes(QStringLiteral("img/photo.JPG"), "old picture"));
+        QVERIFY(writeFileBytes(source, "new picture"));
+        Player p(0);
+        p.nID = 255;
+        p.sSurname = QStringLiteral("Smith");
+        p.sPictureSource = QStringLiteral("img/photo.JPG");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(p.save(folder, true), Status::Success);
+        const QByteArray personFile = readFileBytes(p.sFilePath);
+
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Smith_John_ff.plr")));
+        p.sName = QStringLiteral("John");
+        p.sPictureSource = source;
+        QCOMPARE(p.save(folder, true), Status::Failure);
+        QCOMPARE(readFileBytes(folder + QStringLiteral("/Picture_ff.JPG")), QByteArray("old picture"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"Picture_ff.JPG", "Smith_ff.plr"}));
+        QCOMPARE(readFileBytes(p.sFilePath), personFile);
+        QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
+        QCOMPARE(p.sPictureSource, source);
+
+        // Once the file can be written, the pending picture goes in and the old one goes.
+        QVERIFY(QDir().rmdir(folder + QStringLiteral("/Smith_John_ff.plr")));
+        QCOMPARE(p.save(folder, true), Status::Success);
+        const QString picture = QStringLiteral("Picture_ff.") + QFileInfo(source).suffix();
+        QCOMPARE(p.pictureFileName(), picture);
+        QCOMPARE(readFileBytes(folder + QLatin1Char('/') + picture), QByteArray("new picture"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{picture, "Smith_John_ff.plr"}));
+    }
+
     void pictureNameFromAFileNeverLeavesTheFolder()
     {
         TestWorkDir dir;

@@ -11,8 +11,10 @@
 #include <QDomElement>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // The persons database: loading the groups and persons (writing nothing, and
@@ -48,12 +50,13 @@ private:
     }
 
     static void writePerson(const QString& file, uint32_t id, const QString& surname, const QString& name,
-                            const QList<uint32_t>& groups)
+                            const QList<uint32_t>& groups, const QString& picture = QString())
     {
         Player p(0);
         p.nID = id;
         p.sSurname = surname;
         p.sName = name;
+        p.sPictureFile = picture;
         for (uint32_t g : groups)
             p.setGroupMembership(g, true);
         QCOMPARE(p.writeFile(playersDir() + QLatin1Char('/') + file), Status::Success);
@@ -610,7 +613,9 @@ private slots:
     void aPersonFileThatStaysIsNotDeleted()
     {
         writeGroups();
-        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12},
+                    QStringLiteral("Picture_ff.jpg"));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "picture"));
         pDb->load();
         // A folder with content under the file's name cannot be removed.
         const QString file = pDb->playerById(0xff)->sFilePath;
@@ -620,6 +625,149 @@ private slots:
         QVERIFY(!pDb->deletePlayer(0xff));
         QVERIFY(pDb->playerById(0xff));
         QVERIFY(lSignals.isEmpty());
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg")), QByteArray("picture"));
+    }
+
+    // A person's picture goes with the person; a picture another person names,
+    // or one whose name is not the person's own, stays.
+    void deletingAPersonDeletesOnlyItsOwnPicture()
+    {
+        writeGroups();
+        // The files of ids 1 and 4 (edited by hand) name a picture that is not
+        // theirs: that of id 0x1b, whose name begins with that of id 1, and
+        // that of id 3.
+        writePerson(QStringLiteral("A_1.plr"), 0x1, QStringLiteral("A"), QString(), {}, QStringLiteral("Picture_1b.jpg"));
+        writePerson(QStringLiteral("B_1a.plr"), 0x1a, QStringLiteral("B"), QString(), {},
+                    QStringLiteral("Picture_1a.jpg"));
+        writePerson(QStringLiteral("D_3.plr"), 0x3, QStringLiteral("D"), QString(), {}, QStringLiteral("Picture_3.jpg"));
+        writePerson(QStringLiteral("E_4.plr"), 0x4, QStringLiteral("E"), QString(), {}, QStringLiteral("Picture_3.jpg"));
+        for (const QString& picture : QStringList{"Picture_1a.jpg", "Picture_1b.jpg", "Picture_3.jpg"})
+            QVERIFY(writeFileBytes(playersDir() + QLatin1Char('/') + picture, picture.toUtf8()));
+        pDb->load();
+        const auto picturesLeft = [] {
+            return QDir(playersDir()).entryList({QStringLiteral("Picture_*")}, QDir::Files, QDir::Name);
+        };
+
+        QVERIFY(pDb->deletePlayer(0x1));
+        QVERIFY(pDb->deletePlayer(0x3));
+        QCOMPARE(picturesLeft(), (QStringList{"Picture_1a.jpg", "Picture_1b.jpg", "Picture_3.jpg"}));
+        QVERIFY(pDb->deletePlayer(0x1a));
+        QCOMPARE(picturesLeft(), (QStringList{"Picture_1b.jpg", "Picture_3.jpg"}));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_1b.jpg")), QByteArray("Picture_1b.jpg"));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_3.jpg")), QByteArray("Picture_3.jpg"));
+        QCOMPARE(personFiles(), QStringList{"E_4.plr"});
+    }
+
+    // A rename cut short by a kill leaves the old and the new file of one id:
+    // every start loads one and leaves both alone; deleting the person deletes
+    // both and the pictures they name, so that it does not come back.
+    void renameLeftoverGoesWithThePerson()
+    {
+        writeGroups();
+        const QString fixture = personsFixture(QStringLiteral("rename_leftover"));
+        const QStringList files = QDir(fixture).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files, (QStringList{"Smith_ff.plr", "Smithers_ff.plr"}));
+        for (const QString& name : files)
+            QVERIFY(QFile::copy(fixture + QLatin1Char('/') + name, playersDir() + QLatin1Char('/') + name));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "jpg"));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.png"), "png"));
+        const QString leftover = playersDir() + QStringLiteral("/Smithers_ff.plr");
+        for (int start = 0; start < 2; ++start) {
+            newDatabase();
+            pDb->load();
+            QCOMPARE(pDb->playerCount(), 1);
+            QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
+            for (const QString& name : files)
+                QCOMPARE(readFileBytes(playersDir() + QLatin1Char('/') + name), readFileBytes(fixture + QLatin1Char('/') + name));
+        }
+
+        // The skipped file cannot be deleted (a folder with content in its
+        // place): the person, its file and its pictures stay.
+        QVERIFY(QFile::remove(leftover));
+        QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
+        QVERIFY(!pDb->deletePlayer(0xff));
+        QVERIFY(pDb->playerById(0xff));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")),
+                 readFileBytes(fixture + QStringLiteral("/Smith_ff.plr")));
+        QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.jpg")));
+        QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.png")));
+        QVERIFY(QDir(leftover).removeRecursively());
+        QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
+
+        LogCapture log;
+        QVERIFY(pDb->deletePlayer(0xff));
+        QVERIFY(personFiles().isEmpty());
+        QCOMPARE(QDir(playersDir()).entryList(QDir::Files), QStringList{"groups.grp"});
+        const QStringList info = log.lines('I');
+        QVERIFY(std::any_of(info.cbegin(), info.cend(),
+                            [](const QString& line) { return line.contains(QStringLiteral("Smithers_ff.plr")); }));
+        newDatabase();
+        pDb->load();
+        QCOMPARE(pDb->playerCount(), 0);
+    }
+
+    // A persons folder that links outside the working folder: no person file
+    // or picture is written or deleted there, as the groups file is not.
+    void personsFolderLinkedOutsideIsRefused()
+    {
+        QTemporaryDir outside;
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12},
+                    QStringLiteral("Picture_ff.jpg"));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "picture"));
+        const QString target = outside.filePath(QStringLiteral("players"));
+        QVERIFY(QDir().rename(playersDir(), target));
+        QVERIFY(QFile::link(target, playersDir()));
+        const auto contents = [&target] {
+            QStringList list;
+            for (const QString& name : QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                list.append(name + QLatin1Char('=') + QString::fromUtf8(readFileBytes(target + QLatin1Char('/') + name)));
+            return list;
+        };
+        const QStringList before = contents();
+        pDb->load();
+        QCOMPARE(pDb->playerCount(), 1);
+        QVERIFY(writeFileBytes(QStringLiteral("new.jpg"), "new"));
+
+        std::unique_ptr<Player> copy(new Player(*pDb->playerById(0xff)));
+        copy->setName(QStringLiteral("John"));
+        QVERIFY(!pDb->savePlayer(copy.get()));
+        copy->sName.clear();
+        copy->sPictureSource = QStringLiteral("new.jpg");
+        QVERIFY(!pDb->savePlayer(copy.get()));
+        std::unique_ptr<Player> added(new Player(0));
+        added->setSurname(QStringLiteral("Jones"));
+        QVERIFY(!pDb->savePlayer(added.get()));
+        QVERIFY(!pDb->deletePlayer(0xff));
+        QVERIFY(pDb->playerById(0xff));
+        QVERIFY(!pDb->addGroup(0, QStringLiteral("Beta")));
+        QCOMPARE(contents(), before);
+    }
+
+    // The removal stands when a member's file cannot be rewritten (a folder in
+    // its place); the caller learns which persons still name the group.
+    void groupRemovalNamesThePersonsNotRewritten()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {12, 31});
+        writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {13});
+        writePerson(QStringLiteral("Clark_3.plr"), 3, QStringLiteral("Clark"), QString(), {31});
+        pDb->load();
+        const QByteArray clark = readFileBytes(playersDir() + QStringLiteral("/Clark_3.plr"));
+        const QString brown = pDb->playerById(2)->sFilePath;
+        QVERIFY(QFile::remove(brown));
+        QVERIFY(QDir().mkpath(brown));
+
+        QList<uint32_t> notUpdated{99};
+        QVERIFY(pDb->removeGroup(11, &notUpdated));
+        QCOMPARE(notUpdated, QList<uint32_t>{2});
+        QVERIFY(!pDb->groupById(12));
+        QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(QStringLiteral("data/players/Adams_1.plr"))).get()),
+                 QList<uint32_t>{31});
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Clark_3.plr")), clark);
+
+        QVERIFY(pDb->removeGroup(31, &notUpdated));
+        QVERIFY(notUpdated.isEmpty());
     }
 
     void deletingAPerson()

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -496,6 +497,26 @@ private slots:
         QCOMPARE(t.picture, oldName);
         QCOMPARE(readFileBytes(t.pictureFullPath()), QByteArray("OLD"));
         QCOMPARE(QDir(picturesDir()).entryList(QDir::Files), QStringList{oldName});
+    }
+
+    // A templates folder linked outside the working folder: neither a picture
+    // nor a template file there is deleted.
+    void linkedFolderDeletesNothingOutside()
+    {
+        QTemporaryDir outside;
+        QVERIFY(writeFileBytes(outside.filePath(QStringLiteral("templates/pictures/old.png")), "OLD"));
+        QVERIFY(writeFileBytes(outside.filePath(QStringLiteral("templates/Sprint.tmpl")), "TEMPLATE"));
+        const QString folder = SystemPreferencies::instance()->templatesDir();
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(outside.filePath(QStringLiteral("templates")), folder));
+
+        TemplateParams t;
+        t.picture = QStringLiteral("old.png");
+        t.removePicture();
+        QCOMPARE(readFileBytes(outside.filePath(QStringLiteral("templates/pictures/old.png"))), QByteArray("OLD"));
+        TemplateFiles files(folder);
+        QVERIFY(!files.remove(folder + QStringLiteral("/Sprint.tmpl")));
+        QCOMPARE(readFileBytes(outside.filePath(QStringLiteral("templates/Sprint.tmpl"))), QByteArray("TEMPLATE"));
     }
 
     void hostilePictureNameDeletesNothingOutside()
