@@ -310,7 +310,7 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
 
 bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
 {
-    if (sName.isEmpty())
+    if (sName.trimmed().isEmpty())
         return false;
     PlayerGroup* parent = groupById(nParentId);
     if (!parent || !parent->createSubGroup(sName, 0))
@@ -325,7 +325,7 @@ bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
 
 bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
 {
-    if (sName.isEmpty())
+    if (sName.trimmed().isEmpty())
         return false;
     PlayerGroup* group = groupById(nId);
     if (!group || !group->pParent || group->pParent->hasChildNamed(sName))
