@@ -542,6 +542,7 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
             lHolders.append(pMember->nID);
     }
 
+    const auto giveTag = [nGroup, nRfidId](Player& oCopy) { return oCopy.setRfid(nGroup, nRfidId); };
     // The tag goes back to the members that gave it up; the names of those it
     // could not be given back to.
     QList<uint32_t> lFreed;
@@ -552,7 +553,7 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
             if (!pHolder)
                 continue;
             const QString qsHolder = fullName(pHolder);
-            if (!saveChangedCopy(pHolder, [nGroup, nRfidId](Player& oCopy) { return oCopy.setRfid(nGroup, nRfidId); }))
+            if (!saveChangedCopy(pHolder, giveTag))
                 lLost.append(qsHolder);
         }
         if (lLost.isEmpty())
@@ -584,8 +585,8 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
         return false;
     }
 
-    Player* pStored = pDatabase->playerById(nPersonId);
-    if (pStored && saveChangedCopy(pStored, [nGroup, nRfidId](Player& oCopy) { return oCopy.setRfid(nGroup, nRfidId); })) {
+    const Player* pStored = pDatabase->playerById(nPersonId);
+    if (pStored && saveChangedCopy(pStored, giveTag)) {
         markEdited();
         return true;
     }

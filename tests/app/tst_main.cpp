@@ -167,7 +167,8 @@ private slots:
         const Outcome next = runChild(QStringLiteral("quit"), dir.path());
         QCOMPARE(next.eStatus, QProcess::NormalExit);
         QCOMPARE(next.nExitCode, 0);
-        QCOMPARE(countContaining(next.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")), 1);
+        QCOMPARE(countContaining(next.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")),
+                 1);
     }
 
     void segmentationFaultFlushesLogAndAborts()
