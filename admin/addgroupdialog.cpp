@@ -31,9 +31,10 @@ void AddGroupDialog::setSubGroupAllowed(bool bAllowed)
     ui->radioButton_SubGroup->setVisible(bAllowed);
 }
 
+// Blanks around a name are never part of it; a name of blanks only is no name.
 QString AddGroupDialog::name() const
 {
-    return ui->lineEdit_Name->text();
+    return ui->lineEdit_Name->text().trimmed();
 }
 
 void AddGroupDialog::updateInfo(const QString& qsName)
@@ -72,7 +73,7 @@ void AddGroupDialog::on_lineEdit_Name_textChanged(QString qsText)
 void AddGroupDialog::on_pushButton_OK_clicked()
 {
     subGroupSelected = ui->radioButton_SubGroup->isChecked();
-    if (ui->lineEdit_Name->text().isEmpty()) {
+    if (name().isEmpty()) {
         QMessageBox::critical(this, tr("Add Group"), tr("Name is empty"), QMessageBox::Ok);
         return;
     }

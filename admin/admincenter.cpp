@@ -540,14 +540,72 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
         return false;
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     const uint32_t nGroup = nGroupId;
+    const uint32_t nPersonId = pPerson->nID;
+    const auto fullName = [](const Player* p) { return p->sSurname + QLatin1Char(' ') + p->sName; };
+    const QString qsPerson = fullName(pPerson);
+    QString qsTag;
+    RFIDManager::instance()->aliasById(nRfidId, qsTag);
+    // Every save rebuilds the member lists: the holders are collected first.
+    QList<uint32_t> lHolders;
     for (const Player* pMember : pDatabase->playersOfGroup(nGroup)) {
         uint32_t nHeld = 0;
-        if (pMember == pPerson || !pMember->rfid(nGroup, &nHeld) || nHeld != nRfidId)
-            continue;
-        saveChangedCopy(pMember, [nGroup](Player& oCopy) { return oCopy.setRfid(nGroup, 0); });
+        if (pMember->nID != nPersonId && pMember->rfid(nGroup, &nHeld) && nHeld == nRfidId)
+            lHolders.append(pMember->nID);
     }
-    markEdited();
-    return saveChangedCopy(pPerson, [nGroup, nRfidId](Player& oCopy) { return oCopy.setRfid(nGroup, nRfidId); });
+
+    const auto giveTag = [nGroup, nRfidId](Player& oCopy) { return oCopy.setRfid(nGroup, nRfidId); };
+    // The tag goes back to the members that gave it up; the names of those it
+    // could not be given back to.
+    QList<uint32_t> lFreed;
+    const auto giveBack = [&]() {
+        QStringList lLost;
+        for (const uint32_t nId : qAsConst(lFreed)) {
+            const Player* pHolder = pDatabase->playerById(nId);
+            if (!pHolder)
+                continue;
+            const QString qsHolder = fullName(pHolder);
+            if (!saveChangedCopy(pHolder, giveTag))
+                lLost.append(qsHolder);
+        }
+        if (lLost.isEmpty())
+            return QString();
+        // Stored differently than before: the training's persons changed.
+        markEdited();
+        return QLatin1Char(' ')
+            + tr("The tag could not be given back to %1, who now has no tag in this group.")
+                  .arg(lLost.join(QStringLiteral(", ")));
+    };
+
+    // The holders give the tag up before the person gets it: never two members
+    // of one group with one tag, whichever save fails.
+    for (const uint32_t nId : qAsConst(lHolders)) {
+        const Player* pHolder = pDatabase->playerById(nId);
+        if (!pHolder)
+            continue;
+        const QString qsHolder = fullName(pHolder);
+        if (saveChangedCopy(pHolder, [nGroup](Player& oCopy) { return oCopy.setRfid(nGroup, 0); })) {
+            lFreed.append(nId);
+            continue;
+        }
+        const QString qsLost = giveBack();
+        QMessageBox::warning(this, tr("Select RFID"),
+                             tr("%1 could not be saved: the tag %2 stays with %1 and was not given to %3.")
+                                     .arg(qsHolder, qsTag, qsPerson)
+                                 + qsLost,
+                             QMessageBox::Ok);
+        return false;
+    }
+
+    const Player* pStored = pDatabase->playerById(nPersonId);
+    if (pStored && saveChangedCopy(pStored, giveTag)) {
+        markEdited();
+        return true;
+    }
+    const QString qsLost = giveBack();
+    QMessageBox::warning(this, tr("Select RFID"),
+                         tr("%1 could not be saved: the tag %2 was not given.").arg(qsPerson, qsTag) + qsLost,
+                         QMessageBox::Ok);
+    return false;
 }
 
 // --- Side buttons ---------------------------------------------------------------------

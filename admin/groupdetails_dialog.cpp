@@ -20,7 +20,8 @@ Groupdetails_dialog::~Groupdetails_dialog() = default;
 
 void Groupdetails_dialog::on_pushButton_OK_clicked()
 {
-    sName = ui->lineEdit_Name->text();
+    // Blanks around a name are never part of it; a name of blanks only is no name.
+    sName = ui->lineEdit_Name->text().trimmed();
     if (sName.isEmpty()) {
         QMessageBox::critical(this, tr("Edit Group"), tr("Name is empty"), QMessageBox::Ok);
         return;

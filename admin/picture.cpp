@@ -1,12 +1,20 @@
 #include "picture.h"
 
 #include "logger.h"
-#include "painterhelpers.h"
 #include "systempreferencies.h"
 
 #include <QFileDialog>
+#include <QImageReader>
 #include <QPainter>
 #include <QPushButton>
+
+namespace {
+// The size a picture of that size takes in the box.
+QSize fittedSize(const QSize& oPicture, const QSize& oBox, bool bKeepAspect)
+{
+    return bKeepAspect ? oPicture.scaled(oBox, Qt::KeepAspectRatio) : oBox;
+}
+} // namespace
 
 Picture::Picture(const QPair<QPushButton*, QPushButton*>& buttons, QWidget* parent)
     : QWidget(parent)
@@ -22,16 +30,56 @@ Picture::Picture(const QPair<QPushButton*, QPushButton*>& buttons, QWidget* pare
 
 bool Picture::setFileName(const QString& qsFileName)
 {
-    sFileName = qsFileName;
-    update();
+    showFile(qsFileName);
     return true;
 }
 
 void Picture::clearPicture()
 {
-    sFileName.clear();
+    showFile(QString());
     bChanged = true;
+}
+
+void Picture::showFile(const QString& qsFileName)
+{
+    sFileName = qsFileName;
+    oDecoded = QImage();
+    oFileSize = QSize();
+    bDecoded = false;
+    oShown = QPixmap();
+    oShownFor = QSize();
     update();
+}
+
+void Picture::updateShown()
+{
+    oShownFor = size();
+    oShown = QPixmap();
+    if (sFileName.isEmpty() || oShownFor.isEmpty())
+        return;
+    const bool bTooSmall = bDecoded && !oDecoded.isNull() && oDecoded.size() != oFileSize
+        && (fittedSize(oFileSize, oShownFor, keepAspect).width() > oDecoded.width()
+            || fittedSize(oFileSize, oShownFor, keepAspect).height() > oDecoded.height());
+    if (!bDecoded || bTooSmall) {
+        bDecoded = true;
+        QImageReader reader(sFileName);
+        oFileSize = reader.size();
+        if (oFileSize.isValid()) {
+            const QSize oTarget = fittedSize(oFileSize, oShownFor, keepAspect);
+            // Never larger than the file: the box scales a small picture up itself.
+            if (oTarget.width() < oFileSize.width() || oTarget.height() < oFileSize.height())
+                reader.setScaledSize(oTarget.boundedTo(oFileSize));
+        }
+        oDecoded = reader.read();
+        if (!oFileSize.isValid())
+            oFileSize = oDecoded.size();
+    }
+    if (oDecoded.isNull())
+        return;
+    const QSize oTarget = fittedSize(oDecoded.size(), oShownFor, keepAspect);
+    oShown = QPixmap::fromImage(oTarget == oDecoded.size()
+                                    ? oDecoded
+                                    : oDecoded.scaled(oTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void Picture::on_pushButton_Upload_clicked_slot()
@@ -42,9 +90,8 @@ void Picture::on_pushButton_Upload_clicked_slot()
         tr("Bitmap (*.bmp);; JPEG (*.jpg *.jpeg);; TIFF (*.tif);; All files (*.*)"), &selectedFilter);
     if (chosen.isEmpty())
         return;
-    sFileName = chosen;
+    showFile(chosen);
     bChanged = true;
-    update();
 }
 
 void Picture::on_pushButton_Clear_clicked_slot()
@@ -56,6 +103,11 @@ void Picture::paintEvent(QPaintEvent*)
 {
     if (sFileName.isEmpty())
         return;
+    if (oShownFor != size())
+        updateShown();
+    if (oShown.isNull())
+        return;
     QPainter painter(this);
-    drawPixmapFileScaled(&painter, sFileName, 0, 0, width(), height(), keepAspect);
+    // Centred across the box when it keeps its proportions, at the top.
+    painter.drawPixmap(keepAspect ? (width() - oShown.width()) / 2 : 0, 0, oShown);
 }

@@ -323,7 +323,8 @@ bool PlayerDetailsDialog::takeSizes()
 void PlayerDetailsDialog::on_pushButton_OK_clicked()
 {
     oPlayer.setName(pName->text());
-    if (!oPlayer.setSurname(pSurname->text())) {
+    // Blanks around the surname are never part of it (it names the person's file).
+    if (!oPlayer.setSurname(pSurname->text().trimmed())) {
         warn(tr("Parameter Surname is required"));
         return;
     }

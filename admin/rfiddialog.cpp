@@ -123,6 +123,9 @@ void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStation
 void RFIDDialog::on_pushButton_Add_clicked()
 {
     runEditBox(TRFIDItem(), tr("Add RFID"), tr("Could not add new RFID item"));
+    // Also after a cancelled or refused box, which the store does not announce:
+    // the refill drops the selection.
+    on_Refresh_slot();
 }
 
 void RFIDDialog::on_pushButton_Edit_clicked()
@@ -134,6 +137,7 @@ void RFIDDialog::on_pushButton_Edit_clicked()
     if (!RFIDManager::instance()->findById(lIds.first(), sItem))
         return;
     editItem(sItem);
+    on_Refresh_slot();
 }
 
 void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int)

@@ -38,7 +38,7 @@ void RFIDEditBox::execEdit(const QString& qsTitle, const QString& qsAlias, TRFID
 
 QString RFIDEditBox::alias() const
 {
-    return ui->lineEdit_Alias->text();
+    return ui->lineEdit_Alias->text().trimmed();
 }
 
 void RFIDEditBox::showCode(const QString& qsInfo, const QString& qsPrefix, TRFIDCode nCode)
@@ -63,7 +63,7 @@ void RFIDEditBox::onStationRFIDReceived_slot(station::TStationPosition, TStation
 
 void RFIDEditBox::on_pushButton_OK_clicked()
 {
-    if (ui->lineEdit_Alias->text().isEmpty()) {
+    if (alias().isEmpty()) {
         QMessageBox::critical(this, tr("RFID"), tr("Please enter RFID alias"), QMessageBox::Ok);
         return;
     }

@@ -1,4 +1,5 @@
 #include "applicationhandler.h"
+#include "folderlock.h"
 #include "logger.h"
 
 #include <QApplication>
@@ -27,6 +28,15 @@ void handleCrashSignal(int nSignal)
 
 int main(int argc, char* argv[])
 {
+    // Before the first file of the folder is made (the logs): a second instance
+    // on the folder writes nothing. Held until the very end.
+    FolderLock oFolderLock;
+    if (!oFolderLock.claim()) {
+        QApplication application(argc, argv);
+        FolderLock::showAlreadyRunning();
+        return 1;
+    }
+
     // The log exists (and its writer runs) before anything else can fail.
     SysLogger::instance()->setEnabled(true);
     std::signal(SIGSEGV, handleCrashSignal);

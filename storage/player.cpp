@@ -132,7 +132,8 @@ bool Player::setName(const QString& qsName)
 
 bool Player::setSurname(const QString& qsSurname)
 {
-    if (qsSurname.isEmpty())
+    // A surname of blanks only is no surname.
+    if (qsSurname.trimmed().isEmpty())
         return false;
     sSurname = qsSurname;
     return true;

@@ -351,7 +351,7 @@ void PlayersDatabase::deletePictures(Player* pPlayer, const QList<TSkippedFile>&
 
 bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
 {
-    if (sName.isEmpty())
+    if (sName.trimmed().isEmpty())
         return false;
     PlayerGroup* parent = groupById(nParentId);
     if (!parent || !parent->createSubGroup(sName, 0))
@@ -366,7 +366,7 @@ bool PlayersDatabase::addGroup(uint32_t nParentId, const QString& sName)
 
 bool PlayersDatabase::renameGroup(uint32_t nId, const QString& sName)
 {
-    if (sName.isEmpty())
+    if (sName.trimmed().isEmpty())
         return false;
     PlayerGroup* group = groupById(nId);
     if (!group || !group->pParent || group->pParent->hasChildNamed(sName))

@@ -64,6 +64,8 @@ private slots:
     void changesMarkTheTrainingEdited();
     void selectRfidWithAnEmptyStore();
     void selectRfidMarksAndMovesTags();
+    void selectRfidWithUnwritableFiles_data();
+    void selectRfidWithUnwritableFiles();
     void refreshKeepsExpansionAndSelection();
     void groupPathFollowsARename();
     void personsFolderReplacedByAFile();
@@ -82,6 +84,9 @@ private:
     // "Surname|Name|RFID" of each row.
     QStringList rows() const;
     void addTag(uint nId, const QString& sAlias, quint64 nCode);
+    // Chooses the tag of that alias in the person's "Select RFID" menu; the
+    // aliases the menu marks as taken go to *pMarked.
+    void chooseTag(uint nPerson, const QString& sTag, QStringList* pMarked = nullptr);
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
     std::unique_ptr<TestWorkDir> pWorkDir;
@@ -144,6 +149,25 @@ void TestAdminCenter::addTag(uint nId, const QString& sAlias, quint64 nCode)
     QVERIFY(writeFileBytes(sPath, sXml.toUtf8()));
     RFIDManager::instance()->clear();
     RFIDManager::instance()->load();
+}
+
+void TestAdminCenter::chooseTag(uint nPerson, const QString& sTag, QStringList* pMarked)
+{
+    selectPersons({nPerson});
+    onNextPopup<QMenu>([=](QMenu* pMenu) {
+        QAction* pSubAction = pMenu->actions().value(0);
+        QMenu* pSub = pSubAction->menu();
+        for (QAction* pAction : pSub->actions())
+            if (pMarked && !pAction->icon().isNull())
+                *pMarked << pAction->text();
+        pMenu->setActiveAction(pSubAction);
+        QTest::keyClick(pMenu, Qt::Key_Right);
+        auto* pOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCOMPARE(pOpen, pSub);
+        pSub->setActiveAction(findMenuAction(pSub, sTag));
+        QTest::keyClick(pSub, Qt::Key_Return);
+    });
+    emit persons()->customContextMenuRequested(QPoint(5, 5));
 }
 
 void TestAdminCenter::startsInTheNotAssignedView()
@@ -473,37 +497,105 @@ void TestAdminCenter::selectRfidMarksAndMovesTags()
     QCOMPARE(rows(), (QStringList {"Adams|Anna|T7", "Brown|Bob|T7"}));
 
     // Choose T12 for Anna, then for Bob: the second choice takes it from Anna.
-    const auto choose = [this](uint nPerson, const QString& sTag, QStringList* pMarked) {
-        selectPersons({nPerson});
-        onNextPopup<QMenu>([=](QMenu* pMenu) {
-            QAction* pSubAction = pMenu->actions().value(0);
-            QMenu* pSub = pSubAction->menu();
-            for (QAction* pAction : pSub->actions())
-                if (pMarked && !pAction->icon().isNull())
-                    *pMarked << pAction->text();
-            pMenu->setActiveAction(pSubAction);
-            QTest::keyClick(pMenu, Qt::Key_Right);
-            auto* pOpen = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            QCOMPARE(pOpen, pSub);
-            pSub->setActiveAction(findMenuAction(pSub, sTag));
-            QTest::keyClick(pSub, Qt::Key_Return);
-        });
-        emit persons()->customContextMenuRequested(QPoint(5, 5));
-    };
     QStringList marked;
-    choose(kAnna, QStringLiteral("T12"), &marked);
+    chooseTag(kAnna, QStringLiteral("T12"), &marked);
     QCOMPARE(marked, QStringList {"T7"});
     QCOMPARE(rows(), (QStringList {"Adams|Anna|T12", "Brown|Bob|T7"}));
     QVERIFY(isEdited());
 
     marked.clear();
-    choose(kBob, QStringLiteral("T12"), &marked);
+    chooseTag(kBob, QStringLiteral("T12"), &marked);
     QCOMPARE(marked, (QStringList {"T7", "T12"}));
     QCOMPARE(rows(), (QStringList {"Adams|Anna|", "Brown|Bob|T12"}));
     // Stored, not only shown: the files say the same after a reload.
     PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
     QCOMPARE(PlayersDatabase::instance()->rfidId(kAnna, kJuniors), 0u);
     QCOMPARE(PlayersDatabase::instance()->rfidId(kBob, kJuniors), 12u);
+}
+
+void TestAdminCenter::selectRfidWithUnwritableFiles_data()
+{
+    QTest::addColumn<QList<uint>>("lBlocked");
+    QTest::addColumn<bool>("bBlockAfterFirstSave");
+    QTest::addColumn<QString>("sMessage");
+    QTest::addColumn<uint>("nAnnaTag");
+    QTest::addColumn<bool>("bEdited");
+    QTest::newRow("holder's file") << QList<uint> {kAnna} << false
+                                   << "Select RFID|Adams Anna could not be saved: the tag T12 stays with Adams Anna "
+                                      "and was not given to Brown Bob.|"
+                                   << 12u << false;
+    QTest::newRow("chosen person's file") << QList<uint> {kBob} << false
+                                          << "Select RFID|Brown Bob could not be saved: the tag T12 was not given.|"
+                                          << 12u << false;
+    QTest::newRow("both, once the holder gave the tag up")
+        << QList<uint> {kAnna, kBob} << true
+        << "Select RFID|Brown Bob could not be saved: the tag T12 was not given. The tag could not be given back to "
+           "Adams Anna, who now has no tag in this group.|"
+        << 0u << true;
+}
+
+// Anna holds T12 and Bob T7; T12 is chosen for Bob while person files cannot be
+// written (a folder in a file's place). Whatever fails is told, and no two
+// members of the group hold one tag, in the database or in the files.
+void TestAdminCenter::selectRfidWithUnwritableFiles()
+{
+    QFETCH(QList<uint>, lBlocked);
+    QFETCH(bool, bBlockAfterFirstSave);
+    QFETCH(QString, sMessage);
+    QFETCH(uint, nAnnaTag);
+    QFETCH(bool, bEdited);
+    addTag(7, QStringLiteral("T7"), 0x700);
+    addTag(12, QStringLiteral("T12"), 0xC00);
+    clickGroup(kJuniors);
+    chooseTag(kAnna, QStringLiteral("T12"));
+    QCOMPARE(rows(), (QStringList {"Adams|Anna|T12", "Brown|Bob|T7"}));
+    ApplicationStateHandler::instance()->setEdited(false);
+
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    QHash<uint, QString> paths;
+    QHash<uint, QByteArray> bytes;
+    for (uint nId : {kAnna, kBob}) {
+        paths[nId] = pDatabase->playerById(nId)->sFilePath;
+        bytes[nId] = readFileBytes(paths[nId]);
+    }
+    QHash<uint, QByteArray> blockedBytes;
+    const auto block = [&]() {
+        for (uint nId : lBlocked) {
+            blockedBytes[nId] = readFileBytes(paths[nId]);
+            QVERIFY(QFile::remove(paths[nId]));
+            QVERIFY(QDir().mkpath(paths[nId] + "/inner"));
+        }
+    };
+    QMetaObject::Connection oHook;
+    if (bBlockAfterFirstSave)
+        oHook = connect(pDatabase, &PlayersDatabase::onRefreshPlayers_signal, this, [&]() {
+            disconnect(oHook);
+            block();
+        });
+    else
+        block();
+
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    chooseTag(kBob, QStringLiteral("T12"));
+    QTRY_COMPARE(answerer.seen(), QStringList {sMessage});
+    disconnect(oHook);
+    QCOMPARE(pDatabase->rfidId(kAnna, kJuniors), nAnnaTag);
+    QCOMPARE(pDatabase->rfidId(kBob, kJuniors), 7u);
+    QCOMPARE(isEdited(), bEdited);
+    // A file left writable holds what it held, unless its tag is gone for good.
+    for (uint nId : {kAnna, kBob})
+        if (!lBlocked.contains(nId))
+            QCOMPARE(readFileBytes(paths[nId]), bytes[nId]);
+
+    // The files say the same once the blocked ones are files again.
+    for (uint nId : lBlocked) {
+        QVERIFY(QDir(paths[nId]).removeRecursively());
+        QVERIFY(writeFileBytes(paths[nId], blockedBytes[nId]));
+    }
+    pDatabase->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    QCOMPARE(pDatabase->rfidId(kAnna, kJuniors), nAnnaTag);
+    QCOMPARE(pDatabase->rfidId(kBob, kJuniors), 7u);
 }
 
 void TestAdminCenter::refreshKeepsExpansionAndSelection()

@@ -95,19 +95,24 @@ void TestGroupNameDialogs::emptyNameKeepsTheDialogOpen_data()
 {
     QTest::addColumn<bool>("bRename");
     QTest::addColumn<QString>("sTitle");
-    QTest::newRow("add") << false << QStringLiteral("Add Group");
-    QTest::newRow("rename") << true << QStringLiteral("Edit Group");
+    QTest::addColumn<QString>("sName");
+    QTest::newRow("add") << false << QStringLiteral("Add Group") << QString();
+    QTest::newRow("add, blanks only") << false << QStringLiteral("Add Group") << QStringLiteral("   ");
+    QTest::newRow("rename") << true << QStringLiteral("Edit Group") << QString();
+    QTest::newRow("rename, blanks only") << true << QStringLiteral("Edit Group") << QStringLiteral(" ");
 }
 
 void TestGroupNameDialogs::emptyNameKeepsTheDialogOpen()
 {
     QFETCH(bool, bRename);
     QFETCH(QString, sTitle);
+    QFETCH(QString, sName);
     std::unique_ptr<QDialog> pDialog;
     if (bRename)
-        pDialog = std::make_unique<Groupdetails_dialog>(QString(), sTitle, nullptr);
+        pDialog = std::make_unique<Groupdetails_dialog>(QStringLiteral("Juniors"), sTitle, nullptr);
     else
         pDialog = std::make_unique<AddGroupDialog>(nullptr);
+    child<QLineEdit>(pDialog.get(), "lineEdit_Name")->setText(sName);
     MessageBoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
     pDialog->open();
@@ -130,6 +135,13 @@ void TestGroupNameDialogs::renameDialogStartsWithTheName()
     QTest::mouseClick(child<QPushButton>(&dialog, "pushButton_OK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.name(), QStringLiteral("Juniors"));
+
+    // Blanks around a name are not kept.
+    child<QLineEdit>(&dialog, "lineEdit_Name")->setText(QStringLiteral("  U13 "));
+    dialog.open();
+    QTest::mouseClick(child<QPushButton>(&dialog, "pushButton_OK"), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.name(), QStringLiteral("U13"));
 }
 
 QTEST_MAIN(TestGroupNameDialogs)

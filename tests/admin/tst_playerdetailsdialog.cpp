@@ -113,6 +113,10 @@ void TestPlayerDetailsDialog::refusedInputs_data()
 
     QTest::newRow("new, no last name") << true << true << "lineEdit_Surname" << "" << "Parameter Surname is required";
     QTest::newRow("emptied last name") << true << false << "lineEdit_Surname" << "" << "Parameter Surname is required";
+    QTest::newRow("new, last name of blanks") << true << true << "lineEdit_Surname" << " \t "
+                                              << "Parameter Surname is required";
+    QTest::newRow("last name blanked") << true << false << "lineEdit_Surname" << "   "
+                                       << "Parameter Surname is required";
     QTest::newRow("metric weight, letters") << true << false << "lineEdit_Weight" << "7O" << "Wrong Parameter Weight";
     QTest::newRow("metric weight, negative") << true << false << "lineEdit_Weight" << "-5" << "Wrong Parameter Weight";
     QTest::newRow("metric weight beyond pounds") << true << false << "lineEdit_Weight" << "2000000000"

@@ -51,6 +51,8 @@ private slots:
     void addTakesTheCodeFromASwipe();
     void editBoxSwipes();
     void editBoxRefusals();
+    void everyEditBoxEndRefillsTheList_data();
+    void everyEditBoxEndRefillsTheList();
     void refusedAddAndDelete();
     void tagFileReplacedByAFolder();
     void unreadTagsFileIsShown();
@@ -241,15 +243,20 @@ void TestRfidDialogs::editBoxRefusals()
     RFIDEditBox box(nullptr);
     MessageBoxAnswerer answerer;
     onNextModal<RFIDEditBox>([&](RFIDEditBox* p) {
-        answerer.answerAll({QStringLiteral("OK"), QStringLiteral("OK")});
+        answerer.answerAll({QStringLiteral("OK"), QStringLiteral("OK"), QStringLiteral("OK")});
         click(p, "pushButton_OK");
-        child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral(" "));
+        // Blanks only are no alias either.
+        child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral("  "));
+        click(p, "pushButton_OK");
+        child<QLineEdit>(p, "lineEdit_Alias")->setText(QStringLiteral(" Cid "));
         click(p, "pushButton_OK");
         QVERIFY(p->isVisible());
         p->reject();
     });
     box.execEdit(QStringLiteral("Add RFID"), QString(), 0);
-    QCOMPARE(answerer.seen(), (QStringList {"RFID|Please enter RFID alias|", "RFID|RFID code was not readed|"}));
+    QCOMPARE(answerer.seen(), (QStringList {"RFID|Please enter RFID alias|", "RFID|Please enter RFID alias|",
+                                            "RFID|RFID code was not readed|"}));
+    QCOMPARE(box.alias(), QStringLiteral("Cid"));
 
     // Editing only the alias keeps the tag's code.
     RFIDDialog dialog(nullptr);
@@ -281,14 +288,55 @@ void TestRfidDialogs::editBoxRefusals()
     QCOMPARE(sTag.alias, QStringLiteral("Robert"));
 }
 
+void TestRfidDialogs::everyEditBoxEndRefillsTheList_data()
+{
+    QTest::addColumn<QString>("sButton");
+    QTest::addColumn<QString>("sAlias");
+    QTest::addColumn<QStringList>("lSeen");
+    QTest::newRow("add cancelled") << "pushButton_Add" << QString() << QStringList();
+    QTest::newRow("edit cancelled") << "pushButton_Edit" << QString() << QStringList();
+    QTest::newRow("edit refused") << "pushButton_Edit" << "Ann"
+                                  << QStringList {"RFID|Could not edit RFID item, check parameters|"};
+}
+
+// The store announces no change after a cancelled or refused box; the list is
+// refilled all the same and the selection goes.
+void TestRfidDialogs::everyEditBoxEndRefillsTheList()
+{
+    QFETCH(QString, sButton);
+    QFETCH(QString, sAlias);
+    QFETCH(QStringList, lSeen);
+    RFIDDialog dialog(nullptr);
+    dialog.show();
+    child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItem(1)->setSelected(true);
+    MessageBoxAnswerer answerer;
+    whileOpen<RFIDEditBox>(
+        [&](RFIDEditBox* p) {
+            if (sAlias.isEmpty()) {
+                click(p, "pushButton_Cancel");
+                return;
+            }
+            child<QLineEdit>(p, "lineEdit_Alias")->setText(sAlias);
+            answerer.answer(QStringLiteral("OK"));
+            click(p, "pushButton_OK");
+        },
+        [&]() { click(&dialog, qPrintable(sButton)); });
+    QCOMPARE(answerer.seen(), lSeen);
+    QCOMPARE(RFIDManager::instance()->count(), 2);
+    QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
+    QCOMPARE(selectedAliases(&dialog), QStringList());
+}
+
 void TestRfidDialogs::refusedAddAndDelete()
 {
     QVERIFY(connectLink());
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     // The alias another tag already has.
+    child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItem(0)->setSelected(true);
     addRefused(&dialog, &answerer, QStringLiteral("Ann"));
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
+    QCOMPARE(selectedAliases(&dialog), QStringList());
 
     // No keeps the tag, and refills the list all the same.
     answerer.clear();

@@ -1,6 +1,8 @@
 #include "testworkdir.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QProcess>
 #include <QtTest>
 
@@ -42,6 +44,35 @@ private:
             outcome.lLog = QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         return outcome;
+    }
+
+    // Every file under the folder with its bytes.
+    static QMap<QString, QByteArray> snapshot(const QString& dir)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(QDir(dir).relativeFilePath(path), it.fileInfo().isFile() ? readFileBytes(path) : QByteArray());
+        }
+        return files;
+    }
+
+    // Starts an instance that runs until its standard input closes; true once its event loop runs.
+    static bool startHolder(QProcess& holder, const QString& dir)
+    {
+        holder.setWorkingDirectory(dir);
+        holder.setProcessChannelMode(QProcess::SeparateChannels);
+        holder.start(QStringLiteral(QUENDAL_FAULT_CHILD), {QStringLiteral("hold")});
+        if (!holder.waitForStarted(10000))
+            return false;
+        QByteArray err;
+        return QTest::qWaitFor(
+            [&]() {
+                err += holder.readAllStandardError();
+                return err.contains("holding\n");
+            },
+            30000);
     }
 
     static int countContaining(const QStringList& lines, const QString& text)
@@ -95,6 +126,49 @@ private slots:
         QVERIFY2(out.sStderr.contains(message), qPrintable(out.sStderr.right(2000)));
         // The normal teardown ran: the logger wrote its lines when it stopped.
         QCOMPARE(countContaining(out.lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
+    }
+
+    void secondInstanceOnTheFolderWritesNothing()
+    {
+        TestWorkDir dir;
+        QProcess first;
+        QVERIFY(startHolder(first, dir.path()));
+        const QMap<QString, QByteArray> before = snapshot(dir.path());
+        QVERIFY(before.contains(QStringLiteral("quendal.lock")));
+
+        const Outcome second = runChild(QStringLiteral("answer-box"), dir.path());
+        QCOMPARE(second.eStatus, QProcess::NormalExit);
+        QCOMPARE(second.nExitCode, 1);
+        QVERIFY2(second.sStderr.contains(QStringLiteral("box: Halvo Quendal|Halvo Quendal already runs on the folder ")
+                                         + QDir::toNativeSeparators(QDir(dir.path()).canonicalPath())),
+                 qPrintable(second.sStderr.right(2000)));
+        QCOMPARE(snapshot(dir.path()), before);
+
+        // The first instance goes on and ends as usual, and gives the folder up.
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("quendal.lock"))));
+    }
+
+    void lockOfAKilledInstanceDoesNotBlock()
+    {
+        TestWorkDir dir;
+        QProcess first;
+        QVERIFY(startHolder(first, dir.path()));
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("quendal.lock"))));
+        // Only the next instance's log is read below.
+        for (const QString& log : QDir(dir.path()).entryList({QStringLiteral("*Log_*.txt")}))
+            QVERIFY(QFile::remove(dir.filePath(log)));
+
+        const Outcome next = runChild(QStringLiteral("quit"), dir.path());
+        QCOMPARE(next.eStatus, QProcess::NormalExit);
+        QCOMPARE(next.nExitCode, 0);
+        QCOMPARE(countContaining(next.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")),
+                 1);
     }
 
     void segmentationFaultFlushesLogAndAborts()

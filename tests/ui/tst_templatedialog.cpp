@@ -82,6 +82,7 @@ private slots:
     void pictureBoxRecordsTheChoice();
     void pictureBoxDrawsScaled_data();
     void pictureBoxDrawsScaled();
+    void pictureBoxDecodesOnceAndFollowsResizes();
 
 private:
     void makeWindow();
@@ -496,6 +497,47 @@ void TestTemplateDialog::pictureBoxDrawsScaled()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 %3").arg(x).arg(y).arg(bRed ? "drawn" : "blank")));
         }
     }
+}
+
+// The file is decoded when first painted and not read again: the picture is
+// still drawn, at every size up to the one it was decoded at, once it is gone.
+void TestTemplateDialog::pictureBoxDecodesOnceAndFollowsResizes()
+{
+    const QString file = pWorkDir->filePath(QStringLiteral("picture.png"));
+    QImage red(QSize(400, 200), QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(file));
+    QPushButton upload;
+    QPushButton clear;
+    QWidget owner;
+    Picture box(qMakePair(&upload, &clear), &owner);
+    box.keepAspect = true;
+    box.setGeometry(0, 0, 100, 100);
+    box.setFileName(file);
+    const auto redArea = [&box]() {
+        const QImage shot = box.grab().toImage();
+        QRect area;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(Qt::red))
+                    area |= QRect(x, y, 1, 1);
+        return area;
+    };
+    QCOMPARE(redArea(), QRect(0, 0, 100, 50));
+    QVERIFY(QFile::remove(file));
+    QCOMPARE(redArea(), QRect(0, 0, 100, 50));
+    box.resize(60, 100);
+    QCOMPARE(redArea(), QRect(0, 0, 60, 30));
+    box.resize(100, 100);
+    QCOMPARE(redArea(), QRect(0, 0, 100, 50));
+
+    // Another picture is decoded anew.
+    QImage blue(QSize(50, 50), QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(file));
+    box.setFileName(file);
+    QCOMPARE(redArea(), QRect());
+    QCOMPARE(box.grab().toImage().pixelColor(50, 50), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestTemplateDialog)
