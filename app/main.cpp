@@ -1,5 +1,6 @@
 #include "applicationhandler.h"
 #include "logger.h"
+#include "signallogflusher.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -11,7 +12,7 @@
 #include <unistd.h>
 
 // A fault may come from any thread, also while that thread holds the logger's
-// lock: the logger is flushed with a bounded try-lock and never deleted here,
+// lock: the logs are flushed with a bounded try-lock and never deleted here,
 // and only async-signal-safe calls announce the fault.
 void handleCrashSignal(int nSignal)
 {
@@ -20,8 +21,9 @@ void handleCrashSignal(int nSignal)
     static const char kMessage[] = "SIGSEGV\n";
     const ssize_t nWritten = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
     Q_UNUSED(nWritten);
-    if (SysLogger* logger = SysLogger::existing())
-        logger->emergencyFlush();
+    Logger::emergencyFlushAll();
+    // The logs are written: the abort that follows needs no flush of its own.
+    std::signal(SIGABRT, SIG_DFL);
     std::abort();
 }
 
@@ -30,9 +32,11 @@ int main(int argc, char* argv[])
     // The log exists (and its writer runs) before anything else can fail.
     SysLogger::instance()->setEnabled(true);
     std::signal(SIGSEGV, handleCrashSignal);
+    SignalLogFlusher::installAbortHandler();
 
     QApplication* application = new QApplication(argc, argv);
     Q_INIT_RESOURCE(resources);
+    SignalLogFlusher* flusher = new SignalLogFlusher();
 
     ApplicationHandler* handler = new ApplicationHandler(nullptr);
     try {
@@ -44,6 +48,7 @@ int main(int argc, char* argv[])
     }
 
     delete handler;
+    delete flusher;
     delete SysLogger::existing();
     delete application;
     return 0;
