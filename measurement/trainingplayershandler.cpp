@@ -384,7 +384,9 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
             if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
                 pOwnedRun = pRun;
         }
-        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+        // A run beyond the person's runs is measured as nobody's: no view may
+        // show it under the person's name, as it is never stored as theirs.
+        emit onRenderer_UpdatePlayerItem_signal(pOwnedRun ? nullptr : pCurrentPlayer);
         // Without a run (a template without run or start type) the group is dropped.
         if (pPendingRun)
             offerToRun(pPendingRun, ePosition, oEventsGroup, oStationStates);
