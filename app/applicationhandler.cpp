@@ -187,6 +187,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onUpdatePlayer_slot(TrainingPlayerItem* const)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_signal(Run* const, RunStationEvents* const)), pRenderer,
                    SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_RunChanged_signal(Run* const, RunStationEvents* const)), pRenderer,
+                   SLOT(onRunChanged_slot(Run* const, RunStationEvents* const)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_TempoInfo_signal(TSpeed)), pRenderer,
                    SLOT(onUpdateRun_TempoInfo_slot(TSpeed)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_IndicateStationActivity_signal(station::TStationID)), pRenderer,

@@ -437,8 +437,12 @@ void TrainingPlayersHandler::onRun_AcceptedEventsGroup_slot(Run* const pOwner, R
 {
     if (pRunStationEvents && stations())
         stations()->removeGroup(pRunStationEvents->ePosition, pRunStationEvents->nID);
-    if (pOwner && pOwner == pPendingRun)
+    if (pOwner && pOwner == pPendingRun) {
         emit onRenderer_UpdateRun_signal(pPendingRun, pRunStationEvents);
+    } else if (pOwner) {
+        // A late report taken by a finished run changes what the views may show of it.
+        emit onRenderer_RunChanged_signal(pOwner, pRunStationEvents);
+    }
     refreshPlayers({idOf(ownerOf(pOwner))});
 }
 
