@@ -227,8 +227,9 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
     wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pLink,
                    SLOT(onComPortUSBDongle_Disconnected_slot(QString)));
-    wiring.connect(pLink, SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,
-                   SLOT(onRFAccidantlyDisconnected_slot()));
+    // The engine ends the measurement first, then the window tells what was lost.
+    wiring.connect(pTrainingHandler, SIGNAL(onAccidantlyDisconnected_signal(bool)), pMainWindow,
+                   SLOT(onRFAccidantlyDisconnected_slot(bool)));
 }
 
 int ApplicationHandler::initialize()
