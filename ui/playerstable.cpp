@@ -239,7 +239,8 @@ void PlayersTable::updateNote()
         return;
     const TrainingPlayersHandler* pPlayers = players();
     if (pPlayers && !pPlayers->course().distancesValid()) {
-        sWidgets.label_MeassuringNote->setText(QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
+        sWidgets.label_MeassuringNote->setText(
+            QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
         sWidgets.label_MeassuringStatus->hide();
         return;
     }
@@ -642,9 +643,9 @@ void PlayersTable::onPushButton_StopTest_clicked_slot()
 
 void PlayersTable::onHiglightPlayer_slot(uint nID)
 {
+    updateNote();
     // The engine names nobody (-1) when the persons were replaced and re-sorted:
     // the row marked so far may now belong to someone else.
-    updateNote();
     if (nID == static_cast<uint>(-1)) {
         nHighlightedRow = -1;
         pTableWidgets->highlightNamesRow(-1);
