@@ -192,6 +192,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SLOT(onUpdatePlayer_slot(TrainingPlayerItem* const)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_signal(Run* const, RunStationEvents* const)), pRenderer,
                    SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    wiring.connect(pPlayers, SIGNAL(onRenderer_RunChanged_signal(Run* const, RunStationEvents* const)), pRenderer,
+                   SLOT(onRunChanged_slot(Run* const, RunStationEvents* const)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_UpdateRun_TempoInfo_signal(TSpeed)), pRenderer,
                    SLOT(onUpdateRun_TempoInfo_slot(TSpeed)));
     wiring.connect(pPlayers, SIGNAL(onRenderer_IndicateStationActivity_signal(station::TStationID)), pRenderer,
@@ -230,8 +232,9 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
                    SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)));
     wiring.connect(pMainWindow, SIGNAL(onComPortUSBDongle_Disconnected_signal(QString)), pLink,
                    SLOT(onComPortUSBDongle_Disconnected_slot(QString)));
-    wiring.connect(pLink, SIGNAL(onAccidantlyDisconnected_signal()), pMainWindow,
-                   SLOT(onRFAccidantlyDisconnected_slot()));
+    // The engine ends the measurement first, then the window tells what was lost.
+    wiring.connect(pTrainingHandler, SIGNAL(onAccidantlyDisconnected_signal(bool)), pMainWindow,
+                   SLOT(onRFAccidantlyDisconnected_slot(bool)));
 }
 
 int ApplicationHandler::initialize()

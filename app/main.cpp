@@ -1,6 +1,7 @@
 #include "applicationhandler.h"
 #include "folderlock.h"
 #include "logger.h"
+#include "signallogflusher.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 // A fault may come from any thread, also while that thread holds the logger's
-// lock: the logger is flushed with a bounded try-lock and never deleted here,
+// lock: the logs are flushed with a bounded try-lock and never deleted here,
 // and only async-signal-safe calls announce the fault.
 void handleCrashSignal(int nSignal)
 {
@@ -21,8 +22,9 @@ void handleCrashSignal(int nSignal)
     static const char kMessage[] = "SIGSEGV\n";
     const ssize_t nWritten = ::write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
     Q_UNUSED(nWritten);
-    if (SysLogger* logger = SysLogger::existing())
-        logger->emergencyFlush();
+    Logger::emergencyFlushAll();
+    // The logs are written: the abort that follows needs no flush of its own.
+    std::signal(SIGABRT, SIG_DFL);
     std::abort();
 }
 
@@ -40,9 +42,11 @@ int main(int argc, char* argv[])
     // The log exists (and its writer runs) before anything else can fail.
     SysLogger::instance()->setEnabled(true);
     std::signal(SIGSEGV, handleCrashSignal);
+    SignalLogFlusher::installAbortHandler();
 
     QApplication* application = new QApplication(argc, argv);
     Q_INIT_RESOURCE(resources);
+    SignalLogFlusher* flusher = new SignalLogFlusher();
 
     ApplicationHandler* handler = new ApplicationHandler(nullptr);
     try {
@@ -54,6 +58,7 @@ int main(int argc, char* argv[])
     }
 
     delete handler;
+    delete flusher;
     delete SysLogger::existing();
     delete application;
     return 0;

@@ -20,6 +20,28 @@ QString vformat(const char* format, va_list args)
 {
     return QString::vasprintf(format, args);
 }
+
+// Every logger alive, for the flushes of a process ended by a signal. Atomics in
+// a fixed table: a signal handler reads it and may take no lock.
+constexpr int kMaxLoggers = 8;
+std::atomic<Logger*> gLoggers[kMaxLoggers];
+
+void registerLogger(Logger* logger)
+{
+    for (std::atomic<Logger*>& slot : gLoggers) {
+        Logger* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, logger))
+            return;
+    }
+}
+
+void unregisterLogger(Logger* logger)
+{
+    for (std::atomic<Logger*>& slot : gLoggers) {
+        Logger* self = logger;
+        slot.compare_exchange_strong(self, nullptr);
+    }
+}
 } // namespace
 
 Logger::Logger(char separator, bool timeDelta, const QString& path)
@@ -33,10 +55,12 @@ Logger::Logger(char separator, bool timeDelta, const QString& path)
     oLastLineTime.start();
     oMonotonic.start();
     start(QThread::InheritPriority);
+    registerLogger(this);
 }
 
 Logger::~Logger()
 {
+    unregisterLogger(this);
     stop();
 }
 
@@ -277,6 +301,39 @@ void Logger::emergencyFlush()
         writeToFile(inactive, path);
     writeToFile(pActiveBuffer, path);
     oMutex.unlock();
+}
+
+void Logger::flush()
+{
+    for (int i = 0; i < kStopWaits; ++i) {
+        {
+            QMutexLocker lock(&oMutex);
+            if (!bWritingInactive) {
+                const QString path = bFileOutput ? sLogFilePath : QString();
+                QStringList* inactive = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
+                writeToFile(inactive, path);
+                writeToFile(pActiveBuffer, path);
+                return;
+            }
+        }
+        QThread::msleep(1);
+    }
+}
+
+void Logger::flushAll()
+{
+    for (std::atomic<Logger*>& slot : gLoggers) {
+        if (Logger* logger = slot.load())
+            logger->flush();
+    }
+}
+
+void Logger::emergencyFlushAll()
+{
+    for (std::atomic<Logger*>& slot : gLoggers) {
+        if (Logger* logger = slot.load())
+            logger->emergencyFlush();
+    }
 }
 
 // ---------------------------------------------------------------------------

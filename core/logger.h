@@ -38,6 +38,14 @@ public:
     // crash handler: it only try-locks (for a bounded time), so it never deadlocks
     // on a mutex held by the thread that faulted, and it frees nothing.
     void emergencyFlush();
+    // Writes what is queued, after the block the writer thread may be writing,
+    // so that the lines keep their order. For a thread that may wait.
+    void flush();
+
+    // The same for every logger alive (the system log and the serial traffic
+    // log): for an end of the process that skips the normal teardown.
+    static void flushAll();
+    static void emergencyFlushAll();
 
 protected:
     void run() override;

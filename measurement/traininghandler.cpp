@@ -43,6 +43,7 @@ void TrainingHandler::connectEngine()
          SLOT(onRF_MessageReceived_slot(ser_com_messages::TMessage)));
     link(pRFMaster, SIGNAL(onProcessesFinished_signal()), this, SLOT(onFinishProcessesRFCom_slot()));
     link(pRFMaster, SIGNAL(onFirmwareVersionUpdate_signal(uint)), this, SLOT(onRF_FirmwareVersionUpdate_slot(uint)));
+    link(pRFMaster, SIGNAL(onAccidantlyDisconnected_signal()), this, SLOT(onRFAccidantlyDisconnected_slot()));
     link(pStationHandler,
          SIGNAL(onStationTimeEvent_signal(station::TStationID, station::TStationPosition, EventsGroup* const,
                                           StationConnectionStates)),
@@ -111,6 +112,17 @@ void TrainingHandler::onRFCommandChange_slot(Training::TConnection_command eComm
         return;
     pStationHandler->onForceStopMeassurement_slot();
     pPlayersHandler->stopMeassuring();
+}
+
+void TrainingHandler::onRFAccidantlyDisconnected_slot()
+{
+    // Emitted in the GUI thread before the link's queued state changes arrive,
+    // so the persons handler still counts as receiving and the measurement
+    // ends in state Ready, as after the trainer's own DISCONNECT.
+    const bool bRunAborted = pPlayersHandler->isRunInProgress();
+    pStationHandler->onForceStopMeassurement_slot();
+    pPlayersHandler->stopMeassuring();
+    emit onAccidantlyDisconnected_signal(bRunAborted);
 }
 
 void TrainingHandler::onRF_FirmwareVersionUpdate_slot(uint nFWVersion)

@@ -64,6 +64,8 @@ public slots:
     void onTrainingOpenFile_slot(QString qsFileName);
     void onSystemPreferenciesUpdate();
     void onRFCommandChange_slot(Training::TConnection_command eCommand);
+    // The receiver vanished while the link held it: the measurement ends as with DISCONNECT.
+    void onRFAccidantlyDisconnected_slot();
     void onRF_FirmwareVersionUpdate_slot(uint nFWVersion);
     void onFinishProcessesOrder_slot();
     void onFinishProcessesRFCom_slot();
@@ -75,6 +77,9 @@ signals:
     void on_setTemplate_signal(TemplateParams oTemplateParams);
     // A new template is applied: the course view stops showing its run.
     void onTrainingRenderer_ForceStop_signal();
+    // The receiver vanished while the link held it; bRunAborted: a run was in
+    // progress and has been dropped, unrecorded.
+    void onAccidantlyDisconnected_signal(bool bRunAborted);
 
 private:
     explicit TrainingHandler(QObject* parent);

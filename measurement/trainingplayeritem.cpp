@@ -9,6 +9,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <algorithm>
+
 TrainingPlayerItem::TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int nMaxRuns)
     : pHandler(pHandler), pPlayer(pPlayer), nMaxRuns(nMaxRuns)
 {
@@ -105,6 +107,13 @@ int TrainingPlayerItem::runningRunIndex() const
     if (lRuns.isEmpty() || lRuns.last()->runState() != Run::RunState_Running)
         return -1;
     return lRuns.size() - 1;
+}
+
+bool TrainingPlayerItem::hasAllRuns() const
+{
+    if (nMaxRuns < 1 || lRuns.size() < nMaxRuns)
+        return false;
+    return std::all_of(lRuns.cbegin(), lRuns.cend(), [](const Run* pRun) { return pRun->isFinished(); });
 }
 
 bool TrainingPlayerItem::lastRunRestTime(int& nMs) const

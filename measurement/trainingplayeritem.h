@@ -63,6 +63,9 @@ public:
     bool abortRunningRun();
     Run* lastRun() const;
     int runningRunIndex() const;
+    // Every run the person may have is measured and finished: a further run
+    // would belong to nobody.
+    bool hasAllRuns() const;
     bool lastRunRestTime(int& nMs) const;
     void addLastRunRestTime(int nMs);
 

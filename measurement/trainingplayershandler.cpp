@@ -384,7 +384,9 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
             if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
                 pOwnedRun = pRun;
         }
-        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+        // A run beyond the person's runs is measured as nobody's: no view may
+        // show it under the person's name, as it is never stored as theirs.
+        emit onRenderer_UpdatePlayerItem_signal(pOwnedRun ? nullptr : pCurrentPlayer);
         // Without a run (a template without run or start type) the group is dropped.
         if (pPendingRun)
             offerToRun(pPendingRun, ePosition, oEventsGroup, oStationStates);
@@ -435,8 +437,12 @@ void TrainingPlayersHandler::onRun_AcceptedEventsGroup_slot(Run* const pOwner, R
 {
     if (pRunStationEvents && stations())
         stations()->removeGroup(pRunStationEvents->ePosition, pRunStationEvents->nID);
-    if (pOwner && pOwner == pPendingRun)
+    if (pOwner && pOwner == pPendingRun) {
         emit onRenderer_UpdateRun_signal(pPendingRun, pRunStationEvents);
+    } else if (pOwner) {
+        // A late report taken by a finished run changes what the views may show of it.
+        emit onRenderer_RunChanged_signal(pOwner, pRunStationEvents);
+    }
     refreshPlayers({idOf(ownerOf(pOwner))});
 }
 

@@ -139,6 +139,9 @@ signals:
     void onRenderer_Clear_signal();
     void onRenderer_UpdatePlayerItem_signal(TrainingPlayerItem* const pPlayerItem);
     void onRenderer_UpdateRun_signal(Run* const pRun, RunStationEvents* const pRunStationEvents);
+    // A run other than the one being measured took a group (a late report of a
+    // finished run): a view that shows that run brings it up to date.
+    void onRenderer_RunChanged_signal(Run* const pRun, RunStationEvents* const pRunStationEvents);
     void onRenderer_UpdateRun_TempoInfo_signal(TSpeed fSpeed);
     void onRenderer_IndicateStationActivity_signal(station::TStationID nID);
     void onStationBeep_signal(station::TStationID eID, station::TStationBeepType eBeepType, uint nTime);

@@ -599,10 +599,13 @@ void MainWindow::updateTitle()
     setWindowTitle(QLatin1String(kTitle) + sTitleSuffix);
 }
 
-void MainWindow::onRFAccidantlyDisconnected_slot()
+void MainWindow::onRFAccidantlyDisconnected_slot(bool bRunAborted)
 {
-    QMessageBox::information(this, QStringLiteral("Disconnected"), QStringLiteral("USB Transmitter disconnected"),
-                             QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Disconnected"),
+                    QStringLiteral("USB Transmitter disconnected"), QMessageBox::Ok, this);
+    if (bRunAborted)
+        box.setInformativeText(QStringLiteral("The run in progress was not recorded."));
+    box.exec();
 }
 
 void MainWindow::onCloseApplication_slot()

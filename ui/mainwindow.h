@@ -83,7 +83,8 @@ public slots:
     void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
     void onMouseCoursorChange_slot(bool isBusy);
     void on_systemPreferenciesUpdate_slot();
-    void onRFAccidantlyDisconnected_slot();
+    // bRunAborted: the run in progress was dropped with the link, and the box says so.
+    void onRFAccidantlyDisconnected_slot(bool bRunAborted = false);
     void onCloseApplication_slot();
 
 private slots:

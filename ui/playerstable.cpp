@@ -171,17 +171,7 @@ void PlayersTable::onRefresh_slot()
 void PlayersTable::refresh()
 {
     TrainingPlayersHandler* pPlayers = players();
-    const bool bDistancesValid = !pPlayers || pPlayers->course().distancesValid();
-    if (sWidgets.label_MeassuringNote && sWidgets.label_MeassuringStatus) {
-        if (!bDistancesValid) {
-            sWidgets.label_MeassuringNote->setText(
-                QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
-            sWidgets.label_MeassuringStatus->hide();
-        } else {
-            sWidgets.label_MeassuringNote->clear();
-            sWidgets.label_MeassuringStatus->show();
-        }
-    }
+    updateNote();
 
     // Headers and layout only for a new shape (template, split columns, persons,
     // modes); otherwise the values are brought up to date in the cells there are.
@@ -243,8 +233,36 @@ TrainingPlayerItem* PlayersTable::itemInRow(uint nPlayerID, int& nRow) const
     return pItem;
 }
 
+void PlayersTable::updateNote()
+{
+    if (!sWidgets.label_MeassuringNote || !sWidgets.label_MeassuringStatus)
+        return;
+    const TrainingPlayersHandler* pPlayers = players();
+    if (pPlayers && !pPlayers->course().distancesValid()) {
+        sWidgets.label_MeassuringNote->setText(
+            QStringLiteral("<font color='red' size=5>Check Distance Settings</font>"));
+        sWidgets.label_MeassuringStatus->hide();
+        return;
+    }
+    sWidgets.label_MeassuringStatus->show();
+    // Runs beyond a person's runs are measured as nobody's and never stored:
+    // the trainer is told before the next sprint, not after it.
+    const TrainingPlayerItem* pNext = nullptr;
+    if (pPlayers && pPlayers->meassuringState() == Training::Measuring)
+        pNext = pPlayers->nextPlayer() ? pPlayers->nextPlayer() : pPlayers->currentPlayer();
+    const Player* pPerson = pNext && pNext->hasAllRuns() ? pNext->player() : nullptr;
+    if (pPerson) {
+        const QString sName = pPerson->sSurname + QLatin1Char(' ') + pPerson->sName;
+        sWidgets.label_MeassuringNote->setText(QStringLiteral("<font color='red' size=5>%1 has done all runs</font>")
+                                                   .arg(sName.toHtmlEscaped()));
+    } else {
+        sWidgets.label_MeassuringNote->clear();
+    }
+}
+
 void PlayersTable::onRefreshPlayer_slot(uint nPlayerID)
 {
+    updateNote();
     int nRow = -1;
     TrainingPlayerItem* pItem = itemInRow(nPlayerID, nRow);
     TrainingPlayersHandler* pPlayers = players();
@@ -487,6 +505,7 @@ void PlayersTable::onMeassuringStateChange_slot(Training::TMeassuringState eStat
     if (eState == Training::Ready)
         bTestRun = false;
     updateStatus();
+    updateNote();
 }
 
 void PlayersTable::onStartMeassurement_slot(uint nTimeOfStart)
@@ -624,6 +643,7 @@ void PlayersTable::onPushButton_StopTest_clicked_slot()
 
 void PlayersTable::onHiglightPlayer_slot(uint nID)
 {
+    updateNote();
     // The engine names nobody (-1) when the persons were replaced and re-sorted:
     // the row marked so far may now belong to someone else.
     if (nID == static_cast<uint>(-1)) {

@@ -129,6 +129,9 @@ private:
     bool chooseMode(Mode eMode, Mode& eCurrent, const TModeButtons& aButtons, bool (PlayersTable::*announce)(Mode));
     void updateSpeedAvailability();
     void updateStatus();
+    // The note beside the status: the distances that make speeds imprecise, or
+    // that the person who runs next has no run left.
+    void updateNote();
     void setStartButtonVisible(bool bVisible);
 
     TemplateParams* pTemplate = nullptr;

@@ -178,6 +178,7 @@ void RFComWidgets::onActionDisconnect_triggered_slot()
 
 void RFComWidgets::onLabel_RFStatusBar_clicked_slot()
 {
+    bHoldNotFound = false;
     if (bConnectOnClick)
         onActionConnect_triggered_slot();
     else
@@ -242,6 +243,11 @@ void RFComWidgets::onStationCheckerUpdate(QList<TSerialDevice> lDevices)
 
 void RFComWidgets::onConnectionStateChange_slot(Training::TConnection_state eState)
 {
+    // The link ends (13) right after it found no receiver (2): the reason must
+    // stay readable, not flash by. A click connects in both states.
+    if (eState == Training::ThreadEnded && bHoldNotFound)
+        eState = Training::ReceiverNotFound;
+    bHoldNotFound = eState == Training::ReceiverNotFound;
     const TStateView view = stateView(eState);
     if (sWidgets.pLabelStatus)
         sWidgets.pLabelStatus->setText(QLatin1String(view.sText));

@@ -84,4 +84,6 @@ private:
     TWidgets sWidgets;
     int nWidgetState = WidgetState_None;
     bool bConnectOnClick = true;
+    // A connect found no receiver: its text stays past the link's end until the next click.
+    bool bHoldNotFound = false;
 };

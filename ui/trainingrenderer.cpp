@@ -428,6 +428,7 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
         return;
     }
     pRunCopy->copyFrom(*pRun);
+    pShownRun = pRun;
 
     // Only a shuttle run turns the course round; the others leave it as it is.
     const bool bRunForward = pRunCopy->runsForward();
@@ -475,6 +476,12 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
     update();
 }
 
+void TrainingRenderer::onRunChanged_slot(Run* const pRun, RunStationEvents* const pRunStationEvents)
+{
+    if (pRun && pRun == pShownRun)
+        onUpdateRun_slot(pRun, pRunStationEvents);
+}
+
 void TrainingRenderer::startRunTimer()
 {
     oRunStart.start();
@@ -508,6 +515,7 @@ void TrainingRenderer::stopRun()
     nShownStartStamp = 0;
     delete pRunCopy;
     pRunCopy = nullptr;
+    pShownRun = nullptr;
     // Nothing runs any more: no red box, no lap.
     bRunInProgress = false;
     nCurrentLap = 0;

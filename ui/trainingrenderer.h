@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -71,6 +72,8 @@ public slots:
     void onUpdate_slot();
 
     void onUpdateRun_slot(Run* const pRun, RunStationEvents* const pRunStationEvents);
+    // A run changed outside its measurement (a late report): shown anew when it is the shown one.
+    void onRunChanged_slot(Run* const pRun, RunStationEvents* const pRunStationEvents);
     void onUpdatePlayer_slot(TrainingPlayerItem* const pPlayerItem);
     void onUpdateRun_TempoInfo_slot(TSpeed fSpeed);
     void onIndicateStation_slot(station::TStationID nID);
@@ -154,5 +157,7 @@ private:
     TableValues::DisplayMode eDisplayMode = TableValues::DisplayMode_NotSet;
     TableValues::InterimMode eInterimMode = TableValues::InterimMode_NotSet;
     Run* pRunCopy = nullptr;
+    // The engine's run that pRunCopy copies; null when it is gone.
+    QPointer<Run> pShownRun;
     TrainingPlayerItem* pPerson = nullptr;
 };

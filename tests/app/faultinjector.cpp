@@ -1,7 +1,10 @@
 // Linked with the application's own main() into a test program: the first
 // command-line argument picks what happens once the event loop runs, so the
-// test sees the real start-up and teardown around it.
+// test sees the real start-up and teardown around it (or sends it a signal).
 #include "logger.h"
+#include "rf_master.h"
+#include "serialcommunication.h"
+#include "traininghandler.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,9 +15,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -56,6 +61,26 @@ void answerBoxes()
     pTimer->start(20);
 }
 
+// Waits for the application to be up, writes a line into each log (the serial
+// traffic log notes a port opened: a pseudo-terminal of no receiver) and tells
+// the test on stdout that it may send its signal.
+void awaitSignal()
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    if (!pTraining) {
+        QTimer::singleShot(20, awaitSignal);
+        return;
+    }
+    const int nMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (nMaster < 0 || ::grantpt(nMaster) != 0 || ::unlockpt(nMaster) != 0)
+        qFatal("no pseudo-terminal");
+    pTraining->rfMaster()->serialCommunication()->connect_slot(true, QString::fromLocal8Bit(::ptsname(nMaster)),
+                                                               nullptr);
+    SYSLOG('I', "last line before the signal");
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
 void scheduleFault()
 {
     const QString mode = QCoreApplication::arguments().value(1);
@@ -76,6 +101,8 @@ void scheduleFault()
             // Queued only: the crash handler has to flush it.
             SYSLOG('I', "last line before the fault");
             std::raise(SIGSEGV);
+        } else if (mode == QLatin1String("await-signal")) {
+            awaitSignal();
         }
     });
 }

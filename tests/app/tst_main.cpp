@@ -8,8 +8,10 @@
 
 #include <csignal>
 
+#include <signal.h>
+
 // Runs the application's main() in a child process (with a fault scheduled
-// into its event loop) inside an empty working folder.
+// into its event loop, or sent a signal) inside an empty working folder.
 class TestMain : public QObject
 {
     Q_OBJECT
@@ -180,6 +182,45 @@ private slots:
         QVERIFY2(out.sStderr.contains(QLatin1String("SIGSEGV")), qPrintable(out.sStderr.right(2000)));
         QCOMPARE(countContaining(out.lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
         QCOMPARE(countContaining(out.lLog, QStringLiteral("I: last line before the fault")), 1);
+    }
+
+    void endedBySignalKeepsBothLogs_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGABRT") << int(SIGABRT);
+    }
+
+    void endedBySignalKeepsBothLogs()
+    {
+        // Both logs hold far fewer lines than a block: unflushed, the files stay empty.
+        QFETCH(int, signal);
+        TestWorkDir dir;
+        QProcess child;
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(QUENDAL_FAULT_CHILD), {QStringLiteral("await-signal")});
+        QVERIFY(child.waitForStarted(10000));
+        QByteArray aOut;
+        while (!aOut.contains("ready") && child.waitForReadyRead(30000))
+            aOut += child.readAllStandardOutput();
+        QVERIFY2(aOut.contains("ready"), child.readAllStandardError().right(2000).constData());
+        QCOMPARE(::kill(pid_t(child.processId()), signal), 0);
+        QVERIFY(child.waitForFinished(30000));
+
+        // Ended by the signal, as without the flush.
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), signal);
+        const QStringList lSysLogs = QDir(dir.path()).entryList({QStringLiteral("sysLog_*.txt")});
+        const QStringList lTrafficLogs = QDir(dir.path()).entryList({QStringLiteral("serialComLog_*.txt")});
+        QCOMPARE(lSysLogs.size(), 1);
+        QCOMPARE(lTrafficLogs.size(), 1);
+        const QString sLog = QString::fromUtf8(readFileBytes(dir.filePath(lSysLogs.first())));
+        const QStringList lLog = sLog.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(countContaining(lLog, QStringLiteral("MainWindow >> appstate Clear:1")), 1);
+        QCOMPARE(countContaining(lLog, QStringLiteral("I: last line before the signal")), 1);
+        const QString sTraffic = QString::fromUtf8(readFileBytes(dir.filePath(lTrafficLogs.first())));
+        QVERIFY2(sTraffic.contains(QLatin1String("serial port opened")), qPrintable(sTraffic));
     }
 };
 

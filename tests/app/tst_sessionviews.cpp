@@ -1,0 +1,308 @@
+// What the window shows against what the program keeps, over the real
+// application with the receiver emulator as the radio: a run beyond a person's
+// runs, a late station report of a finished run, a receiver unplugged in the
+// middle of a run and a connect with no receiver. Each test builds its own
+// application, template (through the window's widgets) and emulator.
+
+#include "applicationhandler.h"
+#include "clicklabel.h"
+#include "clock_dialog.h"
+#include "emulatorscenario.h"
+#include "grouppersondialog.h"
+#include "mainwindow.h"
+#include "messageboxanswerer.h"
+#include "receiveremulator.h"
+#include "scaleablelabel.h"
+#include "testworkdir.h"
+#include "trainingrenderer.h"
+
+#include <receiverportsource.h>
+#include <rf_master.h>
+#include <traininghandler.h>
+#include <trainingplayershandler.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kAnna = QStringLiteral("Adams Anna");
+const QString kBob = QStringLiteral("Brown Bob");
+const QString kConnectText = QStringLiteral("CLICK to CONNECT");
+const QString kReceivingText = QStringLiteral("Connection OK - CLICK to DISCONNECT");
+const QString kNotFoundText = QStringLiteral("Can Not Find Device");
+constexpr int kLinkTimeoutMs = 20000;
+
+// Anna's sprint over the course start (0), gate 1 at 10 m, finish (9) at 30 m:
+// the static start ends at 2680, gate 1 at 4100, the finish at 6110: 3.430 s,
+// splits 1.420 s and 2.010 s.
+const char* const kSprint = "1000 pass 0 1500 100 80\n"
+                            "4000 pass 1 60 40 120 80 40\n"
+                            "6000 pass 9 90 20 110 30 70\n";
+} // namespace
+
+class TestSessionViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void runBeyondThePersonsRunsIsNobodys();
+    void lateReportReachesTheStopwatch();
+    void unpluggedReceiverEndsTheMeasurement();
+    void connectWithoutReceiverKeepsTheReason();
+
+private:
+    MainWindow* window() const { return pHandler->mainWindow(); }
+    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
+    template <typename T>
+    T* widget(const QString& sName) const
+    {
+        T* pWidget = window()->findChild<T*>(sName);
+        if (!pWidget)
+            qFatal("no widget %s", qPrintable(sName));
+        return pWidget;
+    }
+    // A three-gate course of nRuns runs, Anna and Bob chosen, connected, started.
+    void startSession(int nRuns);
+    void connectLink();
+    void playSprint(const QString& sScenario);
+    QStringList rowCells(const QString& sPerson) const;
+    QStringList personNames() const;
+    void clickPerson(const QString& sPerson);
+    QString noteText() const { return widget<QLabel>("label_MeassuringNote")->text(); }
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<ReceiverEmulator> pEmulator;
+    std::unique_ptr<ApplicationHandler> pHandler;
+};
+
+void TestSessionViews::init()
+{
+    Q_INIT_RESOURCE(resources);
+    pWorkDir = std::make_unique<TestWorkDir>();
+    QVERIFY(pWorkDir->isValid());
+    const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
+    for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
+        QVERIFY(writeFileBytes(pWorkDir->filePath(QStringLiteral("data/players/") + sFile),
+                               readFileBytes(sSource + sFile)));
+    pEmulator = std::make_unique<ReceiverEmulator>();
+    QVERIFY(pEmulator->open());
+    qputenv(SystemReceiverPortSource::SimPortVariable, pEmulator->portName().toLocal8Bit());
+    pHandler = std::make_unique<ApplicationHandler>();
+    QCOMPARE(pHandler->wiringFailedCount(), 0);
+    window()->resize(1500, 950);
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestSessionViews::cleanup()
+{
+    pHandler.reset();
+    pEmulator.reset();
+    qunsetenv(SystemReceiverPortSource::SimPortVariable);
+    pWorkDir.reset();
+}
+
+QStringList TestSessionViews::personNames() const
+{
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    QStringList lNames;
+    for (int row = 0; row < pNames->rowCount(); ++row)
+        lNames << (pNames->item(row, 1) ? pNames->item(row, 1)->text() : QString());
+    return lNames;
+}
+
+QStringList TestSessionViews::rowCells(const QString& sPerson) const
+{
+    const int row = personNames().indexOf(sPerson);
+    if (row < 0)
+        return {QStringLiteral("no row of ") + sPerson};
+    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
+    QStringList lCells;
+    for (int column = 0; column < pData->columnCount(); ++column)
+        lCells << (pData->item(row, column) ? pData->item(row, column)->text() : QString());
+    return lCells;
+}
+
+void TestSessionViews::clickPerson(const QString& sPerson)
+{
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    const int row = personNames().indexOf(sPerson);
+    QVERIFY(row >= 0);
+    QTest::mouseClick(pNames->viewport(), Qt::LeftButton, {}, pNames->visualItemRect(pNames->item(row, 1)).center());
+}
+
+void TestSessionViews::connectLink()
+{
+    ClickLabel* pLabel = window()->statusLabel();
+    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
+    QTest::mouseClick(pLabel, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kReceivingText, kLinkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isReporting(), kLinkTimeoutMs);
+}
+
+void TestSessionViews::playSprint(const QString& sScenario)
+{
+    EmulatorScenario oScenario;
+    QString sError;
+    QVERIFY2(oScenario.parse(sScenario, &sError), qPrintable(sError));
+    oScenario.play(pEmulator.get(), pEmulator->masterClock());
+}
+
+void TestSessionViews::startSession(int nRuns)
+{
+    auto* pName = widget<QLineEdit>("lineEdit_Name");
+    QTest::keyClicks(pName, QStringLiteral("Sprint 30"));
+    QTest::keyClick(pName, Qt::Key_Return);
+    widget<QRadioButton>("radioButton_RunType_CommonRun")->click();
+    widget<QRadioButton>("radioButton_StartType_Normal")->click();
+    widget<QSpinBox>("spinBox_NrOfStations")->setValue(3);
+    widget<QSpinBox>("spinBox_NrOfRuns")->setValue(nRuns);
+    auto* pGates = qobject_cast<QStandardItemModel*>(widget<QTableView>("tableView_StationsParameters")->model());
+    QVERIFY(pGates);
+    QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
+    QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
+    QCOMPARE(pHandler->trainingHandler()->getTemplateParams().getNrOfRuns(), nRuns);
+    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
+
+    widget<QPushButton>("pushButton_GroupPerson")->click();
+    GroupPersonDialog* pDialog = window()->groupPersonDialog();
+    QTRY_VERIFY(pDialog->isVisible());
+    auto* pTree = pDialog->findChild<QTreeWidget*>("treeWidget_PlayersSelector");
+    QVERIFY(pTree);
+    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+        if ((*it)->text(4) == QLatin1String("P"))
+            (*it)->setCheckState(0, Qt::Checked);
+    }
+    pDialog->findChild<QPushButton*>("pushButton_ApplyPlayerSelection")->click();
+    QTRY_VERIFY(!pDialog->isVisible());
+    QCOMPARE(personNames(), QStringList({kAnna, kBob}));
+
+    connectLink();
+    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
+    QTRY_VERIFY(!pStart->isHidden());
+    pStart->click();
+    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestSessionViews::runBeyondThePersonsRunsIsNobodys()
+{
+    startSession(1);
+    TrainingRenderer* pView = window()->trainingRenderer();
+    Clock_Dialog* pClock = window()->clockDialog();
+
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(0), QStringLiteral("3.430 s"), kLinkTimeoutMs);
+    QCOMPARE(pView->personText(), kAnna);
+    QVERIFY2(noteText().contains(kAnna + QLatin1String(" has done all runs")), qPrintable(noteText()));
+
+    // The second sprint is measured, as nobody's: never under Anna's name, on
+    // the course view or the stopwatch, while it runs or after.
+    QStringList lShownNames;
+    connect(pView, &TrainingRenderer::onClockWindow_PlayerUpdate_signal, this,
+            [&lShownNames](const QString& sName) { lShownNames << sName; });
+    playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
+                              "3700 pass 1 50 30 140 40 30\n"
+                              "5200 pass 9 80 20 130 30 60\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(pView->timeText(), QStringLiteral("2.960 s"), kLinkTimeoutMs);
+    disconnect(pView, nullptr, this, nullptr);
+    QVERIFY2(!lShownNames.contains(kAnna), qPrintable(lShownNames.join('|')));
+    QCOMPARE(pView->personText(), QString());
+    QCOMPARE(pClock->personLabel()->text(), QString());
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:02.960"));
+
+    // Anna keeps her one run; the note stays until another person is chosen.
+    QCOMPARE(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s"}));
+    QCOMPARE(persons()->totalRunCount(), 1);
+    QVERIFY2(noteText().contains(kAnna + QLatin1String(" has done all runs")), qPrintable(noteText()));
+    clickPerson(kBob);
+    QTRY_COMPARE(noteText(), QString());
+    QCOMPARE(pView->personText(), kBob);
+}
+
+void TestSessionViews::lateReportReachesTheStopwatch()
+{
+    startSession(2);
+    Clock_Dialog* pClock = window()->clockDialog();
+    // Gate 1's reports are held back past the finish: the finished run takes its
+    // passage late, and the table and the stopwatch both show the splits.
+    playSprint(QStringLiteral("3900 delay 1 4000\n") + QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(0), QStringLiteral("3.430 s"), kLinkTimeoutMs);
+    QCOMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("-NA-; -NA-"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
+                              kLinkTimeoutMs);
+    QCOMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("1.420 s; 2.010 s"));
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.430"));
+}
+
+void TestSessionViews::unpluggedReceiverEndsTheMeasurement()
+{
+    startSession(2);
+    TrainingRenderer* pView = window()->trainingRenderer();
+    QList<int> lStates;
+    connect(persons(), &TrainingPlayersHandler::onMeassuringStateChange_signal, this,
+            [&lStates](Training::TMeassuringState eState) { lStates << int(eState); });
+
+    // Anna has started; the receiver is pulled out before she reaches gate 1.
+    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(pView->isClockRunning(), kLinkTimeoutMs);
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    pEmulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(),
+                              QStringList({"Disconnected|USB Transmitter disconnected|"
+                                           "The run in progress was not recorded."}),
+                              kLinkTimeoutMs);
+
+    // Ended as by DISCONNECT: the run dropped, the clock stopped, state 2 (Ready),
+    // then state 1 once the link is gone.
+    QVERIFY(!pView->isClockRunning());
+    QVERIFY(!pView->isRunInProgress());
+    QVERIFY(!persons()->isRunInProgress());
+    QCOMPARE(lStates.value(0), int(Training::Ready));
+    QTRY_COMPARE_WITH_TIMEOUT(persons()->meassuringState(), Training::NotReady, kLinkTimeoutMs);
+    disconnect(persons(), nullptr, this, nullptr);
+    QCOMPARE(rowCells(kAnna).value(0), QString());
+    QCOMPARE(persons()->totalRunCount(), 0);
+    QVERIFY(widget<QPushButton>("pushButton_Meassurement_StopTest")->isHidden());
+    QVERIFY(!widget<QLabel>("label_MeassuringStatus")->text().contains(QLatin1String("Test Meassuring STARTED")));
+}
+
+void TestSessionViews::connectWithoutReceiverKeepsTheReason()
+{
+    RF_master* pLink = pHandler->trainingHandler()->rfMaster();
+    pLink->setPortSource(std::make_shared<ListReceiverPortSource>(QList<TReceiverPort>()));
+    // A course makes the link's data valid: the connect goes as far as the port search.
+    widget<QSpinBox>("spinBox_NrOfStations")->setValue(2);
+    ClickLabel* pLabel = window()->statusLabel();
+    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
+
+    for (int round = 0; round < 2; ++round) {
+        QList<int> lStates;
+        connect(pLink, &RF_master::onConnectionStateChange_signal, this,
+                [&lStates](Training::TConnection_state eState) { lStates << int(eState); });
+        QTest::mouseClick(pLabel, Qt::LeftButton);
+        // The link's end arrives queued after the state it ended with.
+        QTRY_VERIFY_WITH_TIMEOUT(lStates.contains(int(Training::ThreadEnded)), kLinkTimeoutMs);
+        disconnect(pLink, nullptr, this, nullptr);
+        QCOMPARE(lStates, QList<int>({Training::Disconnected, Training::ReceiverNotFound, Training::ThreadEnded}));
+        QCOMPARE(pLabel->text(), kNotFoundText);
+    }
+}
+
+QTEST_MAIN(TestSessionViews)
+#include "tst_sessionviews.moc"
