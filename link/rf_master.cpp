@@ -15,6 +15,9 @@
 
 using namespace ser_com_messages;
 
+// The receiver positions every slot a template has.
+static_assert(RF_master::MaxStations == TemplateParams::MaxStations, "one slot table");
+
 namespace {
 
 enum Step {

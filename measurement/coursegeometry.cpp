@@ -5,6 +5,12 @@
 
 #include <limits>
 
+// The template and the stations number the course alike: positions and ids pass
+// between them as plain numbers.
+static_assert(TemplateParams::FinishPosition == station::Position_Finish, "one finish position");
+static_assert(TemplateParams::NoPosition == station::Position_None, "one 'no position'");
+static_assert(TemplateParams::NoGate == station::NoStationID, "one 'no gate'");
+
 void CourseGeometry::setTemplate(const TemplateParams& oTemplate)
 {
     nTotalDistance = oTemplate.totalDistance;
@@ -15,35 +21,43 @@ void CourseGeometry::setTemplate(const TemplateParams& oTemplate)
     bDistancesValid = buildDistanceMap(oTemplate);
 }
 
-bool CourseGeometry::buildGateList(const TemplateParams& oTemplateParams)
+bool CourseGeometry::courseGates(const TemplateParams& oTemplate, QList<TSlotGate>& lGates)
 {
     lGates.clear();
-    const int eType = oTemplateParams.runType;
+    const int eType = oTemplate.getRunType();
     if (eType < Training::RunType_Common || eType > Training::RunType_Lap)
         return false;
-    const int n = qBound(0, static_cast<int>(oTemplateParams.nrOfStation), static_cast<int>(TemplateParams::MaxStations));
-    auto addSlot = [&](int i, int eForcedPosition, int nLap) {
-        int ePosition = oTemplateParams.positionOfSlot(i);
-        const int nId = oTemplateParams.gateId(static_cast<uint>(i));
-        if (ePosition == station::Position_Start && eForcedPosition >= 0)
-            ePosition = eForcedPosition;
-        if (ePosition != station::Position_None && nId != station::NoStationID && nId >= 0)
-            lGates.append(TRunGate(ePosition, static_cast<station::TStationID>(nId), nLap));
+    const int n = qBound(0, oTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
+    auto addSlot = [&](int nSlot, int ePosition, int nLap) {
+        const auto nId = static_cast<station::TStationID>(oTemplate.gateId(static_cast<uint>(nSlot)));
+        if (ePosition != station::Position_None)
+            lGates.append(TSlotGate{nSlot, TRunGate(ePosition, nId, nLap)});
     };
     if (eType != Training::RunType_Lap) {
         for (int i = 0; i < n; ++i)
-            addSlot(i, -1, 0);
-        return true;
+            addSlot(i, oTemplate.positionOfSlot(i), 0);
+    } else if (n > 0) {
+        const int nLaps = qMax(1, oTemplate.getLapRunNrOfLaps());
+        for (int nLap = 0; nLap < nLaps; ++nLap) {
+            addSlot(0, nLap == 0 ? station::Position_Start : station::Position_LapGate, nLap);
+            for (int i = 1; i < n; ++i)
+                addSlot(i, oTemplate.positionOfSlot(i), nLap);
+        }
+        addSlot(0, station::Position_FinalGate, nLaps);
     }
-    const int L = oTemplateParams.lapRunNrOfLaps > 0 ? oTemplateParams.lapRunNrOfLaps : 1;
-    for (int l = 0; l < L; ++l) {
-        for (int i = 0; i < n; ++i)
-            addSlot(i, l > 0 ? station::Position_LapGate : -1, l);
+    return TemplateParams::isMeasurableGateCount(eType, oTemplate.getNrOfStation());
+}
+
+void CourseGeometry::buildGateList(const TemplateParams& oTemplateParams)
+{
+    lGates.clear();
+    QList<TSlotGate> lCourse;
+    courseGates(oTemplateParams, lCourse);
+    // A gate without an id has no station to report it; the others keep their distances.
+    for (const TSlotGate& sSlotGate : qAsConst(lCourse)) {
+        if (sSlotGate.sGate.nStationID != station::NoStationID)
+            lGates.append(sSlotGate.sGate);
     }
-    const int nFirstId = oTemplateParams.gateId(0);
-    if (nFirstId != station::NoStationID && nFirstId >= 0)
-        lGates.append(TRunGate(station::Position_FinalGate, static_cast<station::TStationID>(nFirstId), L));
-    return true;
 }
 
 qint32 CourseGeometry::distanceKey(quint8 a, quint8 f, quint8 b, quint8 g)

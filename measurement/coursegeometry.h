@@ -14,6 +14,24 @@ class TemplateParams;
 class CourseGeometry
 {
 public:
+    // One gate of a course and the template slot it stands at.
+    struct TSlotGate {
+        int nSlot = -1;
+        TRunGate sGate;
+    };
+    // The gates of a template's course in running order: the one rule from slot
+    // to position (TemplateParams::positionOfSlot) and lap that the runs, this
+    // geometry and the course view share. Every run but a lap run has each slot
+    // once, in lap 0. A lap run has each slot once per lap, its start slot as the
+    // lap gate from the second lap on, and the start slot again as the final gate
+    // after the last lap (at least one lap). A slot without a gate id gives gates
+    // without a station; a slot without a position gives none. The result tells
+    // whether the run type can be measured with the template's gate count
+    // (TemplateParams::isMeasurableGateCount): only then may a run be built from
+    // the gates; the geometry lists those of any course (a stored training keeps
+    // its report).
+    static bool courseGates(const TemplateParams& oTemplate, QList<TSlotGate>& lGates);
+
     // Takes the template's gates, segments and total distance. distancesValid()
     // then tells whether the segments add up to the total.
     void setTemplate(const TemplateParams& oTemplate);
@@ -31,7 +49,7 @@ public:
     int gateDistance(const TRunGate& sGateA, const TRunGate& sGateB) const;
 
 private:
-    bool buildGateList(const TemplateParams& oTemplate);
+    void buildGateList(const TemplateParams& oTemplate);
     bool buildDistanceMap(const TemplateParams& oTemplate);
     // Course position of a gate: distance from the course start, -1 when unknown.
     int gatePosition(const TRunGate& sGate) const;

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "coursegeometry.h"
 #include "helpers.h"
 #include "resultcodes.h"
 #include "templateparams.h"
@@ -305,13 +306,15 @@ bool Run::setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequi
     if (sTemplate.getRunType() != eRequiredType)
         return false;
     clearGates();
-    const int nCount = qBound(0, sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
-    for (int i = 0; i < nCount; ++i) {
-        const int ePosition = sTemplate.positionOfSlot(i);
-        const int nId = sTemplate.gateId(static_cast<uint>(i));
-        if (ePosition == station::Position_None || nId < 0 || nId == station::NoStationID)
+    QList<CourseGeometry::TSlotGate> lCourse;
+    if (!CourseGeometry::courseGates(sTemplate, lCourse))
+        return false;
+    for (const CourseGeometry::TSlotGate& sSlotGate : qAsConst(lCourse)) {
+        const TRunGate& sGate = sSlotGate.sGate;
+        if (sGate.nStationID == station::NoStationID)
             return false;
-        addGate(TRunGate(ePosition, static_cast<station::TStationID>(nId), -1));
+        // Without laps: the run's gates, and the runs stored with them, carry no lap (-1).
+        addGate(TRunGate(sGate.ePosition, sGate.nStationID, -1));
     }
     return pStart && pFinish;
 }

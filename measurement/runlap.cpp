@@ -1,5 +1,6 @@
 #include "runlap.h"
 
+#include "coursegeometry.h"
 #include "templateparams.h"
 
 RunLap::RunLap(QObject* parent) : Run(parent)
@@ -20,30 +21,16 @@ bool RunLap::setup(const TemplateParams& sTemplate)
     if (sTemplate.getRunType() != Training::RunType_Lap)
         return false;
     clearGates();
-    const int nStations = qBound(0, sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
-    if (nStations < 1)
+    QList<CourseGeometry::TSlotGate> lCourse;
+    if (!CourseGeometry::courseGates(sTemplate, lCourse))
         return false;
-    // A lap count below 1 (from a file) would leave the run without a reachable finish.
-    const int nLaps = qMax(1, sTemplate.getLapRunNrOfLaps());
-    const int nStartId = sTemplate.gateId(0);
-    if (nStartId < 0 || nStartId == station::NoStationID)
-        return false;
-    const station::TStationID nStart = static_cast<station::TStationID>(nStartId);
-
-    addGate(TRunGate(station::Position_Start, nStart, 0));
-    for (int nLap = 0; nLap < nLaps; ++nLap) {
-        for (int nSlot = 1; nSlot < nStations; ++nSlot) {
-            const int nId = sTemplate.gateId(static_cast<uint>(nSlot));
-            const int ePosition = sTemplate.positionOfSlot(nSlot);
-            if (nId < 0 || nId == station::NoStationID || ePosition == station::Position_None)
-                return false;
-            addGate(TRunGate(ePosition, static_cast<station::TStationID>(nId), nLap));
-        }
-        if (nLap < nLaps - 1)
-            addGate(TRunGate(station::Position_LapGate, nStart, nLap + 1));
+    for (const CourseGeometry::TSlotGate& sSlotGate : qAsConst(lCourse)) {
+        if (sSlotGate.sGate.nStationID == station::NoStationID)
+            return false;
+        addGate(sSlotGate.sGate);
     }
-    addGate(TRunGate(station::Position_FinalGate, nStart, nLaps));
-    nLapCount = nLaps;
+    // The final gate stands after the last lap.
+    nLapCount = lCourse.last().sGate.nLapID;
     nCurrentLap = 0;
     nLastLapTime = 0;
     return pStart && pFinish;

@@ -58,26 +58,17 @@ int StationHandler::createStations(const TemplateParams& sTemplate)
 
 int StationHandler::buildStations(const TemplateParams& sTemplate)
 {
-    const int eRunType = sTemplate.getRunType();
-    const int nCount = qMin(sTemplate.getNrOfStation(), static_cast<int>(TemplateParams::MaxStations));
-    auto idOfSlot = [&sTemplate](int nSlot) { return static_cast<station::TStationID>(sTemplate.gateId(static_cast<uint>(nSlot)) & 0xFF); };
-
-    // A lap run has no finish station: its start station is also the lap gate and the final gate.
-    const bool bLap = eRunType == Training::RunType_Lap;
-    if (!bLap && eRunType != Training::RunType_Common && eRunType != Training::RunType_Shuttle)
+    const int nCount = sTemplate.getNrOfStation();
+    // A course the engine cannot measure gets no station at all.
+    if (!TemplateParams::isMeasurableGateCount(sTemplate.getRunType(), nCount))
         return Status::MissingArgument;
-    if (nCount < (bLap ? 1 : 2))
-        return Status::MissingArgument;
-    addStation(station::Position_Start, idOfSlot(0));
-    const int nLastInner = bLap ? nCount - 1 : nCount - 2;
-    for (int i = 1; i <= nLastInner; ++i) {
-        const station::TStationPosition ePosition = toStationPosition(static_cast<uint>(i));
-        if (ePosition == station::Position_None || ePosition == station::Position_Finish)
-            return Status::Failure;
-        addStation(ePosition, idOfSlot(i));
+    // One station per slot at the slot's course position; a lap run has no
+    // finish station, its lap and final gates are its start station. A
+    // duplicate id or position leaves that slot without a station.
+    for (int nSlot = 0; nSlot < nCount; ++nSlot) {
+        const auto nId = static_cast<station::TStationID>(sTemplate.gateId(static_cast<uint>(nSlot)) & 0xFF);
+        addStation(static_cast<station::TStationPosition>(sTemplate.positionOfSlot(nSlot)), nId);
     }
-    if (!bLap)
-        addStation(station::Position_Finish, idOfSlot(nCount - 1));
     return Status::Success;
 }
 

@@ -40,7 +40,9 @@ public:
 
     // Builds the stations of the template's course. A template whose stations are
     // those already built (run type, count and the id of every slot) keeps them, their
-    // pending groups and the link; any other orders a disconnect first.
+    // pending groups and the link; any other orders a disconnect first. A course
+    // the engine cannot measure (TemplateParams::isMeasurableGateCount) gets no
+    // station at all: 0x80000000.
     int createStations(const TemplateParams& sTemplate);
     int addStation(station::TStationPosition ePosition, station::TStationID nStationID);
     void removeAllStations();

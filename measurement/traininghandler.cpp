@@ -8,6 +8,7 @@
 
 #include "helpers.h"
 #include "logger.h"
+#include "resultcodes.h"
 
 TrainingHandler* TrainingHandler::instance(QObject* parent)
 {
@@ -88,8 +89,14 @@ void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString
     Q_UNUSED(sTrainingName)
     emit onTrainingRenderer_ForceStop_signal();
     oTemplateParams = oTemplate;
-    // Results not inspected: the persons are set up even when the stations refuse the template.
-    pStationHandler->createStations(oTemplateParams);
+    // The stations refuse a course they cannot measure as a whole, so no run is
+    // timed over a part of it. The editor applies no such course; one that comes
+    // another way (a stored training) is kept for its results and reported here.
+    const int nResult = pStationHandler->createStations(oTemplateParams);
+    if (nResult != Status::Success)
+        SYSLOG_FUNC('E', "template \"%s\" cannot be measured (%d gates, run type %d): no stations (status %d)",
+                    qUtf8Printable(oTemplate.getName()), oTemplate.getNrOfStation(),
+                    static_cast<int>(oTemplate.getRunType()), nResult);
     pRFMaster->createNewPositioning(oTemplateParams);
     pPlayersHandler->setTemplate(TemplateParams(oTemplateParams), bCreateNewTeam);
 }

@@ -132,10 +132,7 @@ void TrainingPlayerItem::addLastRunRestTime(int nMs)
 
 bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB)
 {
-    const int nSurname = QString::compare(pA->pPlayer->sSurname, pB->pPlayer->sSurname, Qt::CaseSensitive);
-    if (nSurname != 0)
-        return nSurname < 0;
-    return QString::compare(pA->pPlayer->sName, pB->pPlayer->sName, Qt::CaseSensitive) < 0;
+    return Player::lessByName(*pA->pPlayer, *pB->pPlayer);
 }
 
 int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) const

@@ -69,7 +69,7 @@ public:
     bool lastRunRestTime(int& nMs) const;
     void addLastRunRestTime(int nMs);
 
-    // Results-table order: surname, then first name, case-sensitive.
+    // Results-table order: the persons' order (Player::lessByName).
     static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
 
     // Fills a "Player" element that the caller created.

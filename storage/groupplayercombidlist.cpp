@@ -12,9 +12,7 @@ namespace {
 
 // What a person id sorts by; looked up once per id rather than once per comparison.
 struct TNameKey {
-    bool bKnown = false;
-    QString sSurname;
-    QString sName;
+    const Player* pPlayer = nullptr; // null: unknown to the database
     uint nId = 0;
 };
 
@@ -22,30 +20,19 @@ TNameKey nameKey(uint nPlayerId)
 {
     TNameKey key;
     key.nId = nPlayerId;
-    if (PlayersDatabase* pDatabase = PlayersDatabase::instance()) {
-        if (const Player* pPlayer = pDatabase->playerById(nPlayerId)) {
-            key.bKnown = true;
-            key.sSurname = pPlayer->sSurname;
-            key.sName = pPlayer->sName;
-        }
-    }
+    if (PlayersDatabase* pDatabase = PlayersDatabase::instance())
+        key.pPlayer = pDatabase->playerById(nPlayerId);
     return key;
 }
 
-// Known persons by surname, first name, id; unknown ids after them, by id. The id
-// as last key keeps the order strict and weak, so the sort never sees a cycle.
+// Known persons in the persons' order (Player::lessByName, whose last key is the
+// id); unknown ids after them, by id. Strict and weak, so the sort never sees a cycle.
 bool lessKey(const TNameKey& a, const TNameKey& b)
 {
-    if (a.bKnown != b.bKnown)
-        return a.bKnown;
-    if (a.bKnown) {
-        const int surname = QString::compare(a.sSurname, b.sSurname, Qt::CaseSensitive);
-        if (surname != 0)
-            return surname < 0;
-        const int name = QString::compare(a.sName, b.sName, Qt::CaseSensitive);
-        if (name != 0)
-            return name < 0;
-    }
+    if ((a.pPlayer != nullptr) != (b.pPlayer != nullptr))
+        return a.pPlayer != nullptr;
+    if (a.pPlayer)
+        return Player::lessByName(*a.pPlayer, *b.pPlayer);
     return a.nId < b.nId;
 }
 

@@ -124,6 +124,17 @@ void Player::resetDetails()
     nWeight_lbs = 0;
 }
 
+bool Player::lessByName(const Player& a, const Player& b)
+{
+    const int nSurname = QString::compare(a.sSurname, b.sSurname, Qt::CaseSensitive);
+    if (nSurname != 0)
+        return nSurname < 0;
+    const int nName = QString::compare(a.sName, b.sName, Qt::CaseSensitive);
+    if (nName != 0)
+        return nName < 0;
+    return a.nID < b.nID;
+}
+
 bool Player::setName(const QString& qsName)
 {
     sName = qsName;

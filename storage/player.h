@@ -61,6 +61,11 @@ public:
     bool rfid(uint32_t nGroupId, uint32_t* pRfidId) const;
     static bool isValidRfidId(uint32_t nRfidId) { return nRfidId != 0 && nRfidId != 0xFFFFFFFFu; }
 
+    // The one order of persons in every list: surname, then first name, both
+    // compared case-sensitively, then the id, so that two persons of one name
+    // always come in the same order.
+    static bool lessByName(const Player& a, const Player& b);
+
     // dir + "/" (when dir is set) + <surname>[_<name>]_<hex id> + extension. Characters
     // that cannot stand in a file name become "_".
     QString makeFileName(const QString& sDir, const QString& sExtension) const;

@@ -83,13 +83,12 @@ Player* PlayersDatabase::playerById(uint32_t nId) const
     return pPlayers->value(nId, nullptr);
 }
 
-bool PlayersDatabase::lessBySurnameName(const Player* pA, const Player* pB)
+namespace {
+bool lessByName(const Player* pA, const Player* pB)
 {
-    const int surname = QString::compare(pA->sSurname, pB->sSurname, Qt::CaseSensitive);
-    if (surname != 0)
-        return surname < 0;
-    return QString::compare(pA->sName, pB->sName, Qt::CaseSensitive) < 0;
+    return Player::lessByName(*pA, *pB);
 }
+} // namespace
 
 QList<Player*> PlayersDatabase::playersOfGroup(uint32_t nGroupId) const
 {
@@ -116,7 +115,7 @@ QList<Player*> PlayersDatabase::playersOfGroup(uint32_t nGroupId) const
         }
     }
     if (result.size() > 1)
-        std::sort(result.begin(), result.end(), lessBySurnameName);
+        std::sort(result.begin(), result.end(), lessByName);
     return result;
 }
 
@@ -128,7 +127,7 @@ QList<Player*> PlayersDatabase::playersByIds(const QList<uint32_t>& lIds) const
             result.append(player);
     }
     if (result.size() > 1)
-        std::sort(result.begin(), result.end(), lessBySurnameName);
+        std::sort(result.begin(), result.end(), lessByName);
     return result;
 }
 

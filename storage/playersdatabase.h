@@ -94,9 +94,6 @@ public:
     void setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse);
     int saveGroups();
 
-    // Order of persons: surname, then first name, case-sensitive.
-    static bool lessBySurnameName(const Player* pA, const Player* pB);
-
 signals:
     void onRefreshGroups_signal();
     void onRefreshPlayers_signal();

@@ -253,7 +253,8 @@ bool TemplateParams::fillMissingDistance()
 
 bool TemplateParams::reshapeCourse(int n, int nLapDistance)
 {
-    if (n < 1 || !setNrOfStation(static_cast<uint>(n)))
+    const int nMax = maxGateCount(runType) > 0 ? maxGateCount(runType) : static_cast<int>(MaxStations);
+    if (n < 1 || n > nMax || !setNrOfStation(static_cast<uint>(n)))
         return false;
     if (n == 1) {
         setGateId(0, 0);
@@ -327,16 +328,38 @@ int TemplateParams::positionOfSlot(int index) const
         return NoPosition;
     if (index == n - 1 && runType != Training::RunType_Lap)
         return FinishPosition;
-    return index;
+    return index < FinishPosition ? index : NoPosition;
+}
+
+int TemplateParams::minGateCount(int eRunType)
+{
+    switch (eRunType) {
+    case Training::RunType_Common:
+    case Training::RunType_Shuttle: return 2;
+    case Training::RunType_Lap: return 1;
+    default: return 0;
+    }
+}
+
+int TemplateParams::maxGateCount(int eRunType)
+{
+    switch (eRunType) {
+    case Training::RunType_Common:
+    case Training::RunType_Shuttle: return FinishPosition + 1;
+    case Training::RunType_Lap: return FinishPosition;
+    default: return 0;
+    }
+}
+
+bool TemplateParams::isMeasurableGateCount(int eRunType, int nGates)
+{
+    return minGateCount(eRunType) > 0 && nGates >= minGateCount(eRunType) && nGates <= maxGateCount(eRunType);
 }
 
 bool TemplateParams::isUsableCourse() const
 {
-    const bool bStations = nrOfStation >= 1 && nrOfStation <= MaxStations;
     const bool bStart = startType == Training::StartType_Normal || startType == Training::StartType_Flying;
-    const bool bRun = runType == Training::RunType_Common || runType == Training::RunType_Shuttle
-                      || runType == Training::RunType_Lap;
-    return bStations && bStart && bRun && (nrOfStation != 1 || runType == Training::RunType_Lap);
+    return bStart && isMeasurableGateCount(runType, nrOfStation);
 }
 
 bool TemplateParams::tempo(uint index, float& out) const

@@ -27,6 +27,7 @@ public:
     static constexpr uint8_t NoGate = 255;
     static constexpr int NoPosition = 255;
     static constexpr int FinishPosition = 9;
+    static_assert(FinishPosition + 1 == MaxStations, "the finish is the last position a slot can take");
     // Gate ids are radio addresses 0..MaxGateId.
     static constexpr int MaxGateId = 9;
     // Marker handed to setPicture to drop the picture.
@@ -60,7 +61,8 @@ public:
     void setModified(bool bModified) { modified = bModified; }
     // Completes the single missing segment distance from the total distance.
     bool fillMissingDistance();
-    // Gives the course n gates (1..MaxStations; false and no change otherwise).
+    // Gives the course n gates (1..maxGateCount of the run type, or MaxStations
+    // without one; false and no change otherwise).
     // A single gate is the start and finish of a lap run: it takes id 0 and the
     // lap distance. With more gates and a run type, a common or shuttle run has
     // its finish (id 9) in the last slot; a slot coming back into use keeps its
@@ -77,13 +79,23 @@ public:
     // other gate of the course (nSlot -1: by no gate at all). Two gates with one
     // id could not be told apart on the radio.
     bool isFreeGateId(int id, int nSlot = -1) const;
-    // Course role of slot index: 0 start, 1..8 intermediate, 9 finish, 255 none.
+    // The one numbering of the course: the course role of slot index, 0 start,
+    // 1..8 intermediate, 9 finish (the last slot of every run but a lap run),
+    // 255 none. A lap run has no finish, so a slot that would reach its
+    // position has none.
     int positionOfSlot(int index) const;
     int stationIdForPosition(int index) const { return positionOfSlot(index); }
     bool tempo(uint index, float& out) const;
-    // 1..MaxStations gates, a start type and a run type; one gate has no
-    // separate start and finish, so only a lap run can use it.
+    // A gate count the run type can be measured with, a start type and a run type.
     bool isUsableCourse() const;
+    // The gate counts each run type can be measured with, the one rule for the
+    // editor, the record and the stations: a common or shuttle run has a start,
+    // up to eight intermediate gates and a finish (2..10); a lap run has no
+    // finish, so a start and up to eight intermediate gates (1..9). 0 and 0 for
+    // anything else.
+    static int minGateCount(int eRunType);
+    static int maxGateCount(int eRunType);
+    static bool isMeasurableGateCount(int eRunType, int nGates);
     int sumOfDistances() const;
     int remainingDistance() const;
 

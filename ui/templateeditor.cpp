@@ -99,6 +99,9 @@ void TemplateEditor::applyTemplate()
 {
     if (bApplyBlocked || bLoading)
         return;
+    // The training, the stations and the views get only a course the engine can measure.
+    if (!isUsableTemplate(oTemplate, "applying:"))
+        return;
     emit onApplyTemplate_signal(oTemplate);
 }
 
@@ -319,6 +322,19 @@ void TemplateEditor::setNrOfStations(int n)
     markEdited();
 }
 
+void TemplateEditor::fitGateCountToRunType()
+{
+    const int nMax = TemplateParams::maxGateCount(oTemplate.runType);
+    QSpinBox* pSpinBox = sWidgets.spinBox_NrOfStations;
+    {
+        // The template follows below, not through the spin box's own edit.
+        const QSignalBlocker blocker(pSpinBox);
+        pSpinBox->setMaximum(nMax > 0 ? nMax : static_cast<int>(TemplateParams::MaxStations));
+    }
+    if (oTemplate.nrOfStation > pSpinBox->maximum())
+        oTemplate.reshapeCourse(pSpinBox->maximum(), sWidgets.spinBox_LapRun_LapDistance->value());
+}
+
 void TemplateEditor::setStartType(int t)
 {
     oTemplate.setStartType(static_cast<Training::TStartType>(t));
@@ -347,6 +363,7 @@ bool TemplateEditor::setRunType(int t, bool bAsk)
     if (t != oTemplate.runType)
         updateLapDistanceWidgets(t);
     oTemplate.setRunType(static_cast<Training::TRunType>(t));
+    fitGateCountToRunType();
 
     if (QRadioButton* button = runTypeButton(t))
         button->setChecked(true);
@@ -436,6 +453,8 @@ TResult TemplateEditor::setTemplate(const TemplateParams& oTemplateParams)
 
     w.lineEdit_Name->setText(oTemplate.name);
     w.lineEdit_Name->setCursorPosition(0);
+    // The limit of the template's run type first, so that the count is shown whole.
+    fitGateCountToRunType();
     w.spinBox_NrOfStations->setValue(oTemplate.nrOfStation);
     w.spinBox_RestTime_min->setValue(oTemplate.restTime / 60);
     w.spinBox_RestTime_sec->setValue(oTemplate.restTime % 60);

@@ -148,6 +148,9 @@ private:
     void onDistanceEdited(int nSlot, int nValue);
     void onTempoEdited(int nRun, float fSpeed);
     void updateRunTypeChoice();
+    // The gates spin box offers the gate counts the run type can be measured
+    // with; a course with more gates gives up its last ones.
+    void fitGateCountToRunType();
     void markEdited();
     static int totalRunCount();
     static void resetMeassurement();

@@ -1,5 +1,6 @@
 #include "trainingrenderer.h"
 
+#include "coursegeometry.h"
 #include "painterhelpers.h"
 #include "player.h"
 #include "run.h"
@@ -11,6 +12,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QVector>
 
 #include <algorithm>
 #include <climits>
@@ -135,64 +137,54 @@ void TrainingRenderer::resetObjects()
     }
 }
 
+namespace {
+// The gate objects of a course, one per template slot, each with the entries of
+// the gates it stands for in the course's gate list (CourseGeometry::courseGates),
+// the list the runs are built from. A course the engine cannot measure shows its
+// start gate alone.
+QVector<TemplateObject_Full_Station_Base*> makeGateObjects(TrainingRenderer* pView, const TemplateParams& t)
+{
+    auto gateId = [&t](int i) { return static_cast<station::TStationID>(t.gateId(uint(i))); };
+    QList<CourseGeometry::TSlotGate> lCourse;
+    const bool bMeasurable = CourseGeometry::courseGates(t, lCourse);
+    QVector<TemplateObject_Full_Station_Base*> lGates(bMeasurable ? t.nrOfStation : 1, nullptr);
+    lGates[0] = new TemplateObject_Full_StartGate(pView, t.startType, t.runType, gateId(0),
+                                                  t.runType == Training::RunType_Lap);
+    if (!bMeasurable) {
+        lGates[0]->addEntry(station::Position_Start, gateId(0), 0);
+        return lGates;
+    }
+    for (const CourseGeometry::TSlotGate& sSlotGate : qAsConst(lCourse)) {
+        const TRunGate& sGate = sSlotGate.sGate;
+        TemplateObject_Full_Station_Base*& pGate = lGates[sSlotGate.nSlot];
+        if (!pGate && sGate.ePosition == station::Position_Finish)
+            pGate = new TemplateObject_Full_FinishGate(pView, t.runType, gateId(sSlotGate.nSlot));
+        else if (!pGate)
+            pGate = new TemplateObject_Full_SimpleGate(pView, gateId(sSlotGate.nSlot));
+        pGate->addEntry(sGate.ePosition, sGate.nStationID, sGate.nLapID);
+    }
+    return lGates;
+}
+} // namespace
+
 void TrainingRenderer::buildStraightCourse(const TemplateParams& t)
 {
-    const int n = t.nrOfStation;
-    auto gateId = [&t](int i) { return static_cast<station::TStationID>(t.gateId(uint(i))); };
-
-    auto* pStart = new TemplateObject_Full_StartGate(this, t.startType, t.runType, gateId(0), false);
-    pStart->addEntry(station::Position_Start, gateId(0), 0);
+    const QVector<TemplateObject_Full_Station_Base*> lGates = makeGateObjects(this, t);
     removeObjects();
-    appendGate(pStart);
-    if (n == 1)
-        return;
-
-    for (int i = 1; i <= n - 2; ++i) {
-        const int p = toStationPosition(uint(i));
-        if (p == station::Position_None || p == station::Position_Finish)
-            return; // the course keeps what it has, without a finish gate
+    appendGate(lGates.first());
+    for (int i = 1; i < lGates.size(); ++i) {
         auto* pDistance = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(i - 1)), true);
         connectDistanceObject(pDistance);
-        auto* pGate = new TemplateObject_Full_SimpleGate(this, gateId(i));
-        pGate->addEntry(t.stationIdForPosition(i), station::NoStationID, 0);
         lObjects.append(pDistance);
-        appendGate(pGate);
+        appendGate(lGates.at(i));
     }
-    auto* pLast = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(n - 2)), true);
-    connectDistanceObject(pLast);
-    lObjects.append(pLast);
-
-    auto* pFinish = new TemplateObject_Full_FinishGate(this, t.runType, gateId(n - 1));
-    pFinish->addEntry(station::Position_Finish, station::NoStationID, 0);
-    appendGate(pFinish);
 }
 
 void TrainingRenderer::buildLapCourse(const TemplateParams& t)
 {
-    const int n = t.nrOfStation;
-    const int nLaps = t.lapRunNrOfLaps;
-    auto gateId = [&t](int i) { return static_cast<station::TStationID>(t.gateId(uint(i))); };
-
-    removeObjects();
-    auto* pStart = new TemplateObject_Full_StartGate(this, t.startType, t.runType, gateId(0), true);
-    pStart->addEntry(station::Position_Start, gateId(0), 0);
-    for (int k = 1; k <= nLaps - 1; ++k)
-        pStart->addEntry(station::Position_LapGate, gateId(0), k);
-    pStart->addEntry(station::Position_FinalGate, gateId(0), std::max(nLaps, 1));
-    appendGate(pStart);
-
-    for (int i = 1; i <= n - 1; ++i) {
-        const int p = toStationPosition(uint(i));
-        if (p == station::Position_None)
-            break;
-        auto* pDistance = new TemplateObject_Full_SimpleDistance(this, t.distance(uint(i - 1)), true);
-        connectDistanceObject(pDistance);
-        auto* pGate = new TemplateObject_Full_SimpleGate(this, gateId(i));
-        for (int k = 0; k <= nLaps - 1; ++k)
-            pGate->addEntry(p, gateId(i), k);
-        lObjects.append(pDistance);
-        appendGate(pGate);
-    }
+    // The gates and distances in a row as on a straight course, then the
+    // closing distance back to the start.
+    buildStraightCourse(t);
     auto* pClosing = new TemplateObject_Full_SimpleDistance(this, t.remainingDistance(), false);
     pClosing->setTextAlignment(TemplateObject_Full_SimpleDistance::AlignRight);
     connectDistanceObject(pClosing);

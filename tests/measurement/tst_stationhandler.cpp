@@ -95,8 +95,10 @@ void TestStationHandler::layout_data()
     QTest::newRow("shuttle 1") << 1 << 1 << Status::MissingArgument << "";
     QTest::newRow("lap 1") << 2 << 1 << Status::Success << "0";
     QTest::newRow("lap 3") << 2 << 3 << Status::Success << "0 1 2";
-    // Slot 9 of a lap course would be position 9, which a lap run has not.
-    QTest::newRow("lap 10") << 2 << 10 << Status::Failure << "0 1 2 3 4 5 6 7 8";
+    QTest::newRow("lap 9") << 2 << 9 << Status::Success << "0 1 2 3 4 5 6 7 8";
+    // A tenth gate of a lap course would stand at the finish, which a lap run has not.
+    QTest::newRow("lap 10") << 2 << 10 << Status::MissingArgument << "";
+    QTest::newRow("common 10") << 0 << 10 << Status::Success << "0 1 2 3 4 5 6 7 8 9";
     QTest::newRow("no run type") << -1 << 3 << Status::MissingArgument << "";
 }
 

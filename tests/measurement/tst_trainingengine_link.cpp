@@ -4,6 +4,7 @@
 // plugged in again does not replay a finished run (the fixture:
 // trainingenginefixture.h).
 
+#include "logguard.h"
 #include "trainingenginefixture.h"
 
 class TestTrainingEngineLink : public QObject, private TrainingEngineFixture
@@ -95,6 +96,25 @@ void TestTrainingEngineLink::newTrainingAndFinishWithoutLink()
     QCOMPARE(pPersons->playerCount(), 1);
     QCOMPARE(pPersons->playerItem(0)->maxRuns(), 4);
     QCOMPARE(pTraining->getTemplateParams().getNrOfRuns(), 4);
+
+    // A course the stations refuse is refused whole and said so: the tenth gate of
+    // a lap course would stand at the finish, which a lap run has not.
+    TemplateParams oTenGateLap = oTemplate;
+    oTenGateLap.setName(QStringLiteral("Ten laps"));
+    oTenGateLap.setRunType(Training::RunType_Lap);
+    oTenGateLap.setNrOfStation(10);
+    for (uint nSlot = 0; nSlot < 10; ++nSlot)
+        oTenGateLap.setGateId(nSlot, uint8_t(nSlot));
+    {
+        LogGuard oLog;
+        pTraining->onCreateNewTraining_slot(oTenGateLap);
+        QStringList lLines;
+        QVERIFY2(oLog.takeExpected({QStringLiteral("template \"Ten laps\" cannot be measured (10 gates, run type 2)")},
+                                   &lLines),
+                 qPrintable(lLines.join('\n')));
+    }
+    QVERIFY(StationHandler::instance()->stations().isEmpty());
+
     pTraining->onCreateNewTraining_slot(oTemplate, QString(), true);
     QCOMPARE(pPersons->playerCount(), 0);
     QDateTime oDate;

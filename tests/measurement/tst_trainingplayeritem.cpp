@@ -186,6 +186,14 @@ void TestTrainingPlayerItem::orderBySurnameThenName()
     QVERIFY(TrainingPlayerItem::lessBySurnameName(&oB1, &oB2));
     QVERIFY(TrainingPlayerItem::lessBySurnameName(&oB1, &oB));
     QVERIFY(!TrainingPlayerItem::lessBySurnameName(&oB1, &oB1));
+    // Two persons of one name: the lower id first, whichever was added first.
+    Player oTwinHigh(9), oTwinLow(5);
+    oTwinHigh.sSurname = oTwinLow.sSurname = "Brown";
+    oTwinHigh.sName = oTwinLow.sName = "Zed";
+    TrainingPlayerItem oHigh(nullptr, &oTwinHigh, 0), oLow(nullptr, &oTwinLow, 0);
+    QVERIFY(TrainingPlayerItem::lessBySurnameName(&oLow, &oHigh));
+    QVERIFY(!TrainingPlayerItem::lessBySurnameName(&oHigh, &oLow));
+    QVERIFY(TrainingPlayerItem::lessBySurnameName(&oB, &oHigh));
 }
 
 void TestTrainingPlayerItem::roundTrip()

@@ -833,6 +833,28 @@ private slots:
         QCOMPARE(fromFile.loadGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
     }
 
+    // Two persons of one name come by their ids, whatever order the members or
+    // the asked ids are in.
+    void personsOfOneNameComeByTheirIds()
+    {
+        writeGroups();
+        for (const uint32_t id : {0x30u, 0x10u, 0x20u})
+            writePerson(QStringLiteral("Twin_%1.plr").arg(id, 0, 16), id, QStringLiteral("Twin"), QStringLiteral("Same"),
+                        {12});
+        writePerson(QStringLiteral("Adams_40.plr"), 0x40, QStringLiteral("Adams"), QStringLiteral("Same"), {12});
+        pDb->load();
+        auto ids = [](const QList<Player*>& players) {
+            QList<uint32_t> list;
+            for (const Player* p : players)
+                list.append(p->nID);
+            return list;
+        };
+        const QList<uint32_t> expected{0x40, 0x10, 0x20, 0x30};
+        QCOMPARE(ids(pDb->playersByIds({0x30, 0x20, 0x40, 0x10})), expected);
+        QCOMPARE(ids(pDb->playersByIds({0x20, 0x30, 0x10, 0x40})), expected);
+        QCOMPARE(ids(pDb->playersOfGroup(12)), expected);
+    }
+
     void lookupsAndInUseFlags()
     {
         writeGroups();

@@ -206,6 +206,53 @@ private slots:
         QCOMPARE(t.stationIdForPosition(slot), position);
     }
 
+    // The one rule of which gate counts each run type can be measured with, and
+    // the positions its slots then take: the editor's limit, the record's check
+    // and the stations all follow it.
+    void gateCountsOfEachRunType_data()
+    {
+        QTest::addColumn<int>("runType");
+        QTest::addColumn<int>("gates");
+        QTest::addColumn<bool>("measurable");
+        QTest::addColumn<int>("maxGates");
+        QTest::addColumn<QString>("positions");
+        const int common = Training::RunType_Common;
+        const int shuttle = Training::RunType_Shuttle;
+        const int lap = Training::RunType_Lap;
+        QTest::newRow("common, one gate") << common << 1 << false << 10 << "9";
+        QTest::newRow("common, two gates") << common << 2 << true << 10 << "0 9";
+        QTest::newRow("common, ten gates") << common << 10 << true << 10 << "0 1 2 3 4 5 6 7 8 9";
+        QTest::newRow("common, eleven gates") << common << 11 << false << 10 << "0 1 2 3 4 5 6 7 8 9";
+        QTest::newRow("shuttle, one gate") << shuttle << 1 << false << 10 << "9";
+        QTest::newRow("shuttle, ten gates") << shuttle << 10 << true << 10 << "0 1 2 3 4 5 6 7 8 9";
+        QTest::newRow("lap, no gate") << lap << 0 << false << 9 << "";
+        QTest::newRow("lap, one gate") << lap << 1 << true << 9 << "0";
+        QTest::newRow("lap, nine gates") << lap << 9 << true << 9 << "0 1 2 3 4 5 6 7 8";
+        // The tenth gate would stand at the finish, which a lap run has not.
+        QTest::newRow("lap, ten gates") << lap << 10 << false << 9 << "0 1 2 3 4 5 6 7 8 255";
+        QTest::newRow("no run type") << int(Training::RunType_None) << 3 << false << 0 << "0 1 9";
+        QTest::newRow("unknown run type") << 7 << 3 << false << 0 << "0 1 9";
+    }
+
+    void gateCountsOfEachRunType()
+    {
+        QFETCH(int, runType);
+        QFETCH(int, gates);
+        QFETCH(bool, measurable);
+        TemplateParams t = course(gates, static_cast<Training::TRunType>(runType), {});
+        t.startType = Training::StartType_Flying;
+        QCOMPARE(TemplateParams::isMeasurableGateCount(runType, gates), measurable);
+        QCOMPARE(t.isUsableCourse(), measurable);
+        QTEST(TemplateParams::maxGateCount(runType), "maxGates");
+        QStringList lPositions;
+        for (int i = 0; i < qMin(gates, int(TemplateParams::MaxStations)); ++i)
+            lPositions << QString::number(t.positionOfSlot(i));
+        QTEST(lPositions.join(QLatin1Char(' ')), "positions");
+        // Without a start type no course is usable.
+        t.startType = Training::StartType_None;
+        QVERIFY(!t.isUsableCourse());
+    }
+
     void distances_data()
     {
         QTest::addColumn<int>("gates");
@@ -321,6 +368,9 @@ private slots:
             << none << "255/-1 255/-1" << 3 << 200 << true << "255/-1 255/-1 255/-1";
         QTest::newRow("no gates refused") << common << "0/30 9/-1" << 0 << 200 << false << "0/30 9/-1";
         QTest::newRow("past the table refused") << common << "0/30 9/-1" << 11 << 200 << false << "0/30 9/-1";
+        QTest::newRow("lap run: nine gates") << lap << "0/400 1/-1" << 9 << 200 << true
+                                             << "0/400 1/-1 2/-1 3/-1 4/-1 5/-1 6/-1 7/-1 8/-1";
+        QTest::newRow("lap run: a tenth gate refused") << lap << "0/400 1/-1" << 10 << 200 << false << "0/400 1/-1";
     }
 
     void reshapeCourse()

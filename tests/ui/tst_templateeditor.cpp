@@ -5,6 +5,8 @@
 #include "playersdatabase.h"
 #include "runfactory.h"
 #include "servicesfixture.h"
+#include "station.h"
+#include "stationhandler.h"
 #include "systempreferencies.h"
 #include "templateeditor.h"
 #include "testworkdir.h"
@@ -77,6 +79,7 @@ private slots:
     void nameAloneIsNotApplied();
     void oneGateMakesALapRun();
     void refusedLapSwitchKeepsTheCourse();
+    void gateCountFollowsTheRunType();
     void moreGatesGetIds();
     void idsStayDistinctThroughOneGate();
     void distancesSetTheTotal();
@@ -302,6 +305,44 @@ void TestTemplateEditor::refusedLapSwitchKeepsTheCourse()
     QVERIFY(pApplied->isEmpty());
     QVERIFY(!pServices->pState->isEdit());
     QCOMPARE(TrainingPlayersHandler::existing()->totalRunCount(), 1);
+}
+
+void TestTemplateEditor::gateCountFollowsTheRunType()
+{
+    QSpinBox* pGates = widget<QSpinBox>("spinBox_NrOfStations");
+    QCOMPARE(pGates->maximum(), 10);
+    setSpin("spinBox_NrOfStations", 10);
+    QCOMPARE(tmpl().nrOfStation, 10);
+    pApplied->clear();
+
+    // A lap run has no finish: ten gates of a common run become nine.
+    widget<QRadioButton>("radioButton_RunType_Lap")->click();
+    QCOMPARE(pGates->maximum(), 9);
+    QCOMPARE(pGates->value(), 9);
+    QCOMPARE(tmpl().nrOfStation, 9);
+    QCOMPARE(gatesModel()->columnCount(), 9);
+    QVERIFY(gatesText(gatesModel()).endsWith(QStringLiteral(" 7:7/ 8:8/")));
+    QCOMPARE(lastApplied().runType, Training::RunType_Lap);
+    QCOMPARE(lastApplied().nrOfStation, 9);
+    // A tenth gate cannot be given to it.
+    setSpin("spinBox_NrOfStations", 10);
+    QCOMPARE(pGates->value(), 9);
+    QCOMPARE(tmpl().nrOfStation, 9);
+
+    // Every application is a course the stations take whole.
+    StationHandler* pStations = StationHandler::instance(&pServices->oOwner);
+    for (const QList<QVariant>& args : qAsConst(*pApplied)) {
+        const TemplateParams t = args.at(0).value<TemplateParams>();
+        QCOMPARE(pStations->createStations(t), Status::Success);
+        QCOMPARE(pStations->stations().size(), t.nrOfStation);
+    }
+
+    // Back to a common run, ten gates again.
+    widget<QRadioButton>("radioButton_RunType_CommonRun")->click();
+    QCOMPARE(pGates->maximum(), 10);
+    setSpin("spinBox_NrOfStations", 10);
+    QCOMPARE(lastApplied().nrOfStation, 10);
+    QCOMPARE(lastApplied().positionOfSlot(9), 9);
 }
 
 void TestTemplateEditor::moreGatesGetIds()
@@ -616,6 +657,7 @@ void TestTemplateEditor::fillingRefusesUnusableTemplates_data()
     QTest::newRow("unset run type") << 3 << 0 << -1;
     QTest::newRow("one gate, common run") << 1 << 0 << 0;
     QTest::newRow("one gate, shuttle run") << 1 << 1 << 1;
+    QTest::newRow("ten gates, lap run") << 10 << 0 << 2;
 }
 
 void TestTemplateEditor::fillingRefusesUnusableTemplates()

@@ -132,10 +132,12 @@ private slots:
         QTest::addColumn<int>("gatesWidth");
         const int common = Training::RunType_Common, shuttle = Training::RunType_Shuttle, lap = Training::RunType_Lap;
         QTest::newRow("one gate") << common << 1 << 1 << "S" << "0/0/0" << 80;
-        QTest::newRow("two gates") << common << 2 << 1 << "S D F" << "0/0/0 9/255/0" << 160;
-        QTest::newRow("three gates") << common << 3 << 1 << "S D G D F" << "0/0/0 1/255/0 9/255/0" << 180;
-        QTest::newRow("shuttle") << shuttle << 2 << 1 << "S D F" << "0/0/0 9/255/0" << 160;
+        QTest::newRow("two gates") << common << 2 << 1 << "S D F" << "0/0/0 9/9/0" << 160;
+        QTest::newRow("three gates") << common << 3 << 1 << "S D G D F" << "0/0/0 1/1/0 9/9/0" << 180;
+        QTest::newRow("shuttle") << shuttle << 2 << 1 << "S D F" << "0/0/0 9/9/0" << 160;
         QTest::newRow("lap, one gate") << lap << 1 << 3 << "S D" << "0/0/0,15/0/1,15/0/2,16/0/3" << 80;
+        // A course the engine cannot measure shows its start gate alone.
+        QTest::newRow("lap, ten gates") << lap << 10 << 1 << "S D" << "0/0/0" << 80;
         QTest::newRow("lap, three gates, two laps")
             << lap << 3 << 2 << "S D G D G D" << "0/0/0,15/0/1,16/0/2 1/1/0,1/1/1 2/2/0,2/2/1" << 120;
     }
