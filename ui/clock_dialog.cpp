@@ -4,7 +4,7 @@
 
 #include "dialogform.h"
 #include "scaleablelabel.h"
-#include "systempreferencies.h"
+#include "resulttexts.h"
 #include "windowplacement.h"
 
 #include <QCloseEvent>
@@ -62,9 +62,7 @@ void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
 void Clock_Dialog::on_ClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
 {
     pTimeLabel->setText(nTime < 0 ? QString() : formatClockTime(nTime, bFullHundreds));
-    pSpeedLabel->setText(bSpeedValid ? QString::asprintf("%.2f %s", qAbs(fSpeed),
-                                                         qPrintable(SystemPreferencies::instance()->speedUnitText()))
-                                     : QString());
+    pSpeedLabel->setText(bSpeedValid ? ResultTexts::speedText(fSpeed) : QString());
 }
 
 void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
@@ -78,21 +76,19 @@ void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
 
 void Clock_Dialog::on_LapInfoUpdate_slot(int nActLap, int nNrOfLaps)
 {
-    sLapPart = nActLap > 0 && nNrOfLaps > 0 ? QString::asprintf("Lap: %d/%d", nActLap, nNrOfLaps) : QString();
+    sLapPart = nActLap > 0 && nNrOfLaps > 0 ? ResultTexts::stopwatchLapText(nActLap, nNrOfLaps) : QString();
     updateInfoLabel();
 }
 
 void Clock_Dialog::on_RunInfoUpdate_slot(int runId, int)
 {
-    sRunPart = runId > 0 ? QString::asprintf("Run#: %d", runId) : QString();
+    sRunPart = runId > 0 ? ResultTexts::stopwatchRunText(runId) : QString();
     updateInfoLabel();
 }
 
 void Clock_Dialog::on_TempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo)
 {
-    sTempoPart = bHasTempo ? QString::asprintf("Tempo: %.1f %s", double(nTempo),
-                                               qPrintable(SystemPreferencies::instance()->speedUnitText()))
-                           : QString();
+    sTempoPart = bHasTempo ? ResultTexts::tempoText(double(nTempo)) : QString();
     updateInfoLabel();
 }
 

@@ -2,6 +2,7 @@
 
 #include "painterhelpers.h"
 #include "player.h"
+#include "resulttexts.h"
 #include "run.h"
 #include "runfactory.h"
 #include "systempreferencies.h"
@@ -269,8 +270,8 @@ void TrainingRenderer::paintLapCourse(QPainter* painter)
 
     const TRunInfo info = runInfo();
     if (info.bLap) {
-        drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d/%d", "Lap: ", info.nLap, info.nLaps), W - 50,
-                             H - 25, Qt::black);
+        drawTextRightAligned(painter, oFont16, ResultTexts::courseLapText(info.nLap, info.nLaps), W - 50, H - 25,
+                             Qt::black);
     }
     paintRunHeader(painter, info);
     paintCourseLine(painter);
@@ -348,13 +349,9 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
         return;
     const int W = width();
     const int H = height();
-    drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d", "Run#: ", info.nRun), W - 300, H - 25,
-                         Qt::black);
-    if (info.bTempo) {
-        const QString sTempo = QString::asprintf("Tempo: %.1f %s", double(info.fTempo),
-                                                 qPrintable(SystemPreferencies::instance()->speedUnitText()));
-        drawTextRightAligned(painter, oFont16, sTempo, 500, H - 25, Qt::black);
-    }
+    drawTextRightAligned(painter, oFont16, ResultTexts::courseRunText(info.nRun), W - 300, H - 25, Qt::black);
+    if (info.bTempo)
+        drawTextRightAligned(painter, oFont16, ResultTexts::tempoText(double(info.fTempo)), 500, H - 25, Qt::black);
 }
 
 void TrainingRenderer::paintPlayerBox(QPainter* painter)
@@ -454,12 +451,12 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
     case Run::RunState_Finished: {
         oClockTimer.stop();
         bRunInProgress = false;
-        int nDuration = 0;
-        if (pRunCopy->duration(nDuration)) {
+        int nTime = 0;
+        if (RunResults::runTime(pRunCopy, nTime)) {
             double fSpeed = 0.0;
             const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
             const bool bValid = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed);
-            setClockTime(nDuration, false, fSpeed, bValid);
+            setClockTime(nTime, false, fSpeed, bValid);
         }
         break;
     }
@@ -535,7 +532,7 @@ void TrainingRenderer::onUpdatePlayer_slot(TrainingPlayerItem* const pPlayerItem
         stopRun();
     }
     const Player* pPlayer = pPerson->player();
-    setPersonText(pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString());
+    setPersonText(pPlayer ? pPlayer->displayName() : QString());
     announceRunInfo();
     update();
 }
@@ -615,12 +612,8 @@ void TrainingRenderer::updateInterimTimes()
     QString sText;
     const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
     QList<int> lTimes;
-    if (pRunCopy && pPlayers && pPlayers->results().runSplitTimes(pRunCopy, eInterimMode, lTimes)) {
-        QStringList lTexts;
-        for (int nTime : qAsConst(lTimes))
-            lTexts << (nTime == 0 ? QStringLiteral("-NA-") : formatTime(nTime, true, false));
-        sText = lTexts.join(QStringLiteral("; "));
-    }
+    if (pRunCopy && pPlayers && pPlayers->results().runSplitTimes(pRunCopy, eInterimMode, lTimes))
+        sText = ResultTexts::splitTimeTexts(lTimes).join(QStringLiteral("; "));
     QString sTextRight = sText;
     emit onClockWindow_InterimValuesUpdate_signal(sTitle, sText, sTitleRight, sTextRight, false);
 }
@@ -637,13 +630,10 @@ void TrainingRenderer::updateInterimSpeeds()
         QList<float> lSpeeds;
         if (pPlayers)
             pPlayers->results().runSplitSpeeds(pRunCopy, eInterimMode, lSpeeds);
-        QStringList lTexts;
-        for (float fSpeed : qAsConst(lSpeeds))
-            lTexts << (fSpeed > 0 ? QString::asprintf("%.2f", double(fSpeed)) : QStringLiteral("-NA-"));
-        sTextRight = lTexts.join(QStringLiteral("; "));
+        sTextRight = ResultTexts::splitSpeedTexts(lSpeeds, false).join(QStringLiteral("; "));
         double fSpeed = 0.0;
-        sTextLeft = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed) ? QString::asprintf("%.2f", fSpeed)
-                                                                      : QStringLiteral("-NA-");
+        sTextLeft = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed) ? ResultTexts::speedValue(fSpeed)
+                                                                               : ResultTexts::notAvailable();
     }
     emit onClockWindow_InterimValuesUpdate_signal(sTitleLeft, sTextLeft, sTitleRight, sTextRight, true);
 }
