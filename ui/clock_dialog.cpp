@@ -13,6 +13,9 @@
 namespace {
 const char* const kTitle = "Stopwatch";
 const char* const kClockTemplate = "00:00.000";
+// A name of ordinary length: a longer one is shown at the size that fits this
+// one and elided, not shrunk until nobody on the track can read it.
+const char* const kNameFit = "Maximiliane Oberhuber-Lenz";
 
 ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
 {
@@ -42,6 +45,7 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     pInfoLabel->setText(QStringLiteral("Run#:100 Lap:1/4"));
     for (ScaleableLabel* pLabel : {pPersonLabel, pLeftSplitLabel, pRightSplitLabel, pInfoLabel})
         pLabel->setAlignment(Qt::AlignLeft);
+    pPersonLabel->setElideBeyond(QLatin1String(kNameFit));
 
     restoreLayout();
 

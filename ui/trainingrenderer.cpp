@@ -10,6 +10,7 @@
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 
@@ -354,14 +355,22 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
         drawTextRightAligned(painter, oFont16, ResultTexts::tempoText(double(info.fTempo)), 500, H - 25, Qt::black);
 }
 
+QString TrainingRenderer::shownPersonText() const
+{
+    // Between the places of the course's end gates, with the box's own padding.
+    const int nSpace = width() - 2 * 100 - 25;
+    return QFontMetrics(oFont20).elidedText(sPersonText, Qt::ElideRight, std::max(nSpace, 0));
+}
+
 void TrainingRenderer::paintPlayerBox(QPainter* painter)
 {
     const QColor color = bRunInProgress ? Qt::red : Qt::black;
     const int cx = width() / 2;
     const int cy = height() - 48;
+    const QString sPerson = shownPersonText();
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     if (!sPersonText.isEmpty())
-        textSize(sPersonText, oFont20, w1, h1);
+        textSize(sPerson, oFont20, w1, h1);
     if (!sTimeText.isEmpty())
         textSize(sTimeText, oFont20, w2, h2);
     const int wmax = std::max(w1, w2);
@@ -372,10 +381,10 @@ void TrainingRenderer::paintPlayerBox(QPainter* painter)
         drawRectangle(painter, cx - (wmax + 25) / 2, cy - hsum / 2, wmax + 25, hsum, Qt::white, true);
 
     if (!sPersonText.isEmpty() && !sTimeText.isEmpty()) {
-        drawTextCentered(painter, oFont20, sPersonText, cx, cy - h1 / 2, color);
+        drawTextCentered(painter, oFont20, sPerson, cx, cy - h1 / 2, color);
         drawTextCentered(painter, oFont20, sTimeText, cx, cy + h2 / 2, color);
     } else if (!sPersonText.isEmpty()) {
-        drawTextCentered(painter, oFont20, sPersonText, cx, cy, color);
+        drawTextCentered(painter, oFont20, sPerson, cx, cy, color);
     } else if (!sTimeText.isEmpty()) {
         drawTextCentered(painter, oFont20, sTimeText, cx, cy, color);
     }
