@@ -357,8 +357,9 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
 
 QString TrainingRenderer::shownPersonText() const
 {
-    // Between the places of the course's end gates, with the box's own padding.
-    const int nSpace = width() - 2 * 100 - 25;
+    // Between the sensor traces below the end gates (where the arrow runs, 240 px
+    // in from each side), less the box's own padding.
+    const int nSpace = width() - 2 * 240 - 25;
     return QFontMetrics(oFont20).elidedText(sPersonText, Qt::ElideRight, std::max(nSpace, 0));
 }
 

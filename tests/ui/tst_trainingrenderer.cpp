@@ -313,8 +313,9 @@ private slots:
                 pName = &t;
         QVERIFY(pName);
         QVERIFY2(pName->sText.endsWith(QChar(0x2026)) && pName->sText.size() < 150, qPrintable(pName->sText));
-        // Within the view, clear of its edges (the recorder measures without hinting: a few pixels wider).
-        QVERIFY2(pName->at.x() >= 50 && pName->at.x() + pName->width <= view.width() - 50,
+        // Between the end gates' sensor traces (200 px from each side), not off the view's edges; the
+        // recorder measures without hinting, a few pixels wider than the screen.
+        QVERIFY2(pName->at.x() >= 200 && pName->at.x() + pName->width <= view.width() - 200,
                  qPrintable(QStringLiteral("%1 + %2").arg(pName->at.x()).arg(pName->width)));
     }
 
