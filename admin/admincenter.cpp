@@ -387,7 +387,7 @@ void AdminCenter::runPlayerDialog(Player* pPerson)
     if (dialog.result() != QDialog::Accepted)
         return;
     auto* pRecord = new Player(dialog.player());
-    const QString qsWho = pRecord->sSurname + QLatin1Char(' ') + pRecord->sName;
+    const QString qsWho = pRecord->displayName();
     if (saveRecord(pRecord))
         markEdited();
     else
@@ -467,8 +467,8 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
         }
         if (pPerson->bInUse) {
             if (QMessageBox::question(this, tr("Delete Player"),
-                                      tr("Player %1 %2 is already in use and can not be deleted")
-                                          .arg(pPerson->sSurname, pPerson->sName),
+                                      tr("Player %1 is already in use and can not be deleted")
+                                          .arg(pPerson->displayName()),
                                       QMessageBox::Ok | QMessageBox::Cancel)
                 == QMessageBox::Cancel)
                 return;

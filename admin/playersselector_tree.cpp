@@ -41,11 +41,6 @@ TrainingPlayersHandler* trainingPersons()
     return pHandler ? pHandler->trainingPlayersHandler() : nullptr;
 }
 
-QString fullName(const Player* pPlayer)
-{
-    return pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName;
-}
-
 void prepareQuestionBox(QMessageBox& box, const QString& sTitle, const QString& sText)
 {
     box.setWindowTitle(sTitle);
@@ -223,7 +218,7 @@ void PlayersSelector_Tree::fillGroups(QTreeWidgetItem* pParentItem, const Player
         // Persons are listed only under groups without sub-groups.
         for (const Player* pPlayer : pDatabase->playersByIds(pSubGroup->lMemberIds)) {
             auto* pPersonItem = new QTreeWidgetItem(pGroupItem);
-            pPersonItem->setText(Col_Name, fullName(pPlayer));
+            pPersonItem->setText(Col_Name, pPlayer->displayName());
             pPersonItem->setForeground(Col_Name, QBrush(Qt::blue));
             pPersonItem->setText(Col_Rfid, pDatabase->rfidAlias(pPlayer->nID, pSubGroup->nID));
             pPersonItem->setText(Col_Id, QString::number(pPlayer->nID));
@@ -397,17 +392,16 @@ void PlayersSelector_Tree::showRemovePersonsBox(const QList<uint>& lKept)
         const Player* pPlayer = pItem->player();
         // Built with one arg() call: names keep every character whatever the
         // locale, and a '%' in a name is never taken for a placeholder.
-        sText = QStringLiteral("Person %1 %2 has %3 measured runs. Therefore, the person cannot be removed. "
+        sText = QStringLiteral("Person %1 has %2 measured runs. Therefore, the person cannot be removed. "
                                "Remove the measured runs before removing the person")
-                    .arg(pPlayer ? pPlayer->sSurname : QString(), pPlayer ? pPlayer->sName : QString(),
-                         QString::number(pItem->runCount()));
+                    .arg(pPlayer ? pPlayer->displayName() : QString(), QString::number(pItem->runCount()));
     } else {
         QStringList lNames;
         int nRuns = 0;
         for (uint nId : lKept) {
             const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
             if (pItem->player())
-                lNames.append(fullName(pItem->player()));
+                lNames.append(pItem->player()->displayName());
             nRuns += pItem->runCount();
         }
         sText = QStringLiteral("Persons ") + lNames.join(QStringLiteral(", ")) + QStringLiteral(" have ")

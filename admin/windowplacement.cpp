@@ -3,7 +3,10 @@
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 WindowLayout::WindowLayout(const QString& prefix)
     : sPrefix(prefix)
@@ -63,4 +66,44 @@ bool moveOntoScreen(QWidget* pWindow, int x, int y)
         return false;
     pWindow->move(x, y);
     return true;
+}
+
+void fitIntoArea(QWidget* pWindow, const QRect& oArea)
+{
+    if (!pWindow || oArea.isEmpty() || (pWindow->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QRect oInner = pWindow->geometry();
+    QRect oFrame = pWindow->frameGeometry();
+    if (oFrame == oInner) {
+        const QStyle* pStyle = pWindow->style();
+        const int nBorder = pStyle->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, pWindow);
+        oFrame.adjust(-nBorder, -nBorder - pStyle->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, pWindow), nBorder,
+                      nBorder);
+    }
+    const int nExtraWidth = oFrame.width() - oInner.width();
+    const int nExtraHeight = oFrame.height() - oInner.height();
+
+    const QSize oFitted(std::min(oInner.width(), oArea.width() - nExtraWidth),
+                        std::min(oInner.height(), oArea.height() - nExtraHeight));
+    if (oFitted != oInner.size())
+        pWindow->resize(oFitted);
+    oFrame.setSize(QSize(oFitted.width() + nExtraWidth, oFitted.height() + nExtraHeight));
+    // A window never placed is left to the window manager, which keeps it on the screen.
+    if (oArea.contains(oFrame) || !pWindow->testAttribute(Qt::WA_Moved))
+        return;
+    // move() places the frame's corner.
+    const int x = std::max(oArea.left(), std::min(oFrame.left(), oArea.right() + 1 - oFrame.width()));
+    const int y = std::max(oArea.top(), std::min(oFrame.top(), oArea.bottom() + 1 - oFrame.height()));
+    pWindow->move(x, y);
+}
+
+void fitIntoScreen(QWidget* pWindow)
+{
+    if (!pWindow)
+        return;
+    QScreen* pScreen = QGuiApplication::screenAt(pWindow->frameGeometry().center());
+    if (!pScreen)
+        pScreen = pWindow->screen();
+    if (pScreen)
+        fitIntoArea(pWindow, pScreen->availableGeometry());
 }

@@ -43,3 +43,12 @@ private:
 // longer attached; moving it to its stored position blindly would undo that.
 // Returns whether the window was moved.
 bool moveOntoScreen(QWidget* pWindow, int x, int y);
+
+// Fits a window with its frame into an area (a screen's available geometry): a
+// larger window is shrunk to it, one placed partly outside it is moved in (one
+// never placed is left to the window manager), a window that fits stays as it is. Before the first show the frame is not known
+// yet: a title bar of the style's height is kept free for it. A maximised or
+// full-screen window is left alone.
+void fitIntoArea(QWidget* pWindow, const QRect& oArea);
+// fitIntoArea with the available geometry of the screen the window stands on.
+void fitIntoScreen(QWidget* pWindow);

@@ -82,7 +82,7 @@ double refillViews(const TrainingPlayersHandler* h)
             int rest = 0;
             QList<int> times;
             QList<float> speeds;
-            if (RunResults::runDuration(p, r, duration))
+            if (RunResults::runTime(p, r, duration))
                 sum += duration;
             if (h->results().playerRunSpeed(p, r, speed))
                 sum += speed;

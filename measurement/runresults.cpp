@@ -111,12 +111,18 @@ bool RunResults::runSplitSpeeds(const Run* pRun, TableValues::InterimMode eMode,
     });
 }
 
-bool RunResults::runDuration(const TrainingPlayerItem* pItem, int nRun, int& nDuration)
+bool RunResults::runTime(const Run* pRun, int& nMs)
 {
-    if (!pItem)
+    int nDuration = 0;
+    if (!pRun || !pRun->duration(nDuration))
         return false;
-    nDuration = pItem->runDuration(nRun);
-    return nDuration != 0;
+    nMs = qAbs(nDuration);
+    return true;
+}
+
+bool RunResults::runTime(const TrainingPlayerItem* pItem, int nRun, int& nMs)
+{
+    return pItem && nRun >= 0 && nRun < pItem->runCount() && runTime(pItem->run(nRun), nMs);
 }
 
 bool RunResults::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
@@ -128,10 +134,10 @@ bool RunResults::averageRunTime(const TrainingPlayerItem* pItem, int& nAverage)
     // (or one left without a finish) has no duration and counts for nothing.
     qint64 nMean = 0;
     const bool bAny = meanOverRuns(pItem, nMean, [](const Run* pRun, qint64& nValue) {
-        int nDuration = 0;
-        if (!pRun->duration(nDuration))
+        int nTime = 0;
+        if (!runTime(pRun, nTime))
             return false;
-        nValue = qAbs(nDuration);
+        nValue = nTime;
         return true;
     });
     if (bAny)
@@ -147,10 +153,10 @@ bool RunResults::bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& n
     nIndex = -1;
     if (!pItem)
         return false;
-    int nDuration = 0;
+    int nTime = 0;
     for (int i = 0; i < pItem->runCount(); ++i) {
-        if (pItem->run(i)->duration(nDuration) && (nIndex < 0 || nDuration < nBest)) {
-            nBest = nDuration;
+        if (runTime(pItem->run(i), nTime) && (nIndex < 0 || nTime < nBest)) {
+            nBest = nTime;
             nIndex = i;
         }
     }

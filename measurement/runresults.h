@@ -34,9 +34,13 @@ public:
     bool runSplitTimes(const Run* pRun, TableValues::InterimMode eMode, QList<int>& lTimes) const;
     bool runSplitSpeeds(const Run* pRun, TableValues::InterimMode eMode, QList<float>& lSpeeds) const;
 
-    static bool runDuration(const TrainingPlayerItem* pItem, int nRun, int& nDuration);
-    // Over the runs that have a duration; false when none has.
+    // The time a run shows everywhere (table, leaderboard, course view, average,
+    // best run): its duration without a sign; false without a start and a finish.
+    static bool runTime(const Run* pRun, int& nMs);
+    static bool runTime(const TrainingPlayerItem* pItem, int nRun, int& nMs);
+    // Over the runs that have a time; false when none has.
     static bool averageRunTime(const TrainingPlayerItem* pItem, int& nAverage);
+    // The smallest run time (the earlier run on a tie).
     static bool bestRunTime(const TrainingPlayerItem* pItem, int& nBest, int& nIndex);
     static bool playerRunSplitTime(const TrainingPlayerItem* pItem, int nRun, const TRunGate& sGateA,
                                    const TRunGate& sGateB, int& nSplit);

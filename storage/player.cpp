@@ -108,6 +108,11 @@ void Player::clearGroups()
     lGroups.clear();
 }
 
+QString Player::displayName() const
+{
+    return sSurname + QLatin1Char(' ') + sName;
+}
+
 void Player::resetDetails()
 {
     nID = 0;

@@ -34,6 +34,9 @@ public:
     // id 0, texts empty, sizes 0; path, in-use flag, picture and memberships stay.
     void resetDetails();
 
+    // The name every view and message shows: "<surname> <name>".
+    QString displayName() const;
+
     bool setName(const QString& qsName);
     bool setSurname(const QString& qsSurname); // false for an empty text
     bool setNotePersonal(const QString& qsNote); // false for an empty text

@@ -4,7 +4,7 @@
 
 #include "dialogform.h"
 #include "scaleablelabel.h"
-#include "systempreferencies.h"
+#include "resulttexts.h"
 #include "windowplacement.h"
 
 #include <QCloseEvent>
@@ -13,6 +13,9 @@
 namespace {
 const char* const kTitle = "Stopwatch";
 const char* const kClockTemplate = "00:00.000";
+// A name of ordinary length: a longer one is shown at the size that fits this
+// one and elided, not shrunk until nobody on the track can read it.
+const char* const kNameFit = "Maximiliane Oberhuber-Lenz";
 
 ScaleableLabel* addLabel(QWidget* pParent, QGridLayout* pLayout)
 {
@@ -42,6 +45,7 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     pInfoLabel->setText(QStringLiteral("Run#:100 Lap:1/4"));
     for (ScaleableLabel* pLabel : {pPersonLabel, pLeftSplitLabel, pRightSplitLabel, pInfoLabel})
         pLabel->setAlignment(Qt::AlignLeft);
+    pPersonLabel->setElideBeyond(QLatin1String(kNameFit));
 
     restoreLayout();
 
@@ -62,9 +66,7 @@ void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
 void Clock_Dialog::on_ClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
 {
     pTimeLabel->setText(nTime < 0 ? QString() : formatClockTime(nTime, bFullHundreds));
-    pSpeedLabel->setText(bSpeedValid ? QString::asprintf("%.2f %s", qAbs(fSpeed),
-                                                         qPrintable(SystemPreferencies::instance()->speedUnitText()))
-                                     : QString());
+    pSpeedLabel->setText(bSpeedValid ? ResultTexts::speedText(fSpeed) : QString());
 }
 
 void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
@@ -78,21 +80,19 @@ void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
 
 void Clock_Dialog::on_LapInfoUpdate_slot(int nActLap, int nNrOfLaps)
 {
-    sLapPart = nActLap > 0 && nNrOfLaps > 0 ? QString::asprintf("Lap: %d/%d", nActLap, nNrOfLaps) : QString();
+    sLapPart = nActLap > 0 && nNrOfLaps > 0 ? ResultTexts::stopwatchLapText(nActLap, nNrOfLaps) : QString();
     updateInfoLabel();
 }
 
 void Clock_Dialog::on_RunInfoUpdate_slot(int runId, int)
 {
-    sRunPart = runId > 0 ? QString::asprintf("Run#: %d", runId) : QString();
+    sRunPart = runId > 0 ? ResultTexts::stopwatchRunText(runId) : QString();
     updateInfoLabel();
 }
 
 void Clock_Dialog::on_TempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo)
 {
-    sTempoPart = bHasTempo ? QString::asprintf("Tempo: %.1f %s", double(nTempo),
-                                               qPrintable(SystemPreferencies::instance()->speedUnitText()))
-                           : QString();
+    sTempoPart = bHasTempo ? ResultTexts::tempoText(double(nTempo)) : QString();
     updateInfoLabel();
 }
 

@@ -7,7 +7,7 @@
 #include "logger.h"
 #include "player.h"
 #include "run.h"
-#include "systempreferencies.h"
+#include "resulttexts.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 #include "windowplacement.h"
@@ -26,9 +26,10 @@ namespace {
 const char* const kTitle = "LEADERBOARD";
 const QColor kShade(220, 220, 220);
 
-QString speedText(double fSpeed)
+// The leaderboard's values stand one blank off the cell's edge.
+QString cellText(const QString& sValue)
 {
-    return QString::asprintf(" %.2f %s", qAbs(fSpeed), qPrintable(SystemPreferencies::instance()->speedUnitText()));
+    return QLatin1Char(' ') + sValue;
 }
 } // namespace
 
@@ -213,10 +214,9 @@ void LeaderBoardDialog::sortEntries(TSortType eType, int nRun)
             }
             break;
         case SortRun: {
-            const Run* pRun = pItem->run(nRun);
-            int nDuration = 0;
-            if (pRun && pRun->duration(nDuration)) {
-                item.nKey = nDuration;
+            int nTime = 0;
+            if (RunResults::runTime(pItem, nRun, nTime)) {
+                item.nKey = nTime;
                 item.nRun = nRun;
             } else {
                 item.nKey = INT_MAX;
@@ -290,18 +290,17 @@ void LeaderBoardDialog::onRefresh_slot()
         const TrainingPlayerItem* pItem = item.pPlayerItem;
         setCell(p, 0, QString::number(p + 1), Qt::lightGray);
         const Player* pPlayer = pItem->player();
-        setCell(p, 1, pPlayer ? QStringLiteral("  ") + pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString(),
-                Qt::white);
+        setCell(p, 1, pPlayer ? QStringLiteral("  ") + pPlayer->displayName() : QString(), Qt::white);
 
         QString sAverage;
         if (bSpeed) {
             double fSpeed = 0.0;
             if (pPlayers->results().averageSpeed(pItem, fSpeed))
-                sAverage = speedText(fSpeed);
+                sAverage = cellText(ResultTexts::speedText(fSpeed));
         } else {
             int nAverage = 0;
             if (RunResults::averageRunTime(pItem, nAverage))
-                sAverage = QLatin1Char(' ') + formatTime(nAverage, true, false);
+                sAverage = cellText(ResultTexts::timeText(nAverage));
         }
         setCell(p, 2, sAverage, eSortType == SortAverage && pItem->runCount() > 0 ? QColor(Qt::yellow) : QColor(Qt::white));
 
@@ -315,12 +314,11 @@ void LeaderBoardDialog::onRefresh_slot()
                 if (bSpeed) {
                     double fSpeed = 0.0;
                     if (pPlayers->results().playerRunSpeed(pItem, k, fSpeed))
-                        sText = speedText(fSpeed);
+                        sText = cellText(ResultTexts::speedText(fSpeed));
                 } else {
-                    int nDuration = 0;
-                    const Run* pRun = pItem->run(k);
-                    if (pRun && pRun->duration(nDuration))
-                        sText = QLatin1Char(' ') + formatTime(nDuration, true, false);
+                    int nTime = 0;
+                    if (RunResults::runTime(pItem, k, nTime))
+                        sText = cellText(ResultTexts::timeText(nTime));
                 }
             }
             setCell(p, 3 + k, sText, oColor);

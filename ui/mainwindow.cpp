@@ -438,6 +438,9 @@ void MainWindow::restoreLayout()
     WindowLayout oLayout{QLatin1String(kLayoutPrefix)};
     restoreState(oLayout.settings().value(oLayout.key(QStringLiteral("windowState"))).toByteArray(), 0);
     oLayout.restoreGeometry(this);
+    // The designed size, or a size kept from a larger screen, must not push
+    // buttons and the table's bottom off a laptop's screen.
+    fitIntoScreen(this);
     ui->splitter->setSizes(oLayout.splitterSizes(QStringLiteral("main"), 3, {548, 658, 543}));
 }
 

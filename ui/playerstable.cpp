@@ -3,7 +3,7 @@
 #include "helpers.h"
 #include "player.h"
 #include "playersdatabase.h"
-#include "systempreferencies.h"
+#include "resulttexts.h"
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
@@ -21,18 +21,6 @@
 #include <cstdlib>
 
 namespace {
-const char* const kNA = "-NA-";
-
-QString speedText(double fSpeed)
-{
-    return QString::asprintf("%.2f %s", fSpeed, qPrintable(SystemPreferencies::instance()->speedUnitText()));
-}
-
-QString personName(const Player* pPlayer)
-{
-    return pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString();
-}
-
 // The sub-columns of a run block for a template, the course's gate count and
 // the interim mode.
 struct TRunColumns
@@ -296,7 +284,7 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
     mRowToPlayer.insert(nRow, nId);
     mPlayerToRow.insert(nId, nRow);
 
-    pTableWidgets->setNameCell(1, nRow, personName(pPlayer));
+    pTableWidgets->setNameCell(1, nRow, pPlayer->displayName());
     pTableWidgets->setNameCell(2, nRow, pPlayer->sNote_Personal);
     pTableWidgets->setNameCell(0, nRow, QString::number(nId));
     pTableWidgets->setNameCell(
@@ -326,16 +314,12 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
         QStringList lTexts;
         if (eDisplayMode == TableValues::Time) {
             QList<int> lTimes;
-            if (pPlayers->results().playerRunSplitTimes(pItem, r, eInterimMode, lTimes)) {
-                for (int nTime : qAsConst(lTimes))
-                    lTexts.append(nTime == 0 ? QString::fromLatin1(kNA) : formatTime(nTime, true, false));
-            }
+            if (pPlayers->results().playerRunSplitTimes(pItem, r, eInterimMode, lTimes))
+                lTexts = ResultTexts::splitTimeTexts(lTimes);
         } else if (eDisplayMode == TableValues::Speed) {
             QList<float> lSpeeds;
-            if (pPlayers->results().playerRunSplitSpeeds(pItem, r, eInterimMode, lSpeeds)) {
-                for (float fSpeed : qAsConst(lSpeeds))
-                    lTexts.append(fSpeed > 0.0f ? speedText(fSpeed) : QString::fromLatin1(kNA));
-            }
+            if (pPlayers->results().playerRunSplitSpeeds(pItem, r, eInterimMode, lSpeeds))
+                lTexts = ResultTexts::splitSpeedTexts(lSpeeds, true);
         }
         const bool bWritten = lTexts.size() == nSplitColumns;
         for (int j = 0; j < nSplitColumns; ++j) {
@@ -353,7 +337,7 @@ void PlayersTable::fillRestCell(int nRow, int nRun, const TrainingPlayersHandler
     const int nTemplateRest = pPlayers->restTimeMs() / 1000;
     if (nRun == pPlayers->runsPerPerson() - 1) {
         // No rest follows the training's last run.
-        pTableWidgets->setDataCell(nRun, 1, nRow, QString::fromLatin1(kNA));
+        pTableWidgets->setDataCell(nRun, 1, nRow, ResultTexts::notAvailable());
     } else if (nTemplateRest != 0 && bKnown) {
         const QColor oColor =
             nRestSeconds < nTemplateRest ? QColor(Qt::red).lighter(150) : QColor(Qt::green).lighter(150);
@@ -368,16 +352,16 @@ QString PlayersTable::formatRunValue(const TrainingPlayerItem* pItem, int nRun, 
 {
     switch (eDisplayMode) {
     case TableValues::Time: {
-        int nDuration = 0;
-        if (!RunResults::runDuration(pItem, nRun, nDuration))
-            return QString::fromLatin1(kNA);
-        return formatTime(std::abs(nDuration), true, false);
+        int nTime = 0;
+        if (!RunResults::runTime(pItem, nRun, nTime))
+            return ResultTexts::notAvailable();
+        return ResultTexts::timeText(nTime);
     }
     case TableValues::Speed: {
         double fSpeed = 0.0;
         if (!pPlayers->results().playerRunSpeed(pItem, nRun, fSpeed))
-            return QString::fromLatin1(kNA);
-        return speedText(std::abs(fSpeed));
+            return ResultTexts::notAvailable();
+        return ResultTexts::speedText(fSpeed);
     }
     case TableValues::Power: return QStringLiteral("--");
     default: return QString();
@@ -729,7 +713,7 @@ void PlayersTable::onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSe
         return;
     std::sort(lRunNumbers.begin(), lRunNumbers.end());
     for (auto it = mRunsOfPerson.constBegin(); it != mRunsOfPerson.constEnd(); ++it)
-        lNames.append(personName(pPlayers->playerItemById(it.key())->player()));
+        lNames.append(pPlayers->playerItemById(it.key())->player()->displayName());
 
     QString sText = QStringLiteral("Do you want to delete ");
     if (lRunNumbers.size() == 1) {

@@ -3,6 +3,7 @@
 #include "coursegeometry.h"
 #include "painterhelpers.h"
 #include "player.h"
+#include "resulttexts.h"
 #include "run.h"
 #include "runfactory.h"
 #include "systempreferencies.h"
@@ -10,6 +11,7 @@
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QVector>
@@ -261,8 +263,8 @@ void TrainingRenderer::paintLapCourse(QPainter* painter)
 
     const TRunInfo info = runInfo();
     if (info.bLap) {
-        drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d/%d", "Lap: ", info.nLap, info.nLaps), W - 50,
-                             H - 25, Qt::black);
+        drawTextRightAligned(painter, oFont16, ResultTexts::courseLapText(info.nLap, info.nLaps), W - 50, H - 25,
+                             Qt::black);
     }
     paintRunHeader(painter, info);
     paintCourseLine(painter);
@@ -340,13 +342,17 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
         return;
     const int W = width();
     const int H = height();
-    drawTextRightAligned(painter, oFont16, QString::asprintf("%s %d", "Run#: ", info.nRun), W - 300, H - 25,
-                         Qt::black);
-    if (info.bTempo) {
-        const QString sTempo = QString::asprintf("Tempo: %.1f %s", double(info.fTempo),
-                                                 qPrintable(SystemPreferencies::instance()->speedUnitText()));
-        drawTextRightAligned(painter, oFont16, sTempo, 500, H - 25, Qt::black);
-    }
+    drawTextRightAligned(painter, oFont16, ResultTexts::courseRunText(info.nRun), W - 300, H - 25, Qt::black);
+    if (info.bTempo)
+        drawTextRightAligned(painter, oFont16, ResultTexts::tempoText(double(info.fTempo)), 500, H - 25, Qt::black);
+}
+
+QString TrainingRenderer::shownPersonText() const
+{
+    // Between the sensor traces below the end gates (where the arrow runs, 240 px
+    // in from each side), less the box's own padding.
+    const int nSpace = width() - 2 * 240 - 25;
+    return QFontMetrics(oFont20).elidedText(sPersonText, Qt::ElideRight, std::max(nSpace, 0));
 }
 
 void TrainingRenderer::paintPlayerBox(QPainter* painter)
@@ -354,9 +360,10 @@ void TrainingRenderer::paintPlayerBox(QPainter* painter)
     const QColor color = bRunInProgress ? Qt::red : Qt::black;
     const int cx = width() / 2;
     const int cy = height() - 48;
+    const QString sPerson = shownPersonText();
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     if (!sPersonText.isEmpty())
-        textSize(sPersonText, oFont20, w1, h1);
+        textSize(sPerson, oFont20, w1, h1);
     if (!sTimeText.isEmpty())
         textSize(sTimeText, oFont20, w2, h2);
     const int wmax = std::max(w1, w2);
@@ -367,10 +374,10 @@ void TrainingRenderer::paintPlayerBox(QPainter* painter)
         drawRectangle(painter, cx - (wmax + 25) / 2, cy - hsum / 2, wmax + 25, hsum, Qt::white, true);
 
     if (!sPersonText.isEmpty() && !sTimeText.isEmpty()) {
-        drawTextCentered(painter, oFont20, sPersonText, cx, cy - h1 / 2, color);
+        drawTextCentered(painter, oFont20, sPerson, cx, cy - h1 / 2, color);
         drawTextCentered(painter, oFont20, sTimeText, cx, cy + h2 / 2, color);
     } else if (!sPersonText.isEmpty()) {
-        drawTextCentered(painter, oFont20, sPersonText, cx, cy, color);
+        drawTextCentered(painter, oFont20, sPerson, cx, cy, color);
     } else if (!sTimeText.isEmpty()) {
         drawTextCentered(painter, oFont20, sTimeText, cx, cy, color);
     }
@@ -447,12 +454,12 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
     case Run::RunState_Finished: {
         oClockTimer.stop();
         bRunInProgress = false;
-        int nDuration = 0;
-        if (pRunCopy->duration(nDuration)) {
+        int nTime = 0;
+        if (RunResults::runTime(pRunCopy, nTime)) {
             double fSpeed = 0.0;
             const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
             const bool bValid = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed);
-            setClockTime(nDuration, false, fSpeed, bValid);
+            setClockTime(nTime, false, fSpeed, bValid);
         }
         break;
     }
@@ -535,7 +542,7 @@ void TrainingRenderer::onUpdatePlayer_slot(TrainingPlayerItem* const pPlayerItem
         stopRun();
     }
     const Player* pPlayer = pPerson->player();
-    setPersonText(pPlayer ? pPlayer->sSurname + QLatin1Char(' ') + pPlayer->sName : QString());
+    setPersonText(pPlayer ? pPlayer->displayName() : QString());
     announceRunInfo();
     update();
 }
@@ -615,12 +622,8 @@ void TrainingRenderer::updateInterimTimes()
     QString sText;
     const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
     QList<int> lTimes;
-    if (pRunCopy && pPlayers && pPlayers->results().runSplitTimes(pRunCopy, eInterimMode, lTimes)) {
-        QStringList lTexts;
-        for (int nTime : qAsConst(lTimes))
-            lTexts << (nTime == 0 ? QStringLiteral("-NA-") : formatTime(nTime, true, false));
-        sText = lTexts.join(QStringLiteral("; "));
-    }
+    if (pRunCopy && pPlayers && pPlayers->results().runSplitTimes(pRunCopy, eInterimMode, lTimes))
+        sText = ResultTexts::splitTimeTexts(lTimes).join(QStringLiteral("; "));
     QString sTextRight = sText;
     emit onClockWindow_InterimValuesUpdate_signal(sTitle, sText, sTitleRight, sTextRight, false);
 }
@@ -637,13 +640,10 @@ void TrainingRenderer::updateInterimSpeeds()
         QList<float> lSpeeds;
         if (pPlayers)
             pPlayers->results().runSplitSpeeds(pRunCopy, eInterimMode, lSpeeds);
-        QStringList lTexts;
-        for (float fSpeed : qAsConst(lSpeeds))
-            lTexts << (fSpeed > 0 ? QString::asprintf("%.2f", double(fSpeed)) : QStringLiteral("-NA-"));
-        sTextRight = lTexts.join(QStringLiteral("; "));
+        sTextRight = ResultTexts::splitSpeedTexts(lSpeeds, false).join(QStringLiteral("; "));
         double fSpeed = 0.0;
-        sTextLeft = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed) ? QString::asprintf("%.2f", fSpeed)
-                                                                      : QStringLiteral("-NA-");
+        sTextLeft = pPlayers && pPlayers->results().runSpeed(pRunCopy, fSpeed) ? ResultTexts::speedValue(fSpeed)
+                                                                               : ResultTexts::notAvailable();
     }
     emit onClockWindow_InterimValuesUpdate_signal(sTitleLeft, sTextLeft, sTitleRight, sTextRight, true);
 }

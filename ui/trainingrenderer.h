@@ -116,6 +116,8 @@ private:
     void paintCourseLine(QPainter* painter);
     void paintRunHeader(QPainter* painter, const TRunInfo& info);
     void paintPlayerBox(QPainter* painter);
+    // The person's name elided to the width the view has for it.
+    QString shownPersonText() const;
 
     TRunInfo runInfo() const;
     // Sends run, lap and tempo to the stopwatch. Called by every slot that may

@@ -1,7 +1,7 @@
 #pragma once
 
 // A paint device that records what is painted on it: the texts with their
-// positions and the lines with their pen colours. Lets a test read what a
+// positions (the baseline's start), extents and colours, and the lines with their pen colours. Lets a test read what a
 // drawing says without matching pixels of a font.
 
 #include <QColor>
@@ -23,6 +23,9 @@ public:
         QPointF at;
         QString sText;
         QColor color;
+        qreal ascent = 0;
+        qreal descent = 0;
+        qreal width = 0;
     };
     struct TLine
     {
@@ -119,7 +122,8 @@ private:
         }
         void drawTextItem(const QPointF& p, const QTextItem& textItem) override
         {
-            pOwner->lTexts.append({oTransform.map(p), textItem.text(), oPen.color()});
+            pOwner->lTexts.append({oTransform.map(p), textItem.text(), oPen.color(), textItem.ascent(),
+                                   textItem.descent(), textItem.width()});
         }
         Type type() const override { return QPaintEngine::User; }
 

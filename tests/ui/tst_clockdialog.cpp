@@ -1,11 +1,13 @@
 // The stopwatch window: what each slot shows, the info line, keys passed on,
-// the layout it keeps, and the font search of its labels.
+// the layout it keeps, the font search of its labels, and how names fit them.
 
+#include "paintrecorder.h"
 #include "servicesfixture.h"
 
 #include <clock_dialog.h>
 #include <scaleablelabel.h>
 
+#include <QFile>
 #include <QGroupBox>
 #include <QSettings>
 #include <QSignalSpy>
@@ -188,6 +190,52 @@ private slots:
         settings.sync();
         Clock_Dialog again;
         QVERIFY(again.pos().x() > -10000);
+    }
+
+    void namesKeepClearOfTheCaptionAndFitTheirSpace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("accented capitals") << QString::fromUtf8("ÄÖÜ Ärger Émile") << false;
+        QTest::newRow("210 characters") << QString::fromUtf8("Übermüller-").repeated(19) + QStringLiteral("Z Ann")
+                                        << true;
+    }
+
+    void namesKeepClearOfTheCaptionAndFitTheirSpace()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        // Styled as in the program: the dialog belongs to the main window, whose style sheet it takes.
+        QWidget styled;
+        QFile qss(QStringLiteral(":/mainwindow.qss"));
+        QVERIFY(qss.open(QIODevice::ReadOnly));
+        styled.setStyleSheet(QString::fromUtf8(qss.readAll()));
+        Clock_Dialog dialog(&styled);
+        dialog.resize(900, 700);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.on_PlayerUpdate_slot(name);
+        QCOMPARE(dialog.personLabel()->text(), name);
+
+        PaintRecorder painted(dialog.width(), dialog.height());
+        dialog.render(&painted);
+        const PaintRecorder::TText* pCaption = painted.findText(QStringLiteral("Name:"));
+        const PaintRecorder::TText* pName = nullptr;
+        for (const PaintRecorder::TText& t : painted.lTexts)
+            if (t.sText.startsWith(name.left(3)))
+                pName = &t;
+        QVERIFY(pCaption && pName);
+        // The name's full ascent (accents above capitals) lies below the caption.
+        QVERIFY2(pName->at.y() - pName->ascent >= pCaption->at.y() + pCaption->descent,
+                 qPrintable(QStringLiteral("%1 - %2 above %3").arg(pName->at.y()).arg(pName->ascent).arg(pCaption->at.y())));
+        QCOMPARE(pName->sText.endsWith(QChar(0x2026)), elided);
+        QCOMPARE(pName->sText == name, !elided);
+        const QRect oLabel(dialog.personLabel()->mapTo(&dialog, QPoint(0, 0)), dialog.personLabel()->size());
+        QVERIFY2(pName->at.x() + pName->width <= oLabel.right() + 1,
+                 qPrintable(QStringLiteral("%1 + %2").arg(pName->at.x()).arg(pName->width)));
+        // Large type for the track, not a hairline.
+        QVERIFY2(dialog.personLabel()->font().pixelSize() >= oLabel.height() / 2,
+                 qPrintable(QString::number(dialog.personLabel()->font().pixelSize())));
     }
 
     void fontSearchStaysWithinItsBounds()

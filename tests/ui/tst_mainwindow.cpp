@@ -10,6 +10,7 @@
 #include "messageboxanswerer.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
+#include "windowplacement.h"
 
 #include <player.h>
 #include <playergroup.h>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QAction>
@@ -188,6 +190,68 @@ private slots:
 
         services.pPreferences->setRFChannel(2);
         QCOMPARE(window.windowTitle(), QStringLiteral("Halvo Quendal Channel: 2"));
+    }
+
+    // The test platform's screen (800 x 600) is smaller than the designed window.
+    void windowFitsASmallScreen_data()
+    {
+        QTest::addColumn<QRect>("stored"); // empty: nothing stored
+        QTest::addColumn<QSize>("size"); // empty: shrunk to nearly the screen
+        QTest::addColumn<bool>("placeKept");
+        QTest::newRow("first start") << QRect() << QSize() << false;
+        QTest::newRow("stored from a larger screen") << QRect(0, 0, 1580, 907) << QSize() << false;
+        QTest::newRow("stored partly off the screen") << QRect(400, 300, 700, 500) << QSize(700, 500) << false;
+        QTest::newRow("stored within the screen") << QRect(40, 30, 640, 480) << QSize(640, 480) << true;
+    }
+
+    void windowFitsASmallScreen()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QSize, size);
+        QFETCH(bool, placeKept);
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        if (!stored.isEmpty()) {
+            QWidget earlier;
+            earlier.setGeometry(stored);
+            earlier.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&earlier));
+            WindowLayout(QStringLiteral("mainwindow")).saveGeometry(&earlier);
+        }
+        MainWindow window;
+        window.init();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect oScreen = window.screen()->availableGeometry();
+        const QRect oFrame = window.frameGeometry();
+        QVERIFY2(oScreen.contains(oFrame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(oFrame.x())
+                                                          .arg(oFrame.y())
+                                                          .arg(oFrame.width())
+                                                          .arg(oFrame.height())));
+        if (size.isValid())
+            QCOMPARE(window.size(), size);
+        else
+            QVERIFY(window.width() > oScreen.width() * 9 / 10 && window.height() > oScreen.height() * 9 / 10);
+        if (placeKept)
+            QCOMPARE(window.geometry(), stored);
+    }
+
+    void windowKeepsItsDesignedSizeOnALargeScreen()
+    {
+        TestWorkDir dir;
+        Services services;
+        services.pPreferences->load();
+        MainWindow window;
+        const QSize oDesigned(1580, 907);
+        window.resize(oDesigned);
+        fitIntoArea(&window, QRect(0, 0, 1920, 1050));
+        QCOMPARE(window.size(), oDesigned);
+        // Shrinking keeps room for a title bar above the window.
+        fitIntoArea(&window, QRect(0, 0, 1366, 740));
+        QVERIFY(window.width() < 1366 && window.width() > 1300);
+        QVERIFY(window.height() < 740 && window.height() > 680);
     }
 
     void hiddenWidgetsStayHidden()

@@ -294,6 +294,33 @@ private slots:
         QCOMPARE(view.timeText(), QStringLiteral("0.000 s"));
     }
 
+    void longNameIsElidedWithinTheView()
+    {
+        pPersons->setTemplate(sprintTemplate(), true);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        QSignalSpy toStopwatch(&view, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)));
+        oPlayer.sSurname = QString::fromUtf8("Übermüller-").repeated(19) + QStringLiteral("Zz");
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        // The whole name is kept and sent: the stopwatch fits it to its own space.
+        QCOMPARE(view.personText(), oPlayer.sSurname + QStringLiteral(" Anna"));
+        QCOMPARE(toStopwatch.last().at(0).toString(), view.personText());
+
+        auto painted = record(view);
+        const PaintRecorder::TText* pName = nullptr;
+        for (const PaintRecorder::TText& t : painted->lTexts)
+            if (t.sText.startsWith(QString::fromUtf8("Übermüller-")))
+                pName = &t;
+        QVERIFY(pName);
+        QVERIFY2(pName->sText.endsWith(QChar(0x2026)) && pName->sText.size() < 150, qPrintable(pName->sText));
+        // Between the end gates' sensor traces (200 px from each side), not off the view's edges; the
+        // recorder measures without hinting, a few pixels wider than the screen.
+        QVERIFY2(pName->at.x() >= 200 && pName->at.x() + pName->width <= view.width() - 200,
+                 qPrintable(QStringLiteral("%1 + %2").arg(pName->at.x()).arg(pName->width)));
+    }
+
     void selectingTheSamePersonKeepsTheClock()
     {
         pPersons->setTemplate(sprintTemplate(), true);

@@ -489,11 +489,12 @@ void TestTrainingUI::exitQuestion()
 
 void TestTrainingUI::layoutKeptAcrossStarts()
 {
-    pWindow->resize(1400, 900);
+    // Within the test screen (800 x 600): a larger window would be fitted into it.
+    pWindow->resize(700, 500);
     pWindow->move(40, 30);
     QSplitter* pSplitter = pWindow->findChild<QSplitter*>("splitter");
     QVERIFY(QTest::qWaitForWindowExposed(pWindow));
-    pSplitter->setSizes({300, 600, 400});
+    pSplitter->setSizes({150, 300, 200});
     const QList<int> lStored = pSplitter->sizes();
     pWindow->onCloseApplication_slot(); // the end of the closing sequence stores the layout
     QVERIFY(!pWindow->isVisible());
@@ -506,7 +507,7 @@ void TestTrainingUI::layoutKeptAcrossStarts()
     QCOMPARE(next.pos(), QPoint(40, 30));
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
-    QCOMPARE(next.size(), QSize(1400, 900));
+    QCOMPARE(next.size(), QSize(700, 500));
     QCOMPARE(next.findChild<QSplitter*>("splitter")->sizes(), lStored);
 }
 
