@@ -1,5 +1,6 @@
 #include "playersselector_tree.h"
 
+#include "checkedconnect.h"
 #include "logger.h"
 #include "player.h"
 #include "playergroup.h"
@@ -69,10 +70,9 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
     if (sWidgets.pushButton_Collapse)
         sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
 
-    if (sWidgets.treeWidget_PlayersSelector
-        && !connect(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
-                    SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int))))
-        SYSLOG_FUNC('F', "connect itemChanged failed");
+    if (sWidgets.treeWidget_PlayersSelector)
+        connectChecked(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
+                       SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int)));
     const QList<QPair<QPushButton*, const char*>> buttons = {
         {sWidgets.pushButton_ApplyPlayerSelection, SLOT(onButtonApply_Clicked_slot())},
         {sWidgets.pushButton_Reload, SLOT(onButtonReload_Clicked_slot())},
@@ -80,8 +80,8 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
         {sWidgets.pushButton_Collapse, SLOT(onButtonCollapse_Clicked_slot())},
     };
     for (const auto& button : buttons) {
-        if (button.first && !connect(button.first, SIGNAL(clicked()), this, button.second))
-            SYSLOG_FUNC('F', "connect clicked of %s failed", qPrintable(button.first->objectName()));
+        if (button.first)
+            connectChecked(button.first, SIGNAL(clicked()), this, button.second);
     }
 }
 
