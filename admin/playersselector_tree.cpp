@@ -1,6 +1,7 @@
 #include "playersselector_tree.h"
 
 #include "checkedconnect.h"
+#include "grouppersondialog.h"
 #include "logger.h"
 #include "player.h"
 #include "playergroup.h"
@@ -86,6 +87,22 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
 }
 
 PlayersSelector_Tree::~PlayersSelector_Tree() = default;
+
+PlayersSelector_Tree* PlayersSelector_Tree::createForDialog(GroupPersonDialog* pDialog, QObject* parent)
+{
+    TWidgets widgets;
+    widgets.treeWidget_PlayersSelector = pDialog->playersSelectorTree();
+    widgets.treeWidget_PlayersDetails = pDialog->playersDetailsTree();
+    widgets.pushButton_ApplyPlayerSelection = pDialog->applyButton();
+    widgets.pushButton_ResetPersons = pDialog->resetPersonsButton();
+    widgets.pushButton_Collapse = pDialog->collapseButton();
+    widgets.pushButton_Reload = pDialog->reloadButton();
+    auto* pSelector = new PlayersSelector_Tree(&widgets, parent);
+    connect(pDialog, &GroupPersonDialog::on_showEvent_signal, pSelector, &PlayersSelector_Tree::onShowDialog_slot);
+    connect(pSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pDialog,
+            &GroupPersonDialog::on_dialogCloseRequest_slot);
+    return pSelector;
+}
 
 // ---------------------------------------------------------------------------
 // Public slots

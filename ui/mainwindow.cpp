@@ -361,19 +361,8 @@ void MainWindow::on_activityAdminCenter_clicked(bool)
 
 void MainWindow::createPersonsSelector()
 {
-    PlayersSelector_Tree::TWidgets widgets;
-    widgets.treeWidget_PlayersSelector = pGroupPersonDialog->playersSelectorTree();
-    widgets.treeWidget_PlayersDetails = pGroupPersonDialog->playersDetailsTree();
-    widgets.pushButton_ApplyPlayerSelection = pGroupPersonDialog->applyButton();
-    widgets.pushButton_ResetPersons = pGroupPersonDialog->resetPersonsButton();
-    widgets.pushButton_Collapse = pGroupPersonDialog->collapseButton();
-    widgets.pushButton_Reload = pGroupPersonDialog->reloadButton();
-    pPlayersSelector = new PlayersSelector_Tree(&widgets, this);
+    pPlayersSelector = PlayersSelector_Tree::createForDialog(pGroupPersonDialog, this);
     registerController(pPlayersSelector);
-    connect(pGroupPersonDialog, &GroupPersonDialog::on_showEvent_signal, pPlayersSelector,
-            &PlayersSelector_Tree::onShowDialog_slot);
-    connect(pPlayersSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pGroupPersonDialog,
-            &GroupPersonDialog::on_dialogCloseRequest_slot);
 }
 
 void MainWindow::createTrainingUI()
