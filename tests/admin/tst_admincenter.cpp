@@ -83,7 +83,7 @@ private:
     void addTag(uint nId, const QString& sAlias, quint64 nCode);
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     AdminCenter* pCenter = nullptr;
 };
 
@@ -94,7 +94,7 @@ void TestAdminCenter::initTestCase()
 
 void TestAdminCenter::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(writeFilesAndStartServices(*pWorkDir));
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     pCenter = new AdminCenter(nullptr);
@@ -335,6 +335,7 @@ void TestAdminCenter::aFailedDeleteIsTold()
     answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen().value(1), QStringLiteral("Delete Person|Could not delete Stuck Sam.|"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot delete person file ") + sPath});
     QCOMPARE(rows(), QStringList {"Stuck|Sam|"});
 }
 
@@ -481,8 +482,9 @@ void TestAdminCenter::selectRfidMarksAndMovesTags()
     choose(kBob, QStringLiteral("T12"), &marked);
     QCOMPARE(marked, (QStringList {"T7", "T12"}));
     QCOMPARE(rows(), (QStringList {"Adams|Anna|", "Brown|Bob|T12"}));
-    // Stored, not only shown: the files say the same after a reload.
-    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    // Stored, not only shown: the files say the same to a database that reads them afresh.
+    delete PlayersDatabase::instance();
+    loadPersons(*pWorkDir);
     QCOMPARE(PlayersDatabase::instance()->rfidId(kAnna, kJuniors), 0u);
     QCOMPARE(PlayersDatabase::instance()->rfidId(kBob, kJuniors), 12u);
 }
@@ -526,6 +528,7 @@ void TestAdminCenter::personsFolderReplacedByAFile()
         [this]() { click(pCenter, "pushButton_AddPlayer"); });
     QTRY_COMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1), QStringLiteral("Personal Info|Lost  could not be saved.|"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Lost_"), QStringLiteral("person Lost  (id ")});
     // Every record the database holds is still a live one (the sanitizer would object).
     int nLive = 0;
     for (uint nGroup : {0u, kJuniors, kSeniors, kGuests})
@@ -551,6 +554,7 @@ void TestAdminCenter::groupsFileReplacedByAFolder()
         },
         [this]() { click(pCenter, "pushButton_AddGroup"); });
     QCOMPARE(answerer.seen(), QStringList {"Add group|Group Juniors can not be added|"});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("groups.grp for writing: Filename refers to a directory")});
     QCOMPARE(groups()->topLevelItemCount(), 2);
     QCOMPARE(PlayersDatabase::instance()->rootGroup()->pChildren.size(), 2);
     QVERIFY(!isEdited());

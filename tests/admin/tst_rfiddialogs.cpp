@@ -61,7 +61,7 @@ private:
     QStringList selectedAliases(RFIDDialog* pDialog) const;
     void addRefused(RFIDDialog* pDialog, MessageBoxAnswerer* pAnswerer, const QString& sAlias);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     TrainingHandler* pTraining = nullptr;
     uint nStoredId = 0;
@@ -69,7 +69,7 @@ private:
 
 void TestRfidDialogs::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     SystemPreferencies::instance()->load();
     ApplicationStateHandler::instance()->setEdited(false);
     TRFIDItem sOther;
@@ -308,6 +308,8 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     addRefused(&dialog, &answerer, QStringLiteral("Cid"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open data/rfid.dat for writing"),
+                                      QStringLiteral("rfid.dat not written; the tag list is left as it was")});
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());
