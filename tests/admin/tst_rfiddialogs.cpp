@@ -65,6 +65,7 @@ private:
     std::unique_ptr<ReceiverEmulator> pEmulator;
     TrainingHandler* pTraining = nullptr;
     uint nStoredId = 0;
+    QStringList lLogged; // the E and F lines the test expects
 };
 
 void TestRfidDialogs::init()
@@ -98,6 +99,9 @@ void TestRfidDialogs::cleanup()
     pTraining = nullptr;
     pEmulator.reset();
     servicesfixture::deleteServices();
+    const QStringList lExpected = lLogged;
+    lLogged.clear();
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lExpected);
     pWorkDir.reset();
 }
 
@@ -308,8 +312,10 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     addRefused(&dialog, &answerer, QStringLiteral("Cid"));
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open data/rfid.dat for writing"),
-                                      QStringLiteral("rfid.dat not written; the tag list is left as it was")});
+    // Taken once the link's thread has ended (at cleanup): none may log into a
+    // guard that is changing its file.
+    lLogged = {QStringLiteral("cannot open data/rfid.dat for writing"),
+               QStringLiteral("rfid.dat not written; the tag list is left as it was")};
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());
