@@ -248,8 +248,7 @@ void TestTemplateDialog::failedWriteIsReported()
     QVERIFY(pAnswerer->seen().at(1).startsWith(QStringLiteral("Save template|Template Dash could not be written")));
     // Not cleared: nothing was saved.
     QVERIFY(pServices->pState->isEdit());
-    QStringList lLog;
-    QVERIFY2(pWorkDir->takeExpected({QStringLiteral("cannot open data/templates/Dash.tmpl for writing")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open data/templates/Dash.tmpl for writing")});
 }
 
 void TestTemplateDialog::listSortedWithoutApplyingSettings()
@@ -274,8 +273,7 @@ void TestTemplateDialog::listSortedWithoutApplyingSettings()
     dialog()->loadButton()->click();
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Yards 40"));
     QVERIFY(!pServices->pPreferences->isMetric());
-    QStringList lLog;
-    QVERIFY2(pWorkDir->takeExpected({QStringLiteral("/templates/e.tmpl: error")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("/templates/e.tmpl: error")});
 }
 
 void TestTemplateDialog::loadFillsAndClosesTheDialog()
@@ -324,8 +322,7 @@ void TestTemplateDialog::loadOfAVanishedFileChangesNothing()
     QVERIFY(dialog()->isVisible());
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Mine"));
     QCOMPARE(editor()->templateParams().nrOfRuns, 3);
-    QStringList lLog;
-    QVERIFY2(pWorkDir->takeExpected({QStringLiteral("Alpha.tmpl: No such file")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Alpha.tmpl: No such file")});
 }
 
 void TestTemplateDialog::deleteAsks()
@@ -411,8 +408,7 @@ void TestTemplateDialog::noteAndPicture()
     QCOMPARE(noteDialog.noteText(), QStringLiteral("Text"));
     QCOMPARE(noteDialog.picture()->fileName(), t.pictureFullPath());
     QVERIFY(!noteDialog.picture()->isChanged());
-    QStringList lLog;
-    QVERIFY2(pWorkDir->takeExpected({QStringLiteral("cannot read picture")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot read picture")});
 }
 
 void TestTemplateDialog::pictureBoxRecordsTheChoice()
