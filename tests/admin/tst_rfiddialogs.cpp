@@ -314,8 +314,8 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     addRefused(&dialog, &answerer, QStringLiteral("Cid"));
     // Taken once the link's thread has ended (at cleanup): none may log into a
     // guard that is changing its file.
-    lLogged = {QStringLiteral("cannot open data/rfid.dat for writing"),
-               QStringLiteral("rfid.dat not written; the tag list is left as it was")};
+    lLogged = QStringList{QStringLiteral("cannot open data/rfid.dat for writing"),
+                          QStringLiteral("rfid.dat not written; the tag list is left as it was")};
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());
