@@ -122,8 +122,8 @@ void ApplicationHandler::connectComponents(ComponentWiring& wiring)
     TrainingRenderer* pRenderer = pMainWindow->trainingRenderer();
 
     wiring.connectApplicationState(pAppStateHandler, pTrainingHandler, pMainWindow, pPlayersDatabase);
-    wiring.connectPersonsData(pPlayersDatabase, pRFIDManager, pMainWindow->playersSelector(), pPlayers,
-                              pMainWindow->adminCenter());
+    wiring.connectPersonsData(pPlayersDatabase, pRFIDManager, pMainWindow->playersSelector(), pPlayers);
+    wiring.connectAdminCenter(pPlayersDatabase, pMainWindow->adminCenter());
     wiring.connectTrainingCommands(pMainWindow, pTrainingHandler, SystemPreferencies::instance());
     wiring.connectReport(pMainWindow->trainingUI(), pDataExporter, pMainWindow);
     wiring.connectTemplate(pMainWindow->templateEditor(), pTrainingHandler, pRenderer, pTable);

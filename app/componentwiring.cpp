@@ -47,13 +47,16 @@ void ComponentWiring::connectApplicationState(ApplicationStateHandler* pState, T
 }
 
 void ComponentWiring::connectPersonsData(PlayersDatabase* pDatabase, RFIDManager* pTags,
-                                         PlayersSelector_Tree* pSelector, TrainingPlayersHandler* pPersons,
-                                         AdminCenter* pAdminCenter)
+                                         PlayersSelector_Tree* pSelector, TrainingPlayersHandler* pPersons)
 {
     connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pSelector, SLOT(onRefresh_slot()));
     connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pSelector, SLOT(onRefresh_slot()));
     connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pPersons, SLOT(onPersonsChanged_slot()));
     connect(pTags, SIGNAL(onRefreshView_signal()), pSelector, SLOT(onRefresh_slot()));
+}
+
+void ComponentWiring::connectAdminCenter(PlayersDatabase* pDatabase, AdminCenter* pAdminCenter)
+{
     connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pAdminCenter, SLOT(onRefreshGroups_slot()));
     connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pAdminCenter, SLOT(onRefreshPlayers_slot()));
 }

@@ -39,10 +39,13 @@ public:
     // database; its mouse cursor into the window.
     void connectApplicationState(ApplicationStateHandler* pState, TrainingHandler* pTraining, MainWindow* pWindow,
                                  PlayersDatabase* pDatabase);
-    // Changes of the stored persons, groups and tags into the choice of persons,
-    // the training's persons and the administration centre.
+    // Changes of the stored persons, groups and tags into the choice of persons
+    // and the training's persons.
     void connectPersonsData(PlayersDatabase* pDatabase, RFIDManager* pTags, PlayersSelector_Tree* pSelector,
-                            TrainingPlayersHandler* pPersons, AdminCenter* pAdminCenter);
+                            TrainingPlayersHandler* pPersons);
+    // Changes of the stored persons and groups into the administration centre
+    // (after the persons data).
+    void connectAdminCenter(PlayersDatabase* pDatabase, AdminCenter* pAdminCenter);
     // The training commands of the window (choice of persons, date, open, reset,
     // exit) and settings changes, between the window and the engine.
     void connectTrainingCommands(MainWindow* pWindow, TrainingHandler* pTraining, SystemPreferencies* pPreferencies);

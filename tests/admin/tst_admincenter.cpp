@@ -4,6 +4,7 @@
 // edited mark, and files that cannot be written.
 
 #include "admincenter.h"
+#include "componentwiring.h"
 #include "addgroupdialog.h"
 #include "dialogfixture.h"
 #include "groupdetails_dialog.h"
@@ -98,9 +99,10 @@ void TestAdminCenter::init()
     QVERIFY(writeFilesAndStartServices(*pWorkDir));
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     pCenter = new AdminCenter(nullptr);
-    // As the composition root connects them.
-    connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pCenter, SLOT(onRefreshGroups_slot()));
-    connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pCenter, SLOT(onRefreshPlayers_slot()));
+    // The composition root's own rows.
+    ComponentWiring wiring;
+    wiring.connectAdminCenter(pDatabase, pCenter);
+    QCOMPARE(wiring.failedCount(), 0);
     loadPersons(*pWorkDir);
     ApplicationStateHandler::instance()->setEdited(false);
 }

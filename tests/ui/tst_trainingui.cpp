@@ -138,7 +138,8 @@ void TestTrainingUI::init()
     ComponentWiring wiring;
     wiring.connectApplicationState(pState, pHandler, pWindow, PlayersDatabase::instance());
     wiring.connectPersonsData(PlayersDatabase::instance(), RFIDManager::instance(), pWindow->playersSelector(),
-                              persons(), pWindow->adminCenter());
+                              persons());
+    wiring.connectAdminCenter(PlayersDatabase::instance(), pWindow->adminCenter());
     wiring.connectTrainingCommands(pWindow, pHandler, SystemPreferencies::instance());
     wiring.connectTemplate(pWindow->templateEditor(), pHandler, pWindow->trainingRenderer(), pWindow->playersTable());
     QCOMPARE(wiring.failedCount(), 0);
