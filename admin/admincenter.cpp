@@ -6,6 +6,7 @@
 #include "addgroupdialog.h"
 #include "applicationstatehandler.h"
 #include "beepingdialog.h"
+#include "checkedconnect.h"
 #include "dialogform.h"
 #include "externaldisplay.h"
 #include "externaldisplaysettings_dialog.h"
@@ -89,8 +90,8 @@ AdminCenter::AdminCenter(QWidget* parent)
     ui->pushButton_ExtDisplaySettings->hide();
     ui->pushButton_Beeping->hide();
     ui->treeWidget_Players->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui->treeWidget_Players, SIGNAL(customContextMenuRequested(QPoint)), this,
-            SLOT(onTreeWidget_Players_ContextMenu_slot(QPoint)));
+    connectChecked(ui->treeWidget_Players, SIGNAL(customContextMenuRequested(QPoint)), this,
+                   SLOT(onTreeWidget_Players_ContextMenu_slot(QPoint)));
 }
 
 AdminCenter::~AdminCenter() = default;
@@ -629,8 +630,8 @@ void AdminCenter::on_pushButton_ExtDisplaySettings_clicked()
     ExternalDisplay* pDisplay = pTraining ? pTraining->externalDisplay() : nullptr;
     ExternalDisplaySettings_Dialog dialog(this);
     if (pDisplay)
-        connect(&dialog, SIGNAL(on_ExtClockSettingsChange_signal(SystemPreferences::TExtDisplaySettings)), pDisplay,
-                SLOT(onExtDisplaySettingsChange_slot(SystemPreferences::TExtDisplaySettings)));
+        connectChecked(&dialog, SIGNAL(on_ExtClockSettingsChange_signal(SystemPreferences::TExtDisplaySettings)),
+                       pDisplay, SLOT(onExtDisplaySettingsChange_slot(SystemPreferences::TExtDisplaySettings)));
     SystemPreferencies* pPreferencies = SystemPreferencies::instance();
     const SystemPreferences::TExtDisplaySettings sStored = pPreferencies->extDisplaySettings();
     if (dialog.execSettings(sStored.bBacklightEnabled, sStored.nBacklightValue))

@@ -1,5 +1,7 @@
 #include "externaldisplaysettings_dialog.h"
 
+#include "checkedconnect.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,10 +50,10 @@ ExternalDisplaySettings_Dialog::ExternalDisplaySettings_Dialog(QWidget* parent)
     pMainLayout->addLayout(pButtons);
 
     // Connected here only: a second binding by name would preview every change twice.
-    connect(pSpinBox, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_BacklightValueChange_slot(int)));
-    connect(pCheckBox, SIGNAL(clicked(bool)), this, SLOT(on_checkBox_BacklightEnabled_clicked(bool)));
-    connect(pOk, SIGNAL(clicked()), this, SLOT(on_pushButton_OK_clicked_slot()));
-    connect(pCancel, SIGNAL(clicked()), this, SLOT(on_pushButton_Cancel_clicked_slot()));
+    connectChecked(pSpinBox, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_BacklightValueChange_slot(int)));
+    connectChecked(pCheckBox, SIGNAL(clicked(bool)), this, SLOT(on_checkBox_BacklightEnabled_clicked(bool)));
+    connectChecked(pOk, SIGNAL(clicked()), this, SLOT(on_pushButton_OK_clicked_slot()));
+    connectChecked(pCancel, SIGNAL(clicked()), this, SLOT(on_pushButton_Cancel_clicked_slot()));
 
     setWindowTitle(tr("External Display Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

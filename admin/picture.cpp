@@ -1,6 +1,8 @@
 #include "picture.h"
 
+#include "checkedconnect.h"
 #include "logger.h"
+#include "painterhelpers.h"
 #include "systempreferencies.h"
 
 #include <QFileDialog>
@@ -21,11 +23,10 @@ Picture::Picture(const QPair<QPushButton*, QPushButton*>& buttons, QWidget* pare
     , pUploadButton(buttons.first)
     , pClearButton(buttons.second)
 {
-    if (pUploadButton
-        && !connect(pUploadButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Upload_clicked_slot())))
-        SYSLOG_FUNC('F', "connect upload button failed");
-    if (pClearButton && !connect(pClearButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Clear_clicked_slot())))
-        SYSLOG_FUNC('F', "connect clear button failed");
+    if (pUploadButton)
+        connectChecked(pUploadButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Upload_clicked_slot()));
+    if (pClearButton)
+        connectChecked(pClearButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Clear_clicked_slot()));
 }
 
 bool Picture::setFileName(const QString& qsFileName)

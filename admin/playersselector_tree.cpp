@@ -1,5 +1,7 @@
 #include "playersselector_tree.h"
 
+#include "checkedconnect.h"
+#include "grouppersondialog.h"
 #include "logger.h"
 #include "player.h"
 #include "playergroup.h"
@@ -64,10 +66,9 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
     if (sWidgets.pushButton_Collapse)
         sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
 
-    if (sWidgets.treeWidget_PlayersSelector
-        && !connect(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
-                    SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int))))
-        SYSLOG_FUNC('F', "connect itemChanged failed");
+    if (sWidgets.treeWidget_PlayersSelector)
+        connectChecked(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
+                       SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int)));
     const QList<QPair<QPushButton*, const char*>> buttons = {
         {sWidgets.pushButton_ApplyPlayerSelection, SLOT(onButtonApply_Clicked_slot())},
         {sWidgets.pushButton_Reload, SLOT(onButtonReload_Clicked_slot())},
@@ -75,12 +76,28 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
         {sWidgets.pushButton_Collapse, SLOT(onButtonCollapse_Clicked_slot())},
     };
     for (const auto& button : buttons) {
-        if (button.first && !connect(button.first, SIGNAL(clicked()), this, button.second))
-            SYSLOG_FUNC('F', "connect clicked of %s failed", qPrintable(button.first->objectName()));
+        if (button.first)
+            connectChecked(button.first, SIGNAL(clicked()), this, button.second);
     }
 }
 
 PlayersSelector_Tree::~PlayersSelector_Tree() = default;
+
+PlayersSelector_Tree* PlayersSelector_Tree::createForDialog(GroupPersonDialog* pDialog, QObject* parent)
+{
+    TWidgets widgets;
+    widgets.treeWidget_PlayersSelector = pDialog->playersSelectorTree();
+    widgets.treeWidget_PlayersDetails = pDialog->playersDetailsTree();
+    widgets.pushButton_ApplyPlayerSelection = pDialog->applyButton();
+    widgets.pushButton_ResetPersons = pDialog->resetPersonsButton();
+    widgets.pushButton_Collapse = pDialog->collapseButton();
+    widgets.pushButton_Reload = pDialog->reloadButton();
+    auto* pSelector = new PlayersSelector_Tree(&widgets, parent);
+    connect(pDialog, &GroupPersonDialog::on_showEvent_signal, pSelector, &PlayersSelector_Tree::onShowDialog_slot);
+    connect(pSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pDialog,
+            &GroupPersonDialog::on_dialogCloseRequest_slot);
+    return pSelector;
+}
 
 // ---------------------------------------------------------------------------
 // Public slots

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+class GroupPersonDialog;
 class PlayerGroup;
 class QPushButton;
 class QTreeWidget;
@@ -36,6 +37,11 @@ public:
 
     PlayersSelector_Tree(const TWidgets* widgets, QObject* parent);
     ~PlayersSelector_Tree() override;
+
+    // The selector over the trees and buttons of the groups and persons window,
+    // connected to it: each show of the window refreshes the selector, and the
+    // selector closes the window after APPLY.
+    static PlayersSelector_Tree* createForDialog(GroupPersonDialog* pDialog, QObject* parent);
 
     // Set by the main window once it is built; APPLY does nothing until both are
     // set. The main window is the parent of the selector's boxes.

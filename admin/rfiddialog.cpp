@@ -2,6 +2,7 @@
 #include "ui_rfiddialog.h"
 
 #include "applicationstatehandler.h"
+#include "checkedconnect.h"
 #include "dialogform.h"
 #include "rfideditbox.h"
 #include "stationhandler.h"
@@ -27,7 +28,7 @@ RFIDDialog::RFIDDialog(QWidget* parent)
 {
     // The store announces every change it keeps or undoes: an add or edit
     // refills the list through that announcement only.
-    connect(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
+    connectChecked(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
     setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();
@@ -69,8 +70,9 @@ void RFIDDialog::connectRfidReceived(bool bConnect)
     if (!pStations)
         return;
     if (bConnect)
-        connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)), Qt::UniqueConnection);
+        connectChecked(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                       SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)),
+                       Qt::UniqueConnection);
     else
         disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
                    SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));

@@ -1,6 +1,7 @@
 #include "rfideditbox.h"
 #include "ui_rfideditbox.h"
 
+#include "checkedconnect.h"
 #include "dialogform.h"
 #include "stationhandler.h"
 #include "traininghandler.h"
@@ -14,8 +15,8 @@ RFIDEditBox::RFIDEditBox(QWidget* parent)
     setUpDialogForm(this, *ui);
     TrainingHandler* pTraining = TrainingHandler::existing();
     if (StationHandler* pStations = pTraining ? pTraining->stationHandler() : nullptr)
-        connect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+        connectChecked(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
+                       SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
 }
 
 // Qt drops the connections of a destroyed receiver.

@@ -1,16 +1,70 @@
 #pragma once
 
+class AdminCenter;
+class ApplicationStateHandler;
+class DataExporter;
+class LeaderBoardDialog;
+class MainWindow;
+class PlayersDatabase;
+class PlayersSelector_Tree;
+class PlayersTable;
 class QObject;
+class RFComWidgets;
+class RFIDManager;
+class RF_master;
+class StationHandler;
+class SystemPreferencies;
+class TemplateEditor;
+class TrainingHandler;
+class TrainingPlayersHandler;
+class TrainingRenderer;
+class TrainingUI;
 
 // Makes the composition root's connections: each by signature text with the
 // automatic connection type. A connection Qt refuses (unknown signal or slot,
 // mismatched arguments, a missing object) is written to the system log as an
 // "F" line and counted, so a renamed slot cannot silently cut a route.
+//
+// The rows come in groups, so that a test building only part of the program
+// makes the very rows the program makes. Within a group the rows are in
+// delivery order; where one signal reaches receivers of two groups, the root
+// calls the earlier group first.
 class ComponentWiring
 {
 public:
     // signal and method as made by SIGNAL() and SLOT().
     bool connect(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
+
+    // The application state into the engine, the window and the persons
+    // database; its mouse cursor into the window.
+    void connectApplicationState(ApplicationStateHandler* pState, TrainingHandler* pTraining, MainWindow* pWindow,
+                                 PlayersDatabase* pDatabase);
+    // Changes of the stored persons, groups and tags into the choice of persons
+    // and the training's persons.
+    void connectPersonsData(PlayersDatabase* pDatabase, RFIDManager* pTags, PlayersSelector_Tree* pSelector,
+                            TrainingPlayersHandler* pPersons);
+    // Changes of the stored persons and groups into the administration centre
+    // (after the persons data).
+    void connectAdminCenter(PlayersDatabase* pDatabase, AdminCenter* pAdminCenter);
+    // The training commands of the window (choice of persons, date, open, reset,
+    // exit) and settings changes, between the window and the engine.
+    void connectTrainingCommands(MainWindow* pWindow, TrainingHandler* pTraining, SystemPreferencies* pPreferencies);
+    // The report: its export order and the exporter's messages.
+    void connectReport(TrainingUI* pCommands, DataExporter* pExporter, MainWindow* pWindow);
+    // An applied template into the engine and the views; the engine's template
+    // back into the editor.
+    void connectTemplate(TemplateEditor* pEditor, TrainingHandler* pTraining, TrainingRenderer* pRenderer,
+                         PlayersTable* pTable);
+    // The radio controls, the link's state and the removal of its port.
+    void connectRadio(RFComWidgets* pRadio, TrainingHandler* pTraining, MainWindow* pWindow,
+                      TrainingRenderer* pRenderer, PlayersTable* pTable);
+    // The training's persons into the results table.
+    void connectResultsTable(TrainingPlayersHandler* pPersons, PlayersTable* pTable);
+    // The training's persons into the leaderboard (after the results table).
+    void connectLeaderBoard(TrainingPlayersHandler* pPersons, LeaderBoardDialog* pLeaderBoard);
+    // The runs, the stations and the table's modes into the course view.
+    void connectCourseView(TrainingPlayersHandler* pPersons, StationHandler* pStations, PlayersTable* pTable,
+                           RFComWidgets* pRadio, TrainingRenderer* pRenderer);
 
     int rowCount() const { return nRows; }
     int failedCount() const { return nFailed; }

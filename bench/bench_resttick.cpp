@@ -1,7 +1,7 @@
 // Cost of one rest-clock tick in the GUI thread with the results table on screen:
 // 10, 50 and 200 persons, 20 run blocks each, every person resting after 19
-// finished runs. The table is wired to the persons handler the way the
-// composition root wires it; a tick is the persons handler's rest slot with the
+// finished runs. The table is wired to the persons handler by the composition
+// root's own rows; a tick is the persons handler's rest slot with the
 // table answering inside the call.
 //
 // The floor is the same tick done the simplest way: the persons handler counts
@@ -18,6 +18,7 @@
 
 #include "benchdata.h"
 #include "benchsupport.h"
+#include "componentwiring.h"
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "helpers.h"
@@ -115,33 +116,6 @@ public:
     PlayersTable::TWidgets w;
 };
 
-// The composition root's rows from the persons handler to the results table;
-// a row whose signal this build does not have is left out.
-void wireTable(TrainingPlayersHandler* persons, PlayersTable* table)
-{
-    struct Row
-    {
-        const char* signal;
-        const char* slot;
-    };
-    const Row rows[] = {
-        {SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)),
-         SLOT(onMeassuringStateChange_slot(Training::TMeassuringState))},
-        {SIGNAL(onRefreshTable_signal()), SLOT(onRefresh_slot())},
-        {SIGNAL(onRefreshPlayer_signal(uint)), SLOT(onRefreshPlayer_slot(uint))},
-        {SIGNAL(onPlayerRestTime_signal(uint, int)), SLOT(onPlayerRestTime_slot(uint, int))},
-        {SIGNAL(onPlayerHighlight_signal(uint)), SLOT(onHiglightPlayer_slot(uint))},
-        {SIGNAL(onPlayerRun_Highlight_signal(uint, int)), SLOT(onJumpToPlayerRun_slot(uint, int))},
-        {SIGNAL(onStartMeassurement_signal(uint)), SLOT(onStartMeassurement_slot(uint))},
-        {SIGNAL(onFinishMeassurement_signal(uint)), SLOT(onFinishMeassurement_slot(uint))},
-    };
-    for (const Row& row : rows) {
-        const QByteArray signature = QMetaObject::normalizedSignature(row.signal + 1);
-        if (persons->metaObject()->indexOfSignal(signature.constData()) >= 0)
-            QObject::connect(persons, row.signal, table, row.slot);
-    }
-}
-
 class Course
 {
 public:
@@ -235,7 +209,7 @@ SizeFigures runSize(const QList<uint>& ids, int persons, int ticks)
 
     auto area = std::make_unique<ResultsArea>();
     auto* table = new PlayersTable(&area->w, area.get());
-    wireTable(engine, table);
+    ComponentWiring().connectResultsTable(engine, table);
     table->onCreateTemplate_slot(course);
     table->init();
     table->onRefresh_slot();

@@ -6,6 +6,7 @@
 #include "systempreferencies.h"
 #include "trainingplayershandler.h"
 
+#include "checkedconnect.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -37,8 +38,7 @@ TrainingHandler::~TrainingHandler()
 void TrainingHandler::connectEngine()
 {
     auto link = [](const QObject* pSender, const char* sSignal, const QObject* pReceiver, const char* sSlot) {
-        if (!QObject::connect(pSender, sSignal, pReceiver, sSlot))
-            SYSLOG('F', "TrainingHandler: connect %s to %s failed", sSignal + 1, sSlot + 1);
+        connectChecked(pSender, sSignal, pReceiver, sSlot, Qt::AutoConnection, "TrainingHandler");
     };
     link(pRFMaster, SIGNAL(onMessageReceived_signal(ser_com_messages::TMessage)), pStationHandler,
          SLOT(onRF_MessageReceived_slot(ser_com_messages::TMessage)));

@@ -4,6 +4,7 @@
 
 #include "admincenter.h"
 #include "applicationstatehandler.h"
+#include "checkedconnect.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
 #include "leaderboarddialog.h"
@@ -206,8 +207,8 @@ void MainWindow::createRenderer()
 {
     pTrainingRenderer = new TrainingRenderer(this);
     ui->layout_TrainingRenderer->addWidget(pTrainingRenderer);
-    connect(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingRenderer,
-            SLOT(onCreateTemplate_slot(TemplateParams)));
+    connectChecked(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingRenderer,
+                   SLOT(onCreateTemplate_slot(TemplateParams)));
 }
 
 void MainWindow::createClockAndLeaderBoard()
@@ -218,22 +219,22 @@ void MainWindow::createClockAndLeaderBoard()
     pLeaderBoard->setTitleSuffix(sTitleSuffix);
 
     // The course view is the stopwatch's only source.
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(on_Clear_slot()));
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)), pClockDialog,
-            SLOT(on_ClockUpdate_slot(int, bool, double, bool)));
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)), pClockDialog,
-            SLOT(on_PlayerUpdate_slot(QString)));
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)), pClockDialog,
-            SLOT(on_RunInfoUpdate_slot(int, int)));
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)), pClockDialog,
-            SLOT(on_TempoInfoUpdate_slot(bool, TSpeed)));
-    connect(pTrainingRenderer, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)), pClockDialog,
-            SLOT(on_LapInfoUpdate_slot(int, int)));
-    connect(pTrainingRenderer,
-            SIGNAL(onClockWindow_InterimValuesUpdate_signal(QString&, QString&, QString&, QString&, bool)),
-            pClockDialog, SLOT(on_InterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(on_Clear_slot()));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)), pClockDialog,
+                   SLOT(on_ClockUpdate_slot(int, bool, double, bool)));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)), pClockDialog,
+                   SLOT(on_PlayerUpdate_slot(QString)));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)), pClockDialog,
+                   SLOT(on_RunInfoUpdate_slot(int, int)));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)), pClockDialog,
+                   SLOT(on_TempoInfoUpdate_slot(bool, TSpeed)));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)), pClockDialog,
+                   SLOT(on_LapInfoUpdate_slot(int, int)));
+    connectChecked(pTrainingRenderer,
+                   SIGNAL(onClockWindow_InterimValuesUpdate_signal(QString&, QString&, QString&, QString&, bool)),
+                   pClockDialog, SLOT(on_InterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
     // Space works in both windows.
-    connect(pClockDialog, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int)));
+    connectChecked(pClockDialog, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int)));
 }
 
 void MainWindow::on_activityClockWindow_clicked(bool)
@@ -360,19 +361,8 @@ void MainWindow::on_activityAdminCenter_clicked(bool)
 
 void MainWindow::createPersonsSelector()
 {
-    PlayersSelector_Tree::TWidgets widgets;
-    widgets.treeWidget_PlayersSelector = pGroupPersonDialog->playersSelectorTree();
-    widgets.treeWidget_PlayersDetails = pGroupPersonDialog->playersDetailsTree();
-    widgets.pushButton_ApplyPlayerSelection = pGroupPersonDialog->applyButton();
-    widgets.pushButton_ResetPersons = pGroupPersonDialog->resetPersonsButton();
-    widgets.pushButton_Collapse = pGroupPersonDialog->collapseButton();
-    widgets.pushButton_Reload = pGroupPersonDialog->reloadButton();
-    pPlayersSelector = new PlayersSelector_Tree(&widgets, this);
+    pPlayersSelector = PlayersSelector_Tree::createForDialog(pGroupPersonDialog, this);
     registerController(pPlayersSelector);
-    connect(pGroupPersonDialog, &GroupPersonDialog::on_showEvent_signal, pPlayersSelector,
-            &PlayersSelector_Tree::onShowDialog_slot);
-    connect(pPlayersSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pGroupPersonDialog,
-            &GroupPersonDialog::on_dialogCloseRequest_slot);
 }
 
 void MainWindow::createTrainingUI()

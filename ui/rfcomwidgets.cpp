@@ -2,7 +2,7 @@
 
 #include "clicklabel.h"
 
-#include <logger.h>
+#include <checkedconnect.h>
 #include <systempreferencies.h>
 
 #include <QAction>
@@ -97,8 +97,8 @@ RFComWidgets::RFComWidgets(const TWidgets* widgets, QObject* parent)
     }
 
     auto link = [this](QObject* sender, const char* signal, const char* slot) {
-        if (sender && !connect(sender, signal, this, slot))
-            SYSLOG_FUNC('F', "connect %s of %s failed", signal, qUtf8Printable(sender->objectName()));
+        if (sender)
+            connectChecked(sender, signal, this, slot);
     };
     link(sWidgets.pActionConnect, SIGNAL(triggered()), SLOT(onActionConnect_triggered_slot()));
     link(sWidgets.pActionDisconnect, SIGNAL(triggered()), SLOT(onActionDisconnect_triggered_slot()));

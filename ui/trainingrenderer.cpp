@@ -1,5 +1,6 @@
 #include "trainingrenderer.h"
 
+#include "checkedconnect.h"
 #include "coursegeometry.h"
 #include "painterhelpers.h"
 #include "player.h"
@@ -91,17 +92,18 @@ void TrainingRenderer::onUpdate_slot()
 
 void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pGate)
 {
-    connect(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pGate,
-            SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
-    connect(this,
-            SIGNAL(onSetStationsCommunicationState_signal(station::TStationID, station::TStationCommunicationState)),
-            pGate, SLOT(onSetCommunicationState_slot(station::TStationID, station::TStationCommunicationState)));
-    connect(this, SIGNAL(onSetStationBatteryState_signal(station::TStationID, station::TStationBatteryState)), pGate,
-            SLOT(onSetBatteryState_slot(station::TStationID, station::TStationBatteryState)));
-    connect(this, SIGNAL(onSetRFCommunicationState_signal(bool)), pGate, SLOT(onSetRFCommunicationState_slot(bool)));
-    connect(this, SIGNAL(onIndicateStation_signal(station::TStationID)), pGate,
-            SLOT(onIndicateStation_slot(station::TStationID)));
-    connect(pGate, SIGNAL(onUpdate_signal()), this, SLOT(onUpdate_slot()));
+    connectChecked(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pGate,
+                   SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    connectChecked(
+        this, SIGNAL(onSetStationsCommunicationState_signal(station::TStationID, station::TStationCommunicationState)),
+        pGate, SLOT(onSetCommunicationState_slot(station::TStationID, station::TStationCommunicationState)));
+    connectChecked(this, SIGNAL(onSetStationBatteryState_signal(station::TStationID, station::TStationBatteryState)),
+                   pGate, SLOT(onSetBatteryState_slot(station::TStationID, station::TStationBatteryState)));
+    connectChecked(this, SIGNAL(onSetRFCommunicationState_signal(bool)), pGate,
+                   SLOT(onSetRFCommunicationState_slot(bool)));
+    connectChecked(this, SIGNAL(onIndicateStation_signal(station::TStationID)), pGate,
+                   SLOT(onIndicateStation_slot(station::TStationID)));
+    connectChecked(pGate, SIGNAL(onUpdate_signal()), this, SLOT(onUpdate_slot()));
     // The link state is sent only when it changes: a gate built on a running link
     // (a template edited while connected) would never show its station's state.
     pGate->onSetRFCommunicationState_slot(bLinkUsable);
@@ -109,8 +111,8 @@ void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pG
 
 void TrainingRenderer::connectDistanceObject(TemplateObject_Base* pDistance)
 {
-    connect(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pDistance,
-            SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    connectChecked(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pDistance,
+                   SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
 }
 
 void TrainingRenderer::appendGate(TemplateObject_Full_Station_Base* pGate)

@@ -4,6 +4,7 @@
 // edited mark, and files that cannot be written.
 
 #include "admincenter.h"
+#include "componentwiring.h"
 #include "addgroupdialog.h"
 #include "dialogfixture.h"
 #include "groupdetails_dialog.h"
@@ -89,7 +90,7 @@ private:
     void chooseTag(uint nPerson, const QString& sTag, QStringList* pMarked = nullptr);
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     AdminCenter* pCenter = nullptr;
 };
 
@@ -100,13 +101,14 @@ void TestAdminCenter::initTestCase()
 
 void TestAdminCenter::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(writeFilesAndStartServices(*pWorkDir));
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     pCenter = new AdminCenter(nullptr);
-    // As the composition root connects them.
-    connect(pDatabase, SIGNAL(onRefreshGroups_signal()), pCenter, SLOT(onRefreshGroups_slot()));
-    connect(pDatabase, SIGNAL(onRefreshPlayers_signal()), pCenter, SLOT(onRefreshPlayers_slot()));
+    // The composition root's own rows.
+    ComponentWiring wiring;
+    wiring.connectAdminCenter(pDatabase, pCenter);
+    QCOMPARE(wiring.failedCount(), 0);
     loadPersons(*pWorkDir);
     ApplicationStateHandler::instance()->setEdited(false);
 }
@@ -360,6 +362,7 @@ void TestAdminCenter::aFailedDeleteIsTold()
     answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen().value(1), QStringLiteral("Delete Person|Could not delete Stuck Sam.|"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot delete person file ") + sPath});
     QCOMPARE(rows(), QStringList {"Stuck|Sam|"});
 }
 
@@ -507,8 +510,9 @@ void TestAdminCenter::selectRfidMarksAndMovesTags()
     chooseTag(kBob, QStringLiteral("T12"), &marked);
     QCOMPARE(marked, (QStringList {"T7", "T12"}));
     QCOMPARE(rows(), (QStringList {"Adams|Anna|", "Brown|Bob|T12"}));
-    // Stored, not only shown: the files say the same after a reload.
-    PlayersDatabase::instance()->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
+    // Stored, not only shown: the files say the same to a database that reads them afresh.
+    delete PlayersDatabase::instance();
+    loadPersons(*pWorkDir);
     QCOMPARE(PlayersDatabase::instance()->rfidId(kAnna, kJuniors), 0u);
     QCOMPARE(PlayersDatabase::instance()->rfidId(kBob, kJuniors), 12u);
 }
@@ -637,6 +641,7 @@ void TestAdminCenter::personsFolderReplacedByAFile()
         [this]() { click(pCenter, "pushButton_AddPlayer"); });
     QTRY_COMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1), QStringLiteral("Personal Info|Lost  could not be saved.|"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Lost_"), QStringLiteral("person Lost  (id ")});
     // Every record the database holds is still a live one (the sanitizer would object).
     int nLive = 0;
     for (uint nGroup : {0u, kJuniors, kSeniors, kGuests})
@@ -662,6 +667,7 @@ void TestAdminCenter::groupsFileReplacedByAFolder()
         },
         [this]() { click(pCenter, "pushButton_AddGroup"); });
     QCOMPARE(answerer.seen(), QStringList {"Add group|Group Juniors can not be added|"});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("groups.grp for writing: Filename refers to a directory")});
     QCOMPARE(groups()->topLevelItemCount(), 2);
     QCOMPARE(PlayersDatabase::instance()->rootGroup()->pChildren.size(), 2);
     QVERIFY(!isEdited());

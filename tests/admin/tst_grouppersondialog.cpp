@@ -2,6 +2,7 @@
 // close from the frame writes it), the show announcement, the hidden RELOAD.
 
 #include "grouppersondialog.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QPushButton>
@@ -31,12 +32,12 @@ private:
     static QSettings settings() { return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")); }
     static QSplitter* splitter(GroupPersonDialog& dialog) { return dialog.findChild<QSplitter*>("splitter"); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestGroupPersonDialog::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
 }
 

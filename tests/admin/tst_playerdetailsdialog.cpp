@@ -69,12 +69,12 @@ private:
                                                                      : SystemPreferences::Imperial);
     }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestPlayerDetailsDialog::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(writeFilesAndStartServices(*pWorkDir));
     loadPersons(*pWorkDir);
 }

@@ -67,7 +67,7 @@ private:
     void giveRuns(uint nPersonId, int nRuns);
     void setControllersOwners();
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
     GroupPersonDialog* pDialog = nullptr;
     PlayersSelector_Tree* pSelector = nullptr;
@@ -78,7 +78,7 @@ private:
 
 void TestPlayersSelector::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
     SystemPreferencies::instance()->load();
     ApplicationStateHandler::instance();
@@ -91,17 +91,9 @@ void TestPlayersSelector::init()
 
     pMainWindow = new QWidget;
     pDialog = new GroupPersonDialog(pMainWindow);
-    PlayersSelector_Tree::TWidgets widgets;
-    widgets.treeWidget_PlayersSelector = pDialog->playersSelectorTree();
-    widgets.treeWidget_PlayersDetails = pDialog->playersDetailsTree();
-    widgets.pushButton_ApplyPlayerSelection = pDialog->applyButton();
-    widgets.pushButton_ResetPersons = pDialog->resetPersonsButton();
-    widgets.pushButton_Collapse = pDialog->collapseButton();
-    widgets.pushButton_Reload = pDialog->reloadButton();
-    pSelector = new PlayersSelector_Tree(&widgets, pMainWindow);
+    // Built and connected as the main window builds it.
+    pSelector = PlayersSelector_Tree::createForDialog(pDialog, pMainWindow);
     pTrainingUi = new TrainingUI(nullptr, pMainWindow);
-    connect(pSelector, SIGNAL(onDialogCloseRequest_signal()), pDialog, SLOT(on_dialogCloseRequest_slot()));
-    connect(pDialog, SIGNAL(on_showEvent_signal()), pSelector, SLOT(onShowDialog_slot()));
     pSelector->onRefresh_slot();
 }
 

@@ -64,15 +64,16 @@ private:
     QStringList selectedAliases(RFIDDialog* pDialog) const;
     void addRefused(RFIDDialog* pDialog, MessageBoxAnswerer* pAnswerer, const QString& sAlias);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     TrainingHandler* pTraining = nullptr;
     uint nStoredId = 0;
+    QStringList lLogged; // the E and F lines the test expects
 };
 
 void TestRfidDialogs::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     SystemPreferencies::instance()->load();
     ApplicationStateHandler::instance()->setEdited(false);
     TRFIDItem sOther;
@@ -101,6 +102,9 @@ void TestRfidDialogs::cleanup()
     pTraining = nullptr;
     pEmulator.reset();
     servicesfixture::deleteServices();
+    const QStringList lExpected = lLogged;
+    lLogged.clear();
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lExpected);
     pWorkDir.reset();
 }
 
@@ -358,6 +362,10 @@ void TestRfidDialogs::tagFileReplacedByAFolder()
     RFIDDialog dialog(nullptr);
     MessageBoxAnswerer answerer;
     addRefused(&dialog, &answerer, QStringLiteral("Cid"));
+    // Taken once the link's thread has ended (at cleanup): none may log into a
+    // guard that is changing its file.
+    lLogged = QStringList{QStringLiteral("cannot open data/rfid.dat for writing"),
+                          QStringLiteral("rfid.dat not written; the tag list is left as it was")};
     QCOMPARE(child<QTreeWidget>(&dialog, "treeWidget_Items")->topLevelItemCount(), 2);
     QCOMPARE(RFIDManager::instance()->count(), 2);
     QVERIFY(!ApplicationStateHandler::instance()->isEdit());

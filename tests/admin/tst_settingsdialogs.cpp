@@ -67,13 +67,13 @@ private slots:
 private:
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<servicesfixture::OwnedServices> pServices;
 };
 
 void TestSettingsDialogs::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     pServices = std::make_unique<servicesfixture::OwnedServices>();
     ApplicationStateHandler::instance()->setEdited(false);
 }
@@ -193,6 +193,9 @@ void TestSettingsDialogs::okThatCannotBeWrittenIsRefusedAloud()
     QVERIFY(bStillOpen);
     QCOMPARE(answerer.seen(),
              QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept.|"});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open settings.dat for writing"),
+                                      QStringLiteral("settings not saved to settings.dat"),
+                                      QStringLiteral("settings not stored: settings.dat could not be written")});
     QVERIFY(SystemPreferencies::instance()->values() == before);
     QVERIFY(!isEdited());
 }
@@ -204,6 +207,9 @@ void TestSettingsDialogs::unknownSystemIsNeverOffered()
     TSystemSettings s = SystemPreferencies::instance()->values();
     s.eSystem = static_cast<TMeassurementSystem>(2);
     QVERIFY(!SystemPreferencies::instance()->setValues(s));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("System value 2 cannot be written"),
+                                      QStringLiteral("settings not saved to settings.dat: a value cannot be written"),
+                                      QStringLiteral("settings not stored: settings.dat could not be written")});
     QCOMPARE(SystemPreferencies::instance()->values().eSystem, Metric);
     SystemSettings_Dialog dialog(nullptr);
     whileOpen<SystemSettings_Dialog>(

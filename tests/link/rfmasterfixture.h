@@ -7,6 +7,7 @@
 
 #include "logguard.h"
 #include "receiveremulator.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <portremovalwatcher.h>
@@ -75,8 +76,8 @@ class RFMasterFixture
 protected:
     void setUp()
     {
-        pWorkDir = std::make_unique<TestWorkDir>();
-        pLog = std::make_unique<LogGuard>();
+        pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
+        pLog = pWorkDir.get();
         pEmulator = std::make_unique<ReceiverEmulator>();
         QVERIFY(pEmulator->open());
         pPorts = std::make_shared<ListReceiverPortSource>(QList<TReceiverPort> {
@@ -89,7 +90,7 @@ protected:
         pRecorder.reset();
         // The link's thread has ended: no line is on its way.
         const QStringList lErrors = pLog->takeErrors();
-        pLog.reset();
+        pLog = nullptr;
         pEmulator.reset();
         pPorts.reset();
         pWorkDir.reset();
@@ -118,8 +119,8 @@ protected:
             kStateWaitMs);
     }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<LogGuard> pLog;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
+    LogGuard* pLog = nullptr; // the work folder's
     std::unique_ptr<ReceiverEmulator> pEmulator;
     std::shared_ptr<ListReceiverPortSource> pPorts;
     std::unique_ptr<RF_master> pLink;

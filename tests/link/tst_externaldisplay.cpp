@@ -4,6 +4,7 @@
 #include <externaldisplay.h>
 #include <systempreferencies.h>
 
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QSignalSpy>
@@ -145,7 +146,7 @@ void TestExternalDisplay::measuringStateLatch()
 
 void TestExternalDisplay::settingsChangeResetsWithNewBacklight()
 {
-    TestWorkDir dir;
+    servicesfixture::GuardedWorkDir dir;
     QObject owner;
     SystemPreferencies* prefs = SystemPreferencies::instance(&owner);
     prefs->load();

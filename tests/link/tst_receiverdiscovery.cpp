@@ -3,6 +3,7 @@
 // watcher that notices the open port of a receiver pulled out.
 
 #include "receiveremulator.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <portremovalwatcher.h>
@@ -56,7 +57,7 @@ class TestReceiverDiscovery : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { pWorkDir = std::make_unique<TestWorkDir>(); }
+    void init() { pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>(); }
     void cleanup() { pWorkDir.reset(); }
 
     void receiverTest_data();
@@ -69,7 +70,7 @@ private slots:
     void deviceNodeOfARealPort();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestReceiverDiscovery::receiverTest_data()

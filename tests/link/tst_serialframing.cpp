@@ -3,6 +3,7 @@
 // without duplicates, the serial-traffic log and a hang-up.
 
 #include "receiveremulator.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <serialcommunication.h>
@@ -66,14 +67,14 @@ private:
     // Sends the bytes, then the sentinel; returns what was delivered before it.
     QStringList receive(const QByteArray& bytes);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     std::unique_ptr<SerialCommunication> pSerial;
 };
 
 void TestSerialFraming::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
     pSerial = std::make_unique<SerialCommunication>();
@@ -254,6 +255,7 @@ void TestSerialFraming::reportsOpenFailureAndHangUp()
     QCOMPARE(other.openPort(QStringLiteral("/dev/quendal-no-such-port")), Result::Failed);
     QVERIFY(!other.isPortOpen());
     QCOMPARE(other.closePort(), Result::Done);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("unable to open /dev/quendal-no-such-port")});
 
     QSignalSpy lost(pSerial.get(), &SerialCommunication::onPortLost_signal);
     // Qt also reports a read that merely found nothing (its readiness served by an
@@ -274,6 +276,7 @@ void TestSerialFraming::reportsOpenFailureAndHangUp()
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("port ") + name + QStringLiteral(" lost")});
 }
 
 QTEST_GUILESS_MAIN(TestSerialFraming)

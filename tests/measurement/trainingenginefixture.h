@@ -82,7 +82,7 @@ protected:
     // The digits of the last "show digits" frame; empty when none went out.
     QByteArray lastShownDigits() const;
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     TrainingHandler* pTraining = nullptr;
     TrainingPlayersHandler* pPersons = nullptr;
@@ -97,7 +97,7 @@ protected:
 
 inline void TrainingEngineFixture::setUp()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     SystemPreferencies::instance()->load();
     const SystemPreferences::TBeepSettings sBeeps = SystemPreferencies::instance()->beepSettings();
     nBeepOffsetShort = sBeeps.sAudioStart_Short.nTimeOffset;

@@ -5,6 +5,7 @@
 #include "coursegeometry.h"
 #include "runtesthelpers.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QtTest>
@@ -50,12 +51,12 @@ private slots:
     void restAudioStart();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestBeepScheduler::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load(); // metric: m and m/s
 }
 

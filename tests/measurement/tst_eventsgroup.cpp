@@ -1,6 +1,7 @@
 #include "eventsgroup.h"
 #include "runstationevents.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QDomDocument>
@@ -171,7 +172,7 @@ void TestEventsGroup::setFromGroupStampsChosenEdge()
 
 void TestEventsGroup::stationEventRoundTrip()
 {
-    TestWorkDir oWorkDir;
+    servicesfixture::GuardedWorkDir oWorkDir;
     const EventsGroup oGroup = makeGroup({{5000, 120}, {5300, 40}});
     RunStationEvents oGate(TRunGate(station::Position_FinalGate, 21, -1));
     oGate.setFromGroup(&oGroup, EventsGroup::Edge_LongestStart);

@@ -40,7 +40,7 @@ private slots:
     void brokenTargetKeepsTheOldReport();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
     QList<QUrl> lOpened;
 };
@@ -56,7 +56,7 @@ void TestReport::initTestCase()
 
 void TestReport::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(servicesfixture::copyPersonsData(kData));
 
     SystemPreferencies::instance()->load();
@@ -135,11 +135,13 @@ void TestReport::failedExport_data()
     QTest::addColumn<QString>("sTarget");
     QTest::addColumn<QString>("sExisting"); // "dir" for a folder of that name
     QTest::addColumn<bool>("bReadOnly");
-    QTest::newRow("empty name") << "" << "" << false;
-    QTest::newRow("missing folder") << "missing/report.xlsx" << "" << false;
-    QTest::newRow("folder of that name") << "report.xlsx" << "dir" << false;
+    QTest::addColumn<QString>("sLogged"); // in the line of each of the two tries
+    QTest::newRow("empty name") << "" << "" << false << "";
+    QTest::newRow("missing folder") << "missing/report.xlsx" << "" << false
+                                    << "cannot open missing/report.xlsx for writing";
+    QTest::newRow("folder of that name") << "report.xlsx" << "dir" << false << "report.xlsx is a folder";
     // Moving a file over it would succeed although the file forbids writing.
-    QTest::newRow("read-only report") << "report.xlsx" << "an older report" << true;
+    QTest::newRow("read-only report") << "report.xlsx" << "an older report" << true << "report.xlsx is read-only";
 }
 
 void TestReport::failedExport()
@@ -147,6 +149,7 @@ void TestReport::failedExport()
     QFETCH(QString, sTarget);
     QFETCH(QString, sExisting);
     QFETCH(bool, bReadOnly);
+    QFETCH(QString, sLogged);
     QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
     if (sExisting == QLatin1String("dir"))
         QVERIFY(QDir().mkpath(sTarget));
@@ -177,19 +180,23 @@ void TestReport::failedExport()
         QVERIFY(QFileInfo(sTarget).isDir());
     else if (!sExisting.isEmpty())
         QCOMPARE(readFileBytes(sTarget), sExisting.toUtf8());
+    if (!sLogged.isEmpty())
+        QUENDAL_VERIFY_LOGGED(*pWorkDir, {sLogged, sLogged});
 }
 
 void TestReport::brokenTargetKeepsTheOldReport_data()
 {
     QTest::addColumn<QString>("sCase");
-    QTest::newRow("full disk") << "full";
-    QTest::newRow("link to a report elsewhere") << "link";
-    QTest::newRow("dangling link") << "dangling";
+    QTest::addColumn<QString>("sLogged");
+    QTest::newRow("full disk") << "full" << "No space left on device; the old file is kept";
+    QTest::newRow("link to a report elsewhere") << "link" << "is a symbolic link; not written through it";
+    QTest::newRow("dangling link") << "dangling" << "is a symbolic link; not written through it";
 }
 
 void TestReport::brokenTargetKeepsTheOldReport()
 {
     QFETCH(QString, sCase);
+    QFETCH(QString, sLogged);
     QVERIFY(pHandler->openTrainingFile(kData + "/report_full.trn"));
     const QByteArray aOld = "an older report";
     QVERIFY(writeFileBytes(QStringLiteral("elsewhere/kept.xlsx"), aOld));
@@ -212,6 +219,7 @@ void TestReport::brokenTargetKeepsTheOldReport()
     DataExporter::instance()->onExportDataToXLS_slot(sTarget);
     QCOMPARE(oMessages.count(), 1);
     QVERIFY(lOpened.isEmpty());
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {sLogged});
     if (pVolume)
         QCOMPARE(readFileBytes(sTarget), aOld);
     else

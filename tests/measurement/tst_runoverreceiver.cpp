@@ -10,6 +10,7 @@
 #include "runtesthelpers.h"
 #include "stationhandler.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <receiverportsource.h>
@@ -31,7 +32,7 @@ private slots:
 
 void TestRunOverReceiver::commonRunFromEmulatedStations()
 {
-    TestWorkDir oWorkDir;
+    servicesfixture::GuardedWorkDir oWorkDir;
     SystemPreferencies* pPreferences = SystemPreferencies::instance();
     pPreferences->load();
     SystemPreferences::TSystemSettings sValues = pPreferences->values();

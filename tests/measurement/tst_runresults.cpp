@@ -7,6 +7,7 @@
 #include "runresults.h"
 #include "runtesthelpers.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 #include "trainingplayeritem.h"
 
@@ -58,12 +59,12 @@ private slots:
     void backwardRunSplits();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestRunResults::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load(); // metric: m and m/s
 }
 

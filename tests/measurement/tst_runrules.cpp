@@ -3,6 +3,7 @@
 #include "runshuttle.h"
 #include "runtesthelpers.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QtTest>
@@ -40,13 +41,13 @@ private slots:
 private:
     std::unique_ptr<Run> makeRun(int eRunType, int eStartType, int eFilter, int nStations, int nLaps = 1);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     SystemPreferencies* pPreferences = nullptr;
 };
 
 void TestRunRules::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     pPreferences = SystemPreferencies::instance();
     pPreferences->load();
 }

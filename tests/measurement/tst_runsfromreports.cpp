@@ -11,6 +11,7 @@
 #include "stationhandler.h"
 #include "stationreportbuilder.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QtTest>
@@ -53,13 +54,13 @@ private slots:
     void runFromReports();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     SystemPreferencies* pPreferences = nullptr;
 };
 
 void TestRunsFromReports::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     pPreferences = SystemPreferencies::instance();
     pPreferences->load();
 }

@@ -3,6 +3,7 @@
 #include "rungeneral.h"
 #include "runtesthelpers.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QDomDocument>
@@ -40,12 +41,12 @@ private slots:
     void copyKeepsKindFields();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestRunXml::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load();
 }
 

@@ -1,6 +1,7 @@
 #include "station.h"
 #include "stationframes.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QtTest>
@@ -94,13 +95,13 @@ private slots:
 
 private:
     void setBeeps();
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     qint64 nPcNow = 1000000;
 };
 
 void TestStation::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load();
     Station::setPcClock([this] { return nPcNow; });
 }

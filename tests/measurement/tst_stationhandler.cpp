@@ -3,6 +3,7 @@
 #include "stationframes.h"
 #include "stationhandler.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <QtTest>
@@ -35,7 +36,7 @@ private:
     void pass(const QList<quint8>& lIds, quint32 nStamp);
     void feed(const ser_com_messages::TMessage& m) { pHandler->onRF_MessageReceived_slot(m); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     StationHandler* pHandler = nullptr;
     quint32 nMasterNow = 0;
     bool bMasterKnown = true;
@@ -43,7 +44,7 @@ private:
 
 void TestStationHandler::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load();
 }
 
@@ -68,6 +69,9 @@ void TestStationHandler::cleanup()
 {
     delete pHandler;
     pHandler = nullptr;
+    // The work folder serves every test: each answers for its own lines.
+    const QStringList lErrors = pWorkDir->takeErrors();
+    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestStationHandler::pass(const QList<quint8>& lIds, quint32 nStamp)
@@ -128,6 +132,8 @@ void TestStationHandler::messagesStampedAndGroupsRelayed()
     pHandler->addStation(station::Position_Finish, 13);
     QCOMPARE(pHandler->addStation(station::Position_Finish, 14), Status::Failure);
     QCOMPARE(pHandler->addStation(station::TStationPosition(3), 13), Status::Failure);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("position 9 or station 14 already present"),
+                                      QStringLiteral("position 3 or station 13 already present")});
     QCOMPARE(pHandler->addStation(station::Position_None, 15), Status::MissingArgument);
 
     QList<TStationRFIDItem> lReads;

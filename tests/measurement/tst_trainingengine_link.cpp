@@ -200,6 +200,7 @@ void TestTrainingEngineLink::receiverPluggedInAgainKeepsTheFinishedRun()
     pEmulator->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(pPersons->meassuringState(), Training::NotReady, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("lost")});
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
     pTraining->rfMaster()->setPortSource(std::make_shared<ListReceiverPortSource>(QList<TReceiverPort> {

@@ -119,7 +119,7 @@ private:
     QString personsText() const;
     QByteArray save(const QString& sPath);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
     QList<bool> lBusy;
 };
@@ -134,7 +134,7 @@ void TestTrainingFile::initTestCase()
 
 void TestTrainingFile::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QVERIFY(servicesfixture::copyPersonsData(kData));
 
     SystemPreferencies::instance()->load();
@@ -331,18 +331,22 @@ void TestTrainingFile::handWrittenFile()
 void TestTrainingFile::openRefused_data()
 {
     QTest::addColumn<QByteArray>("aContent");
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("not XML") << QByteArray("<Training><Details>");
-    QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>");
+    QTest::addColumn<QString>("sLogged");
+    QTest::newRow("missing file") << QByteArray() << "cannot open refused.trn: No such file";
+    QTest::newRow("not XML") << QByteArray("<Training><Details>") << "cannot parse refused.trn";
+    QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>")
+                                     << "refused.trn is no training file (root training)";
     // Once a stack overflow in the parser, losing the training on screen.
     QTest::newRow("nested 28,000 levels")
         << "<Training>" + QByteArray("<Players>").repeated(28000) + QByteArray("</Players>").repeated(28000)
-               + "</Training>";
+               + "</Training>"
+        << "refused refused.trn: elements nested deeper than 256 levels";
 }
 
 void TestTrainingFile::openRefused()
 {
     QFETCH(QByteArray, aContent);
+    QFETCH(QString, sLogged);
     pHandler->onCreateNewTraining_slot(makeTemplate(QStringLiteral("Kept")));
     players()->setPlayers(selection(QStringLiteral("101:1001")), true);
     players()->setTrainingDateTime(kDate);
@@ -352,6 +356,7 @@ void TestTrainingFile::openRefused()
 
     lBusy.clear();
     QVERIFY(!pHandler->openTrainingFile(QStringLiteral("refused.trn")));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {sLogged});
     QCOMPARE(lBusy, (QList<bool>{true, false}));
     QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Kept"));
     QCOMPARE(players()->playerCount(), 1);
@@ -367,18 +372,26 @@ void TestTrainingFile::halfReadFile_data()
     QTest::addColumn<QString>("sTo");
     QTest::addColumn<QString>("sPersons");
     QTest::addColumn<QDateTime>("oDate"); // the training's date afterwards
+    QTest::addColumn<QStringList>("lLogged");
     const QDateTime oFileDate(QDate(2023, 11, 30), QTime(17, 45, 9));
-    QTest::newRow("person without usable id") << "id=\"1002\"" << "id=\"x1002\"" << "" << oFileDate;
+    const QString sNoPersons = QStringLiteral("broken.trn: the persons cannot be read");
+    QTest::newRow("person without usable id")
+        << "id=\"1002\"" << "id=\"x1002\"" << "" << oFileDate
+        << QStringList{QStringLiteral("a Player element has no usable id"), sNoPersons};
     // The persons are set before their runs are read.
-    QTest::newRow("run of an unknown kind") << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0"
-                                            << oFileDate;
+    QTest::newRow("run of an unknown kind")
+        << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0" << oFileDate
+        << QStringList{QStringLiteral("a Player element could not be read"), sNoPersons};
     // Once read, and then saved as a number the reader refuses.
-    QTest::newRow("gate at no course position") << "Position=\"1\"" << "Position=\"12\"" << "Adams:0 Brown:0"
-                                                << oFileDate;
-    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "" << oFileDate;
+    QTest::newRow("gate at no course position")
+        << "Position=\"1\"" << "Position=\"12\"" << "Adams:0 Brown:0" << oFileDate
+        << QStringList{QStringLiteral("a Player element could not be read"), sNoPersons};
+    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "" << oFileDate
+                                         << QStringList{QStringLiteral("broken.trn: the template cannot be read")};
     // Nothing of the file was taken: the training shown keeps its own date.
-    QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
-                                     << "" << kDate;
+    QTest::newRow("unreadable date")
+        << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\"" << "" << kDate
+        << QStringList{QStringLiteral("broken.trn: training date \"yesterday\" cannot be read")};
 }
 
 void TestTrainingFile::halfReadFile()
@@ -387,6 +400,7 @@ void TestTrainingFile::halfReadFile()
     QFETCH(QString, sTo);
     QFETCH(QString, sPersons);
     QFETCH(QDateTime, oDate);
+    QFETCH(QStringList, lLogged);
     QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
     QVERIFY(sText.contains(sFrom));
     sText.replace(sFrom, sTo);
@@ -395,6 +409,7 @@ void TestTrainingFile::halfReadFile()
     players()->setTrainingDateTime(kDate);
 
     QVERIFY(!pHandler->openTrainingFile(QStringLiteral("broken.trn")));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
     // What was read before the fault stays; the file is not the open one.
     QStringList lPersons;
     for (int i = 0; i < players()->playerCount(); ++i)
@@ -437,6 +452,7 @@ void TestTrainingFile::personListedTwice()
     QVERIFY(writeFileBytes(QStringLiteral("twice.trn"), sText.toUtf8()));
     // The first entry is the person's; the runs of the second are not added to it.
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("twice.trn")));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("person 1001 is listed twice; the second entry is skipped")});
     QCOMPARE(personsText(), QStringLiteral("Adams@102[2900|1450,1450]"));
 }
 
@@ -444,8 +460,9 @@ void TestTrainingFile::hostileValues_data()
 {
     QTest::addColumn<QString>("sFrom");
     QTest::addColumn<QString>("sTo");
-    const auto row = [](const char* sName, const char* sFrom, const char* sTo) {
-        QTest::newRow(sName) << QString::fromUtf8(sFrom) << QString::fromUtf8(sTo);
+    QTest::addColumn<QStringList>("lLogged"); // by the first open
+    const auto row = [](const char* sName, const char* sFrom, const char* sTo, const QStringList& lLogged = {}) {
+        QTest::newRow(sName) << QString::fromUtf8(sFrom) << QString::fromUtf8(sTo) << lLogged;
     };
     row("runs negative", "nrOfRuns=\"3\"", "nrOfRuns=\"-5\"");
     row("runs beyond the persons' runs", "nrOfRuns=\"3\"", "nrOfRuns=\"2147483647\"");
@@ -454,7 +471,8 @@ void TestTrainingFile::hostileValues_data()
     row("zero distances", "distance=\"10\"", "distance=\"0\"");
     row("ten stations, three described", "nrOfStation=\"3\"", "nrOfStation=\"10\"");
     row("gate id beyond a byte", "<Station_1 id=\"22\"", "<Station_1 id=\"2147483647\"");
-    row("two gates of one id", "<Station_1 id=\"22\"", "<Station_1 id=\"21\"");
+    row("two gates of one id", "<Station_1 id=\"22\"", "<Station_1 id=\"21\"",
+        {QStringLiteral("position 1 or station 21 already present")});
     row("tempo table not finite", "<TempoSettings/>",
         "<TempoSettings><Tempo_0 val=\"nan\"/><Tempo_1 val=\"inf\"/><Tempo_2 val=\"1e-45\"/></TempoSettings>");
     row("run tempo not finite", "TempoSpeed=\"0\"", "TempoSpeed=\"inf\"");
@@ -467,7 +485,8 @@ void TestTrainingFile::hostileValues_data()
     row("finish before the start", "StartTime=\"4250\" Duration=\"60\"", "StartTime=\"10\" Duration=\"60\"");
     row("rows at the int ends", "Order=\"2\"", "Order=\"-2147483648\"");
     row("group nobody knows", "group_id=\"102\"", "group_id=\"4294967295\"");
-    row("one person twice", "id=\"1002\" group_id=\"102\"", "id=\"1001\" group_id=\"101\"");
+    row("one person twice", "id=\"1002\" group_id=\"102\"", "id=\"1001\" group_id=\"101\"",
+        {QStringLiteral("person 1001 is listed twice")});
     row("lap template, common runs", "runType=\"common\"", "runType=\"lap\"");
     row("name with separators", "name=\"Hand 20\"", "name=\"../../x\\y:z\"");
     row("long non-Latin name", "name=\"Hand 20\"",
@@ -480,6 +499,7 @@ void TestTrainingFile::hostileValues()
 {
     QFETCH(QString, sFrom);
     QFETCH(QString, sTo);
+    QFETCH(QStringList, lLogged);
     QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
     QVERIFY(sText.contains(sFrom));
     sText.replace(sFrom, sTo);
@@ -491,6 +511,7 @@ void TestTrainingFile::hostileValues()
     const QByteArray aGroups = readFileBytes(pWorkDir->filePath("groups.grp"));
 
     const bool bOpened = pHandler->openTrainingFile(QStringLiteral("hostile.trn"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
     QStringList lAfter;
     for (const QFileInfo& oInfo : oPersons.entryInfoList(QDir::Files))
         lAfter << oInfo.fileName() + QString::fromLatin1(readFileBytes(oInfo.filePath()).toBase64());
@@ -521,6 +542,7 @@ void TestTrainingFile::failedSave()
         QCOMPARE(players()->meassuringState(), Training::Measuring);
         lBusy.clear();
         QVERIFY(!pHandler->saveTraining(sPath));
+        QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open ") + sPath + QStringLiteral(" for writing")});
         // Measuring pauses even so, and the busy cursor is cleared.
         QCOMPARE(players()->meassuringState(), Training::Ready);
         QCOMPARE(lBusy, (QList<bool>{true, false}));
@@ -530,6 +552,7 @@ void TestTrainingFile::failedSave()
 
     // No open file and no name: nothing is written.
     QVERIFY(!pHandler->saveTraining(QString()));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("no file name to save the training to")});
 
     // A name as long as the file system allows still has room for the
     // temporary file beside it, and nothing else is left there.
@@ -546,6 +569,7 @@ void TestTrainingFile::failedSave()
     QVERIFY(writeFileBytes(QStringLiteral("full/old.trn"), "old content"));
     QVERIFY(oVolume.fill());
     QVERIFY(!pHandler->saveTraining(QStringLiteral("full/old.trn")));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("full/old.trn")});
     QCOMPARE(readFileBytes(QStringLiteral("full/old.trn")), QByteArray("old content"));
     QCOMPARE(QDir(QStringLiteral("full")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({"ballast", "old.trn"}));

@@ -3,6 +3,7 @@
 #include "runfactory.h"
 #include "runtesthelpers.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 #include "trainingplayeritem.h"
 
@@ -59,12 +60,12 @@ private slots:
     void readErrors();
 
 private:
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
 };
 
 void TestTrainingPlayerItem::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     SystemPreferencies::instance()->load();
 }
 

@@ -74,7 +74,7 @@ private:
     void feed(int ePosition, const QString& sEvents);
     TStationRFIDItem tagRead(quint64 nCode) const;
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     StationHandler* pStations = nullptr;
     TrainingPlayersHandler* pPersons = nullptr;
     quint32 nNow = 0;
@@ -90,7 +90,7 @@ void TestTrainingPlayersHandler::init()
     qRegisterMetaType<TrainingPlayerItem*>();
     qRegisterMetaType<Run*>();
     qRegisterMetaType<RunStationEvents*>();
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     SystemPreferencies::instance()->load();
     ApplicationStateHandler::instance();
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
@@ -842,6 +842,7 @@ void TestTrainingPlayersHandler::failedReadRefreshesTheViews()
     // The persons are gone after the failed read; the views must hear of it.
     QSignalSpy oRefresh(pPersons, &TrainingPlayersHandler::onRefreshTable_signal);
     QCOMPARE(pPersons->readPlayers(&oPlayers), Result::Failed);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("a Player element has no usable id")});
     QCOMPARE(pPersons->playerCount(), 0);
     QVERIFY(oRefresh.count() >= 1);
     QVERIFY(!PlayersDatabase::instance()->playerById(nAnn)->bInUse);

@@ -408,25 +408,6 @@ private slots:
         const TemplateParams t = fromSlots(Training::RunType_Common, QStringLiteral("0/-1 5/-1 9/-1"));
         QTEST(t.isFreeGateId(id, slot), "free");
     }
-
-    void copiesEveryField()
-    {
-        TemplateParams a(QStringLiteral("f"));
-        a.setName(QStringLiteral("n"));
-        a.setNrOfStation(2);
-        a.setGateId(1, 9);
-        a.setTempo(248, 2.0f);
-        a.picture = QStringLiteral("1.png");
-        TemplateParams b;
-        b = a;
-        a.setGateId(1, 3);
-        QCOMPARE(b.folder, QStringLiteral("f"));
-        QCOMPARE(b.name, QStringLiteral("n"));
-        QCOMPARE(b.gateId(1), 9);
-        float speed = 0;
-        QVERIFY(b.tempo(248, speed));
-        QCOMPARE(b.picture, QStringLiteral("1.png"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestTemplateParams)

@@ -61,3 +61,13 @@ private:
 
     QString sPath;
 };
+
+// Declares the E and F lines a test expects since the last declaration (or the
+// guard's start): exactly one per part, in order, each containing its part.
+// Fails the test otherwise, showing the lines.
+#define QUENDAL_VERIFY_LOGGED(oGuard, ...)                                                                   \
+    do {                                                                                                     \
+        QStringList lLogged_;                                                                                \
+        QVERIFY2((oGuard).takeExpected(QStringList(__VA_ARGS__), &lLogged_),                                 \
+                 qPrintable(QStringLiteral("logged:\n") + lLogged_.join(QLatin1Char('\n'))));                \
+    } while (false)

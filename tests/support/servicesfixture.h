@@ -3,6 +3,7 @@
 // Setup and teardown of the application's single-instance services for tests
 // that link the storage layer. Header-only: test_support itself links only Qt.
 
+#include "logguard.h"
 #include "testworkdir.h"
 
 #include <applicationstatehandler.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QtTest>
 
 namespace servicesfixture {
 
@@ -71,11 +73,27 @@ struct OwnedServices
     bool bLoaded = (pPreferences->load(), true);
 };
 
+// A fresh work folder with the system log running into it. An error (E) or
+// failure (F) line that the test has not declared (taken with takeExpected()
+// or takeErrors()) fails the running test when the folder goes. Make it before
+// any service and end it after every service and thread that may log.
+class GuardedWorkDir : public TestWorkDir, public LogGuard
+{
+public:
+    ~GuardedWorkDir()
+    {
+        const QStringList lErrors = takeErrors();
+        if (!lErrors.isEmpty())
+            QTest::qFail(qPrintable(QStringLiteral("Unexpected error lines:\n") + lErrors.join(QLatin1Char('\n'))),
+                         __FILE__, __LINE__);
+    }
+};
+
 // The services above, started inside a fresh work folder; they go before the
 // folder does.
 struct ServicesInWorkDir
 {
-    TestWorkDir oDir;
+    GuardedWorkDir oDir;
     OwnedServices oServices;
 };
 

@@ -9,6 +9,7 @@
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 #include "windowplacement.h"
 
@@ -88,12 +89,15 @@ protected:
     }
 };
 
-// The services the window reads, as the composition root creates them.
+// The services the window reads, as the composition root creates them: the
+// settings are loaded before the window exists (unloaded, the template folder
+// would be the work folder itself).
 struct Services
 {
     QObject oOwner;
     ApplicationStateHandler* pState = ApplicationStateHandler::instance(&oOwner);
     SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
+    bool bLoaded = (pPreferences->load(), true);
 };
 
 QStringList logLines(const QString& dir)
@@ -138,9 +142,8 @@ private slots:
         QFETCH(int, system);
         QFETCH(int, filter);
         QFETCH(int, channel);
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         SystemPreferences::TSystemSettings values = services.pPreferences->values();
         values.eSystem = static_cast<SystemPreferences::TMeassurementSystem>(system);
         values.eStationFilter = static_cast<SystemPreferences::TStationFilter>(filter);
@@ -164,9 +167,8 @@ private slots:
 
     void settingsChangedLater()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         SystemPreferences::TSystemSettings values = services.pPreferences->values();
         values.eStationFilter = SystemPreferences::ECP_OFF;
         services.pPreferences->setValues(values);
@@ -256,9 +258,8 @@ private slots:
 
     void hiddenWidgetsStayHidden()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         MainWindow window;
         window.show();
         window.init();
@@ -287,9 +288,8 @@ private slots:
 
     void toolbarEntries()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         MainWindow window;
         auto* toolBar = window.findChild<QToolBar*>("mainToolBar");
         QStringList entries;
@@ -310,7 +310,7 @@ private slots:
 
     void accidentalDisconnectIsTold()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
         MainWindow window;
         MessageBoxAnswerer answerer;
@@ -321,12 +321,12 @@ private slots:
 
     void stateForwardedToControllersInOrder()
     {
+        // Reads the whole system log of its own folder, so no guard takes it.
         TestWorkDir dir;
         SysLogger::instance();
         QStringList journal;
         {
             Services services;
-            services.pPreferences->load();
             MainWindow window;
             window.registerController(new RecordingController(QStringLiteral("editor"), &journal, &window));
             window.registerController(new RecordingController(QStringLiteral("table"), &journal, &window));
@@ -369,7 +369,7 @@ private slots:
     {
         QFETCH(int, buttons);
         QFETCH(QString, click);
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
         MainWindow window;
         QStringList journal;
@@ -389,7 +389,7 @@ private slots:
 
     void questionBoxLooks()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
         MainWindow window;
         RecordingController controller(QStringLiteral("asker"), nullptr, nullptr);
@@ -429,7 +429,7 @@ private slots:
 
     void busyCursorStacksAndHoldsBackUserInput()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
         MainWindow window;
         window.show();
@@ -466,9 +466,8 @@ private slots:
 
     void stopwatchAndLeaderboardToggleAndCarryTheChannel()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         services.pPreferences->setRFChannel(2);
         MainWindow window;
         window.init();
@@ -500,9 +499,8 @@ private slots:
 
     void exitQuestionClosesTheViewWindowsAlsoOnCancel()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         MainWindow window;
         window.init();
         window.show();
@@ -520,9 +518,8 @@ private slots:
 
     void resetDataClearsTheCourseAndTheStopwatch()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir;
         Services services;
-        services.pPreferences->load();
         TrainingPlayersHandler* pPersons = TrainingPlayersHandler::instance();
         PlayersDatabase::instance()->addGroup(0, QStringLiteral("Club"));
         const uint nGroup = PlayersDatabase::instance()->groupById(0)->pChildren.first()->nID;

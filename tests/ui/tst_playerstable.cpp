@@ -226,7 +226,7 @@ private:
     QStringList changesSince(const QMap<QString, QPair<const QTableWidgetItem*, QString>>& mBefore) const;
     QStringList subHeaders(int nRun) const;
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ResultsArea> pArea;
     PlayersTable* pTable = nullptr;
     MessageBoxAnswerer* pAnswerer = nullptr;
@@ -237,7 +237,7 @@ private:
 
 void TestPlayersTable::initTestCase()
 {
-    pWorkDir.reset(new TestWorkDir);
+    pWorkDir.reset(new servicesfixture::GuardedWorkDir);
     QVERIFY(pWorkDir->isValid());
     SystemPreferencies::instance()->load();
     ApplicationStateHandler::instance();

@@ -7,6 +7,7 @@
 #include "receiveremulator.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
 
 #include <receiverportsource.h>
@@ -83,7 +84,7 @@ struct Form
 
 struct Fixture
 {
-    TestWorkDir oDir;
+    servicesfixture::GuardedWorkDir oDir;
     QObject oOwner;
     SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
     Form oForm;
@@ -268,6 +269,11 @@ void TestRFComWidgets::channelThatCannotBeSavedIsRefusedAloud()
 
     f.oForm.pChannel->setValue(3);
     QCOMPARE(lBoxes, QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept."});
+    // The box is only recorded here, so its question is logged unanswered.
+    QUENDAL_VERIFY_LOGGED(f.oDir, {QStringLiteral("cannot open settings.dat for writing"),
+                                   QStringLiteral("settings not saved to settings.dat"),
+                                   QStringLiteral("settings not stored: settings.dat could not be written"),
+                                   QStringLiteral("question \"Settings\" got no answer")});
     // The box, the store and the link all keep channel 1.
     QCOMPARE(f.pPreferences->rfConfig().second, 1);
     QCOMPARE(f.oForm.pChannel->value(), 1);
@@ -305,7 +311,7 @@ void TestRFComWidgets::refillsTheReceiversBox()
 
 void TestRFComWidgets::mainWindowHostsTheControls()
 {
-    TestWorkDir dir;
+    servicesfixture::GuardedWorkDir dir;
     QObject owner;
     SystemPreferencies* preferences = SystemPreferencies::instance(&owner);
     preferences->load();
@@ -363,6 +369,7 @@ void TestRFComWidgets::silentReceiverShowsOnTheLabel()
 
     link.setConnectionCommand(Training::Disconnect);
     QTRY_VERIFY_WITH_TIMEOUT(link.isFinished(), 10000);
+    QUENDAL_VERIFY_LOGGED(f.oDir, {QStringLiteral("receiver silent: 3 master-time polls unanswered")});
 }
 
 QTEST_MAIN(TestRFComWidgets)

@@ -1,6 +1,5 @@
 #include "applicationstatehandler.h"
 #include "mainwindow.h"
-#include "logguard.h"
 #include "messageboxanswerer.h"
 #include "picture.h"
 #include "servicesfixture.h"
@@ -111,8 +110,7 @@ private:
     }
     void selectRow(int row) { tree()->setCurrentItem(tree()->topLevelItem(row)); }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<LogGuard> pLog;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<servicesfixture::OwnedServices> pServices;
     std::unique_ptr<MainWindow> pWindow;
     std::unique_ptr<QSignalSpy> pApplied;
@@ -128,8 +126,7 @@ void TestTemplateDialog::initTestCase()
 
 void TestTemplateDialog::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
-    pLog = std::make_unique<LogGuard>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     pServices = std::make_unique<servicesfixture::OwnedServices>();
     QVERIFY(QDir().mkpath(templatesDir()));
     QVERIFY(QDir().mkpath(pServices->pPreferences->picturesDir()));
@@ -149,10 +146,7 @@ void TestTemplateDialog::cleanup()
     pApplied.reset();
     pWindow.reset();
     pServices.reset();
-    const QStringList lErrors = pLog->takeErrors();
-    pLog.reset();
     pWorkDir.reset();
-    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestTemplateDialog::fileNames_data()
@@ -255,8 +249,7 @@ void TestTemplateDialog::failedWriteIsReported()
     QVERIFY(pAnswerer->seen().at(1).startsWith(QStringLiteral("Save template|Template Dash could not be written")));
     // Not cleared: nothing was saved.
     QVERIFY(pServices->pState->isEdit());
-    QStringList lLog;
-    QVERIFY2(pLog->takeExpected({QStringLiteral("cannot open data/templates/Dash.tmpl for writing")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open data/templates/Dash.tmpl for writing")});
 }
 
 void TestTemplateDialog::listSortedWithoutApplyingSettings()
@@ -281,8 +274,7 @@ void TestTemplateDialog::listSortedWithoutApplyingSettings()
     dialog()->loadButton()->click();
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Yards 40"));
     QVERIFY(!pServices->pPreferences->isMetric());
-    QStringList lLog;
-    QVERIFY2(pLog->takeExpected({QStringLiteral("/templates/e.tmpl: error")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("/templates/e.tmpl: error")});
 }
 
 void TestTemplateDialog::loadFillsAndClosesTheDialog()
@@ -331,8 +323,7 @@ void TestTemplateDialog::loadOfAVanishedFileChangesNothing()
     QVERIFY(dialog()->isVisible());
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Mine"));
     QCOMPARE(editor()->templateParams().nrOfRuns, 3);
-    QStringList lLog;
-    QVERIFY2(pLog->takeExpected({QStringLiteral("Alpha.tmpl: No such file")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Alpha.tmpl: No such file")});
 }
 
 void TestTemplateDialog::deleteAsks()
@@ -418,8 +409,7 @@ void TestTemplateDialog::noteAndPicture()
     QCOMPARE(noteDialog.noteText(), QStringLiteral("Text"));
     QCOMPARE(noteDialog.picture()->fileName(), t.pictureFullPath());
     QVERIFY(!noteDialog.picture()->isChanged());
-    QStringList lLog;
-    QVERIFY2(pLog->takeExpected({QStringLiteral("cannot read picture")}, &lLog), qPrintable(lLog.join(QLatin1Char('\n'))));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot read picture")});
 }
 
 void TestTemplateDialog::pictureBoxRecordsTheChoice()

@@ -127,7 +127,7 @@ private:
     // A person of the training with one measured run.
     void giveTrainingARun();
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<servicesfixture::OwnedServices> pServices;
     std::unique_ptr<MainWindow> pWindow;
     std::unique_ptr<QSignalSpy> pApplied;
@@ -143,7 +143,7 @@ void TestTemplateEditor::initTestCase()
 
 void TestTemplateEditor::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     pServices = std::make_unique<servicesfixture::OwnedServices>();
     pWindow = std::make_unique<MainWindow>();
     pApplied = std::make_unique<QSignalSpy>(editor(), SIGNAL(onApplyTemplate_signal(TemplateParams)));
@@ -676,6 +676,7 @@ void TestTemplateEditor::fillingRefusesUnusableTemplates()
     t.runType = static_cast<Training::TRunType>(eRun);
     t.nrOfRuns = 2;
     QCOMPARE(editor()->setTemplate(t), Result::Failed);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("template Broken refused: %1 gates").arg(nStations)});
     QCOMPARE(tmpl().name, before.name);
     QCOMPARE(tmpl().nrOfRuns, 6);
     QCOMPARE(slotsText(tmpl()), slotsText(before));

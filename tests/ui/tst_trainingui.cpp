@@ -3,8 +3,8 @@
 // over the real window, training handler and persons database.
 
 #include "../admin/selectionfixture.h"
+#include "componentwiring.h"
 #include "grouppersondialog.h"
-#include "logguard.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "playersselector_tree.h"
@@ -15,6 +15,7 @@
 #include <applicationstatehandler.h>
 #include <groupplayercombidlist.h>
 #include <playersdatabase.h>
+#include <rfidmanager.h>
 #include <runfactory.h>
 #include <systempreferencies.h>
 #include <templateeditor.h>
@@ -110,8 +111,7 @@ private:
     TrainingUI* commands() const { return pWindow->trainingUI(); }
     void choosePersons(const QString& sTemplateName);
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<LogGuard> pLog;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
     MainWindow* pWindow = nullptr;
 };
@@ -125,8 +125,7 @@ void TestTrainingUI::initTestCase()
 
 void TestTrainingUI::init()
 {
-    pWorkDir = std::make_unique<TestWorkDir>();
-    pLog = std::make_unique<LogGuard>();
+    pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
     QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).clear();
     QVERIFY(writeFiles(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons")));
     ApplicationStateHandler* pState = ApplicationStateHandler::instance();
@@ -135,26 +134,15 @@ void TestTrainingUI::init()
     pHandler = TrainingHandler::instance();
     pWindow = new MainWindow;
 
-    // The composition root's rows these commands travel on.
-    QVERIFY(connect(pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pHandler,
-                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
-    QVERIFY(connect(pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), pWindow,
-                    SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
-    QVERIFY(connect(PlayersDatabase::instance(), SIGNAL(onRefreshPlayers_signal()), pWindow->playersSelector(),
-                    SLOT(onRefresh_slot())));
-    QVERIFY(connect(persons(), SIGNAL(onPlayerSelectorTree_SelectGroupPlayers_signal(GroupPlayerCombIdList)),
-                    pWindow->playersSelector(), SLOT(onSelectGroupPlayers_slot(GroupPlayerCombIdList))));
-    QVERIFY(connect(persons(), SIGNAL(onSetTrainingDataTime_signal(QDateTime, bool)), commands(),
-                    SLOT(onSetTrainingDataTime_slot(QDateTime, bool))));
-    QVERIFY(connect(pWindow->templateEditor(), SIGNAL(onApplyTemplate_signal(TemplateParams)), pHandler,
-                    SLOT(onCreateNewTraining_slot(TemplateParams))));
-    QVERIFY(connect(pHandler, SIGNAL(on_setTemplate_signal(TemplateParams)), pWindow->templateEditor(),
-                    SLOT(on_setTemplate_slot(TemplateParams))));
-    QVERIFY(connect(pWindow, SIGNAL(onResetMeassurement_signal()), pHandler, SLOT(onResetMeassurement_slot())));
-    QVERIFY(connect(pWindow, SIGNAL(onFinishProcesses_Signal()), pHandler, SLOT(onFinishProcessesOrder_slot())));
-    QVERIFY(connect(pHandler, SIGNAL(onProcessesFinished_signal()), pWindow, SLOT(onCloseApplication_slot())));
-    QVERIFY(connect(commands(), SIGNAL(onOpenTrainingFromFile_signal(QString)), pHandler,
-                    SLOT(onTrainingOpenFile_slot(QString))));
+    // The composition root's own rows that these commands travel on.
+    ComponentWiring wiring;
+    wiring.connectApplicationState(pState, pHandler, pWindow, PlayersDatabase::instance());
+    wiring.connectPersonsData(PlayersDatabase::instance(), RFIDManager::instance(), pWindow->playersSelector(),
+                              persons());
+    wiring.connectAdminCenter(PlayersDatabase::instance(), pWindow->adminCenter());
+    wiring.connectTrainingCommands(pWindow, pHandler, SystemPreferencies::instance());
+    wiring.connectTemplate(pWindow->templateEditor(), pHandler, pWindow->trainingRenderer(), pWindow->playersTable());
+    QCOMPARE(wiring.failedCount(), 0);
     pWindow->show();
     QCOMPARE(pWindow->init(), 2);
     pWindow->playersSelector()->onRefresh_slot();
@@ -168,10 +156,7 @@ void TestTrainingUI::cleanup()
     delete pHandler;
     pHandler = nullptr;
     servicesfixture::deleteServices();
-    const QStringList lErrors = pLog->takeErrors();
-    pLog.reset();
     pWorkDir.reset();
-    QVERIFY2(lErrors.isEmpty(), qPrintable(lErrors.join(QLatin1Char('\n'))));
 }
 
 void TestTrainingUI::choosePersons(const QString& sTemplateName)
