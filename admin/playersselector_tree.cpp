@@ -7,6 +7,7 @@
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
+#include "widebutton.h"
 
 #include <QBrush>
 #include <QMessageBox>
@@ -52,13 +53,6 @@ void prepareQuestionBox(QMessageBox& box, const QString& sTitle, const QString& 
     box.setText(sText);
     box.setIcon(QMessageBox::Question);
     box.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-}
-
-QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
-{
-    QPushButton* pButton = box.addButton(sText, eRole);
-    pButton->setMinimumWidth(150);
-    return pButton;
 }
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "templatenotedialog.h"
 #include "trainingplayershandler.h"
 #include "trainingui.h"
+#include "widebutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -43,14 +44,6 @@
 namespace {
 const char* const kTitle = "Halvo Quendal";
 const char* const kLayoutPrefix = "mainwindow";
-
-
-QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
-{
-    QPushButton* pButton = box.addButton(sText, eRole);
-    pButton->setMinimumWidth(150);
-    return pButton;
-}
 
 // Shows a hidden window, closes a shown one.
 void toggleWindow(QWidget* pWindow)
@@ -121,11 +114,7 @@ MainWindow::MainWindow(QWidget* parent)
     applyStyleSheet();
 }
 
-MainWindow::~MainWindow()
-{
-    delete ui;
-    ui = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::applyStyleSheet()
 {
