@@ -9,6 +9,7 @@
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
+#include "widebutton.h"
 
 #include <QBrush>
 #include <QMessageBox>
@@ -49,13 +50,6 @@ void prepareQuestionBox(QMessageBox& box, const QString& sTitle, const QString& 
     box.setText(sText);
     box.setIcon(QMessageBox::Question);
     box.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-}
-
-QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
-{
-    QPushButton* pButton = box.addButton(sText, eRole);
-    pButton->setMinimumWidth(150);
-    return pButton;
 }
 } // namespace
 

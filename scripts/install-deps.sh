@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need (only the missing ones).
+#   --tests  what the tests need too        --clang  the clang 14 compiler too
 set -euo pipefail
 
 PACKAGES=(cmake g++ ninja-build pkg-config qtbase5-dev libqt5serialport5-dev libxlsxwriter-dev zlib1g-dev)
-if [[ "${1:-}" == "--tests" ]]; then
-    PACKAGES+=(xvfb xauth xdotool imagemagick python3-openpyxl fonts-liberation)
-fi
+for arg in "$@"; do
+    case "$arg" in
+        --tests) PACKAGES+=(xvfb xauth xdotool imagemagick python3 python3-openpyxl fonts-liberation) ;;
+        --clang) PACKAGES+=(clang-14) ;;
+        *) echo "usage: $0 [--tests] [--clang]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test offscreen.
+# Installs what is missing, builds and runs every test offscreen. Every build turns warnings into errors.
 #   scripts/test.sh            Debug build with the address and undefined-behaviour sanitizers (build-tests)
 #   scripts/test.sh --release  the same suite in a plain RelWithDebInfo build (build-release): other
 #                              timing, no sanitizer slowing it down, so races and hangs show differently
+#   scripts/test.sh --clang    the same suite in a plain Debug build made with clang 14 (build-clang): the
+#                              code must compile, without a warning, with both compilers
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+DEPS=(--tests)
 case "${1:-}" in
     "") BUILD="$ROOT/build-tests"
         CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQUENDAL_SANITIZE=ON) ;;
     --release) BUILD="$ROOT/build-release"
         CONFIG=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDAL_SANITIZE=OFF) ;;
-    *) echo "usage: $0 [--release]" >&2; exit 2 ;;
+    --clang) BUILD="$ROOT/build-clang"
+        CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQUENDAL_SANITIZE=OFF -DCMAKE_CXX_COMPILER=clang++-14)
+        DEPS+=(--clang) ;;
+    *) echo "usage: $0 [--release | --clang]" >&2; exit 2 ;;
 esac
-"$ROOT/scripts/install-deps.sh" --tests
-cmake -S "$ROOT" -B "$BUILD" -G Ninja "${CONFIG[@]}" -DBUILD_TESTING=ON
+"$ROOT/scripts/install-deps.sh" "${DEPS[@]}"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja "${CONFIG[@]}" -DQUENDAL_WERROR=ON -DBUILD_TESTING=ON
 cmake --build "$BUILD"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen

@@ -53,10 +53,7 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
 }
 
-Clock_Dialog::~Clock_Dialog()
-{
-    delete ui;
-}
+Clock_Dialog::~Clock_Dialog() = default;
 
 void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
 {

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class Clock_Dialog;
 }
@@ -66,5 +68,5 @@ private:
     QString sRunPart;
     QString sTempoPart;
     QList<int> lRememberedSplitSizes;
-    Ui::Clock_Dialog* ui = nullptr;
+    std::unique_ptr<Ui::Clock_Dialog> ui;
 };

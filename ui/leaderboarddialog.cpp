@@ -61,7 +61,6 @@ LeaderBoardDialog::~LeaderBoardDialog()
 {
     delete pCornerLabel;
     pCornerLabel = nullptr;
-    delete ui;
 }
 
 void LeaderBoardDialog::setTitleSuffix(const QString& sSuffix)

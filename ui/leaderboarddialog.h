@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class LeaderBoardDialog;
 }
@@ -71,5 +73,5 @@ private:
     QList<TSortItem> lSortItems;
     TSortType eSortType = SortAverage;
     int nSortRun = 0;
-    Ui::LeaderBoardDialog* ui = nullptr;
+    std::unique_ptr<Ui::LeaderBoardDialog> ui;
 };

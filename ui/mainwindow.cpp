@@ -24,6 +24,7 @@
 #include "templatenotedialog.h"
 #include "trainingplayershandler.h"
 #include "trainingui.h"
+#include "widebutton.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,14 +45,6 @@
 namespace {
 const char* const kTitle = "Halvo Quendal";
 const char* const kLayoutPrefix = "mainwindow";
-
-
-QPushButton* addWideButton(QMessageBox& box, const QString& sText, QMessageBox::ButtonRole eRole)
-{
-    QPushButton* pButton = box.addButton(sText, eRole);
-    pButton->setMinimumWidth(150);
-    return pButton;
-}
 
 // Shows a hidden window, closes a shown one.
 void toggleWindow(QWidget* pWindow)
@@ -122,11 +115,7 @@ MainWindow::MainWindow(QWidget* parent)
     applyStyleSheet();
 }
 
-MainWindow::~MainWindow()
-{
-    delete ui;
-    ui = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::applyStyleSheet()
 {

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class MainWindow;
 }
@@ -131,7 +133,7 @@ private:
     void updateSystemLabels();
     void updateTitle();
 
-    Ui::MainWindow* ui = nullptr;
+    std::unique_ptr<Ui::MainWindow> ui;
     QString sTitleSuffix;
     TemplateEditor* pTemplateEditor = nullptr;
     TrainingRenderer* pTrainingRenderer = nullptr;

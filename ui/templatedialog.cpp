@@ -11,10 +11,7 @@ TemplateDialog::TemplateDialog(QWidget* parent)
     setUpDialogForm(this, *ui, QStringLiteral("Templates"));
 }
 
-TemplateDialog::~TemplateDialog()
-{
-    delete ui;
-}
+TemplateDialog::~TemplateDialog() = default;
 
 QTreeWidget* TemplateDialog::templatesTree() const
 {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 namespace Ui {
 class TemplateDialog;
 }
@@ -31,5 +33,5 @@ private slots:
     void on_pushButton_Close_clicked();
 
 private:
-    Ui::TemplateDialog* ui = nullptr;
+    std::unique_ptr<Ui::TemplateDialog> ui;
 };

@@ -21,10 +21,7 @@ TemplateNoteDialog::TemplateNoteDialog(QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
-TemplateNoteDialog::~TemplateNoteDialog()
-{
-    delete ui;
-}
+TemplateNoteDialog::~TemplateNoteDialog() = default;
 
 void TemplateNoteDialog::execNote(const QString& note, const QString& pictureFile)
 {

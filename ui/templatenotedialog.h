@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class TemplateNoteDialog;
 }
@@ -34,5 +36,5 @@ private slots:
 private:
     Picture* pPicture = nullptr;
     QGridLayout* pPictureLayout = nullptr;
-    Ui::TemplateNoteDialog* ui = nullptr;
+    std::unique_ptr<Ui::TemplateNoteDialog> ui;
 };

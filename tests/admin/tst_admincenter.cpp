@@ -241,7 +241,7 @@ void TestAdminCenter::warningsAndQuestions_data()
         a->answer("OK");
         click(c, "pushButton_EditPlayer");
     }) << QStringList {"Personal Info|Please select only one player.|"};
-    QTest::newRow("group name taken") << AnsweredAction([this](AdminCenter* c, A* a) {
+    QTest::newRow("group name taken") << AnsweredAction([](AdminCenter* c, A* a) {
         whileOpen<AddGroupDialog>(
             [a](AddGroupDialog* d) {
                 child<QLineEdit>(d, "lineEdit_Name")->setText(QStringLiteral("Guests"));
