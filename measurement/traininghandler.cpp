@@ -92,8 +92,9 @@ void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString
     // The stations refuse a course they cannot measure as a whole, so no run is
     // timed over a part of it. The editor applies no such course; one that comes
     // another way (a stored training) is kept for its results and reported here.
+    // A template with no gate at all is the empty training: nothing to report.
     const int nResult = pStationHandler->createStations(oTemplateParams);
-    if (nResult != Status::Success)
+    if (nResult != Status::Success && oTemplate.getNrOfStation() > 0)
         SYSLOG_FUNC('E', "template \"%s\" cannot be measured (%d gates, run type %d): no stations (status %d)",
                     qUtf8Printable(oTemplate.getName()), oTemplate.getNrOfStation(),
                     static_cast<int>(oTemplate.getRunType()), nResult);

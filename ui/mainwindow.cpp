@@ -196,8 +196,8 @@ void MainWindow::createRenderer()
 {
     pTrainingRenderer = new TrainingRenderer(this);
     ui->layout_TrainingRenderer->addWidget(pTrainingRenderer);
-    connectChecked(pTemplateEditor, SIGNAL(onApplyTemplate_signal(TemplateParams)), pTrainingRenderer,
-                   SLOT(onCreateTemplate_slot(TemplateParams)));
+    // The applied template reaches the course view through the composition
+    // root, after the engine has taken it; a second route here built it twice.
 }
 
 void MainWindow::createClockAndLeaderBoard()

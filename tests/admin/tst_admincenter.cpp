@@ -362,7 +362,8 @@ void TestAdminCenter::aFailedDeleteIsTold()
     answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen().value(1), QStringLiteral("Delete Person|Could not delete Stuck Sam.|"));
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot delete person file ") + sPath});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("AtomicFile: cannot delete ") + sPath,
+                                      QStringLiteral("cannot delete person file ") + sPath});
     QCOMPARE(rows(), QStringList {"Stuck|Sam|"});
 }
 
@@ -380,6 +381,8 @@ void TestAdminCenter::aGroupRemovalNamesThePersonsNotUpdated()
              (QStringList {"Delete Group|Do you want to delete group Seniors?|",
                            QStringLiteral("Delete Group|Group Seniors was removed, but these persons could not be "
                                           "updated: Müller Max.|")}));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open ") + sPath + QStringLiteral(" for writing"),
+                                      QStringLiteral("person file ") + sPath + QStringLiteral(" not rewritten")});
     QVERIFY(!PlayersDatabase::instance()->groupById(kSeniors));
     QVERIFY(isEdited());
 }
@@ -524,18 +527,23 @@ void TestAdminCenter::selectRfidWithUnwritableFiles_data()
     QTest::addColumn<QString>("sMessage");
     QTest::addColumn<uint>("nAnnaTag");
     QTest::addColumn<bool>("bEdited");
+    QTest::addColumn<QStringList>("lLogged"); // the failed saves, in order
+    const QStringList lAnnaFails {QStringLiteral("Adams_Anna_3e9.plr for writing"),
+                                  QStringLiteral("person Adams Anna (id 3e9) not written")};
+    const QStringList lBobFails {QStringLiteral("Brown_Bob_3ea.plr for writing"),
+                                 QStringLiteral("person Brown Bob (id 3ea) not written")};
     QTest::newRow("holder's file") << QList<uint> {kAnna} << false
                                    << "Select RFID|Adams Anna could not be saved: the tag T12 stays with Adams Anna "
                                       "and was not given to Brown Bob.|"
-                                   << 12u << false;
+                                   << 12u << false << lAnnaFails;
     QTest::newRow("chosen person's file") << QList<uint> {kBob} << false
                                           << "Select RFID|Brown Bob could not be saved: the tag T12 was not given.|"
-                                          << 12u << false;
+                                          << 12u << false << lBobFails;
     QTest::newRow("both, once the holder gave the tag up")
         << QList<uint> {kAnna, kBob} << true
         << "Select RFID|Brown Bob could not be saved: the tag T12 was not given. The tag could not be given back to "
            "Adams Anna, who now has no tag in this group.|"
-        << 0u << true;
+        << 0u << true << lBobFails + lAnnaFails;
 }
 
 // Anna holds T12 and Bob T7; T12 is chosen for Bob while person files cannot be
@@ -548,6 +556,7 @@ void TestAdminCenter::selectRfidWithUnwritableFiles()
     QFETCH(QString, sMessage);
     QFETCH(uint, nAnnaTag);
     QFETCH(bool, bEdited);
+    QFETCH(QStringList, lLogged);
     addTag(7, QStringLiteral("T7"), 0x700);
     addTag(12, QStringLiteral("T12"), 0xC00);
     clickGroup(kJuniors);
@@ -583,6 +592,7 @@ void TestAdminCenter::selectRfidWithUnwritableFiles()
     answerer.answer(QStringLiteral("OK"));
     chooseTag(kBob, QStringLiteral("T12"));
     QTRY_COMPARE(answerer.seen(), QStringList {sMessage});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
     disconnect(oHook);
     QCOMPARE(pDatabase->rfidId(kAnna, kJuniors), nAnnaTag);
     QCOMPARE(pDatabase->rfidId(kBob, kJuniors), 7u);
@@ -597,9 +607,10 @@ void TestAdminCenter::selectRfidWithUnwritableFiles()
         QVERIFY(QDir(paths[nId]).removeRecursively());
         QVERIFY(writeFileBytes(paths[nId], blockedBytes[nId]));
     }
-    pDatabase->loadFrom(pWorkDir->filePath("groups.grp"), pWorkDir->filePath("persons"));
-    QCOMPARE(pDatabase->rfidId(kAnna, kJuniors), nAnnaTag);
-    QCOMPARE(pDatabase->rfidId(kBob, kJuniors), 7u);
+    delete PlayersDatabase::instance();
+    loadPersons(*pWorkDir);
+    QCOMPARE(PlayersDatabase::instance()->rfidId(kAnna, kJuniors), nAnnaTag);
+    QCOMPARE(PlayersDatabase::instance()->rfidId(kBob, kJuniors), 7u);
 }
 
 void TestAdminCenter::refreshKeepsExpansionAndSelection()
@@ -667,7 +678,7 @@ void TestAdminCenter::groupsFileReplacedByAFolder()
         },
         [this]() { click(pCenter, "pushButton_AddGroup"); });
     QCOMPARE(answerer.seen(), QStringList {"Add group|Group Juniors can not be added|"});
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("groups.grp for writing: Filename refers to a directory")});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("groups.grp for writing: it is a folder")});
     QCOMPARE(groups()->topLevelItemCount(), 2);
     QCOMPARE(PlayersDatabase::instance()->rootGroup()->pChildren.size(), 2);
     QVERIFY(!isEdited());

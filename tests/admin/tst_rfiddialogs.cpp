@@ -380,6 +380,8 @@ void TestRfidDialogs::unreadTagsFileIsShown()
     QVERIFY(writeFileBytes(sFile, aWhole.left(aWhole.indexOf("alias=\"Bob\""))));
     RFIDManager::instance()->clear();
     QCOMPARE(RFIDManager::instance()->load(), 16);
+    lLogged = QStringList{QStringLiteral("cannot parse data/rfid.dat"),
+                          QStringLiteral("a copy is kept as data/rfid.dat.bad")};
     RFIDDialog dialog(nullptr);
     dialog.show();
     const auto* pLabel = dialog.findChild<QLabel*>(QStringLiteral("label_StoredTagsUnread"));

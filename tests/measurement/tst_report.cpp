@@ -86,17 +86,22 @@ void TestReport::scenarios_data()
 {
     QTest::addColumn<QString>("sName");
     QTest::addColumn<int>("nPersons");
-    QTest::newRow("three persons, rest time, note, unfinished run") << "report_full" << 3;
-    QTest::newRow("no persons, lap course") << "report_empty" << 0;
-    QTest::newRow("one gate, no rest time") << "report_onegate" << 1;
-    QTest::newRow("backward and forward shuttle") << "report_shuttle" << 2;
+    QTest::addColumn<bool>("bMeasurable"); // a course the stations can be set for
+    QTest::newRow("three persons, rest time, note, unfinished run") << "report_full" << 3 << true;
+    QTest::newRow("no persons, lap course") << "report_empty" << 0 << true;
+    // Kept for its results, though no station is set for one gate.
+    QTest::newRow("one gate, no rest time") << "report_onegate" << 1 << false;
+    QTest::newRow("backward and forward shuttle") << "report_shuttle" << 2 << true;
 }
 
 void TestReport::scenarios()
 {
     QFETCH(QString, sName);
     QFETCH(int, nPersons);
+    QFETCH(bool, bMeasurable);
     QVERIFY(pHandler->openTrainingFile(kData + '/' + sName + ".trn"));
+    if (!bMeasurable)
+        QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot be measured")});
     QCOMPARE(pHandler->trainingPlayersHandler()->playerCount(), nPersons);
 
     const QString sFile = sName + ".xlsx";
