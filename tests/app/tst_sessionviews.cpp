@@ -7,13 +7,12 @@
 #include "applicationhandler.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
-#include "emulatorscenario.h"
 #include "grouppersondialog.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "receiveremulator.h"
 #include "scaleablelabel.h"
-#include "testworkdir.h"
+#include "sessionfixture.h"
 #include "trainingrenderer.h"
 
 #include <receiverportsource.h>
@@ -23,25 +22,16 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-const QString kAnna = QStringLiteral("Adams Anna");
-const QString kBob = QStringLiteral("Brown Bob");
-const QString kConnectText = QStringLiteral("CLICK to CONNECT");
-const QString kReceivingText = QStringLiteral("Connection OK - CLICK to DISCONNECT");
 const QString kNotFoundText = QStringLiteral("Can Not Find Device");
-constexpr int kLinkTimeoutMs = 20000;
 
 // Anna's sprint over the course start (0), gate 1 at 10 m, finish (9) at 30 m:
 // the static start ends at 2680, gate 1 at 4100, the finish at 6110: 3.430 s,
@@ -51,7 +41,7 @@ const char* const kSprint = "1000 pass 0 1500 100 80\n"
                             "6000 pass 9 90 20 110 30 70\n";
 } // namespace
 
-class TestSessionViews : public QObject
+class TestSessionViews : public SessionFixture
 {
     Q_OBJECT
 
@@ -65,115 +55,25 @@ private slots:
     void connectWithoutReceiverKeepsTheReason();
 
 private:
-    MainWindow* window() const { return pHandler->mainWindow(); }
     TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    template <typename T>
-    T* widget(const QString& sName) const
-    {
-        T* pWidget = window()->findChild<T*>(sName);
-        if (!pWidget)
-            qFatal("no widget %s", qPrintable(sName));
-        return pWidget;
-    }
     // A three-gate course of nRuns runs, Anna and Bob chosen, connected, started.
     void startSession(int nRuns);
-    void connectLink();
-    void playSprint(const QString& sScenario);
-    QStringList rowCells(const QString& sPerson) const;
-    QStringList personNames() const;
-    void clickPerson(const QString& sPerson);
     QString noteText() const { return widget<QLabel>("label_MeassuringNote")->text(); }
-
-    std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<ReceiverEmulator> pEmulator;
-    std::unique_ptr<ApplicationHandler> pHandler;
 };
 
 void TestSessionViews::init()
 {
-    Q_INIT_RESOURCE(resources);
-    pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(pWorkDir->isValid());
-    const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
-    for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
-        QVERIFY(writeFileBytes(pWorkDir->filePath(QStringLiteral("data/players/") + sFile),
-                               readFileBytes(sSource + sFile)));
-    pEmulator = std::make_unique<ReceiverEmulator>();
-    QVERIFY(pEmulator->open());
-    qputenv(SystemReceiverPortSource::SimPortVariable, pEmulator->portName().toLocal8Bit());
-    pHandler = std::make_unique<ApplicationHandler>();
-    QCOMPARE(pHandler->wiringFailedCount(), 0);
-    window()->resize(1500, 950);
-    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    startApplication();
 }
 
 void TestSessionViews::cleanup()
 {
-    pHandler.reset();
-    pEmulator.reset();
-    qunsetenv(SystemReceiverPortSource::SimPortVariable);
-    pWorkDir.reset();
-}
-
-QStringList TestSessionViews::personNames() const
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    QStringList lNames;
-    for (int row = 0; row < pNames->rowCount(); ++row)
-        lNames << (pNames->item(row, 1) ? pNames->item(row, 1)->text() : QString());
-    return lNames;
-}
-
-QStringList TestSessionViews::rowCells(const QString& sPerson) const
-{
-    const int row = personNames().indexOf(sPerson);
-    if (row < 0)
-        return {QStringLiteral("no row of ") + sPerson};
-    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
-    QStringList lCells;
-    for (int column = 0; column < pData->columnCount(); ++column)
-        lCells << (pData->item(row, column) ? pData->item(row, column)->text() : QString());
-    return lCells;
-}
-
-void TestSessionViews::clickPerson(const QString& sPerson)
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    const int row = personNames().indexOf(sPerson);
-    QVERIFY(row >= 0);
-    QTest::mouseClick(pNames->viewport(), Qt::LeftButton, {}, pNames->visualItemRect(pNames->item(row, 1)).center());
-}
-
-void TestSessionViews::connectLink()
-{
-    ClickLabel* pLabel = window()->statusLabel();
-    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
-    QTest::mouseClick(pLabel, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kReceivingText, kLinkTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isReporting(), kLinkTimeoutMs);
-}
-
-void TestSessionViews::playSprint(const QString& sScenario)
-{
-    EmulatorScenario oScenario;
-    QString sError;
-    QVERIFY2(oScenario.parse(sScenario, &sError), qPrintable(sError));
-    oScenario.play(pEmulator.get(), pEmulator->masterClock());
+    endApplication();
 }
 
 void TestSessionViews::startSession(int nRuns)
 {
-    auto* pName = widget<QLineEdit>("lineEdit_Name");
-    QTest::keyClicks(pName, QStringLiteral("Sprint 30"));
-    QTest::keyClick(pName, Qt::Key_Return);
-    widget<QRadioButton>("radioButton_RunType_CommonRun")->click();
-    widget<QRadioButton>("radioButton_StartType_Normal")->click();
-    widget<QSpinBox>("spinBox_NrOfStations")->setValue(3);
-    widget<QSpinBox>("spinBox_NrOfRuns")->setValue(nRuns);
-    auto* pGates = qobject_cast<QStandardItemModel*>(widget<QTableView>("tableView_StationsParameters")->model());
-    QVERIFY(pGates);
-    QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
-    QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
+    enterSprintCourse(nRuns);
     QCOMPARE(pHandler->trainingHandler()->getTemplateParams().getNrOfRuns(), nRuns);
     widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
 

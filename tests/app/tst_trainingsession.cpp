@@ -16,11 +16,11 @@
 #include "scaleablelabel.h"
 #include "trainingrenderer.h"
 #include "dataexporter.h"
-#include "emulatorscenario.h"
 #include "grouppersondialog.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
 #include "receiveremulator.h"
+#include "sessionfixture.h"
 #include "testworkdir.h"
 
 #include <receiverportsource.h>
@@ -40,7 +40,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -49,15 +48,7 @@
 #include <functional>
 #include <memory>
 
-namespace {
-const QString kAnna = QStringLiteral("Adams Anna");
-const QString kBob = QStringLiteral("Brown Bob");
-const QString kConnectText = QStringLiteral("CLICK to CONNECT");
-const QString kReceivingText = QStringLiteral("Connection OK - CLICK to DISCONNECT");
-constexpr int kLinkTimeoutMs = 20000;
-} // namespace
-
-class TestTrainingSession : public QObject
+class TestTrainingSession : public SessionFixture
 {
     Q_OBJECT
 
@@ -77,31 +68,12 @@ private slots:
     void closeWithTheLinkRunning();
 
 private:
-    MainWindow* window() const { return pHandler->mainWindow(); }
-    template <typename T>
-    T* widget(const QString& sName) const
-    {
-        T* pWidget = window()->findChild<T*>(sName);
-        if (!pWidget)
-            qFatal("no widget %s", qPrintable(sName));
-        return pWidget;
-    }
     QAction* action(const QString& sText) const;
-    // The cells of the person's row: the run columns in order.
-    QStringList rowCells(const QString& sPerson) const;
-    QStringList personNames() const;
-    void clickPerson(const QString& sPerson);
-    void connectLink();
-    // Plays the passages at the three gates (ids 0, 1 and 9), timed from now.
-    void playSprint(const QString& sScenario);
     void grabWindow(const QString& sName);
     // Marks the stage as begun; false (and the stage skipped) after a failed one.
     bool beginStage();
     void endStage() { bOnTrack = true; }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
-    std::unique_ptr<ReceiverEmulator> pEmulator;
-    std::unique_ptr<ApplicationHandler> pHandler;
     bool bOnTrack = true;
     QString sTrainingDate; // as the window shows it
     QMap<QString, QStringList> mRowsBeforeSave;
@@ -119,30 +91,12 @@ private:
 
 void TestTrainingSession::initTestCase()
 {
-    Q_INIT_RESOURCE(resources);
-    pWorkDir = std::make_unique<TestWorkDir>();
-    QVERIFY(pWorkDir->isValid());
-    // The persons and their groups as the administration centre leaves them.
-    const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
-    for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
-        QVERIFY(writeFileBytes(pWorkDir->filePath(QStringLiteral("data/players/") + sFile), readFileBytes(sSource + sFile)));
-
-    pEmulator = std::make_unique<ReceiverEmulator>();
-    QVERIFY(pEmulator->open());
-    qputenv(SystemReceiverPortSource::SimPortVariable, pEmulator->portName().toLocal8Bit());
-
-    pHandler = std::make_unique<ApplicationHandler>();
-    QCOMPARE(pHandler->wiringFailedCount(), 0);
-    window()->resize(1500, 950);
-    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    startApplication();
 }
 
 void TestTrainingSession::cleanupTestCase()
 {
-    pHandler.reset();
-    pEmulator.reset();
-    qunsetenv(SystemReceiverPortSource::SimPortVariable);
-    pWorkDir.reset();
+    endApplication();
 }
 
 bool TestTrainingSession::beginStage()
@@ -161,55 +115,6 @@ QAction* TestTrainingSession::action(const QString& sText) const
     }
     qFatal("no action %s", qPrintable(sText));
     return nullptr;
-}
-
-QStringList TestTrainingSession::personNames() const
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    QStringList lNames;
-    for (int row = 0; row < pNames->rowCount(); ++row)
-        lNames << (pNames->item(row, 1) ? pNames->item(row, 1)->text() : QString());
-    return lNames;
-}
-
-QStringList TestTrainingSession::rowCells(const QString& sPerson) const
-{
-    const int row = personNames().indexOf(sPerson);
-    if (row < 0)
-        return {QStringLiteral("no row of ") + sPerson};
-    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
-    QStringList lCells;
-    for (int column = 0; column < pData->columnCount(); ++column)
-        lCells << (pData->item(row, column) ? pData->item(row, column)->text() : QString());
-    return lCells;
-}
-
-void TestTrainingSession::clickPerson(const QString& sPerson)
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    const int row = personNames().indexOf(sPerson);
-    QVERIFY(row >= 0);
-    QTest::mouseClick(pNames->viewport(), Qt::LeftButton, {}, pNames->visualItemRect(pNames->item(row, 1)).center());
-}
-
-void TestTrainingSession::connectLink()
-{
-    ClickLabel* pLabel = window()->statusLabel();
-    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
-    QTest::mouseClick(pLabel, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kReceivingText, kLinkTimeoutMs);
-    // The label turns green with the first answer of the configuration; the
-    // stations report once it is complete.
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isReporting(), kLinkTimeoutMs);
-    QCOMPARE(pLabel->text(), kReceivingText);
-}
-
-void TestTrainingSession::playSprint(const QString& sScenario)
-{
-    EmulatorScenario oScenario;
-    QString sError;
-    QVERIFY2(oScenario.parse(sScenario, &sError), qPrintable(sError));
-    oScenario.play(pEmulator.get(), pEmulator->masterClock());
 }
 
 void TestTrainingSession::grabWindow(const QString& sName)
@@ -231,17 +136,9 @@ void TestTrainingSession::buildThreeGateTemplate()
 {
     if (!beginStage())
         QSKIP("an earlier stage failed");
-    auto* pName = widget<QLineEdit>("lineEdit_Name");
-    QTest::keyClicks(pName, QStringLiteral("Sprint 30"));
-    QTest::keyClick(pName, Qt::Key_Return);
-    widget<QRadioButton>("radioButton_RunType_CommonRun")->click();
-    widget<QRadioButton>("radioButton_StartType_Normal")->click();
-    widget<QSpinBox>("spinBox_NrOfStations")->setValue(3);
-    widget<QSpinBox>("spinBox_NrOfRuns")->setValue(2);
-    auto* pGates = qobject_cast<QStandardItemModel*>(widget<QTableView>("tableView_StationsParameters")->model());
+    enterSprintCourse(2);
+    QStandardItemModel* pGates = gateModel();
     QVERIFY(pGates);
-    QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
-    QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
 
     QCOMPARE(widget<QSpinBox>("spinBox_TotalDistance")->value(), 30);
     QStringList lGates;
@@ -299,6 +196,8 @@ void TestTrainingSession::connectAndStart()
     // Not receiving yet: nothing to start.
     QVERIFY(pStart->isHidden());
     connectLink();
+    // Still green once the configuration is complete.
+    QCOMPARE(window()->statusLabel()->text(), kReceivingText);
     QTRY_VERIFY(!pStart->isHidden());
     // The stations of the course are the ones the receiver was told to position.
     QCOMPARE(pEmulator->positionedStations(), QList<quint8>({0, 1, 9}));
@@ -434,6 +333,7 @@ void TestTrainingSession::closeWithTheLinkRunning()
     // NEW let the receiver go; connected again, the window must end the link
     // before it closes.
     connectLink();
+    QCOMPARE(window()->statusLabel()->text(), kReceivingText);
     QVERIFY(pEmulator->isReporting());
 
     MessageBoxAnswerer answerer;

@@ -1,0 +1,154 @@
+#pragma once
+
+// The real application over the receiver emulator, for tests that work the
+// main window's own widgets: a working folder holding two persons (Anna and
+// Bob) and their groups, the emulator on a pseudo-terminal as the radio, and
+// the lookups and gestures the session tests share.
+
+#include "applicationhandler.h"
+#include "clicklabel.h"
+#include "emulatorscenario.h"
+#include "mainwindow.h"
+#include "receiveremulator.h"
+#include "testworkdir.h"
+
+#include <receiverportsource.h>
+
+#include <QLineEdit>
+#include <QObject>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+class SessionFixture : public QObject
+{
+protected:
+    static inline const QString kAnna = QStringLiteral("Adams Anna");
+    static inline const QString kBob = QStringLiteral("Brown Bob");
+    static inline const QString kConnectText = QStringLiteral("CLICK to CONNECT");
+    static inline const QString kReceivingText = QStringLiteral("Connection OK - CLICK to DISCONNECT");
+    static constexpr int kLinkTimeoutMs = 20000;
+
+    // The persons and their groups as the administration centre leaves them,
+    // the emulator as the port the link finds, the window shown.
+    void startApplication()
+    {
+        Q_INIT_RESOURCE(resources);
+        pWorkDir = std::make_unique<TestWorkDir>();
+        QVERIFY(pWorkDir->isValid());
+        const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
+        for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
+            QVERIFY(writeFileBytes(pWorkDir->filePath(QStringLiteral("data/players/") + sFile),
+                                   readFileBytes(sSource + sFile)));
+
+        pEmulator = std::make_unique<ReceiverEmulator>();
+        QVERIFY(pEmulator->open());
+        qputenv(SystemReceiverPortSource::SimPortVariable, pEmulator->portName().toLocal8Bit());
+
+        pHandler = std::make_unique<ApplicationHandler>();
+        QCOMPARE(pHandler->wiringFailedCount(), 0);
+        window()->resize(1500, 950);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+
+    void endApplication()
+    {
+        pHandler.reset();
+        pEmulator.reset();
+        qunsetenv(SystemReceiverPortSource::SimPortVariable);
+        pWorkDir.reset();
+    }
+
+    MainWindow* window() const { return pHandler->mainWindow(); }
+
+    template <typename T>
+    T* widget(const QString& sName) const
+    {
+        T* pWidget = window()->findChild<T*>(sName);
+        if (!pWidget)
+            qFatal("no widget %s", qPrintable(sName));
+        return pWidget;
+    }
+
+    QStandardItemModel* gateModel() const
+    {
+        return qobject_cast<QStandardItemModel*>(widget<QTableView>("tableView_StationsParameters")->model());
+    }
+
+    // Types the course "Sprint 30" into the template's widgets: a common run with
+    // a normal start over three gates, gate 1 at 10 m, the finish 20 m further.
+    void enterSprintCourse(int nRuns)
+    {
+        auto* pName = widget<QLineEdit>("lineEdit_Name");
+        QTest::keyClicks(pName, QStringLiteral("Sprint 30"));
+        QTest::keyClick(pName, Qt::Key_Return);
+        widget<QRadioButton>("radioButton_RunType_CommonRun")->click();
+        widget<QRadioButton>("radioButton_StartType_Normal")->click();
+        widget<QSpinBox>("spinBox_NrOfStations")->setValue(3);
+        widget<QSpinBox>("spinBox_NrOfRuns")->setValue(nRuns);
+        QStandardItemModel* pGates = gateModel();
+        QVERIFY(pGates);
+        QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
+        QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
+    }
+
+    QStringList personNames() const
+    {
+        auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+        QStringList lNames;
+        for (int row = 0; row < pNames->rowCount(); ++row)
+            lNames << (pNames->item(row, 1) ? pNames->item(row, 1)->text() : QString());
+        return lNames;
+    }
+
+    // The cells of the person's row: the run columns in order.
+    QStringList rowCells(const QString& sPerson) const
+    {
+        const int row = personNames().indexOf(sPerson);
+        if (row < 0)
+            return {QStringLiteral("no row of ") + sPerson};
+        auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
+        QStringList lCells;
+        for (int column = 0; column < pData->columnCount(); ++column)
+            lCells << (pData->item(row, column) ? pData->item(row, column)->text() : QString());
+        return lCells;
+    }
+
+    void clickPerson(const QString& sPerson)
+    {
+        auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+        const int row = personNames().indexOf(sPerson);
+        QVERIFY(row >= 0);
+        QTest::mouseClick(pNames->viewport(), Qt::LeftButton, {},
+                          pNames->visualItemRect(pNames->item(row, 1)).center());
+    }
+
+    void connectLink()
+    {
+        ClickLabel* pLabel = window()->statusLabel();
+        QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
+        QTest::mouseClick(pLabel, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kReceivingText, kLinkTimeoutMs);
+        // The label turns green with the first answer of the configuration; the
+        // stations report once it is complete.
+        QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isReporting(), kLinkTimeoutMs);
+    }
+
+    // Plays the passages at the gates, timed from now.
+    void playSprint(const QString& sScenario)
+    {
+        EmulatorScenario oScenario;
+        QString sError;
+        QVERIFY2(oScenario.parse(sScenario, &sError), qPrintable(sError));
+        oScenario.play(pEmulator.get(), pEmulator->masterClock());
+    }
+
+    std::unique_ptr<TestWorkDir> pWorkDir;
+    std::unique_ptr<ReceiverEmulator> pEmulator;
+    std::unique_ptr<ApplicationHandler> pHandler;
+};
