@@ -371,7 +371,7 @@ void AdminCenter::on_pushButton_DeleteGroup_clicked()
         // The removal stands; these files still name the group.
         QStringList lNames;
         for (const Player* pPerson : pDatabase->playersByIds(lNotUpdated))
-            lNames.append(pPerson->sSurname + QLatin1Char(' ') + pPerson->sName);
+            lNames.append(pPerson->displayName());
         QMessageBox::warning(this, qsTitle,
                              tr("Group %1 was removed, but these persons could not be updated: %2.")
                                  .arg(qsName, lNames.join(QStringLiteral(", "))),
@@ -542,8 +542,7 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     const uint32_t nGroup = nGroupId;
     const uint32_t nPersonId = pPerson->nID;
-    const auto fullName = [](const Player* p) { return p->sSurname + QLatin1Char(' ') + p->sName; };
-    const QString qsPerson = fullName(pPerson);
+    const QString qsPerson = pPerson->displayName();
     QString qsTag;
     RFIDManager::instance()->aliasById(nRfidId, qsTag);
     // Every save rebuilds the member lists: the holders are collected first.
@@ -564,7 +563,7 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
             const Player* pHolder = pDatabase->playerById(nId);
             if (!pHolder)
                 continue;
-            const QString qsHolder = fullName(pHolder);
+            const QString qsHolder = pHolder->displayName();
             if (!saveChangedCopy(pHolder, giveTag))
                 lLost.append(qsHolder);
         }
@@ -583,7 +582,7 @@ bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)
         const Player* pHolder = pDatabase->playerById(nId);
         if (!pHolder)
             continue;
-        const QString qsHolder = fullName(pHolder);
+        const QString qsHolder = pHolder->displayName();
         if (saveChangedCopy(pHolder, [nGroup](Player& oCopy) { return oCopy.setRfid(nGroup, 0); })) {
             lFreed.append(nId);
             continue;

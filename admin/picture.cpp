@@ -2,7 +2,6 @@
 
 #include "checkedconnect.h"
 #include "logger.h"
-#include "painterhelpers.h"
 #include "systempreferencies.h"
 
 #include <QFileDialog>

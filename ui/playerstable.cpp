@@ -240,9 +240,8 @@ void PlayersTable::updateNote()
         pNext = pPlayers->nextPlayer() ? pPlayers->nextPlayer() : pPlayers->currentPlayer();
     const Player* pPerson = pNext && pNext->hasAllRuns() ? pNext->player() : nullptr;
     if (pPerson) {
-        const QString sName = pPerson->sSurname + QLatin1Char(' ') + pPerson->sName;
         sWidgets.label_MeassuringNote->setText(QStringLiteral("<font color='red' size=5>%1 has done all runs</font>")
-                                                   .arg(sName.toHtmlEscaped()));
+                                                   .arg(pPerson->displayName().toHtmlEscaped()));
     } else {
         sWidgets.label_MeassuringNote->clear();
     }
