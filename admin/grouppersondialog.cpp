@@ -28,7 +28,7 @@ QPushButton* GroupPersonDialog::reloadButton() const { return ui->pushButton_Rel
 QPushButton* GroupPersonDialog::resetPersonsButton() const { return ui->pushButton_ResetPersons; }
 QPushButton* GroupPersonDialog::collapseButton() const { return ui->pushButton_Collapse; }
 
-void GroupPersonDialog::on_dialogCloseRequest_slot()
+void GroupPersonDialog::onDialogCloseRequest_slot()
 {
     accept();
 }
@@ -41,7 +41,7 @@ void GroupPersonDialog::on_pushButton_Close_clicked()
 void GroupPersonDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    emit on_showEvent_signal();
+    emit onShowEvent_signal();
 }
 
 void GroupPersonDialog::closeEvent(QCloseEvent* event)

@@ -32,11 +32,11 @@ public:
     QPushButton* collapseButton() const;
 
 signals:
-    void on_showEvent_signal();
+    void onShowEvent_signal();
 
 public slots:
     // The selector's close request after APPLY.
-    void on_dialogCloseRequest_slot();
+    void onDialogCloseRequest_slot();
 
 private slots:
     void on_pushButton_Close_clicked();

@@ -87,9 +87,9 @@ PlayersSelector_Tree* PlayersSelector_Tree::createForDialog(GroupPersonDialog* p
     widgets.pushButton_Collapse = pDialog->collapseButton();
     widgets.pushButton_Reload = pDialog->reloadButton();
     auto* pSelector = new PlayersSelector_Tree(&widgets, parent);
-    connect(pDialog, &GroupPersonDialog::on_showEvent_signal, pSelector, &PlayersSelector_Tree::onShowDialog_slot);
+    connect(pDialog, &GroupPersonDialog::onShowEvent_signal, pSelector, &PlayersSelector_Tree::onShowDialog_slot);
     connect(pSelector, &PlayersSelector_Tree::onDialogCloseRequest_signal, pDialog,
-            &GroupPersonDialog::on_dialogCloseRequest_slot);
+            &GroupPersonDialog::onDialogCloseRequest_slot);
     return pSelector;
 }
 

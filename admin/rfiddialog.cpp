@@ -28,12 +28,12 @@ RFIDDialog::RFIDDialog(QWidget* parent)
 {
     // The store announces every change it keeps or undoes: an add or edit
     // refills the list through that announcement only.
-    connectChecked(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(on_Refresh_slot()));
+    connectChecked(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(onRefresh_slot()));
     setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();
     showUnreadTagsFile();
-    on_Refresh_slot();
+    onRefresh_slot();
     connectRfidReceived(true);
 }
 
@@ -71,14 +71,14 @@ void RFIDDialog::connectRfidReceived(bool bConnect)
         return;
     if (bConnect)
         connectChecked(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                       SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)),
+                       SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)),
                        Qt::UniqueConnection);
     else
         disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                   SLOT(on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+                   SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
 }
 
-void RFIDDialog::on_Refresh_slot()
+void RFIDDialog::onRefresh_slot()
 {
     QTreeWidget* pTree = ui->treeWidget_Items;
     pTree->clear();
@@ -108,7 +108,7 @@ bool RFIDDialog::selectedIds(QList<uint>& lIds) const
     return !lIds.isEmpty();
 }
 
-void RFIDDialog::on_StationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem sStationRFIDItem)
+void RFIDDialog::onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem sStationRFIDItem)
 {
     TRFIDItem sItem;
     QTreeWidget* pTree = ui->treeWidget_Items;
@@ -127,7 +127,7 @@ void RFIDDialog::on_pushButton_Add_clicked()
     runEditBox(TRFIDItem(), tr("Add RFID"), tr("Could not add new RFID item"));
     // Also after a cancelled or refused box, which the store does not announce:
     // the refill drops the selection.
-    on_Refresh_slot();
+    onRefresh_slot();
 }
 
 void RFIDDialog::on_pushButton_Edit_clicked()
@@ -139,7 +139,7 @@ void RFIDDialog::on_pushButton_Edit_clicked()
     if (!RFIDManager::instance()->findById(lIds.first(), sItem))
         return;
     editItem(sItem);
-    on_Refresh_slot();
+    onRefresh_slot();
 }
 
 void RFIDDialog::on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int)
@@ -192,7 +192,7 @@ void RFIDDialog::on_pushButton_Delete_clicked()
         }
     }
     // Also after No: the refill drops the selection.
-    on_Refresh_slot();
+    onRefresh_slot();
 }
 
 void RFIDDialog::on_pushButton_Cancel_clicked()

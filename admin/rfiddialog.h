@@ -26,12 +26,12 @@ public:
     ~RFIDDialog() override;
 
 public slots:
-    void on_Refresh_slot();
+    void onRefresh_slot();
     void on_pushButton_Add_clicked();
     void on_pushButton_Delete_clicked();
     void on_pushButton_Edit_clicked();
     void on_pushButton_Cancel_clicked();
-    void on_StationRFIDReceived_slot(station::TStationPosition ePosition, TStationRFIDItem sStationRFIDItem);
+    void onStationRFIDReceived_slot(station::TStationPosition ePosition, TStationRFIDItem sStationRFIDItem);
     void on_treeWidget_Items_itemDoubleClicked(QTreeWidgetItem* item, int column);
 
 private:

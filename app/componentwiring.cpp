@@ -78,7 +78,7 @@ void ComponentWiring::connectTrainingCommands(MainWindow* pWindow, TrainingHandl
     connect(pCommands, SIGNAL(onOpenTrainingFromFile_signal(QString)), pTraining,
             SLOT(onTrainingOpenFile_slot(QString)));
     connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pWindow,
-            SLOT(on_systemPreferenciesUpdate_slot()));
+            SLOT(onSystemPreferenciesUpdate_slot()));
 }
 
 void ComponentWiring::connectReport(TrainingUI* pCommands, DataExporter* pExporter, MainWindow* pWindow)

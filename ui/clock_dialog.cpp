@@ -60,13 +60,13 @@ void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
     setWindowTitle(QLatin1String(kTitle) + sSuffix);
 }
 
-void Clock_Dialog::on_ClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
+void Clock_Dialog::onClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
 {
     pTimeLabel->setText(nTime < 0 ? QString() : formatClockTime(nTime, bFullHundreds));
     pSpeedLabel->setText(bSpeedValid ? ResultTexts::speedText(fSpeed) : QString());
 }
 
-void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
+void Clock_Dialog::onPlayerUpdate_slot(QString sText)
 {
     if (sText == pPersonLabel->text())
         return;
@@ -75,26 +75,26 @@ void Clock_Dialog::on_PlayerUpdate_slot(QString sText)
     pRightSplitLabel->clear();
 }
 
-void Clock_Dialog::on_LapInfoUpdate_slot(int nActLap, int nNrOfLaps)
+void Clock_Dialog::onLapInfoUpdate_slot(int nActLap, int nNrOfLaps)
 {
     sLapPart = nActLap > 0 && nNrOfLaps > 0 ? ResultTexts::stopwatchLapText(nActLap, nNrOfLaps) : QString();
     updateInfoLabel();
 }
 
-void Clock_Dialog::on_RunInfoUpdate_slot(int runId, int)
+void Clock_Dialog::onRunInfoUpdate_slot(int runId, int)
 {
     sRunPart = runId > 0 ? ResultTexts::stopwatchRunText(runId) : QString();
     updateInfoLabel();
 }
 
-void Clock_Dialog::on_TempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo)
+void Clock_Dialog::onTempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo)
 {
     sTempoPart = bHasTempo ? ResultTexts::tempoText(double(nTempo)) : QString();
     updateInfoLabel();
 }
 
-void Clock_Dialog::on_InterimValuesUpdate_slot(QString& sTitleLeft, QString& sTextLeft, QString& sTitleRight,
-                                               QString& sTextRight, bool bShowRight)
+void Clock_Dialog::onInterimValuesUpdate_slot(QString& sTitleLeft, QString& sTextLeft, QString& sTitleRight,
+                                              QString& sTextRight, bool bShowRight)
 {
     ui->groupBox_SplitTimes_Left->setTitle(sTitleLeft);
     pLeftSplitLabel->setText(sTextLeft);
@@ -118,7 +118,7 @@ void Clock_Dialog::on_InterimValuesUpdate_slot(QString& sTitleLeft, QString& sTe
     }
 }
 
-void Clock_Dialog::on_Clear_slot()
+void Clock_Dialog::onClear_slot()
 {
     pTimeLabel->setText(QString());
     pSpeedLabel->clear();

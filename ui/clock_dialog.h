@@ -42,14 +42,14 @@ signals:
     void onKeyPressed_signal(int nKey);
 
 public slots:
-    void on_ClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid);
-    void on_PlayerUpdate_slot(QString sText);
-    void on_LapInfoUpdate_slot(int nActLap, int nNrOfLaps);
-    void on_RunInfoUpdate_slot(int runId, int runsCount);
-    void on_TempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo);
-    void on_InterimValuesUpdate_slot(QString& sTitleLeft, QString& sTextLeft, QString& sTitleRight,
-                                     QString& sTextRight, bool bShowRight = false);
-    void on_Clear_slot();
+    void onClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid);
+    void onPlayerUpdate_slot(QString sText);
+    void onLapInfoUpdate_slot(int nActLap, int nNrOfLaps);
+    void onRunInfoUpdate_slot(int runId, int runsCount);
+    void onTempoInfoUpdate_slot(bool bHasTempo, TSpeed nTempo);
+    void onInterimValuesUpdate_slot(QString& sTitleLeft, QString& sTextLeft, QString& sTitleRight,
+                                    QString& sTextRight, bool bShowRight = false);
+    void onClear_slot();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -175,14 +175,14 @@ void MainWindow::createTemplateEditor()
     connect(pTemplateEditor, &TemplateEditor::onShowMessage_signal, this, &MainWindow::onShowMessage_slot);
     registerController(pTemplateEditor);
     connect(pTemplateEditor, &TemplateEditor::onTemplateDialogClose_signal, pTemplateDialog,
-            &TemplateDialog::on_CloseWindowRequest_slot);
+            &TemplateDialog::onCloseWindowRequest_slot);
 }
 
 void MainWindow::createStopwatchAction()
 {
     QAction* pStopwatch = addToolBarAction(QStringLiteral("STOPWATCH"));
     ui->mainToolBar->addSeparator();
-    connect(pStopwatch, &QAction::triggered, this, &MainWindow::on_activityClockWindow_clicked);
+    connect(pStopwatch, &QAction::triggered, this, &MainWindow::onActivityClockWindow_slot);
 }
 
 QAction* MainWindow::addToolBarAction(const QString& sText)
@@ -208,25 +208,25 @@ void MainWindow::createClockAndLeaderBoard()
     pLeaderBoard->setTitleSuffix(sTitleSuffix);
 
     // The course view is the stopwatch's only source.
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(on_Clear_slot()));
+    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(onClear_slot()));
     connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)), pClockDialog,
-                   SLOT(on_ClockUpdate_slot(int, bool, double, bool)));
+                   SLOT(onClockUpdate_slot(int, bool, double, bool)));
     connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)), pClockDialog,
-                   SLOT(on_PlayerUpdate_slot(QString)));
+                   SLOT(onPlayerUpdate_slot(QString)));
     connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)), pClockDialog,
-                   SLOT(on_RunInfoUpdate_slot(int, int)));
+                   SLOT(onRunInfoUpdate_slot(int, int)));
     connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)), pClockDialog,
-                   SLOT(on_TempoInfoUpdate_slot(bool, TSpeed)));
+                   SLOT(onTempoInfoUpdate_slot(bool, TSpeed)));
     connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)), pClockDialog,
-                   SLOT(on_LapInfoUpdate_slot(int, int)));
+                   SLOT(onLapInfoUpdate_slot(int, int)));
     connectChecked(pTrainingRenderer,
                    SIGNAL(onClockWindow_InterimValuesUpdate_signal(QString&, QString&, QString&, QString&, bool)),
-                   pClockDialog, SLOT(on_InterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
+                   pClockDialog, SLOT(onInterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
     // Space works in both windows.
     connectChecked(pClockDialog, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int)));
 }
 
-void MainWindow::on_activityClockWindow_clicked(bool)
+void MainWindow::onActivityClockWindow_slot(bool)
 {
     toggleWindow(pClockDialog);
 }
@@ -338,10 +338,10 @@ void MainWindow::createAdminCenterAction()
     auto* pAdminCenterAction = new QAction(QStringLiteral("ADMIN CENTER"), this);
     ui->mainToolBar->insertAction(pActionConnect, pAdminCenterAction);
     ui->mainToolBar->insertSeparator(pActionConnect);
-    connect(pAdminCenterAction, &QAction::triggered, this, &MainWindow::on_activityAdminCenter_clicked);
+    connect(pAdminCenterAction, &QAction::triggered, this, &MainWindow::onActivityAdminCenter_slot);
 }
 
-void MainWindow::on_activityAdminCenter_clicked(bool)
+void MainWindow::onActivityAdminCenter_slot(bool)
 {
     pAdminCenter->execCenter();
     if (pPlayersTable)
@@ -437,7 +437,7 @@ int MainWindow::init()
     pRFComWidgets->init();
     pTrainingUI->init();
     bInitialising = true;
-    on_systemPreferenciesUpdate_slot();
+    onSystemPreferenciesUpdate_slot();
     bInitialising = false;
     emit onResizeEvent_signal();
     updateTitle();
@@ -520,7 +520,7 @@ void MainWindow::onMouseCoursorChange_slot(bool isBusy)
     update();
 }
 
-void MainWindow::on_systemPreferenciesUpdate_slot()
+void MainWindow::onSystemPreferenciesUpdate_slot()
 {
     pPlayersTable->onPreferencesUpdate();
     pTemplateEditor->onPreferencesUpdate();

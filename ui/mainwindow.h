@@ -84,7 +84,7 @@ public slots:
     void onShowMessage_slot(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText);
     void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
     void onMouseCoursorChange_slot(bool isBusy);
-    void on_systemPreferenciesUpdate_slot();
+    void onSystemPreferenciesUpdate_slot();
     // bRunAborted: the run in progress was dropped with the link, and the box says so.
     void onRFAccidantlyDisconnected_slot(bool bRunAborted = false);
     void onCloseApplication_slot();
@@ -99,8 +99,12 @@ private slots:
     void on_pushButton_Templates_clicked();
     void on_pushButton_ActivittNote_clicked();
     void on_pushButton_LeaderBoard_clicked();
+
+    // Connected to the toolbar's actions, which the form does not hold.
     // The STOPWATCH action: shows the stopwatch window or closes it.
-    void on_activityClockWindow_clicked(bool value);
+    void onActivityClockWindow_slot(bool value);
+    // The ADMIN CENTER action.
+    void onActivityAdminCenter_slot(bool value);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -113,9 +117,6 @@ private:
     void createTrainingActions();
     void createPersonsSelector();
     void createAdminCenterAction();
-    // Connected to the ADMIN CENTER action. Not declared a slot: the form's
-    // by-name binding would look for a widget of that name.
-    void on_activityAdminCenter_clicked(bool value);
     void createTrainingUI();
     void saveLayout();
     void restoreLayout();

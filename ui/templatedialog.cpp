@@ -28,7 +28,7 @@ QPushButton* TemplateDialog::deleteButton() const
     return ui->pushButton_DeleteTemplate;
 }
 
-void TemplateDialog::on_CloseWindowRequest_slot()
+void TemplateDialog::onCloseWindowRequest_slot()
 {
     accept();
 }

@@ -27,7 +27,7 @@ public:
 
 public slots:
     // A template was loaded: the dialog has done its job.
-    void on_CloseWindowRequest_slot();
+    void onCloseWindowRequest_slot();
 
 private slots:
     void on_pushButton_Close_clicked();

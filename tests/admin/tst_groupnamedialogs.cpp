@@ -5,6 +5,7 @@
 #include "dialogfixture.h"
 #include "groupdetails_dialog.h"
 #include "messageboxanswerer.h"
+#include "testworkdir.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <memory>
+
 using namespace dialogfixture;
 
 class TestGroupNameDialogs : public QObject
@@ -20,12 +23,18 @@ class TestGroupNameDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    // Keeps the settings store out of the user's and checks the forms' slots.
+    void initTestCase() { pDir = std::make_unique<TestWorkDir>(); }
+    void cleanupTestCase() { pDir.reset(); }
     void onlyNameCharactersCanBeTyped();
     void infoLineFollowsTheRadioButtons();
     void withoutParentOnlyATopGroup();
     void emptyNameKeepsTheDialogOpen_data();
     void emptyNameKeepsTheDialogOpen();
     void renameDialogStartsWithTheName();
+
+private:
+    std::unique_ptr<TestWorkDir> pDir;
 };
 
 void TestGroupNameDialogs::onlyNameCharactersCanBeTyped()

@@ -132,7 +132,7 @@ void TestGroupPersonDialog::acceptAndRejectStoreNothing()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
     dialog.show();
-    dialog.on_dialogCloseRequest_slot();
+    dialog.onDialogCloseRequest_slot();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
@@ -142,7 +142,7 @@ void TestGroupPersonDialog::acceptAndRejectStoreNothing()
 void TestGroupPersonDialog::everyShowIsAnnouncedOnce()
 {
     GroupPersonDialog dialog(nullptr);
-    QSignalSpy shows(&dialog, &GroupPersonDialog::on_showEvent_signal);
+    QSignalSpy shows(&dialog, &GroupPersonDialog::onShowEvent_signal);
     dialog.show();
     QCOMPARE(shows.count(), 1);
     dialog.show(); // already visible: no new show event, nothing reloaded

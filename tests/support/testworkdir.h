@@ -6,6 +6,12 @@
 // Makes a fresh temporary folder the current directory (every path of the
 // program is relative) and points QSettings at a temporary folder, so a test
 // never touches the user's files or settings store.
+//
+// While one lives, a "QMetaObject::connectSlotsByName" warning fails the
+// running test: a form's on_<widget>_<signal> slot whose widget or signal is
+// gone is left unconnected with only that warning (given too for a form's
+// signal or hand-connected slot named on_..._..., which the by-name binding
+// also tries). Every test that builds a form makes one.
 class TestWorkDir
 {
 public:

@@ -24,7 +24,7 @@ QSettings store()
 
 void interim(Clock_Dialog& dialog, QString sLeftTitle, QString sLeft, QString sRightTitle, QString sRight, bool bRight)
 {
-    dialog.on_InterimValuesUpdate_slot(sLeftTitle, sLeft, sRightTitle, sRight, bRight);
+    dialog.onInterimValuesUpdate_slot(sLeftTitle, sLeft, sRightTitle, sRight, bRight);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ private slots:
         QFETCH(double, speed);
         QFETCH(bool, valid);
         Clock_Dialog dialog;
-        dialog.on_ClockUpdate_slot(time, tenths, speed, valid);
+        dialog.onClockUpdate_slot(time, tenths, speed, valid);
         QTEST(dialog.timeLabel()->text(), "timeText");
         QTEST(dialog.speedLabel()->text(), "speedText");
     }
@@ -80,30 +80,30 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Stopwatch Channel: 0"));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
 
-        dialog.on_RunInfoUpdate_slot(1, 3);
+        dialog.onRunInfoUpdate_slot(1, 3);
         QCOMPARE(dialog.infoLabel()->text(), QStringLiteral("Run#: 1"));
-        dialog.on_LapInfoUpdate_slot(2, 3);
-        dialog.on_TempoInfoUpdate_slot(true, 7.5f);
+        dialog.onLapInfoUpdate_slot(2, 3);
+        dialog.onTempoInfoUpdate_slot(true, 7.5f);
         QCOMPARE(dialog.infoLabel()->text(), QStringLiteral("Run#: 1  Lap: 2/3  Tempo: 7.5 m/s"));
-        dialog.on_RunInfoUpdate_slot(0, 3);
-        dialog.on_LapInfoUpdate_slot(0, 3);
+        dialog.onRunInfoUpdate_slot(0, 3);
+        dialog.onLapInfoUpdate_slot(0, 3);
         QCOMPARE(dialog.infoLabel()->text(), QStringLiteral("Tempo: 7.5 m/s")); // no leading blanks
-        dialog.on_TempoInfoUpdate_slot(false, 7.5f);
+        dialog.onTempoInfoUpdate_slot(false, 7.5f);
         QCOMPARE(dialog.infoLabel()->text(), QString());
 
         // The same person again keeps the splits; another one clears them.
-        dialog.on_PlayerUpdate_slot(QStringLiteral("Adams Anna"));
+        dialog.onPlayerUpdate_slot(QStringLiteral("Adams Anna"));
         interim(dialog, "Split Time", "1.420 s; 2.010 s", "Split Time", "", false);
-        dialog.on_PlayerUpdate_slot(QStringLiteral("Adams Anna"));
+        dialog.onPlayerUpdate_slot(QStringLiteral("Adams Anna"));
         QCOMPARE(dialog.leftSplitLabel()->text(), QStringLiteral("1.420 s; 2.010 s"));
-        dialog.on_PlayerUpdate_slot(QStringLiteral("Brown Bob"));
+        dialog.onPlayerUpdate_slot(QStringLiteral("Brown Bob"));
         QCOMPARE(dialog.leftSplitLabel()->text(), QString());
 
         // Names come from person files: shown as they are, never as markup.
         QCOMPARE(dialog.personLabel()->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.infoLabel()->textFormat(), Qt::PlainText);
 
-        dialog.on_Clear_slot();
+        dialog.onClear_slot();
         QCOMPARE(dialog.personLabel()->text(), QString());
         QCOMPARE(dialog.timeLabel()->text(), QString());
     }
@@ -214,7 +214,7 @@ private slots:
         dialog.resize(900, 700);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.on_PlayerUpdate_slot(name);
+        dialog.onPlayerUpdate_slot(name);
         QCOMPARE(dialog.personLabel()->text(), name);
 
         PaintRecorder painted(dialog.width(), dialog.height());

@@ -175,7 +175,7 @@ private slots:
 
         MainWindow window;
         QVERIFY(connect(services.pPreferences, SIGNAL(onSystemPreferenciesUpdate_signal()), &window,
-                        SLOT(on_systemPreferenciesUpdate_slot())));
+                        SLOT(onSystemPreferenciesUpdate_slot())));
         window.init();
         auto* ecp = window.findChild<QLabel*>("label_StationFilterMode");
         QCOMPARE(ecp->text(), QStringLiteral("<font color='red'>ECP: OFF</font>"));
