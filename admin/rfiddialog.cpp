@@ -69,13 +69,13 @@ void RFIDDialog::connectRfidReceived(bool bConnect)
     StationHandler* pStations = pTraining ? pTraining->stationHandler() : nullptr;
     if (!pStations)
         return;
+    // Both in the function-pointer form: the compiler checks the ends, and a
+    // disconnect finds only a connection made in the same form.
     if (bConnect)
-        connectChecked(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                       SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)),
-                       Qt::UniqueConnection);
+        connect(pStations, &StationHandler::onRFIDReceived_signal, this, &RFIDDialog::onStationRFIDReceived_slot,
+                Qt::UniqueConnection);
     else
-        disconnect(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                   SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+        disconnect(pStations, &StationHandler::onRFIDReceived_signal, this, &RFIDDialog::onStationRFIDReceived_slot);
 }
 
 void RFIDDialog::onRefresh_slot()
