@@ -2,15 +2,17 @@
 
 // The real application over the receiver emulator, for tests that work the
 // main window's own widgets: a working folder holding two persons (Anna and
-// Bob) and their groups, the emulator on a pseudo-terminal as the radio, and
-// the lookups and gestures the session tests share.
+// Bob) and their groups, with the system log running into it, the emulator on
+// a pseudo-terminal as the radio, and the lookups and gestures the session
+// tests share. An error (E) or failure (F) line not declared in
+// lExpectedErrors fails the test that ends the application.
 
 #include "applicationhandler.h"
 #include "clicklabel.h"
 #include "emulatorscenario.h"
 #include "mainwindow.h"
 #include "receiveremulator.h"
-#include "testworkdir.h"
+#include "servicesfixture.h"
 
 #include <receiverportsource.h>
 
@@ -39,7 +41,7 @@ protected:
     void startApplication()
     {
         Q_INIT_RESOURCE(resources);
-        pWorkDir = std::make_unique<TestWorkDir>();
+        pWorkDir = std::make_unique<servicesfixture::GuardedWorkDir>();
         QVERIFY(pWorkDir->isValid());
         const QString sSource = QStringLiteral(QUENDAL_TEST_DATA "/session/");
         for (const char* sFile : {"groups.grp", "Adams_Anna_7d1.plr", "Brown_Bob_7d2.plr"})
@@ -56,12 +58,24 @@ protected:
         QVERIFY(QTest::qWaitForWindowExposed(window()));
     }
 
+    // The log is checked once the link thread, which logs until the end, is gone.
     void endApplication()
     {
         pHandler.reset();
         pEmulator.reset();
         qunsetenv(SystemReceiverPortSource::SimPortVariable);
+        const QStringList lLogged = pWorkDir->takeErrors();
+        QStringList lCompared;
+        for (const QString& sLine : lLogged)
+            if (sToleratedError.isEmpty() || !sLine.contains(sToleratedError))
+                lCompared << sLine;
+        bool bAsExpected = lCompared.size() == lExpectedErrors.size();
+        for (int i = 0; bAsExpected && i < lCompared.size(); ++i)
+            bAsExpected = lCompared.at(i).contains(lExpectedErrors.at(i));
+        lExpectedErrors.clear();
+        sToleratedError.clear();
         pWorkDir.reset();
+        QVERIFY2(bAsExpected, qPrintable(QStringLiteral("logged:\n") + lLogged.join(QLatin1Char('\n'))));
     }
 
     MainWindow* window() const { return pHandler->mainWindow(); }
@@ -148,7 +162,13 @@ protected:
         oScenario.play(pEmulator.get(), pEmulator->masterClock());
     }
 
-    std::unique_ptr<TestWorkDir> pWorkDir;
+    // The E and F lines the running test causes on purpose: one part of each
+    // line, in the order they are logged.
+    QStringList lExpectedErrors;
+    // A line that may or may not come, by timing, from a known fault: dropped
+    // wherever it is before the lines are compared.
+    QString sToleratedError;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     std::unique_ptr<ApplicationHandler> pHandler;
 };

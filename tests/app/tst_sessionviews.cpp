@@ -162,6 +162,7 @@ void TestSessionViews::unpluggedReceiverEndsTheMeasurement()
     QTRY_VERIFY_WITH_TIMEOUT(pView->isClockRunning(), kLinkTimeoutMs);
     MessageBoxAnswerer answerer;
     answerer.answer(QStringLiteral("OK"));
+    lExpectedErrors << QStringLiteral("lost");
     pEmulator->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(),
                               QStringList({"Disconnected|USB Transmitter disconnected|"
@@ -192,6 +193,7 @@ void TestSessionViews::connectWithoutReceiverKeepsTheReason()
     QTRY_COMPARE_WITH_TIMEOUT(pLabel->text(), kConnectText, kLinkTimeoutMs);
 
     for (int round = 0; round < 2; ++round) {
+        lExpectedErrors << QStringLiteral("Unable to find connected HalvoSport Receiver");
         QList<int> lStates;
         connect(pLink, &RF_master::onConnectionStateChange_signal, this,
                 [&lStates](Training::TConnection_state eState) { lStates << int(eState); });

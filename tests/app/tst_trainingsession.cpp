@@ -258,6 +258,10 @@ void TestTrainingSession::saveNewAndOpenAgain()
     QVERIFY2(QFileInfo::exists(sSaved), qPrintable(sSaved + " not written"));
 
     // Saved, so NEW asks nothing and empties the table.
+    // Known fault: the OPEN below comes while NEW's disconnect switches the
+    // radio off, and that switch-off is sometimes never answered; the link
+    // then waits out its timeout and logs it, if the session lasts that long.
+    sToleratedError = QStringLiteral("W4_SwitchOFFRadio: no answer within");
     action(QStringLiteral("NEW"))->trigger();
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(personNames(), QStringList());
@@ -309,6 +313,7 @@ void TestTrainingSession::exportTheWorkbook()
     const QString sOutside = pWorkDir->filePath(QStringLiteral("outside.xlsx"));
     QVERIFY(QFile::remove(sProposed));
     QVERIFY(QFile::link(sOutside, sProposed));
+    lExpectedErrors << QStringLiteral("is a symbolic link; not written through it");
     DataExporter::existing()->setOpenUrlHook([&lOpened](const QUrl& oUrl) {
         lOpened << oUrl;
         return true;

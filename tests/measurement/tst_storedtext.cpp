@@ -61,7 +61,7 @@ void TestStoredText::forbiddenCharacterIsDroppedRecordsStay()
     // The character inside a text, and the text that is kept.
     const auto pasted = [c](const QString& s) { return s.left(2) + c + s.mid(2); };
 
-    TestWorkDir oDir;
+    servicesfixture::GuardedWorkDir oDir;
     uint32_t nClub = 0;
     uint32_t nPersonId = 0;
     uint32_t nNeighbourId = 0;

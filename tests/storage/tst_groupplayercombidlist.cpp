@@ -23,7 +23,7 @@ class TestGroupPlayerCombIdList : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pDir;
 
     static Pairs pairs(const GroupPlayerCombIdList& list)
     {
@@ -62,7 +62,7 @@ private:
     }
 
 private slots:
-    void init() { pDir = std::make_unique<TestWorkDir>(); }
+    void init() { pDir = std::make_unique<servicesfixture::GuardedWorkDir>(); }
 
     void cleanup()
     {
