@@ -132,6 +132,8 @@ void TestRFMasterReceiving::displayFramesOnlyWhileReceiving()
 {
     makeLink();
     ExternalDisplay display;
+    // The engine's two rows, copied: the engine is above the link, whose tests
+    // link nothing higher.
     connect(&display, &ExternalDisplay::onExtDisplayShow_signal, pLink.get(), &RF_master::onExtDisplayShow_slot);
     connect(pLink.get(), &RF_master::onExternalDisplayReset_signal, &display,
             &ExternalDisplay::onExternalDisplayReset_slot);
@@ -230,7 +232,8 @@ void TestRFMasterReceiving::watchesItsOpenPortAndScansOnConnect()
     auto presence = std::make_shared<GonePresence>();
     PortRemovalWatcher* watcher = pLink->portRemovalWatcher();
     watcher->setPresence(presence);
-    // As the application routes it (through the main window's removal signal).
+    // As the application routes it, copied: the root's two rows pass through
+    // the main window's removal signal, far above the link's tests.
     connect(watcher, &PortRemovalWatcher::onPortRemoved_signal, pLink.get(),
             &RF_master::onComPortUSBDongle_Disconnected_slot);
     QSignalSpy removed(watcher, &PortRemovalWatcher::onPortRemoved_signal);

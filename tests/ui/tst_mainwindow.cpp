@@ -1,6 +1,7 @@
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
+#include "componentwiring.h"
 #include "leaderboarddialog.h"
 #include "scaleablelabel.h"
 #include "trainingrenderer.h"
@@ -18,6 +19,7 @@
 #include <playersdatabase.h>
 #include <runfactory.h>
 #include <trainingplayeritem.h>
+#include <traininghandler.h>
 #include <trainingplayershandler.h>
 
 #include <QComboBox>
@@ -173,9 +175,13 @@ private slots:
         values.eStationFilter = SystemPreferences::ECP_OFF;
         services.pPreferences->setValues(values);
 
+        // The announcement reaches the window through the root's own rows, whose
+        // group starts at the engine.
+        std::unique_ptr<TrainingHandler> pTraining(TrainingHandler::instance());
         MainWindow window;
-        QVERIFY(connect(services.pPreferences, SIGNAL(onSystemPreferenciesUpdate_signal()), &window,
-                        SLOT(onSystemPreferenciesUpdate_slot())));
+        ComponentWiring wiring;
+        wiring.connectTrainingCommands(&window, pTraining.get(), services.pPreferences);
+        QCOMPARE(wiring.failedCount(), 0);
         window.init();
         auto* ecp = window.findChild<QLabel*>("label_StationFilterMode");
         QCOMPARE(ecp->text(), QStringLiteral("<font color='red'>ECP: OFF</font>"));
@@ -331,6 +337,8 @@ private slots:
             window.registerController(new RecordingController(QStringLiteral("editor"), &journal, &window));
             window.registerController(new RecordingController(QStringLiteral("table"), &journal, &window));
             window.registerController(new RecordingController(QStringLiteral("training"), &journal, &window));
+            // The root's row, copied: its group also needs the engine and the
+            // persons database, which this test of the window's order does not build.
             QVERIFY(connect(services.pState, SIGNAL(onAppStateChange_signal(AppState::TAppStateFlags)), &window,
                             SLOT(onApplicationStateChange_slot(AppState::TAppStateFlags))));
             window.init();

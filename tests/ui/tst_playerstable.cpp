@@ -7,6 +7,7 @@
 // copy of it or a header of its own for one executable's sake.
 
 #include "applicationstatehandler.h"
+#include "componentwiring.h"
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "messageboxanswerer.h"
@@ -271,19 +272,10 @@ void TestPlayersTable::init()
     TrainingHandler::instance();
     pArea.reset(new ResultsArea);
     pTable = new PlayersTable(&pArea->sW, pArea.get());
-    // The composition root's rows that end in the results table.
-    TrainingPlayersHandler* pEngine = engine();
-    QVERIFY(connect(pEngine, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pTable,
-                    SLOT(onMeassuringStateChange_slot(Training::TMeassuringState))));
-    QVERIFY(connect(pEngine, SIGNAL(onRefreshTable_signal()), pTable, SLOT(onRefresh_slot())));
-    QVERIFY(connect(pEngine, SIGNAL(onRefreshPlayer_signal(uint)), pTable, SLOT(onRefreshPlayer_slot(uint))));
-    QVERIFY(connect(pEngine, SIGNAL(onPlayerRestTime_signal(uint, int)), pTable,
-                    SLOT(onPlayerRestTime_slot(uint, int))));
-    QVERIFY(connect(pEngine, SIGNAL(onPlayerHighlight_signal(uint)), pTable, SLOT(onHiglightPlayer_slot(uint))));
-    QVERIFY(connect(pEngine, SIGNAL(onPlayerRun_Highlight_signal(uint, int)), pTable,
-                    SLOT(onJumpToPlayerRun_slot(uint, int))));
-    QVERIFY(connect(pEngine, SIGNAL(onStartMeassurement_signal(uint)), pTable, SLOT(onStartMeassurement_slot(uint))));
-    QVERIFY(connect(pEngine, SIGNAL(onFinishMeassurement_signal(uint)), pTable, SLOT(onFinishMeassurement_slot(uint))));
+    // The composition root's own rows that end in the results table.
+    ComponentWiring wiring;
+    wiring.connectResultsTable(engine(), pTable);
+    QCOMPARE(wiring.failedCount(), 0);
     // The main window's modal question box.
     connect(pTable, &iGui::onShowQMessageBox_signal, pTable,
             [this](iGui* pAsker, QString sTitle, QString sText, QMessageBox::StandardButtons buttons) {

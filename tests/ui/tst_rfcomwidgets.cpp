@@ -348,6 +348,8 @@ void TestRFComWidgets::silentReceiverShowsOnTheLabel()
     RF_master link;
     link.setPortSource(std::make_shared<ListReceiverPortSource>(
         QList<TReceiverPort> { ListReceiverPortSource::receiverPort(emulator.portName(), QStringLiteral("SIM0")) }));
+    // The root's row, copied: its radio group needs the engine that owns the
+    // link, the window and the views; this test drives a bare link.
     connect(&link, &RF_master::onConnectionStateChange_signal, f.pControls.get(),
             &RFComWidgets::onConnectionStateChange_slot);
     link.initialize();
