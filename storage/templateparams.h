@@ -30,6 +30,8 @@ public:
     static_assert(FinishPosition + 1 == MaxStations, "the finish is the last position a slot can take");
     // Gate ids are radio addresses 0..MaxGateId.
     static constexpr int MaxGateId = 9;
+    // The id of the finish gate of a common or shuttle run.
+    static constexpr uint8_t FinishGateId = MaxGateId;
     // Marker handed to setPicture to drop the picture.
     static const char* const PictureNone;
 
@@ -96,6 +98,9 @@ public:
     static int minGateCount(int eRunType);
     static int maxGateCount(int eRunType);
     static bool isMeasurableGateCount(int eRunType, int nGates);
+    // A gate count only a lap run can be measured with: a single gate is its
+    // start and finish in one.
+    static bool isLapRunOnlyGateCount(int nGates);
     int sumOfDistances() const;
     int remainingDistance() const;
 

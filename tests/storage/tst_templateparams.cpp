@@ -244,6 +244,8 @@ private slots:
         QCOMPARE(TemplateParams::isMeasurableGateCount(runType, gates), measurable);
         QCOMPARE(t.isUsableCourse(), measurable);
         QTEST(TemplateParams::maxGateCount(runType), "maxGates");
+        // A single gate, and only that, leaves no run type but the lap run.
+        QCOMPARE(TemplateParams::isLapRunOnlyGateCount(gates), gates == 1);
         QStringList lPositions;
         for (int i = 0; i < qMin(gates, int(TemplateParams::MaxStations)); ++i)
             lPositions << QString::number(t.positionOfSlot(i));
