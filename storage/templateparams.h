@@ -86,7 +86,6 @@ public:
     // 255 none. A lap run has no finish, so a slot that would reach its
     // position has none.
     int positionOfSlot(int index) const;
-    int stationIdForPosition(int index) const { return positionOfSlot(index); }
     bool tempo(uint index, float& out) const;
     // A gate count the run type can be measured with, a start type and a run type.
     bool isUsableCourse() const;
@@ -112,8 +111,6 @@ public:
     const QString& getNote() const { return note; }
     const QString& getName() const { return name; }
     int getRestTime() const { return restTime; }
-    int getNormalStartResetTimeout() const { return normalStartResetTimeout; }
-    bool isAudioEnabled() const { return audioEnabled; }
     Training::TStartType getStartType() const { return startType; }
     Training::TRunType getRunType() const { return runType; }
     bool isModified() const { return modified; }

@@ -664,20 +664,6 @@ void PlayersTable::on_tableWidgets_Player_cellClicked_slot(int row)
     on_tableWidgets_Data_cellClicked_slot(row, -1, 0);
 }
 
-void PlayersTable::on_tableWidget_TrainingNames_cellClicked_slot(int row, int column)
-{
-    Q_UNUSED(row)
-    Q_UNUSED(column)
-}
-
-void PlayersTable::onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal)
-{
-    Q_UNUSED(nRowNr)
-    Q_UNUSED(bVal)
-}
-
-void PlayersTable::onTableViewClearRowHiglight_slot() {}
-
 // ---------------------------------------------------------------- deleting runs
 
 void PlayersTable::onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns)

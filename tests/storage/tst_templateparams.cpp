@@ -203,7 +203,6 @@ private slots:
         QFETCH(int, position);
         TemplateParams t = course(gates, static_cast<Training::TRunType>(runType), {});
         QCOMPARE(t.positionOfSlot(slot), position);
-        QCOMPARE(t.stationIdForPosition(slot), position);
     }
 
     // The one rule of which gate counts each run type can be measured with, and
