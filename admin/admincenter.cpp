@@ -34,6 +34,8 @@ namespace {
 constexpr int GroupColumnId = 2;
 constexpr int PlayerColumnRfid = 2;
 constexpr int PlayerColumnId = 3;
+// A person row keeps the name it shows, for the messages about that row.
+constexpr int PlayerNameRole = Qt::UserRole;
 const char* const kPathSeparator = " -> ";
 const char* const kTagIcon = ":/Images/Images/icon no.png";
 const char* const kManualUrl = "https://www.example.org/halvo-quendal/manual";
@@ -183,6 +185,7 @@ void AdminCenter::onRefreshPlayers_slot()
         auto* pItem = new QTreeWidgetItem(pTree);
         pItem->setText(0, pPerson->sSurname);
         pItem->setText(1, pPerson->sName);
+        pItem->setData(0, PlayerNameRole, pPerson->displayName());
         pItem->setText(PlayerColumnId, QString::number(pPerson->nID));
         if (nViewMode == 0)
             pItem->setText(PlayerColumnRfid, pDatabase->rfidAlias(pPerson->nID, nGroupId));
@@ -438,18 +441,17 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     struct TRow
     {
         uint32_t nId;
-        QString qsSurname;
-        QString qsName;
+        QString qsWho;
     };
     // The rows go with the first refresh a deletion causes: read them all first.
     QList<TRow> lRows;
     for (const QTreeWidgetItem* pItem : ui->treeWidget_Players->selectedItems())
-        lRows.append({pItem->text(PlayerColumnId).toUInt(), pItem->text(0), pItem->text(1)});
+        lRows.append({pItem->text(PlayerColumnId).toUInt(), pItem->data(0, PlayerNameRole).toString()});
     if (lRows.isEmpty())
         return;
 
     const QString qsQuestion = lRows.size() == 1
-        ? tr("Do you realy want to delete %1 %2?").arg(lRows.first().qsSurname, lRows.first().qsName)
+        ? tr("Do you realy want to delete %1?").arg(lRows.first().qsWho)
         : tr("Do you realy want to delete %1 players?").arg(lRows.size());
     if (QMessageBox::question(this, tr("Delete Person"), qsQuestion, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -480,7 +482,7 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     QStringList lFailed;
     for (const TRow& row : qAsConst(lCollected))
         if (!pDatabase->deletePlayer(row.nId))
-            lFailed.append(row.qsSurname + QLatin1Char(' ') + row.qsName);
+            lFailed.append(row.qsWho);
     markEdited();
     onRefreshPlayers_slot();
     if (!lFailed.isEmpty())

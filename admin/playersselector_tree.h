@@ -49,7 +49,6 @@ public:
     void setMainWindow(QWidget* pMainWindow) { mainWindow = pMainWindow; }
 
     const GroupPlayerCombIdList& currentSelection() const { return selection; }
-    TExpandMode currentExpandMode() const { return expandMode; }
 
 signals:
     void onDialogCloseRequest_signal();

@@ -25,8 +25,6 @@ public:
     // The default actions come back, and the pipe is closed.
     ~SignalLogFlusher() override;
 
-    bool isWatching() const { return pNotifier != nullptr; }
-
 private slots:
     void onSignalPipe_slot();
 

@@ -38,7 +38,6 @@ public:
     explicit SerialChecker(QObject* parent = nullptr, std::shared_ptr<ReceiverPortSource> pSource = nullptr);
 
     void setPortSource(std::shared_ptr<ReceiverPortSource> pSource);
-    std::shared_ptr<ReceiverPortSource> portSource() const { return pPortSource; }
 
     // Appends one entry per receiver found; returns 0.
     int scanAvailablePorts(QList<TSerialDevice>& lDevices);
@@ -49,7 +48,6 @@ public:
     bool findPortBySerial(const QString& sSerialNumber, QString& sPortName) const;
     // Empties the list without announcing it.
     void clearDevices();
-    QList<TSerialDevice> devices() const { return lDevices; }
 
 public slots:
     void onForceUpdate();

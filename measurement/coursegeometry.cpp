@@ -48,6 +48,13 @@ bool CourseGeometry::courseGates(const TemplateParams& oTemplate, QList<TSlotGat
     return TemplateParams::isMeasurableGateCount(eType, oTemplate.getNrOfStation());
 }
 
+bool CourseGeometry::hasSplits(const TemplateParams& oTemplate)
+{
+    QList<TSlotGate> lCourse;
+    courseGates(oTemplate, lCourse);
+    return lCourse.size() > 2;
+}
+
 void CourseGeometry::buildGateList(const TemplateParams& oTemplateParams)
 {
     lGates.clear();

@@ -31,6 +31,9 @@ public:
     // the gates; the geometry lists those of any course (a stored training keeps
     // its report).
     static bool courseGates(const TemplateParams& oTemplate, QList<TSlotGate>& lGates);
+    // Whether the course has a gate between its start and its finish (a lap
+    // gate counts), so that a run has split times to show.
+    static bool hasSplits(const TemplateParams& oTemplate);
 
     // Takes the template's gates, segments and total distance. distancesValid()
     // then tells whether the segments add up to the total.

@@ -244,7 +244,7 @@ RunStationEvents* Run::findStationEvents(const TRunGate& sGate) const
 
 bool Run::isInnerPosition(int ePosition)
 {
-    return (ePosition >= 1 && ePosition <= 8) || ePosition == station::Position_LapGate;
+    return station::isIntermediatePosition(ePosition) || ePosition == station::Position_LapGate;
 }
 
 void Run::resetInnerGates(uint nTime, bool bBefore)
@@ -313,15 +313,17 @@ bool Run::setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequi
         const TRunGate& sGate = sSlotGate.sGate;
         if (sGate.nStationID == station::NoStationID)
             return false;
-        // Without laps: the run's gates, and the runs stored with them, carry no lap (-1).
-        addGate(TRunGate(sGate.ePosition, sGate.nStationID, -1));
+        // Only a lap run counts laps: the gates of the others, and the runs
+        // stored with them, carry no lap (-1).
+        const qint32 nLap = eRequiredType == Training::RunType_Lap ? sGate.nLapID : -1;
+        addGate(TRunGate(sGate.ePosition, sGate.nStationID, nLap));
     }
     return pStart && pFinish;
 }
 
 RunStationEvents* Run::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
 {
-    if (ePosition < 1 || ePosition > 8 || !isUsableGroup(pGroup))
+    if (!station::isIntermediatePosition(ePosition) || !isUsableGroup(pGroup))
         return nullptr;
     if (!isBetweenStartAndFinish(gateTime(pGroup)))
         return nullptr;

@@ -108,7 +108,8 @@ protected:
     // Resets intermediate (1..8) and lap (15) gates whose longest event starts before/after t.
     void resetInnerGates(uint nTime, bool bBefore);
     static bool isInnerPosition(int ePosition);
-    // The gates of a common or shuttle course: slot positions, no laps.
+    // The gates of the template's course (CourseGeometry::courseGates), laps only
+    // for a lap run; false for another run type or a course it cannot measure.
     bool setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequiredType);
     // Strictly after the start and, once there is a finish, strictly before it.
     bool isBetweenStartAndFinish(quint32 nTime) const;

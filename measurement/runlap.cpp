@@ -1,8 +1,5 @@
 #include "runlap.h"
 
-#include "coursegeometry.h"
-#include "templateparams.h"
-
 RunLap::RunLap(QObject* parent) : Run(parent)
 {
     eRunType = Training::RunType_Lap;
@@ -18,22 +15,13 @@ bool RunLap::reset(bool bToWaiting)
 
 bool RunLap::setup(const TemplateParams& sTemplate)
 {
-    if (sTemplate.getRunType() != Training::RunType_Lap)
+    if (!setupCourse(sTemplate, Training::RunType_Lap))
         return false;
-    clearGates();
-    QList<CourseGeometry::TSlotGate> lCourse;
-    if (!CourseGeometry::courseGates(sTemplate, lCourse))
-        return false;
-    for (const CourseGeometry::TSlotGate& sSlotGate : qAsConst(lCourse)) {
-        if (sSlotGate.sGate.nStationID == station::NoStationID)
-            return false;
-        addGate(sSlotGate.sGate);
-    }
     // The final gate stands after the last lap.
-    nLapCount = lCourse.last().sGate.nLapID;
+    nLapCount = pFinish->nLapID;
     nCurrentLap = 0;
     nLastLapTime = 0;
-    return pStart && pFinish;
+    return true;
 }
 
 RunStationEvents* RunLap::checkStart(station::TStationPosition ePosition, const EventsGroup* pGroup,
@@ -61,7 +49,7 @@ RunStationEvents* RunLap::checkStart(station::TStationPosition ePosition, const 
 
 RunStationEvents* RunLap::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
 {
-    if (!((ePosition >= 0 && ePosition <= 8) || ePosition == station::Position_LapGate) || !isUsableGroup(pGroup))
+    if (!(ePosition == station::Position_Start || isInnerPosition(ePosition)) || !isUsableGroup(pGroup))
         return nullptr;
     if (!isBetweenStartAndFinish(gateTime(pGroup)))
         return nullptr;

@@ -24,7 +24,6 @@ public:
     void copyFrom(const Run& oSource) override;
 
     int lapCount() const { return nLapCount; }
-    quint32 lastLapTime() const { return nLastLapTime; }
 
     // A covering of the start gate longer than this restarts a static-start run.
     static constexpr quint32 RestartCoveringMs = 1000;

@@ -18,7 +18,7 @@ constexpr TPositionPair kRenumbered[] = {
 template <typename TTo, typename TFrom>
 TTo convertPosition(uint n, TFrom TPositionPair::*from, TTo TPositionPair::*to, TTo eNone)
 {
-    if (n <= 9)
+    if (n <= uint(station::Position_Finish))
         return static_cast<TTo>(n);
     for (const TPositionPair& pair : kRenumbered)
         if (n == uint(pair.*from))

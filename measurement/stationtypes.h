@@ -25,6 +25,12 @@ enum TStationPosition : int {
     Position_None = 255
 };
 
+// An intermediate gate: between the start and the finish in course order (1..8).
+constexpr bool isIntermediatePosition(int ePosition)
+{
+    return ePosition > Position_Start && ePosition < Position_Finish;
+}
+
 // Compact form of a position used in bit masks and stored files.
 enum TStationTrainingPosition : int {
     TrainingPosition_Final = 10,

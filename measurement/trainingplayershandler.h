@@ -86,7 +86,6 @@ public:
     bool isRunInProgress() const;
     bool trainingDateTime(QDateTime* pDateTime) const;
     Training::TMeassuringState meassuringState() const { return eMeassuringState; }
-    bool isReceiving() const { return bReceiving; }
     int runsPerPerson() const { return nMaxRuns; }
     int restTimeMs() const { return oBeeps.restTimeMs(); }
     int runType() const { return eRunType; }

@@ -34,7 +34,6 @@ public:
     // (too long, forbidden characters, already used) gives false and leaves no
     // current sheet, so the writes that follow do nothing.
     bool addSheet(const QString& sName);
-    bool hasCurrentSheet() const { return pSheet != nullptr; }
 
     // Every write takes the cell's format: the library forgets a cell's format
     // when a value is written without one.
@@ -59,9 +58,6 @@ public:
     // Writes the file and releases the workbook; true only when the library
     // reports no error. The document cannot be used afterwards.
     bool save();
-
-    // Number of distinct library formats made so far.
-    int formatCount() const { return hFormats.size(); }
 
     // "B12" -> row 12, column 2; false for anything else.
     static bool parseCell(const QString& sCell, int& nRow, int& nCol);

@@ -21,12 +21,9 @@ public:
     XlsxFormat(const QString& sFontName, double fFontSize, bool bBold = false);
 
     // Each setter returns the format, so a derived format reads as one line.
-    XlsxFormat& setFontName(const QString& sName) { sFontName = sName; return *this; }
-    XlsxFormat& setFontSize(double fSize) { fFontSize = fSize; return *this; }
     XlsxFormat& setBold(bool bNewBold) { bBold = bNewBold; return *this; }
     // Solid pattern fill in 0xRRGGBB.
     XlsxFormat& setFillColor(uint32_t nRgb) { bHasFill = true; nFillRgb = nRgb & 0xFFFFFFu; return *this; }
-    XlsxFormat& clearFill() { bHasFill = false; nFillRgb = 0; return *this; }
     XlsxFormat& setHAlign(THAlign eAlign) { eHAlign = eAlign; return *this; }
     XlsxFormat& setVAlign(TVAlign eAlign) { eVAlign = eAlign; return *this; }
     // Adds thin borders on the sides of the mask (TBorder values or-ed).

@@ -256,7 +256,7 @@ bool TemplateParams::reshapeCourse(int n, int nLapDistance)
     const int nMax = maxGateCount(runType) > 0 ? maxGateCount(runType) : static_cast<int>(MaxStations);
     if (n < 1 || n > nMax || !setNrOfStation(static_cast<uint>(n)))
         return false;
-    if (n == 1) {
+    if (isLapRunOnlyGateCount(n)) {
         setGateId(0, 0);
         // The lap distance, not a segment left over from the longer course.
         if (distance(0) != nLapDistance)
@@ -265,11 +265,11 @@ bool TemplateParams::reshapeCourse(int n, int nLapDistance)
     }
     if (runType == Training::RunType_None)
         return true;
-    while (clearGateId(FinishPosition)) {
+    while (clearGateId(FinishGateId)) {
     }
     int nFillTo = n;
     if (runType != Training::RunType_Lap) {
-        setGateId(static_cast<uint>(n - 1), FinishPosition);
+        setGateId(static_cast<uint>(n - 1), FinishGateId);
         nFillTo = n - 1;
     }
     // A slot coming back into use may still hold an id that another gate took
@@ -354,6 +354,13 @@ int TemplateParams::maxGateCount(int eRunType)
 bool TemplateParams::isMeasurableGateCount(int eRunType, int nGates)
 {
     return minGateCount(eRunType) > 0 && nGates >= minGateCount(eRunType) && nGates <= maxGateCount(eRunType);
+}
+
+bool TemplateParams::isLapRunOnlyGateCount(int nGates)
+{
+    return isMeasurableGateCount(Training::RunType_Lap, nGates)
+           && !isMeasurableGateCount(Training::RunType_Common, nGates)
+           && !isMeasurableGateCount(Training::RunType_Shuttle, nGates);
 }
 
 bool TemplateParams::isUsableCourse() const

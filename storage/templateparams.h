@@ -30,6 +30,8 @@ public:
     static_assert(FinishPosition + 1 == MaxStations, "the finish is the last position a slot can take");
     // Gate ids are radio addresses 0..MaxGateId.
     static constexpr int MaxGateId = 9;
+    // The id of the finish gate of a common or shuttle run.
+    static constexpr uint8_t FinishGateId = MaxGateId;
     // Marker handed to setPicture to drop the picture.
     static const char* const PictureNone;
 
@@ -84,7 +86,6 @@ public:
     // 255 none. A lap run has no finish, so a slot that would reach its
     // position has none.
     int positionOfSlot(int index) const;
-    int stationIdForPosition(int index) const { return positionOfSlot(index); }
     bool tempo(uint index, float& out) const;
     // A gate count the run type can be measured with, a start type and a run type.
     bool isUsableCourse() const;
@@ -96,6 +97,9 @@ public:
     static int minGateCount(int eRunType);
     static int maxGateCount(int eRunType);
     static bool isMeasurableGateCount(int eRunType, int nGates);
+    // A gate count only a lap run can be measured with: a single gate is its
+    // start and finish in one.
+    static bool isLapRunOnlyGateCount(int nGates);
     int sumOfDistances() const;
     int remainingDistance() const;
 
@@ -107,8 +111,6 @@ public:
     const QString& getNote() const { return note; }
     const QString& getName() const { return name; }
     int getRestTime() const { return restTime; }
-    int getNormalStartResetTimeout() const { return normalStartResetTimeout; }
-    bool isAudioEnabled() const { return audioEnabled; }
     Training::TStartType getStartType() const { return startType; }
     Training::TRunType getRunType() const { return runType; }
     bool isModified() const { return modified; }

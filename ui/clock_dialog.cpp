@@ -12,7 +12,6 @@
 
 namespace {
 const char* const kTitle = "Stopwatch";
-const char* const kClockTemplate = "00:00.000";
 // A name of ordinary length: a longer one is shown at the size that fits this
 // one and elided, not shrunk until nobody on the track can read it.
 const char* const kNameFit = "Maximiliane Oberhuber-Lenz";
@@ -37,7 +36,8 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
     pRightSplitLabel = addLabel(this, ui->gridLayout_SplitTimes_Right);
     pInfoLabel = addLabel(this, ui->gridLayout_RunInfo);
 
-    pTimeLabel->setText(QLatin1String(kClockTemplate));
+    const QString sClockTemplate = ResultTexts::stopwatchClockText(0, false);
+    pTimeLabel->setText(sClockTemplate);
     pSpeedLabel->setText(QString());
     pLeftSplitLabel->setText(QStringLiteral("SPLIT TIMES LEFT"));
     pRightSplitLabel->setText(QStringLiteral("SPLIT TIMES RIGHT"));
@@ -49,8 +49,8 @@ Clock_Dialog::Clock_Dialog(QWidget* parent)
 
     restoreLayout();
 
-    pTimeLabel->setTemplateText(QLatin1String(kClockTemplate));
-    pSpeedLabel->setTemplateText(QLatin1String(kClockTemplate));
+    pTimeLabel->setTemplateText(sClockTemplate);
+    pSpeedLabel->setTemplateText(sClockTemplate);
 }
 
 Clock_Dialog::~Clock_Dialog() = default;
@@ -62,7 +62,7 @@ void Clock_Dialog::setTitleSuffix(const QString& sSuffix)
 
 void Clock_Dialog::onClockUpdate_slot(int nTime, bool bFullHundreds, double fSpeed, bool bSpeedValid)
 {
-    pTimeLabel->setText(nTime < 0 ? QString() : formatClockTime(nTime, bFullHundreds));
+    pTimeLabel->setText(nTime < 0 ? QString() : ResultTexts::stopwatchClockText(nTime, bFullHundreds));
     pSpeedLabel->setText(bSpeedValid ? ResultTexts::speedText(fSpeed) : QString());
 }
 

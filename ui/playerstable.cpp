@@ -1,5 +1,6 @@
 #include "playerstable.h"
 
+#include "coursegeometry.h"
 #include "helpers.h"
 #include "player.h"
 #include "playersdatabase.h"
@@ -448,14 +449,7 @@ void PlayersTable::onCreateTemplate_slot(TemplateParams oTemplateParams)
         *pTemplate = oTemplateParams;
     bLayoutStale = true;
 
-    const int eRunType = pTemplate->runType;
-    const int nStations = pTemplate->nrOfStation;
-    const int nLaps = pTemplate->lapRunNrOfLaps;
-    bool bSplitsPossible = false;
-    if (eRunType == Training::RunType_Common || eRunType == Training::RunType_Shuttle)
-        bSplitsPossible = nStations > 2;
-    else if (eRunType == Training::RunType_Lap)
-        bSplitsPossible = (nLaps == 1 && nStations > 1) || nLaps > 1;
+    const bool bSplitsPossible = CourseGeometry::hasSplits(*pTemplate);
 
     QRadioButton* pIndividuals = sWidgets.radioButton_TrainingTableInterim_Individual;
     QRadioButton* pSums = sWidgets.radioButton_TrainingTableInterim_Sums;
@@ -669,20 +663,6 @@ void PlayersTable::on_tableWidgets_Player_cellClicked_slot(int row)
 {
     on_tableWidgets_Data_cellClicked_slot(row, -1, 0);
 }
-
-void PlayersTable::on_tableWidget_TrainingNames_cellClicked_slot(int row, int column)
-{
-    Q_UNUSED(row)
-    Q_UNUSED(column)
-}
-
-void PlayersTable::onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal)
-{
-    Q_UNUSED(nRowNr)
-    Q_UNUSED(bVal)
-}
-
-void PlayersTable::onTableViewClearRowHiglight_slot() {}
 
 // ---------------------------------------------------------------- deleting runs
 

@@ -93,9 +93,6 @@ public slots:
     void onPushButton_StopTest_clicked_slot();
     void onTimer_StartButton_slot();
     void onDeleteRuns_slot(PlayersTable_Widgets::TSelectedRunsList lSelectedRuns);
-    void on_tableWidget_TrainingNames_cellClicked_slot(int row, int column);
-    void onTableViewSetRowHiglighted_slot(int nRowNr, bool bVal);
-    void onTableViewClearRowHiglight_slot();
 
 private:
     // The training's persons handler; null while no training engine exists.

@@ -17,6 +17,16 @@ QString timeText(int nMs)
     return formatTime(nMs, true, false);
 }
 
+QString courseClockText(int nMs, bool bTenths)
+{
+    return formatTime(nMs, true, bTenths);
+}
+
+QString stopwatchClockText(int nMs, bool bTenths)
+{
+    return formatClockTime(nMs, bTenths);
+}
+
 QString speedValue(double fSpeed)
 {
     // A run timed backward may carry a negative speed; it is no slower.

@@ -10,8 +10,12 @@ namespace ResultTexts {
 
 // A value that is missing.
 QString notAvailable();
-// A time with milliseconds: "3.430 s", "1:02.500".
+// A time with milliseconds: "3.430 s", "1:02.500 min".
 QString timeText(int nMs);
+// The clock of the course view ("3.430 s", as timeText) and of the stopwatch
+// ("00:03.430"); bTenths, while the run goes on, cuts to whole tenths of a second.
+QString courseClockText(int nMs, bool bTenths);
+QString stopwatchClockText(int nMs, bool bTenths);
 // "%.2f" of a speed without its sign, and the same with the speed unit.
 QString speedValue(double fSpeed);
 QString speedText(double fSpeed);

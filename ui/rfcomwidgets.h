@@ -52,7 +52,6 @@ public:
 
     void setWidgetState(int nState);
     int widgetState() const { return nWidgetState; }
-    bool connectsOnClick() const { return bConnectOnClick; }
 
     // The text a norm is shown by; empty for values outside 0..4.
     static QString normText(int nNorm);

@@ -22,7 +22,6 @@ public:
     // The text whose size decides the font instead of the shown one, so the
     // font stays the same while the digits change.
     void setTemplateText(const QString& sText);
-    bool usesTemplate() const { return bUseTemplate; }
     // A text wider than sText does not shrink the font below the size that fits
     // sText: it is shown at that size, elided at the right to the space there is.
     void setElideBeyond(const QString& sText);

@@ -293,8 +293,7 @@ QRadioButton* TemplateEditor::runTypeButton(int t) const
 
 void TemplateEditor::updateRunTypeChoice()
 {
-    // A single gate is always a lap run.
-    const bool bChoice = oTemplate.nrOfStation != 1;
+    const bool bChoice = !TemplateParams::isLapRunOnlyGateCount(oTemplate.nrOfStation);
     sWidgets.radioButton_RunType_CommonRun->setVisible(bChoice);
     sWidgets.radioButton_RunType_ShuttleRun->setVisible(bChoice);
 }
@@ -304,7 +303,7 @@ void TemplateEditor::setNrOfStations(int n)
     const TemplateParams oPrevious = oTemplate;
     if (!oTemplate.reshapeCourse(n, sWidgets.spinBox_LapRun_LapDistance->value()))
         return;
-    if (n == 1 && oTemplate.runType != Training::RunType_Lap) {
+    if (TemplateParams::isLapRunOnlyGateCount(n) && oTemplate.runType != Training::RunType_Lap) {
         runTypeEdit(Training::RunType_Lap, true);
         if (oTemplate.runType != Training::RunType_Lap) {
             // Refused: a one-gate course of another run type has no start

@@ -498,13 +498,13 @@ void TrainingRenderer::onRunTimerTimeout_slot()
 
 void TrainingRenderer::setClockTime(int ms, bool bFullHundreds, double fSpeed, bool bSpeedValid)
 {
-    sTimeText = formatTime(ms, true, bFullHundreds);
+    sTimeText = ResultTexts::courseClockText(ms, bFullHundreds);
     emit onClockWindow_ClockUpdate_signal(ms, bFullHundreds, fSpeed, bSpeedValid);
 }
 
 void TrainingRenderer::resetClock()
 {
-    sTimeText = QStringLiteral("0.000 s");
+    sTimeText = ResultTexts::courseClockText(0, false);
     emit onClockWindow_ClockUpdate_signal(0, false, 0.0, false);
 }
 

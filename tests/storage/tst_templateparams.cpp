@@ -203,7 +203,6 @@ private slots:
         QFETCH(int, position);
         TemplateParams t = course(gates, static_cast<Training::TRunType>(runType), {});
         QCOMPARE(t.positionOfSlot(slot), position);
-        QCOMPARE(t.stationIdForPosition(slot), position);
     }
 
     // The one rule of which gate counts each run type can be measured with, and
@@ -244,6 +243,8 @@ private slots:
         QCOMPARE(TemplateParams::isMeasurableGateCount(runType, gates), measurable);
         QCOMPARE(t.isUsableCourse(), measurable);
         QTEST(TemplateParams::maxGateCount(runType), "maxGates");
+        // A single gate, and only that, leaves no run type but the lap run.
+        QCOMPARE(TemplateParams::isLapRunOnlyGateCount(gates), gates == 1);
         QStringList lPositions;
         for (int i = 0; i < qMin(gates, int(TemplateParams::MaxStations)); ++i)
             lPositions << QString::number(t.positionOfSlot(i));

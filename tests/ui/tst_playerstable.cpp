@@ -396,6 +396,10 @@ void TestPlayersTable::columnsPerMode_data()
     // Two laps over one station: start, lap gate and final gate.
     QTest::newRow("lap, individuals") << Lap << 1 << 2 << 0 << int(TableValues::Individuals) << "Total|ST1|ST2";
     QTest::newRow("lap, sums") << Lap << 1 << 2 << 0 << int(TableValues::Sums) << "Total|ST1";
+    // One lap over two stations: the second one stands between start and final gate.
+    QTest::newRow("one lap, two gates") << Lap << 2 << 1 << 0 << int(TableValues::Sums) << "Total|ST1";
+    // One lap over one station: start and final gate only, no splits.
+    QTest::newRow("one lap, one gate") << Lap << 1 << 1 << 0 << int(TableValues::Sums) << "Total";
     // Two gates of a common run have no splits: the interim choice falls back.
     QTest::newRow("two gates, sums") << Common << 2 << 1 << 10 << int(TableValues::Sums) << "Total|Rst";
 }

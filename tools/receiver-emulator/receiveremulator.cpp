@@ -174,14 +174,6 @@ QList<QByteArray> ReceiverEmulator::receivedBytes() const
     return list;
 }
 
-QList<quint8> ReceiverEmulator::receivedCodes() const
-{
-    QList<quint8> list;
-    for (const TReceivedFrame& f : lReceived)
-        list.append(f.code());
-    return list;
-}
-
 int ReceiverEmulator::countReceived(quint8 nCode) const
 {
     int n = 0;

@@ -58,7 +58,7 @@ public:
     struct TReceivedFrame
     {
         QByteArray aBytes;  // '#' to '*'
-        qint64 nAtMs = 0;   // on the emulator's clock (elapsedMs())
+        qint64 nAtMs = 0;   // ms since the emulator was made
         quint8 code() const { return aBytes.size() > 2 ? quint8(aBytes.at(2)) : 0; }
         QByteArray data() const { return aBytes.mid(3, aBytes.size() - 4); }
     };
@@ -95,7 +95,6 @@ public:
     // The master clock reads nNow at this moment and runs on (wrapping at 2^32).
     void setMasterClock(quint32 nNow);
     quint32 masterClock() const;
-    qint64 elapsedMs() const { return oClock.elapsed(); }
 
     // Script: frames go out through the paced output like answers.
     void sendFrame(quint8 nCode, const QByteArray& aData);
@@ -116,7 +115,6 @@ public:
 
     QList<TReceivedFrame> receivedFrames() const { return lReceived; }
     QList<QByteArray> receivedBytes() const;
-    QList<quint8> receivedCodes() const;
     int countReceived(quint8 nCode) const;
     void clearReceived() { lReceived.clear(); }
 
