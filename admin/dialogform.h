@@ -1,6 +1,9 @@
 #pragma once
 
+#include "systempreferencies.h"
+
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 
 // Builds a designer form on its dialog and drops the title bar's context-help
@@ -21,4 +24,12 @@ void setUpDialogForm(QDialog* pDialog, Form& oForm, const QString& qsTitle)
 {
     setUpDialogForm(pDialog, oForm);
     pDialog->setWindowTitle(qsTitle);
+}
+
+// Says that a change of the settings could not be written to settings.dat and
+// that the store kept its previous values; every settings control that stores
+// shows this one box.
+inline void warnSettingsNotWritten(QWidget* pParent)
+{
+    QMessageBox::warning(pParent, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(), QMessageBox::Ok);
 }

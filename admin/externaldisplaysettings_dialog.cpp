@@ -10,6 +10,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 ExternalDisplaySettings_Dialog::ExternalDisplaySettings_Dialog(QWidget* parent)
     : QDialog(parent)
 {
@@ -75,6 +77,12 @@ bool ExternalDisplaySettings_Dialog::execSettings(bool bEnabled, int nLevel)
     return exec() == QDialog::Accepted;
 }
 
+void ExternalDisplaySettings_Dialog::setAcceptCheck(
+    std::function<bool(const SystemPreferences::TExtDisplaySettings&)> fCheck)
+{
+    fAcceptCheck = std::move(fCheck);
+}
+
 void ExternalDisplaySettings_Dialog::on_checkBox_BacklightEnabled_clicked(bool checked)
 {
     pSpinBox->setVisible(checked);
@@ -88,6 +96,8 @@ void ExternalDisplaySettings_Dialog::on_spinBox_BacklightValueChange_slot(int)
 
 void ExternalDisplaySettings_Dialog::on_pushButton_OK_clicked_slot()
 {
+    if (fAcceptCheck && !fAcceptCheck(settings()))
+        return;
     accept();
 }
 
