@@ -634,10 +634,16 @@ void AdminCenter::on_pushButton_ExtDisplaySettings_clicked()
         connectChecked(&dialog, SIGNAL(on_ExtClockSettingsChange_signal(SystemPreferences::TExtDisplaySettings)),
                        pDisplay, SLOT(onExtDisplaySettingsChange_slot(SystemPreferences::TExtDisplaySettings)));
     SystemPreferencies* pPreferencies = SystemPreferencies::instance();
+    dialog.setAcceptCheck([&dialog, pPreferencies](const SystemPreferences::TExtDisplaySettings& sChosen) {
+        if (pPreferencies->setExtDisplaySettings(sChosen) || pPreferencies->extDisplaySettings() == sChosen)
+            return true;
+        // Not written: the store kept the previous settings. The choice stays
+        // on screen, to try again or to cancel.
+        warnSettingsNotWritten(&dialog);
+        return false;
+    });
     const SystemPreferences::TExtDisplaySettings sStored = pPreferencies->extDisplaySettings();
-    if (dialog.execSettings(sStored.bBacklightEnabled, sStored.nBacklightValue))
-        pPreferencies->setExtDisplaySettings(dialog.settings());
-    else if (pDisplay)
+    if (!dialog.execSettings(sStored.bBacklightEnabled, sStored.nBacklightValue) && pDisplay)
         // The preview stays in every later display frame unless the stored
         // settings are put back.
         pDisplay->onSystemPreferenciesUpdate_slot();

@@ -66,7 +66,13 @@ void BeepingDialog::on_pushButton_OK_clicked()
     read(SIGNAL_BOXES(AudioStartShort), sSettings.sAudioStart_Short);
     read(SIGNAL_BOXES(AudioStartLong), sSettings.sAudioStart_Long);
     sSettings.nAudioStart_Long_MinimalTime = ui->spinBox_AudioStartLong_minimaTime->value();
-    SystemPreferencies::instance()->setBeepSettings(sSettings);
+    SystemPreferencies* pPreferences = SystemPreferencies::instance();
+    if (!pPreferences->setBeepSettings(sSettings) && !(pPreferences->beepSettings() == sSettings)) {
+        // Not written, so the store kept the previous signals: say so and leave
+        // the values on screen, to try again or to cancel.
+        warnSettingsNotWritten(this);
+        return;
+    }
     accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "systempreferencies.h"
 #include "windowplacement.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QString>
 
 // Builds a designer form on its dialog, fits the dialog into its screen
@@ -25,4 +27,12 @@ void setUpDialogForm(QDialog* pDialog, Form& oForm, const QString& qsTitle)
 {
     setUpDialogForm(pDialog, oForm);
     pDialog->setWindowTitle(qsTitle);
+}
+
+// Says that a change of the settings could not be written to settings.dat and
+// that the store kept its previous values; every settings control that stores
+// shows this one box.
+inline void warnSettingsNotWritten(QWidget* pParent)
+{
+    QMessageBox::warning(pParent, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(), QMessageBox::Ok);
 }

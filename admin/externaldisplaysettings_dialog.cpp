@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 ExternalDisplaySettings_Dialog::ExternalDisplaySettings_Dialog(QWidget* parent)
     : QDialog(parent)
 {
@@ -77,6 +79,12 @@ bool ExternalDisplaySettings_Dialog::execSettings(bool bEnabled, int nLevel)
     return exec() == QDialog::Accepted;
 }
 
+void ExternalDisplaySettings_Dialog::setAcceptCheck(
+    std::function<bool(const SystemPreferences::TExtDisplaySettings&)> fCheck)
+{
+    fAcceptCheck = std::move(fCheck);
+}
+
 void ExternalDisplaySettings_Dialog::on_checkBox_BacklightEnabled_clicked(bool checked)
 {
     pSpinBox->setVisible(checked);
@@ -90,6 +98,8 @@ void ExternalDisplaySettings_Dialog::on_spinBox_BacklightValueChange_slot(int)
 
 void ExternalDisplaySettings_Dialog::on_pushButton_OK_clicked_slot()
 {
+    if (fAcceptCheck && !fAcceptCheck(settings()))
+        return;
     accept();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QSpinBox;
 
@@ -18,6 +20,9 @@ public:
     SystemPreferences::TExtDisplaySettings settings() const;
     // True when accepted.
     bool execSettings(bool bEnabled, int nLevel);
+    // Asked with the dialog's values when OK is pressed; false keeps the dialog
+    // open (the opener could not store them and has said so).
+    void setAcceptCheck(std::function<bool(const SystemPreferences::TExtDisplaySettings&)> fCheck);
 
 signals:
     void on_ExtClockSettingsChange_signal(SystemPreferences::TExtDisplaySettings sSettings);
@@ -31,4 +36,5 @@ private slots:
 private:
     QCheckBox* pCheckBox = nullptr;
     QSpinBox* pSpinBox = nullptr;
+    std::function<bool(const SystemPreferences::TExtDisplaySettings&)> fAcceptCheck;
 };

@@ -5,7 +5,6 @@
 #include "dialogform.h"
 #include "systempreferencies.h"
 
-#include <QMessageBox>
 #include <QRadioButton>
 
 using namespace SystemPreferences;
@@ -113,8 +112,7 @@ void SystemSettings_Dialog::on_pushButton_OK_clicked()
     if (!pPreferences->setValues(sValues) && pPreferences->values() != sValues) {
         // Not written, so the store kept the previous values: say so and leave
         // the choice on screen, to try again or to cancel.
-        QMessageBox::warning(this, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(),
-                             QMessageBox::Ok);
+        warnSettingsNotWritten(this);
         return;
     }
     ApplicationStateHandler::instance()->setEdited(true);

@@ -1,48 +1,122 @@
 #include "folderlock.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSysInfo>
 
 namespace {
 // A lock file that names no holder was cut short between its creation and its
 // content (a kill in that instant); past this age it is nobody's.
 constexpr qint64 kUnreadableLockAgeMs = 10000;
+
+// "5 minutes", "3 hours", "2 days": how long ago the lock was taken, as far as
+// the clocks of both computers agree.
+QString ageText(const QDateTime& oSince)
+{
+    const qint64 nMinutes = oSince.secsTo(QDateTime::currentDateTime()) / 60;
+    if (nMinutes < 1)
+        return QStringLiteral("less than a minute");
+    if (nMinutes < 120)
+        return QStringLiteral("%1 minute%2").arg(nMinutes).arg(nMinutes == 1 ? QString() : QStringLiteral("s"));
+    if (nMinutes < 48 * 60)
+        return QStringLiteral("%1 hours").arg(nMinutes / 60);
+    return QStringLiteral("%1 days").arg(nMinutes / (24 * 60));
+}
 } // namespace
 
 const char* const FolderLock::kFileName = "quendal.lock";
 
 FolderLock::FolderLock()
     : oLock(QLatin1String("./") + QLatin1String(kFileName))
+    , sPath(QLatin1String("./") + QLatin1String(kFileName))
 {
     // The holder may run for days: only a holder that no longer runs makes the
     // lock stale, never its age.
     oLock.setStaleLockTime(0);
 }
 
-bool FolderLock::claim()
+FolderLock::TClaim FolderLock::claim()
 {
+    // A link is never followed nor removed, and a folder is nobody's lock: both
+    // are left to the user, who put them there.
+    const QFileInfo oPresent(sPath);
+    if (oPresent.isSymLink() || (oPresent.exists() && !oPresent.isFile()))
+        return NotALockFile;
     if (oLock.tryLock(0))
-        return true;
+        return Claimed;
     if (oLock.error() != QLockFile::LockFailedError)
-        return true;
+        return Claimed;
     qint64 nPid = 0;
     QString qsHost;
     QString qsApp;
-    const QFileInfo oInfo(QLatin1String("./") + QLatin1String(kFileName));
-    if (!oLock.getLockInfo(&nPid, &qsHost, &qsApp)
-        && oInfo.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableLockAgeMs
+    const QFileInfo oInfo(sPath);
+    if (oLock.getLockInfo(&nPid, &qsHost, &qsApp)) {
+        if (namesThisHost(qsHost))
+            return HeldHere;
+        sHolderHost = qsHost;
+        oLockedAt = oInfo.lastModified();
+        return HeldElsewhere;
+    }
+    if (oInfo.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableLockAgeMs
         && oLock.removeStaleLockFile())
-        return oLock.tryLock(0) || oLock.error() != QLockFile::LockFailedError;
-    return false;
+        return oLock.tryLock(0) || oLock.error() != QLockFile::LockFailedError ? Claimed : HeldHere;
+    return HeldHere;
 }
 
-void FolderLock::showAlreadyRunning()
+bool FolderLock::namesThisHost(const QString& qsHost) const
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Halvo Quendal"),
-                          QStringLiteral("Halvo Quendal already runs on the folder %1.\n"
-                                         "Only one instance may work on a folder; this one ends.")
-                              .arg(QDir::toNativeSeparators(QDir::currentPath())),
-                          QMessageBox::Ok);
+    // The lines are: pid, application, host name and, from newer writers, the
+    // machine id, which decides when both sides have one.
+    QFile oFile(sPath);
+    QByteArray aMachineId;
+    if (oFile.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (int nLine = 0; nLine < 4 && !oFile.atEnd(); ++nLine) {
+            const QByteArray aLine = oFile.readLine().trimmed();
+            if (nLine == 3)
+                aMachineId = aLine;
+        }
+    }
+    const QByteArray aOurId = QSysInfo::machineUniqueId();
+    if (!aMachineId.isEmpty() && !aOurId.isEmpty())
+        return aMachineId == aOurId;
+    return qsHost.isEmpty() || qsHost == QSysInfo::machineHostName();
+}
+
+QString FolderLock::refusalText(TClaim eClaim) const
+{
+    const QString qsFolder = QDir::toNativeSeparators(QDir::currentPath());
+    const QString qsFile = QLatin1String(kFileName);
+    switch (eClaim) {
+    case Claimed:
+        return QString();
+    case HeldHere:
+        return QStringLiteral("Halvo Quendal already runs on the folder %1.\n"
+                              "Only one instance may work on a folder; this one ends.")
+            .arg(qsFolder);
+    case HeldElsewhere:
+        return QStringLiteral("The folder %1 is locked by Halvo Quendal on the computer %2, since %3 (%4 ago).\n"
+                              "Only one instance may work on a folder; this one ends.\n"
+                              "If Halvo Quendal no longer runs on %2, delete the file %5 in this folder to "
+                              "release it, then start again.")
+            .arg(qsFolder, sHolderHost, oLockedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                 ageText(oLockedAt), qsFile);
+    case NotALockFile: {
+        const QFileInfo oInfo(sPath);
+        const QString qsWhat = oInfo.isSymLink() ? QStringLiteral("a link")
+            : oInfo.isDir()                      ? QStringLiteral("a folder")
+                                                 : QStringLiteral("not a file");
+        return QStringLiteral("Halvo Quendal cannot lock the folder %1: its lock file %2 is %3.\n"
+                              "Only one instance may work on a folder, and without the lock this one ends.\n"
+                              "Remove %2 from this folder, then start again.")
+            .arg(qsFolder, qsFile, qsWhat);
+    }
+    }
+    return QString();
+}
+
+void FolderLock::showRefusal(TClaim eClaim) const
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Halvo Quendal"), refusalText(eClaim), QMessageBox::Ok);
 }

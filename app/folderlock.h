@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLockFile>
 #include <QString>
 
@@ -7,22 +8,43 @@
 // would overwrite each other's stored changes and truncate each other's logs.
 // The lock is a file in the working folder, taken before anything else is
 // written there and given up when the object goes. A lock left by an instance
-// that was killed is stale and taken over.
+// of this computer that was killed is stale and taken over. A lock that names
+// another computer is never taken over: that instance may still run there (a
+// folder on a share), and whether it does cannot be seen from here.
 class FolderLock
 {
 public:
+    enum TClaim {
+        Claimed,          // the folder is ours (or cannot be written at all)
+        HeldHere,         // an instance on this computer holds it
+        HeldElsewhere,    // the lock names another computer
+        NotALockFile      // a folder or a link stands where the lock file goes
+    };
+
     FolderLock();
 
-    // False only when another running instance holds the folder. A folder that
-    // cannot be written at all is not refused: nothing can be overwritten there.
-    bool claim();
+    // Anything but Claimed refuses the start. A folder that cannot be written
+    // at all is not refused: nothing can be overwritten there. Removes nothing
+    // but a stale lock file of this computer.
+    TClaim claim();
 
-    // Says in a message box that the program already runs on this folder. Needs
-    // the application object; writes nothing.
-    static void showAlreadyRunning();
+    // What the refused start tells the user: the truth about the lock, what it
+    // is called and how to release it. Empty for Claimed.
+    QString refusalText(TClaim eClaim) const;
+
+    // Says it in a message box. Needs the application object; writes nothing.
+    void showRefusal(TClaim eClaim) const;
 
     static const char* const kFileName;
 
 private:
+    // Whether the holder named in the lock file is this computer, compared as
+    // QLockFile compares it (its machine id when the file has one, else the
+    // host name).
+    bool namesThisHost(const QString& qsHost) const;
+
     QLockFile oLock;
+    QString sPath;
+    QString sHolderHost;
+    QDateTime oLockedAt;
 };

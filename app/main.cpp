@@ -33,9 +33,10 @@ int main(int argc, char* argv[])
     // Before the first file of the folder is made (the logs): a second instance
     // on the folder writes nothing. Held until the very end.
     FolderLock oFolderLock;
-    if (!oFolderLock.claim()) {
+    const FolderLock::TClaim eClaim = oFolderLock.claim();
+    if (eClaim != FolderLock::Claimed) {
         QApplication application(argc, argv);
-        FolderLock::showAlreadyRunning();
+        oFolderLock.showRefusal(eClaim);
         return 1;
     }
 

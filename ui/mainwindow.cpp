@@ -7,6 +7,7 @@
 #include "checkedconnect.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
+#include "dialogform.h"
 #include "leaderboarddialog.h"
 #include "trainingrenderer.h"
 #include "windowplacement.h"
@@ -559,8 +560,7 @@ void MainWindow::on_comboBox_Units_currentTextChanged(QString qsText)
             || pPreferences->measurementSystem() == SystemPreferences::Metric;
     if (!bKept) {
         // The settings update has already put the kept units back into the box.
-        QMessageBox::warning(this, QStringLiteral("Settings"), SystemPreferencies::notWrittenMessage(),
-                             QMessageBox::Ok);
+        warnSettingsNotWritten(this);
         return;
     }
     ApplicationStateHandler::instance()->setEdited(true);

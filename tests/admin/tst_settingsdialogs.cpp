@@ -57,15 +57,21 @@ private slots:
     void beepSpinBoxesEditTheirFields();
     void beepValueOutOfRangeIsStoredAsItsBound();
     void beepCancelAndUnchangedOkWriteNothing();
+    void beepOkThatCannotBeWrittenIsRefusedAloud();
 
     void extDisplayPreviewsOncePerChange();
     void extDisplayCancelRestoresTheStoredBacklight();
     void extDisplayOkStoresTheSettings();
+    void extDisplayOkThatCannotBeWrittenIsRefusedAloud();
 
     void aboutText();
 
 private:
     bool isEdited() const { return ApplicationStateHandler::instance()->isEdit(); }
+    // Presses OK on an opened dialog with settings.dat unwritable: the box must
+    // say so, the dialog stay open, and the store keep what it had.
+    template <typename T>
+    void refusedAloud(const std::function<void(T*)>& fChange, const std::function<void()>& fOpen);
 
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<servicesfixture::OwnedServices> pServices;
@@ -173,9 +179,7 @@ void TestSettingsDialogs::cancelStoresNothing()
 void TestSettingsDialogs::okThatCannotBeWrittenIsRefusedAloud()
 {
     const TSystemSettings before = SystemPreferencies::instance()->values();
-    // A folder where settings.dat should be: nothing can be written.
-    QFile::remove(QStringLiteral("settings.dat"));
-    QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
+    QVERIFY(servicesfixture::makeSettingsUnwritable());
     MessageBoxAnswerer answerer;
     bool bStillOpen = false;
     SystemSettings_Dialog dialog(nullptr);
@@ -310,6 +314,40 @@ void TestSettingsDialogs::beepCancelAndUnchangedOkWriteNothing()
     QVERIFY(!QFile::exists(SystemPreferencies::SettingsFileName));
 }
 
+template <typename T>
+void TestSettingsDialogs::refusedAloud(const std::function<void(T*)>& fChange, const std::function<void()>& fOpen)
+{
+    QVERIFY(servicesfixture::makeSettingsUnwritable());
+    MessageBoxAnswerer answerer;
+    bool bStillOpen = false;
+    whileOpen<T>(
+        [&](T* d) {
+            fChange(d);
+            // Queued only now: the dialog's own OK must not take the answer.
+            answerer.answer(QStringLiteral("OK"));
+            click(d, "pushButton_OK");
+            bStillOpen = d->isVisible();
+            click(d, "pushButton_Cancel");
+        },
+        fOpen);
+    QVERIFY(bStillOpen);
+    QCOMPARE(answerer.seen(),
+             QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept.|"});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open settings.dat for writing"),
+                                      QStringLiteral("settings not saved to settings.dat"),
+                                      QStringLiteral("settings not stored: settings.dat could not be written")});
+}
+
+void TestSettingsDialogs::beepOkThatCannotBeWrittenIsRefusedAloud()
+{
+    const TBeepSettings before = SystemPreferencies::instance()->beepSettings();
+    BeepingDialog dialog(nullptr);
+    refusedAloud<BeepingDialog>(
+        [](BeepingDialog* d) { child<QSpinBox>(d, "spinBox_tempo_Frequency")->setValue(5000); },
+        [&]() { dialog.execSettings(); });
+    QVERIFY(SystemPreferencies::instance()->beepSettings() == before);
+}
+
 void TestSettingsDialogs::extDisplayPreviewsOncePerChange()
 {
     qRegisterMetaType<TExtDisplaySettings>("SystemPreferences::TExtDisplaySettings");
@@ -384,6 +422,17 @@ void TestSettingsDialogs::extDisplayOkStoresTheSettings()
         },
         [&]() { click(&center, "pushButton_ExtDisplaySettings"); });
     QVERIFY(SystemPreferencies::instance()->extDisplaySettings() == TExtDisplaySettings({true, 8}));
+}
+
+void TestSettingsDialogs::extDisplayOkThatCannotBeWrittenIsRefusedAloud()
+{
+    TrainingHandler::instance();
+    SystemPreferencies::instance()->setExtDisplaySettings({true, 3});
+    AdminCenter center(nullptr);
+    refusedAloud<ExternalDisplaySettings_Dialog>(
+        [](ExternalDisplaySettings_Dialog* d) { child<QSpinBox>(d, "spinBox_BacklightValue")->setValue(8); },
+        [&]() { click(&center, "pushButton_ExtDisplaySettings"); });
+    QVERIFY(SystemPreferencies::instance()->extDisplaySettings() == TExtDisplaySettings({true, 3}));
 }
 
 void TestSettingsDialogs::aboutText()

@@ -1,14 +1,25 @@
 #include "testworkdir.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
 #include <QProcess>
+#include <QSysInfo>
 #include <QtTest>
 
 #include <csignal>
 
 #include <signal.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDAL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDAL_TEST_ASAN 1
+#endif
+#endif
 
 // Runs the application's main() in a child process (with a fault scheduled
 // into its event loop, or sent a signal) inside an empty working folder.
@@ -52,10 +63,15 @@ private:
     static QMap<QString, QByteArray> snapshot(const QString& dir)
     {
         QMap<QString, QByteArray> files;
-        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        // System: a link whose target is missing is listed too.
+        QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            files.insert(QDir(dir).relativeFilePath(path), it.fileInfo().isFile() ? readFileBytes(path) : QByteArray());
+            const QFileInfo info = it.fileInfo();
+            files.insert(QDir(dir).relativeFilePath(path),
+                         info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8()
+                                          : info.isFile() ? readFileBytes(path) : QByteArray());
         }
         return files;
     }
@@ -152,6 +168,71 @@ private slots:
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("quendal.lock"))));
+    }
+
+    void lockThatIsNotOursSaysWhatItIs_data()
+    {
+        // Each row: what stands at quendal.lock (a file with those lines, a
+        // folder, a link to a file with those lines), and parts of the message.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("parts");
+        const QByteArray ownHost = QSysInfo::machineHostName().toUtf8();
+        const QByteArray livePid = QByteArray::number(QCoreApplication::applicationPid());
+        const QStringList foreign {"is locked by Halvo Quendal on the computer field-laptop, since ", "(3 hours ago)",
+                                   "If Halvo Quendal no longer runs on field-laptop, delete the file quendal.lock "
+                                   "in this folder to release it"};
+        QTest::newRow("another computer, dead pid") << "file" << QByteArray("999999\nquendal\nfield-laptop\n")
+                                                    << foreign;
+        QTest::newRow("another computer, pid alive here")
+            << "file" << QByteArray(livePid + "\nquendal_faultchild\nfield-laptop\n") << foreign;
+        // A laptop copied from this one keeps its host name; newer writers add the machine id.
+        if (!QSysInfo::machineUniqueId().isEmpty())
+            QTest::newRow("another computer of the same name")
+                << "file" << QByteArray("999999\nquendal\n" + ownHost + "\n0123456789abcdef\nboot\n")
+                << QStringList {"is locked by Halvo Quendal on the computer " + QString::fromUtf8(ownHost) + ", since ",
+                                "(3 hours ago)", "delete the file quendal.lock"};
+        const QStringList notAFile {"cannot lock the folder ", "its lock file quendal.lock is a ",
+                                    "Remove quendal.lock from this folder, then start again."};
+        QTest::newRow("folder") << "folder" << QByteArray() << notAFile;
+        // A stale lock of this computer behind a link: the link is neither followed nor removed.
+        QTest::newRow("link to a stale lock") << "link" << QByteArray("999999\nquendal\n" + ownHost + "\n")
+                                              << notAFile;
+        QTest::newRow("link to nothing") << "link" << QByteArray() << notAFile;
+    }
+
+    void lockThatIsNotOursSaysWhatItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, parts);
+        TestWorkDir dir;
+        const QString lock = dir.filePath(QStringLiteral("quendal.lock"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("quendal.lock")));
+        } else if (kind == QLatin1String("link")) {
+            if (!content.isEmpty())
+                QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("other.lock")), content));
+            QVERIFY(QFile::link(QStringLiteral("other.lock"), lock));
+        } else {
+            QVERIFY(writeFileBytes(lock, content));
+            QFile file(lock);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 3600 - 60),
+                                     QFileDevice::FileModificationTime));
+        }
+        const QMap<QString, QByteArray> before = snapshot(dir.path());
+
+        const Outcome out = runChild(QStringLiteral("answer-box"), dir.path());
+        QCOMPARE(out.eStatus, QProcess::NormalExit);
+        QCOMPARE(out.nExitCode, 1);
+        const QString folder = QDir::toNativeSeparators(QDir(dir.path()).canonicalPath());
+        QVERIFY2(out.sStderr.contains(QStringLiteral("box: Halvo Quendal|")), qPrintable(out.sStderr.right(2000)));
+        QVERIFY2(!out.sStderr.contains(QStringLiteral("already runs")), qPrintable(out.sStderr.right(2000)));
+        QVERIFY2(out.sStderr.contains(folder), qPrintable(out.sStderr.right(2000)));
+        for (const QString& part : parts)
+            QVERIFY2(out.sStderr.contains(part), qPrintable(part + QStringLiteral(" in ") + out.sStderr.right(2000)));
+        QCOMPARE(snapshot(dir.path()), before);
     }
 
     void lockOfAKilledInstanceDoesNotBlock()

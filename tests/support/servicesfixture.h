@@ -62,6 +62,17 @@ inline bool copyPersonsData(const QString& sDataDir)
     return true;
 }
 
+// Puts a folder where settings.dat is written, so that every save of the
+// settings fails as on a file that cannot be replaced (a read-only file does
+// not do: root writes it, and the save replaces it by renaming). The setters
+// then keep the previous values. False when it could not be made.
+inline bool makeSettingsUnwritable()
+{
+    const QString sName = QString::fromLatin1(SystemPreferencies::SettingsFileName);
+    QFile::remove(sName);
+    return QDir().mkdir(sName);
+}
+
 // The state handler and the settings, loaded as at start-up, owned by one
 // object so that they go with it.
 struct OwnedServices

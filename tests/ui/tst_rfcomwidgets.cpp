@@ -262,9 +262,7 @@ void TestRFComWidgets::channelThatCannotBeSavedIsRefusedAloud()
     QStringList lBoxes;
     QObject::connect(f.pControls.get(), &iGui::onShowQMessageBox_signal, f.pControls.get(),
                      [&lBoxes](iGui*, QString sTitle, QString sText) { lBoxes << sTitle + '|' + sText; });
-    // A folder where settings.dat should be: nothing can be written.
-    QFile::remove(QStringLiteral("settings.dat"));
-    QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
+    QVERIFY(servicesfixture::makeSettingsUnwritable());
     f.pJournal->take();
 
     f.oForm.pChannel->setValue(3);
