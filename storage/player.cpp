@@ -19,7 +19,6 @@ namespace {
 const QString kRootElement = QStringLiteral("Player");
 const QString kGroupsElement = QStringLiteral("Groups");
 const QString kGroupPrefix = QStringLiteral("Group_");
-// A new picture waits under its own name with this suffix until the person file names it.
 // A new picture waits under a name of the atomic writes' temporary kind, so
 // that folder listings skip it and the next start removes one a crash left.
 const QString kStagedPicturePrefix = QStringLiteral(".~");
@@ -304,17 +303,6 @@ QString Player::makePictureFileName(const QString& sDir, const QString& sExtensi
     return path + QStringLiteral("Picture_") + QString::number(nID, 16) + sExtension;
 }
 
-bool Player::copyPicture(const QString& sDir, const QString& sSourcePath, QString* pFileName)
-{
-    const QString name = copyPictureInto(sSourcePath, sDir,
-                                         [this](const QString& extension) { return makePictureFileName(QString(), extension); });
-    if (name.isEmpty())
-        return false;
-    if (pFileName)
-        *pFileName = name;
-    return true;
-}
-
 bool Player::isOwnPictureName(const QString& sFileName) const
 {
     // "Picture_<hex id>" and one extension, nothing else: the picture of id 1
@@ -343,10 +331,15 @@ bool Player::deleteFile() const
 
 int Player::save(const QString& sDir, bool bRename)
 {
-    // The pending picture is copied in under a temporary name and takes its
-    // own name only once the person file is stored; the old picture goes last.
-    // A save that fails leaves the record, its file and its picture as they
-    // were, the picture change still pending.
+    // The person file never names a picture that is not in place. The pending
+    // picture is copied in under a temporary name (which folder listings skip
+    // and the next start removes); under a new name it takes that name before
+    // the person file names it, under the old picture's name it replaces that
+    // picture only once the person file is stored. The old person file goes
+    // before the old picture, so that no file left names a deleted picture; a
+    // cut between two steps leaves at most a picture that no file names, which
+    // the next load removes. A save that fails leaves the record, its file and
+    // its picture as they were, the picture change still pending.
     const QString prefix = sDir.isEmpty() ? QString() : sDir + QLatin1Char('/');
     const QString sOldPicture = sPictureFile;
     QString sNewPicture = sPictureFile;
@@ -369,11 +362,29 @@ int Player::save(const QString& sDir, bool bRename)
         }
     }
 
+    // A picture under a name the old one does not take (on a file system that
+    // ignores case, one differing in case only is the old one) is put in place
+    // first: until the person file names it, nothing does.
+    const bool bOldPlace = sNewPicture == sOldPicture
+        || (!sOldPicture.isEmpty() && QFileInfo::exists(prefix + sNewPicture)
+            && isSameFile(prefix + sOldPicture, prefix + sNewPicture));
+    QString sPlaced; // the new picture in its place, not yet named by the file
+    if (!sStaged.isEmpty() && !bOldPlace) {
+        if (!AtomicFile::move(sStaged, prefix + sNewPicture)) {
+            AtomicFile::remove(sStaged);
+            SYSLOG_FUNC('E', "picture %s not put in place; %s is as it was", qUtf8Printable(sNewPicture),
+                        qUtf8Printable(sFilePath));
+            return Status::Failure;
+        }
+        sStaged.clear();
+        sPlaced = prefix + sNewPicture;
+    }
+
     QString path = sFilePath;
     if (sFilePath.isEmpty() || bRename)
         path = makeFileName(sDir, QString::fromLatin1(kFileExtension));
     // What the person file's place held, to put back should the new picture
-    // not take its name after the file was written.
+    // not take the old one's name after the file was written.
     const bool bPathExisted = QFileInfo::exists(path);
     QByteArray aPrevious;
     bool bRestorable = !bPathExisted;
@@ -388,6 +399,8 @@ int Player::save(const QString& sDir, bool bRename)
         sPictureFile = sOldPicture;
         if (!sStaged.isEmpty())
             AtomicFile::remove(sStaged);
+        if (!sPlaced.isEmpty())
+            AtomicFile::remove(sPlaced);
         return Status::Failure;
     }
     if (!sStaged.isEmpty() && !AtomicFile::move(sStaged, prefix + sNewPicture)) {
@@ -400,14 +413,20 @@ int Player::save(const QString& sDir, bool bRename)
         return Status::Failure;
     }
     sPictureSource.clear();
+    // An old file that stays still names the old picture, which then stays too.
+    bool bOldFileGone = true;
+    if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path)) {
+        bOldFileGone = deleteFile() || !QFileInfo::exists(sFilePath);
+        if (!bOldFileGone)
+            SYSLOG_FUNC('E', "old person file %s of id %x stays beside %s", qUtf8Printable(sFilePath), nID,
+                        qUtf8Printable(path));
+    }
+    sFilePath = path;
     // Of two different picture files, the one the person file no longer names goes.
     const bool bTwoFiles = sOldPicture != sNewPicture
         && (sOldPicture.isEmpty() || sNewPicture.isEmpty() || !isSameFile(prefix + sOldPicture, prefix + sNewPicture));
-    if (bTwoFiles && isOwnPictureName(sOldPicture))
+    if (bOldFileGone && bTwoFiles && isOwnPictureName(sOldPicture))
         AtomicFile::remove(prefix + sOldPicture);
-    if (!sFilePath.isEmpty() && path != sFilePath && !isSameFile(sFilePath, path))
-        deleteFile();
-    sFilePath = path;
     return Status::Success;
 }
 

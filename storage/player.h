@@ -75,16 +75,15 @@ public:
     QString makePictureFileName(const QString& sDir, const QString& sExtension) const;
 
     // Writes the person file (renamed to the canonical name when bRename) with
-    // the pending picture, which replaces the old one only once the file is
-    // stored. Status: 2 written; 16 when the picture could not be copied in or
-    // the file not written: then the record, its file and its picture stay as
-    // they were and the picture change stays pending.
+    // the pending picture. The file never names a picture that is not in
+    // place, and the old picture goes only after the file stopped naming it
+    // (a cut in between leaves a picture no file names). Status: 2 written; 16
+    // when the picture could not be copied in or the file not written: then
+    // the record, its file and its picture stay as they were and the picture
+    // change stays pending.
     int save(const QString& sDir, bool bRename);
     int writeFile(const QString& sPath) const;
     int readFile(const QString& sPath);
-    // Copies an image into the folder as this person's picture; the old file of
-    // that name is replaced only after the copy succeeded.
-    bool copyPicture(const QString& sDir, const QString& sSourcePath, QString* pFileName);
     // True for a name this person's pictures take (Picture_<hex id>.<ext>): the
     // only picture files a change or deletion of the person may remove.
     bool isOwnPictureName(const QString& sFileName) const;

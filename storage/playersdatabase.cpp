@@ -249,10 +249,15 @@ bool PlayersDatabase::savePlayer(Player* pPlayer)
     const bool bNewId = pPlayer->nID == 0;
     if (bNewId)
         pPlayer->nID = newPlayerId();
-    const int written = pPlayer->save(sPlayersPath, true);
+    // The files of the id the load skipped go before the person's file changes:
+    // a new name may sort after one of them, which the next start would then
+    // load instead of this save.
+    const QList<TSkippedFile> lSkipped = mSkippedFiles.values(pPlayer->nID);
+    const bool bSkippedGone = deleteSkippedFiles(pPlayer->nID, "saved");
+    const int written = bSkippedGone ? pPlayer->save(sPlayersPath, true) : Status::Failure;
     if (written != Status::Success) {
-        SYSLOG_FUNC('E', "person %s %s (id %x) not written to %s; nothing stored", qUtf8Printable(pPlayer->sSurname),
-                    qUtf8Printable(pPlayer->sName), pPlayer->nID,
+        SYSLOG_FUNC('E', "person %s (id %x) not written to %s; nothing stored", qUtf8Printable(pPlayer->displayName()),
+                    pPlayer->nID,
                     qUtf8Printable(pPlayer->makeFileName(sPlayersPath, QString::fromLatin1(Player::kFileExtension))));
         // The database holds what the files hold: a new record is not taken, a
         // stored one changed in place gets its file's content back.
@@ -260,9 +265,12 @@ bool PlayersDatabase::savePlayer(Player* pPlayer)
             restoreFromFile(pPlayer);
         else if (bNewId)
             pPlayer->nID = 0;
+        if (const Player* pStored = playerById(pPlayer->nID))
+            deletePictures(pStored, pictureNames(lSkipped));
         return false;
     }
     addOrUpdatePlayer(pPlayer);
+    deletePictures(playerById(pPlayer->nID), pictureNames(lSkipped));
     syncGroupMembers();
     emit onRefreshPlayers_signal();
     return true;
@@ -290,7 +298,7 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     // The files of the id the load skipped go first: one that stayed would bring
     // the person back at the next start.
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
-    if (!deleteSkippedFiles(nId))
+    if (!deleteSkippedFiles(nId, "deleted"))
         return false;
     if (!player->deleteFile() && !player->sFilePath.isEmpty() && QFileInfo::exists(player->sFilePath)) {
         // Dropping the record while its file stays would bring the person back at the next start.
@@ -299,25 +307,25 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     }
     emit onTrainingTable_DeletePlayer_signal(player);
     pPlayers->remove(nId);
-    deletePictures(player, lSkipped);
+    deletePictures(player, QStringList(player->sPictureFile) + pictureNames(lSkipped));
     delete player;
     syncGroupMembers();
     emit onRefreshPlayers_signal();
     return true;
 }
 
-bool PlayersDatabase::deleteSkippedFiles(uint32_t nId)
+bool PlayersDatabase::deleteSkippedFiles(uint32_t nId, const char* sWhy)
 {
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
     mSkippedFiles.remove(nId);
     bool bAllGone = true;
     for (const TSkippedFile& skipped : lSkipped) {
         if (AtomicFile::remove(skipped.sPath) || !QFileInfo::exists(skipped.sPath)) {
-            SYSLOG_FUNC('I', "person file %s, skipped at the start as id %x was taken, deleted with the person",
-                        qUtf8Printable(skipped.sPath), nId);
+            SYSLOG_FUNC('I', "person file %s, skipped at the start as id %x was taken, deleted as the person is %s",
+                        qUtf8Printable(skipped.sPath), nId, sWhy);
         } else {
-            SYSLOG_FUNC('E', "cannot delete person file %s of id %x; the person is not deleted",
-                        qUtf8Printable(skipped.sPath), nId);
+            SYSLOG_FUNC('E', "cannot delete person file %s of id %x; the person is not %s",
+                        qUtf8Printable(skipped.sPath), nId, sWhy);
             mSkippedFiles.insert(nId, skipped);
             bAllGone = false;
         }
@@ -325,26 +333,37 @@ bool PlayersDatabase::deleteSkippedFiles(uint32_t nId)
     return bAllGone;
 }
 
-void PlayersDatabase::deletePictures(Player* pPlayer, const QList<TSkippedFile>& lSkipped)
+QStringList PlayersDatabase::pictureNames(const QList<TSkippedFile>& lSkipped)
 {
-    QStringList lNames(pPlayer->sPictureFile);
+    QStringList lNames;
     for (const TSkippedFile& skipped : lSkipped)
         lNames.append(skipped.sPicture);
+    return lNames;
+}
+
+void PlayersDatabase::deletePictures(const Player* pOwner, QStringList lNames)
+{
     lNames.removeDuplicates();
     for (const QString& name : qAsConst(lNames)) {
         // A name that is not the person's own (a file edited by hand) may be another person's picture.
-        if (!pPlayer->isOwnPictureName(name))
+        if (!pOwner->isOwnPictureName(name))
             continue;
+        // The owner's record and the skipped files that stay may name it too.
+        if (playerById(pOwner->nID) == pOwner && pOwner->sPictureFile == name)
+            continue;
+        const bool bSkippedNames = std::any_of(mSkippedFiles.cbegin(), mSkippedFiles.cend(),
+                                               [&](const TSkippedFile& skipped) { return skipped.sPicture == name; });
         const bool bNamedByAnother = std::any_of(pPlayers->cbegin(), pPlayers->cend(), [&](const Player* pOther) {
-            return pOther != pPlayer && pOther->sPictureFile == name;
+            return pOther != pOwner && pOther->sPictureFile == name;
         });
         const QString path = sPlayersPath + QLatin1Char('/') + name;
+        if (bSkippedNames)
+            continue;
         if (bNamedByAnother)
-            SYSLOG_FUNC('I', "picture %s of the deleted person %x is kept: another person names it",
-                        qUtf8Printable(path), pPlayer->nID);
+            SYSLOG_FUNC('I', "picture %s of person %x is kept: another person names it", qUtf8Printable(path),
+                        pOwner->nID);
         else if (!AtomicFile::remove(path) && QFileInfo::exists(path))
-            SYSLOG_FUNC('E', "picture %s of the deleted person %x could not be deleted", qUtf8Printable(path),
-                        pPlayer->nID);
+            SYSLOG_FUNC('E', "picture %s of person %x could not be deleted", qUtf8Printable(path), pOwner->nID);
     }
 }
 
@@ -495,12 +514,14 @@ PlayersDatabase::TRecords PlayersDatabase::readPlayerFiles(const QString& sAbsol
             .entryInfoList(QStringList() << QStringLiteral("*.plr"), QDir::Files | QDir::NoSymLinks | QDir::Hidden,
                            QDir::Name | QDir::IgnoreCase);
     TRecords records;
-    records.reserve(static_cast<size_t>(entries.size()));
+    records.lRecords.reserve(static_cast<size_t>(entries.size()));
     for (const QFileInfo& entry : entries) {
         auto record = std::make_unique<Player>(entry.absoluteFilePath());
         // Unreadable or without an id: the file is left alone.
         if (record->nID != 0 && !record->sFilePath.isEmpty())
-            records.push_back(std::move(record));
+            records.lRecords.push_back(std::move(record));
+        else
+            ++records.nUnread;
     }
     return records;
 }
@@ -524,7 +545,7 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
     }
     if (!read)
         records = readPlayerFiles(sPlayersPath);
-    for (std::unique_ptr<Player>& record : records) {
+    for (std::unique_ptr<Player>& record : records.lRecords) {
         if (const Player* stored = pPlayers->value(record->nID, nullptr)) {
             // A stray copy (a backup, a file copied in by hand) must not take over
             // the person, nor have either file rewritten or deleted.
@@ -538,7 +559,44 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
         const uint32_t id = record->nID; // read before the release below empties the pointer
         pPlayers->insert(id, record.release());
     }
+    deleteUnnamedPictures(records.nUnread);
     return Status::Success;
+}
+
+void PlayersDatabase::deleteUnnamedPictures(int nUnread)
+{
+    // A save cut short leaves the old or the new picture beside the one the
+    // person file names (a save puts a new picture in place before the file
+    // names it, and deletes the old one after). Names are compared without
+    // regard to case: on a file system that ignores it, both are one file.
+    QSet<QString> named;
+    for (const Player* player : qAsConst(*pPlayers))
+        named.insert(player->sPictureFile.toLower());
+    for (const TSkippedFile& skipped : qAsConst(mSkippedFiles))
+        named.insert(skipped.sPicture.toLower());
+    const QString prefix = QStringLiteral("Picture_");
+    const QStringList lNames = QDir(sPlayersPath).entryList({prefix + QLatin1Char('*')},
+                                                            QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString& name : lNames) {
+        if (named.contains(name.toLower()))
+            continue;
+        bool ok = false;
+        const uint32_t id = name.mid(prefix.size(), name.indexOf(QLatin1Char('.')) - prefix.size()).toUInt(&ok, 16);
+        const Player* owner = ok ? playerById(id) : nullptr;
+        if (!owner || !owner->isOwnPictureName(name))
+            continue;
+        const QString path = sPlayersPath + QLatin1Char('/') + name;
+        if (nUnread > 0) {
+            // An unreadable person file may be the one that names it.
+            SYSLOG_FUNC('I', "picture %s is named by no person file read; kept, as %d person files could not be read",
+                        qUtf8Printable(path), nUnread);
+        } else if (AtomicFile::remove(path)) {
+            SYSLOG_FUNC('I', "picture %s of person %x, named by no person file, deleted", qUtf8Printable(path), id);
+        } else if (QFileInfo::exists(path)) {
+            SYSLOG_FUNC('E', "picture %s of person %x, named by no person file, could not be deleted",
+                        qUtf8Printable(path), id);
+        }
+    }
 }
 
 void PlayersDatabase::reportUnknownMemberships(const char* sGroupsFileState) const

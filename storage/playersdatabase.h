@@ -58,7 +58,9 @@ public:
     // Groups file, then persons from the settings' paths; always 2. Writes no
     // file: memberships of groups the groups file lacks (missing, broken or
     // replaced file) are kept and logged, a later file repeating a person's id
-    // is skipped.
+    // is skipped and left alone. Deletes only a picture of a person's own name
+    // that no person file names (left by a save cut short), and none while a
+    // person file of the folder cannot be read.
     int load();
     // The same from the given paths (the groups file is then also where
     // saveGroups writes).
@@ -68,13 +70,14 @@ public:
     // load takes what it read. Only parses the files: the checks across them
     // (duplicate ids, memberships) stay with the load.
     void prefetchPlayers();
-    // Gives a new id when it is 0, writes the person file (renamed to its
-    // canonical name), stores the record and announces it. A record that had
+    // Gives a new id when it is 0, deletes the files of the id the load skipped
+    // (with the pictures only they named), writes the person file (renamed to
+    // its canonical name), stores the record and announces it. A record that had
     // no stored counterpart is kept (owned) by the database; one whose id was
     // stored is copied into the stored record and stays the caller's. Ask
     // playerById(player->nID) == player to know which.
-    // False when the file or its picture could not be written: then nothing is
-    // stored or announced. A new record is not kept (it stays the caller's, its
+    // False when the file or its picture could not be written, or a skipped
+    // file could not be deleted: then nothing is stored or announced. A new record is not kept (it stays the caller's, its
     // new id taken back); a stored record changed in place is read back from
     // its file.
     bool savePlayer(Player* pPlayer);
@@ -122,9 +125,16 @@ private:
     static bool dropGroupItems(Player* pPlayer, const std::function<bool(uint32_t)>& isDropped);
     static void collectSubtreeIds(const PlayerGroup* pGroup, QSet<uint32_t>& sIds);
     int loadPlayers(const QString& sDirectory);
-    using TRecords = std::vector<std::unique_ptr<Player>>;
-    // The readable person files of the folder (an absolute path), by name.
+    struct TRecords
+    {
+        std::vector<std::unique_ptr<Player>> lRecords; // by file name
+        int nUnread = 0; // person files that could not be read or have no id
+    };
+    // The readable person files of the folder (an absolute path).
     static TRecords readPlayerFiles(const QString& sAbsoluteDir);
+    // Deletes the pictures of a person's own name that neither a person nor a
+    // skipped file names.
+    void deleteUnnamedPictures(int nUnread);
     void clearPlayers();
     void clearInUseFlags();
     QString groupsFilePath() const;
@@ -138,11 +148,13 @@ private:
         QString sPath;
         QString sPicture;
     };
-    // Deletes the skipped files of the id; false when one stays.
-    bool deleteSkippedFiles(uint32_t nId);
-    // Deletes the person's pictures (its own and those its skipped files name)
-    // that no other person names.
-    void deletePictures(Player* pPlayer, const QList<TSkippedFile>& lSkipped);
+    // Deletes the skipped files of the id, as the person is sWhy ("saved",
+    // "deleted"); false when one stays.
+    bool deleteSkippedFiles(uint32_t nId, const char* sWhy);
+    static QStringList pictureNames(const QList<TSkippedFile>& lSkipped);
+    // Deletes the pictures of the names that are the owner's own and that no
+    // other person and no skipped file names (nor the owner, while stored).
+    void deletePictures(const Player* pOwner, QStringList lNames);
 
     QString sPlayersPath;
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records

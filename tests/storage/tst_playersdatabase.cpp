@@ -774,8 +774,10 @@ private slots:
     {
         writeGroups();
         writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12});
-        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "picture"));
         pDb->load();
+        // Put there after the load, which would have deleted a picture of the
+        // person's name that no file names.
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "picture"));
         QSignalSpy deleted(pDb.get(), &PlayersDatabase::onTrainingTable_DeletePlayer_signal);
         lSignals.clear();
         QVERIFY(!pDb->deletePlayer(0x1234));
