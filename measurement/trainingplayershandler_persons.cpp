@@ -37,6 +37,8 @@ TrainingPlayerItem* TrainingPlayersHandler::appendTrainingOnlyItem(const QDomEle
     SYSLOG_FUNC('I', "person %u (%s) is not in the persons database; taken from the training file",
                 nPlayerID, qUtf8Printable(pRecord->displayName()));
     TrainingPlayerItem* pItem = createItem(std::move(pRecord));
+    // No group of the database holds the person: no tag chooses it, none is shown.
+    pItem->setRfidUnique(false);
     pItem->setOrder(lPlayers.size());
     lPlayers.append(pItem);
     return pItem;
@@ -185,7 +187,8 @@ void TrainingPlayersHandler::updateRfidUnique()
         lDuplicates.clear();
     const QSet<uint> duplicates(lDuplicates.cbegin(), lDuplicates.cend());
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
-        pItem->setRfidUnique(!(pItem->player() && duplicates.contains(pItem->player()->nID)));
+        pItem->setRfidUnique(!(pItem->player() && duplicates.contains(pItem->player()->nID))
+                             && !pItem->isTrainingOnly());
 }
 
 void TrainingPlayersHandler::onPersonsChanged_slot()

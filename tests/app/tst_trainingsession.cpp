@@ -319,9 +319,14 @@ void TestTrainingSession::deletedPersonStaysInTheSavedTraining()
     QTRY_COMPARE(personNames(), QStringList({kAnna, kBob}));
     for (const QString& sPerson : {kAnna, kBob})
         QCOMPARE(rowCells(sPerson), mRowsBeforeSave.value(sPerson));
+    // No tag of the database is his any more: the RFID cell is empty, not an error.
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    const int nBobRow = personNames().indexOf(kBob);
+    QCOMPARE(pNames->item(nBobRow, 3) ? pNames->item(nBobRow, 3)->text() : QString(), QString());
     QTRY_VERIFY(leaderboardColumn(1).contains(QStringLiteral("  Brown Bob")));
     QVERIFY(!QFileInfo::exists(pWorkDir->filePath("data/players/Brown_Bob_7d2.plr")));
     grabWindow(QStringLiteral("open-deleted"));
+    grabWidget(window()->leaderBoard(), QStringLiteral("leaderboard-deleted"));
 
     // Saved over the file: Bob's runs are written as they were read.
     QVERIFY(pHandler->trainingHandler()->saveTraining(QString()));
