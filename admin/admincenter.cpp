@@ -450,9 +450,13 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     if (lRows.isEmpty())
         return;
 
+    // The training files are not touched: opening one shows a deleted person's
+    // runs under the names it stores, and saving it keeps them.
     const QString qsQuestion = lRows.size() == 1
-        ? tr("Do you realy want to delete %1?").arg(lRows.first().qsWho)
-        : tr("Do you realy want to delete %1 players?").arg(lRows.size());
+        ? tr("Do you realy want to delete %1?").arg(lRows.first().qsWho) + QLatin1Char('\n')
+            + tr("Saved trainings keep the person's results.")
+        : tr("Do you realy want to delete %1 players?").arg(lRows.size()) + QLatin1Char('\n')
+            + tr("Saved trainings keep their results.");
     if (QMessageBox::question(this, tr("Delete Person"), qsQuestion, QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;

@@ -16,6 +16,12 @@ TrainingPlayerItem::TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int n
 {
 }
 
+TrainingPlayerItem::TrainingPlayerItem(QObject* pHandler, std::unique_ptr<Player> pOwnRecord, int nMaxRuns)
+    : pHandler(pHandler), pOwnRecord(std::move(pOwnRecord)), nMaxRuns(nMaxRuns)
+{
+    pPlayer = this->pOwnRecord.get();
+}
+
 TrainingPlayerItem::~TrainingPlayerItem()
 {
     deleteAllRuns();

@@ -4,6 +4,7 @@
 #include <QMetaType>
 
 #include <functional>
+#include <memory>
 
 class Player;
 class QDomDocument;
@@ -32,6 +33,10 @@ public:
 
     // pHandler: the persons handler, parent of the runs read from a file.
     TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int nMaxRuns);
+    // A person of a training file whom the persons database no longer holds:
+    // the item keeps the record made from the names the file stores, so that
+    // the person's runs are shown, exported and saved again.
+    TrainingPlayerItem(QObject* pHandler, std::unique_ptr<Player> pOwnRecord, int nMaxRuns);
     ~TrainingPlayerItem();
     TrainingPlayerItem(const TrainingPlayerItem&) = delete;
     TrainingPlayerItem& operator=(const TrainingPlayerItem&) = delete;
@@ -39,6 +44,8 @@ public:
     void setRunsRemovalHook(TRunsRemovalHook fHook) { fRunsRemovalHook = std::move(fHook); }
 
     Player* player() const { return pPlayer; }
+    // True when the record is the item's own, not one of the persons database.
+    bool isTrainingOnly() const { return pOwnRecord != nullptr; }
     QObject* handler() const { return pHandler; }
     int order() const { return nOrder; }
     void setOrder(int nNewOrder) { nOrder = nNewOrder; }
@@ -83,6 +90,7 @@ private:
     void deleteRuns(const QList<Run*>& lGoing);
 
     QObject* pHandler = nullptr;
+    std::unique_ptr<Player> pOwnRecord;
     Player* pPlayer = nullptr;
     int nOrder = -1;
     uint nGroupId = 0;

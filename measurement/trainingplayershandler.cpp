@@ -108,7 +108,16 @@ bool TrainingPlayersHandler::offerToRun(Run* pRun, station::TStationPosition ePo
 
 TrainingPlayerItem* TrainingPlayersHandler::createItem(Player* pPlayer)
 {
-    TrainingPlayerItem* pItem = new TrainingPlayerItem(this, pPlayer, nMaxRuns);
+    return hookItem(new TrainingPlayerItem(this, pPlayer, nMaxRuns));
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::createItem(std::unique_ptr<Player> pOwnRecord)
+{
+    return hookItem(new TrainingPlayerItem(this, std::move(pOwnRecord), nMaxRuns));
+}
+
+TrainingPlayerItem* TrainingPlayersHandler::hookItem(TrainingPlayerItem* pItem)
+{
     // Every deletion of a person's runs passes here first, so that no held,
     // pending or owned pointer outlives its run.
     pItem->setRunsRemovalHook([this](TrainingPlayerItem*, const QList<Run*>& lGoing) { forgetRuns(lGoing); });

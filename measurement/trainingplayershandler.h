@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 class Player;
@@ -172,8 +173,13 @@ private:
     // Lets go of runs that are about to be deleted (held, pending, owned).
     void forgetRuns(const QList<Run*>& lRuns);
     TrainingPlayerItem* createItem(Player* pPlayer);
+    TrainingPlayerItem* createItem(std::unique_ptr<Player> pOwnRecord);
+    TrainingPlayerItem* hookItem(TrainingPlayerItem* pItem);
     // Appends an item for a person known to be absent, at the end of the order.
     TrainingPlayerItem* appendItem(Player* pPlayer);
+    // Appends a person of a training file whom the persons database does not
+    // hold, under the names the file stores; the database is not touched.
+    TrainingPlayerItem* appendTrainingOnlyItem(const QDomElement& oPlayer, uint nPlayerID);
     void markEdited();
 
     friend class SingleInstance<TrainingPlayersHandler>;

@@ -28,6 +28,22 @@ TrainingPlayerItem* TrainingPlayersHandler::appendItem(Player* pPlayer)
     return pItem;
 }
 
+TrainingPlayerItem* TrainingPlayersHandler::appendTrainingOnlyItem(const QDomElement& oPlayer, uint nPlayerID)
+{
+    auto pRecord = std::make_unique<Player>();
+    pRecord->nID = nPlayerID;
+    pRecord->sSurname = oPlayer.attribute(QStringLiteral("Surname"));
+    pRecord->sName = oPlayer.attribute(QStringLiteral("Name"));
+    SYSLOG_FUNC('I', "person %u (%s) is not in the persons database; taken from the training file",
+                nPlayerID, qUtf8Printable(pRecord->displayName()));
+    TrainingPlayerItem* pItem = createItem(std::move(pRecord));
+    // No group of the database holds the person: no tag chooses it, none is shown.
+    pItem->setRfidUnique(false);
+    pItem->setOrder(lPlayers.size());
+    lPlayers.append(pItem);
+    return pItem;
+}
+
 bool TrainingPlayersHandler::removePlayer(uint nPlayerID, bool bForce)
 {
     TrainingPlayerItem* pItem = playerItemById(nPlayerID);
@@ -171,7 +187,8 @@ void TrainingPlayersHandler::updateRfidUnique()
         lDuplicates.clear();
     const QSet<uint> duplicates(lDuplicates.cbegin(), lDuplicates.cend());
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
-        pItem->setRfidUnique(!(pItem->player() && duplicates.contains(pItem->player()->nID)));
+        pItem->setRfidUnique(!(pItem->player() && duplicates.contains(pItem->player()->nID))
+                             && !pItem->isTrainingOnly());
 }
 
 void TrainingPlayersHandler::onPersonsChanged_slot()
@@ -235,8 +252,17 @@ TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
             if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
                 return failed("a Player element has no usable id");
             TrainingPlayerItem* pItem = itemById.value(sIds.nPlayerId, nullptr);
-            if (!pItem)
-                continue;
+            if (!pItem) {
+                // Deleted from the database since the training was saved: the
+                // person's runs are still the training's, shown, exported and
+                // saved back under the names the file stores.
+                if (sIds.nPlayerId == 0) {
+                    SYSLOG_FUNC('E', "a Player element has the id 0; it is skipped");
+                    continue;
+                }
+                pItem = appendTrainingOnlyItem(oPlayer, sIds.nPlayerId);
+                itemById.insert(sIds.nPlayerId, pItem);
+            }
             // A second element of one person would add its runs to the first's.
             if (lRead.contains(sIds.nPlayerId)) {
                 SYSLOG_FUNC('E', "person %u is listed twice; the second entry is skipped", sIds.nPlayerId);

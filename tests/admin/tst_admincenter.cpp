@@ -297,14 +297,14 @@ void TestAdminCenter::warningsAndQuestions_data()
         PlayersDatabase::instance()->blockSignals(false);
         a->answerAll({"Yes", "OK"});
         click(c, "pushButton_DeletePlayer");
-    }) << QStringList {QStringLiteral("Delete Person|Do you realy want to delete Müller Max?|"),
+    }) << QStringList {QStringLiteral("Delete Person|Do you realy want to delete Müller Max?\nSaved trainings keep the person's results.|"),
                        "Delete Player|Player ID:3000000001 not found in database|"};
     QTest::newRow("a placeholder in a name is text") << AnsweredAction([this](AdminCenter* c, A* a) {
         const uint nId = servicesfixture::addPerson(QStringLiteral("Pct%1"), QStringLiteral("%2"));
         selectPersons({nId});
         a->answer("No");
         click(c, "pushButton_DeletePlayer");
-    }) << QStringList {"Delete Person|Do you realy want to delete Pct%1 %2?|"};
+    }) << QStringList {"Delete Person|Do you realy want to delete Pct%1 %2?\nSaved trainings keep the person's results.|"};
 }
 
 void TestAdminCenter::warningsAndQuestions()
@@ -344,7 +344,7 @@ void TestAdminCenter::deletingThreePersonsWithTheSecondInUse()
     answerer.answerAll({QStringLiteral("Yes"), sAnswer});
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen(),
-             (QStringList {"Delete Person|Do you realy want to delete 3 players?|",
+             (QStringList {"Delete Person|Do you realy want to delete 3 players?\nSaved trainings keep their results.|",
                            "Delete Player|Player Birch Ben is already in use and can not be deleted|"}));
     QCOMPARE(rows(), remaining);
     QCOMPARE(isEdited(), sAnswer == QLatin1String("OK"));

@@ -9,6 +9,7 @@
 // is skipped. With QUENDAL_SHOTS_DIR set, the window pictures taken on the way
 // are also copied there.
 
+#include "admincenter.h"
 #include "applicationhandler.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
@@ -64,6 +65,7 @@ private slots:
     void viewsFollowedTheSprints();
     void secondRunsRankTheLeaderboard();
     void saveNewAndOpenAgain();
+    void deletedPersonStaysInTheSavedTraining();
     void exportTheWorkbook();
     void closeWithTheLinkRunning();
 
@@ -77,6 +79,7 @@ private:
     bool bOnTrack = true;
     QString sTrainingDate; // as the window shows it
     QMap<QString, QStringList> mRowsBeforeSave;
+    QString sSavedPath;
 
     // --- Course view, stopwatch and leaderboard -----------------------------
     // What the stopwatch showed on each tick of the running clock, and at each
@@ -256,6 +259,7 @@ void TestTrainingSession::saveNewAndOpenAgain()
     QCOMPARE(answerer.seen(), QStringList("|Save training|Would you like to save the training?\n" + sFileName));
     const QString sSaved = pWorkDir->filePath("trainings/Track Club/Sprint 30/" + sFileName);
     QVERIFY2(QFileInfo::exists(sSaved), qPrintable(sSaved + " not written"));
+    sSavedPath = sSaved;
 
     // Saved, so NEW asks nothing and empties the table.
     // Known fault: the OPEN below comes while NEW's disconnect switches the
@@ -279,6 +283,58 @@ void TestTrainingSession::saveNewAndOpenAgain()
     QCOMPARE(widget<QLabel>("label_TrainingDateTime")->text(), sTrainingDate);
     QCOMPARE(answerer.seen().size(), 1);
     grabWindow(QStringLiteral("open"));
+    endStage();
+}
+
+// Bob is deleted in the administration: the question says his saved results
+// stay, and the saved training opens with his runs as they were, in the table
+// and on the leaderboard, under the name the file stores. The workbook of the
+// next stage is exported from this training.
+void TestTrainingSession::deletedPersonStaysInTheSavedTraining()
+{
+    if (!beginStage())
+        QSKIP("an earlier stage failed");
+    const QByteArray aSaved = readFileBytes(sSavedPath);
+    // Bob takes part in the open training: NEW lets him go.
+    action(QStringLiteral("NEW"))->trigger();
+    QCOMPARE(personNames(), QStringList());
+
+    AdminCenter* pCenter = window()->adminCenter();
+    auto* pGroups = pCenter->findChild<QTreeWidget*>("treeWidget_Groups");
+    auto* pPersons = pCenter->findChild<QTreeWidget*>("treeWidget_Players");
+    pCenter->onRefreshGroups_slot();
+    const QList<QTreeWidgetItem*> lGroup = pGroups->findItems("101", Qt::MatchExactly | Qt::MatchRecursive, 2);
+    QCOMPARE(lGroup.size(), 1);
+    pGroups->setCurrentItem(lGroup.first());
+    emit pGroups->itemClicked(lGroup.first(), 0);
+    const QList<QTreeWidgetItem*> lBob = pPersons->findItems(QString::number(0x7d2), Qt::MatchExactly, 3);
+    QCOMPARE(lBob.size(), 1);
+    pPersons->clearSelection();
+    lBob.first()->setSelected(true);
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Yes"));
+    pCenter->findChild<QPushButton*>("pushButton_DeletePlayer")->click();
+    QCOMPARE(answerer.seen(), QStringList("Delete Person|Do you realy want to delete Brown Bob?\n"
+                                          "Saved trainings keep the person's results.|"));
+    QVERIFY(!QFileInfo::exists(pWorkDir->filePath("data/players/Brown_Bob_7d2.plr")));
+
+    onNextModal<QFileDialog>([this](QFileDialog* pDialog) { chooseFile(pDialog, sSavedPath); });
+    action(QStringLiteral("OPEN"))->trigger();
+    QTRY_COMPARE(personNames(), QStringList({kAnna, kBob}));
+    for (const QString& sPerson : {kAnna, kBob})
+        QCOMPARE(rowCells(sPerson), mRowsBeforeSave.value(sPerson));
+    // No tag of the database is his any more: the RFID cell is empty, not an error.
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    const int nBobRow = personNames().indexOf(kBob);
+    QCOMPARE(pNames->item(nBobRow, 3) ? pNames->item(nBobRow, 3)->text() : QString(), QString());
+    QTRY_VERIFY(leaderboardColumn(1).contains(QStringLiteral("  Brown Bob")));
+    QVERIFY(!QFileInfo::exists(pWorkDir->filePath("data/players/Brown_Bob_7d2.plr")));
+    grabWindow(QStringLiteral("open-deleted"));
+    grabWidget(window()->leaderBoard(), QStringLiteral("leaderboard-deleted"));
+
+    // Saved over the file: Bob's runs are written as they were read.
+    QVERIFY(pHandler->trainingHandler()->saveTraining(QString()));
+    QCOMPARE(readFileBytes(sSavedPath), aSaved);
     endStage();
 }
 

@@ -285,6 +285,9 @@ TRAININGS = {
         ],
     },
 }
+# report_full opened after Bob was deleted from the persons database: his row
+# is the same, from the names the training file stores.
+TRAININGS["report_deleted"] = TRAININGS["report_full"]
 
 
 def main():

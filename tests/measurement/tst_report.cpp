@@ -85,21 +85,30 @@ void TestReport::cleanup()
 void TestReport::scenarios_data()
 {
     QTest::addColumn<QString>("sName");
+    QTest::addColumn<QString>("sTraining");
+    QTest::addColumn<uint>("nDeleted"); // a person deleted from the database before opening; 0 none
     QTest::addColumn<int>("nPersons");
     QTest::addColumn<bool>("bMeasurable"); // a course the stations can be set for
-    QTest::newRow("three persons, rest time, note, unfinished run") << "report_full" << 3 << true;
-    QTest::newRow("no persons, lap course") << "report_empty" << 0 << true;
+    QTest::newRow("three persons, rest time, note, unfinished run")
+        << "report_full" << "report_full" << 0u << 3 << true;
+    QTest::newRow("no persons, lap course") << "report_empty" << "report_empty" << 0u << 0 << true;
     // Kept for its results, though no station is set for one gate.
-    QTest::newRow("one gate, no rest time") << "report_onegate" << 1 << false;
-    QTest::newRow("backward and forward shuttle") << "report_shuttle" << 2 << true;
+    QTest::newRow("one gate, no rest time") << "report_onegate" << "report_onegate" << 0u << 1 << false;
+    QTest::newRow("backward and forward shuttle") << "report_shuttle" << "report_shuttle" << 0u << 2 << true;
+    // Bob's runs are reported under the names the file stores.
+    QTest::newRow("a person deleted since") << "report_deleted" << "report_full" << 1002u << 3 << true;
 }
 
 void TestReport::scenarios()
 {
     QFETCH(QString, sName);
+    QFETCH(QString, sTraining);
+    QFETCH(uint, nDeleted);
     QFETCH(int, nPersons);
     QFETCH(bool, bMeasurable);
-    QVERIFY(pHandler->openTrainingFile(kData + '/' + sName + ".trn"));
+    if (nDeleted != 0)
+        QVERIFY(PlayersDatabase::instance()->deletePlayer(nDeleted));
+    QVERIFY(pHandler->openTrainingFile(kData + '/' + sTraining + ".trn"));
     if (!bMeasurable)
         QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot be measured")});
     QCOMPARE(pHandler->trainingPlayersHandler()->playerCount(), nPersons);

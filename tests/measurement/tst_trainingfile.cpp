@@ -113,6 +113,7 @@ private slots:
     void hostileValues_data();
     void hostileValues();
     void failedSave();
+    void deletedPersonKeepsResults();
 
 private:
     TrainingPlayersHandler* players() const { return pHandler->trainingPlayersHandler(); }
@@ -318,9 +319,13 @@ void TestTrainingFile::handWrittenFile()
     QVERIFY(pHandler->openTrainingFile(kData + "/hand_written.trn"));
     QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Hand 20"));
     QCOMPARE(players()->course().gateCount(), 3);
-    // The person the database does not know is skipped; group_id 0 takes the
-    // Players element's GroupId; the persons are in name order.
-    QCOMPARE(personsText(), QStringLiteral("Adams@101[3250|1250,2000 -|-,-]; Brown@102[2900|1450,1450]"));
+    // The person the database does not know is taken under the names the file
+    // stores; group_id 0 takes the Players element's GroupId; the persons are in
+    // name order.
+    QCOMPARE(personsText(),
+             QStringLiteral("Adams@101[3250|1250,2000 -|-,-]; Brown@102[2900|1450,1450]; Nobody@101[]"));
+    QVERIFY(players()->playerItemById(4242)->isTrainingOnly());
+    QVERIFY(!PlayersDatabase::instance()->playerById(4242));
     QCOMPARE(players()->playerItemById(1001)->run(0)->restTime(), 30000);
     QDateTime oDate;
     QVERIFY(players()->trainingDateTime(&oDate));
@@ -441,7 +446,7 @@ void TestTrainingFile::undatedFileClearsDate()
     sText.replace(QStringLiteral("<Details/>"), QString());
     QVERIFY(writeFileBytes(QStringLiteral("no_details.trn"), sText.toUtf8()));
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("no_details.trn")));
-    QCOMPARE(players()->playerCount(), 2);
+    QCOMPARE(players()->playerCount(), 3);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
 }
 
@@ -453,7 +458,7 @@ void TestTrainingFile::personListedTwice()
     // The first entry is the person's; the runs of the second are not added to it.
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("twice.trn")));
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("person 1001 is listed twice; the second entry is skipped")});
-    QCOMPARE(personsText(), QStringLiteral("Adams@102[2900|1450,1450]"));
+    QCOMPARE(personsText(), QStringLiteral("Adams@102[2900|1450,1450]; Nobody@101[]"));
 }
 
 void TestTrainingFile::hostileValues_data()
@@ -573,6 +578,72 @@ void TestTrainingFile::failedSave()
     QCOMPARE(readFileBytes(QStringLiteral("full/old.trn")), QByteArray("old content"));
     QCOMPARE(QDir(QStringLiteral("full")).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              QStringList({"ballast", "old.trn"}));
+}
+
+namespace {
+
+// The text of the person's "Player" element in a saved file.
+QByteArray playerElement(const QByteArray& aFile, uint nId)
+{
+    const QRegularExpression oElement(
+        QStringLiteral("<Player [^>]*\\bid=\"%1\"[^>]*>.*?</Player>").arg(nId),
+        QRegularExpression::DotMatchesEverythingOption);
+    return oElement.match(QString::fromUtf8(aFile)).captured(0).toUtf8();
+}
+
+} // namespace
+
+// A person deleted from the database after the training was saved keeps the
+// runs of that training: opening shows them under the names the file stores,
+// without taking the person back into the database, and saving over the file
+// writes the person's element as it was. So does a person whose group was
+// removed in the meantime.
+void TestTrainingFile::deletedPersonKeepsResults()
+{
+    const TemplateParams oTemplate = makeTemplate(QStringLiteral("Sprint"));
+    pHandler->onCreateNewTraining_slot(oTemplate);
+    players()->setPlayers(selection(QStringLiteral("101:1001,102:1002,200:1003")), true);
+    players()->playerItemById(1001)->addRun(
+        makeRun(players(), oTemplate, {"1000+80", "2500+50", "3900+60", "5200+70"}));
+    for (uint nId : {1002u, 1003u}) {
+        Run* pRun = makeRun(players(), oTemplate, {"9000+80", "10400+50", "11800+50", "13100+90"});
+        pRun->setRestTime(30000);
+        players()->playerItemById(nId)->addRun(pRun);
+        players()->playerItemById(nId)->addRun(makeRun(players(), oTemplate, {"20000+40", "21300+40"}));
+    }
+    players()->setTrainingDateTime(kDate);
+    const QString sShown = personsText();
+    QCOMPARE(sShown, QStringLiteral("Adams@101[4200|1500,1400,1300]; Brown@102[4100|1400,1400,1300 -|1300,-,-]; "
+                                    "Cole@200[4100|1400,1400,1300 -|1300,-,-]"));
+    const QString sFile = QStringLiteral("kept.trn");
+    const QByteArray aSaved = save(sFile);
+    const QByteArray aBrown = playerElement(aSaved, 1002);
+    QVERIFY(aBrown.contains("Surname=\"Brown\"") && aBrown.contains("<Run_1"));
+
+    // The training is closed; Brown is deleted, Cole's group removed.
+    pHandler->onCreateNewTraining_slot(TemplateParams(QString()), QString(), true);
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    QVERIFY(pDatabase->deletePlayer(1002));
+    QVERIFY(pDatabase->removeGroup(200));
+    const QStringList lPersonFiles = QDir(pWorkDir->filePath("persons")).entryList(QDir::Files);
+    QCOMPARE(lPersonFiles.filter(QStringLiteral("Brown")), QStringList());
+
+    QVERIFY(pHandler->openTrainingFile(sFile));
+    QCOMPARE(personsText(), sShown);
+    const TrainingPlayerItem* pBrown = players()->playerItemById(1002);
+    QVERIFY(pBrown->isTrainingOnly());
+    QCOMPARE(pBrown->player()->displayName(), QStringLiteral("Brown Bob"));
+    QVERIFY(!players()->playerItemById(1003)->isTrainingOnly());
+    // Shown, not taken back: no record, no file.
+    QVERIFY(!pDatabase->playerById(1002));
+    QCOMPARE(QDir(pWorkDir->filePath("persons")).entryList(QDir::Files), lPersonFiles);
+
+    // Saved over the file it came from (an empty name is the open file).
+    QVERIFY(pHandler->saveTraining(QString()));
+    const QByteArray aAgain = readFileBytes(sFile);
+    QCOMPARE(playerElement(aAgain, 1002), aBrown);
+    QCOMPARE(aAgain, aSaved);
+    QCOMPARE(QDir(pWorkDir->filePath("persons")).entryList(QDir::Files), lPersonFiles);
 }
 
 QTEST_MAIN(TestTrainingFile)
