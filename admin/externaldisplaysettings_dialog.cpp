@@ -1,6 +1,7 @@
 #include "externaldisplaysettings_dialog.h"
 
 #include "checkedconnect.h"
+#include "windowplacement.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -57,6 +58,7 @@ ExternalDisplaySettings_Dialog::ExternalDisplaySettings_Dialog(QWidget* parent)
 
     setWindowTitle(tr("External Display Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    fitIntoScreenWhenShown(this);
 }
 
 SystemPreferences::TExtDisplaySettings ExternalDisplaySettings_Dialog::settings() const

@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -101,9 +102,44 @@ void fitIntoScreen(QWidget* pWindow)
 {
     if (!pWindow)
         return;
-    QScreen* pScreen = QGuiApplication::screenAt(pWindow->frameGeometry().center());
+    QScreen* pScreen = nullptr;
+    // A dialog not placed yet opens over its parent (QDialog centres it there).
+    if (!pWindow->testAttribute(Qt::WA_Moved) && pWindow->parentWidget())
+        pScreen = pWindow->parentWidget()->window()->screen();
+    if (!pScreen)
+        pScreen = QGuiApplication::screenAt(pWindow->frameGeometry().center());
     if (!pScreen)
         pScreen = pWindow->screen();
     if (pScreen)
         fitIntoArea(pWindow, pScreen->availableGeometry());
+}
+
+namespace {
+
+// Sees the window's show event before the window itself does.
+class ScreenFitter : public QObject
+{
+public:
+    explicit ScreenFitter(QWidget* pWindow) : QObject(pWindow)
+    {
+        setObjectName(QLatin1String(kName));
+        pWindow->installEventFilter(this);
+    }
+    static constexpr const char* kName = "screenFitter";
+
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::Show && !pEvent->spontaneous() && pWatched == parent())
+            fitIntoScreen(static_cast<QWidget*>(pWatched));
+        return false;
+    }
+};
+
+} // namespace
+
+void fitIntoScreenWhenShown(QWidget* pWindow)
+{
+    // Once per window, however many set-up paths ask for it.
+    if (pWindow && !pWindow->findChild<QObject*>(QLatin1String(ScreenFitter::kName), Qt::FindDirectChildrenOnly))
+        new ScreenFitter(pWindow);
 }

@@ -50,5 +50,11 @@ bool moveOntoScreen(QWidget* pWindow, int x, int y);
 // yet: a title bar of the style's height is kept free for it. A maximised or
 // full-screen window is left alone.
 void fitIntoArea(QWidget* pWindow, const QRect& oArea);
-// fitIntoArea with the available geometry of the screen the window stands on.
+// fitIntoArea with the available geometry of the screen the window stands on
+// (a window not placed yet: the screen of its parent, where it will open).
 void fitIntoScreen(QWidget* pWindow);
+// fitIntoScreen each time the window opens (shown by the program, not restored
+// from minimised), before it appears and before a dialog centres itself over
+// its parent: a designed or stored size larger than the screen would push
+// buttons off it. The watch lives as long as the window.
+void fitIntoScreenWhenShown(QWidget* pWindow);

@@ -2,6 +2,7 @@
 #include "ui_templatenotedialog.h"
 
 #include "picture.h"
+#include "windowplacement.h"
 
 #include <QGridLayout>
 
@@ -19,6 +20,7 @@ TemplateNoteDialog::TemplateNoteDialog(QWidget* parent)
     pPictureLayout->setContentsMargins(0, 22, 0, 0);
     setWindowTitle(QStringLiteral("Note"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    fitIntoScreenWhenShown(this);
 }
 
 TemplateNoteDialog::~TemplateNoteDialog() = default;
