@@ -28,6 +28,13 @@ QFont boldArial(int nPoints)
     font.setWeight(75);
     return font;
 }
+
+// The header line: the run number ends this far in from the right edge, the
+// tempo at this x.
+const int kRunTextInset = 300;
+const int kTempoTextEnd = 500;
+// Kept free between the person box and a header text.
+const int kHeaderGap = 10;
 } // namespace
 
 TrainingRenderer::TrainingRenderer(QWidget* parent)
@@ -253,7 +260,7 @@ void TrainingRenderer::paintStraightCourse(QPainter* painter)
         pArrow->setWidth(W - 480);
         pArrow->paint(painter, 240, H - 75);
     }
-    paintPlayerBox(painter);
+    paintPlayerBox(painter, info);
     painter->restore();
 }
 
@@ -297,7 +304,7 @@ void TrainingRenderer::paintLapCourse(QPainter* painter)
         drawLine(painter, 70, H - 150, 90, H - 150, Qt::black, 2);
         drawLine(painter, 70, H - 50, 90, H - 50, Qt::black, 2);
     }
-    paintPlayerBox(painter);
+    paintPlayerBox(painter, info);
     painter->restore();
 }
 
@@ -344,25 +351,39 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
         return;
     const int W = width();
     const int H = height();
-    drawTextRightAligned(painter, oFont16, ResultTexts::courseRunText(info.nRun), W - 300, H - 25, Qt::black);
+    drawTextRightAligned(painter, oFont16, ResultTexts::courseRunText(info.nRun), W - kRunTextInset, H - 25,
+                         Qt::black);
     if (info.bTempo)
-        drawTextRightAligned(painter, oFont16, ResultTexts::tempoText(double(info.fTempo)), 500, H - 25, Qt::black);
+        drawTextRightAligned(painter, oFont16, ResultTexts::tempoText(double(info.fTempo)), kTempoTextEnd, H - 25,
+                             Qt::black);
 }
 
-QString TrainingRenderer::shownPersonText() const
+QString TrainingRenderer::shownPersonText(const TRunInfo& info) const
 {
     // Between the sensor traces below the end gates (where the arrow runs, 240 px
-    // in from each side), less the box's own padding.
-    const int nSpace = width() - 2 * 240 - 25;
+    // in from each side).
+    const int cx = width() / 2;
+    int nHalf = cx - 240;
+    // The box is centred on the header line's height: it stops short of the run
+    // number on its right and of the tempo on its left, which it would cover.
+    if (info.bPerson && info.nRun != -1) {
+        const int nRunLeft = width() - kRunTextInset
+                             - QFontMetrics(oFont16).horizontalAdvance(ResultTexts::courseRunText(info.nRun));
+        nHalf = std::min(nHalf, nRunLeft - kHeaderGap - cx);
+        if (info.bTempo)
+            nHalf = std::min(nHalf, cx - kTempoTextEnd - kHeaderGap);
+    }
+    // Less the box's own padding.
+    const int nSpace = 2 * nHalf - 25;
     return QFontMetrics(oFont20).elidedText(sPersonText, Qt::ElideRight, std::max(nSpace, 0));
 }
 
-void TrainingRenderer::paintPlayerBox(QPainter* painter)
+void TrainingRenderer::paintPlayerBox(QPainter* painter, const TRunInfo& info)
 {
     const QColor color = bRunInProgress ? Qt::red : Qt::black;
     const int cx = width() / 2;
     const int cy = height() - 48;
-    const QString sPerson = shownPersonText();
+    const QString sPerson = shownPersonText(info);
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     if (!sPersonText.isEmpty())
         textSize(sPerson, oFont20, w1, h1);

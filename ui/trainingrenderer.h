@@ -115,9 +115,10 @@ private:
     void paintLapCourse(QPainter* painter);
     void paintCourseLine(QPainter* painter);
     void paintRunHeader(QPainter* painter, const TRunInfo& info);
-    void paintPlayerBox(QPainter* painter);
-    // The person's name elided to the width the view has for it.
-    QString shownPersonText() const;
+    void paintPlayerBox(QPainter* painter, const TRunInfo& info);
+    // The person's name elided to the width the view has for it beside the
+    // header texts of info.
+    QString shownPersonText(const TRunInfo& info) const;
 
     TRunInfo runInfo() const;
     // Sends run, lap and tempo to the stopwatch. Called by every slot that may

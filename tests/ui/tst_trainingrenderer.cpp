@@ -321,6 +321,56 @@ private slots:
                  qPrintable(QStringLiteral("%1 + %2").arg(pName->at.x()).arg(pName->width)));
     }
 
+    // The person box and the header line share their height: while a run is
+    // shown the name gives way to the run number and the tempo.
+    void longNameLeavesTheHeaderReadable_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("tempo");
+        QTest::newRow("narrow, run number") << 1000 << false;
+        QTest::newRow("laptop, run number and tempo") << 1300 << true;
+        QTest::newRow("wide, run number and tempo") << 1900 << true;
+    }
+
+    void longNameLeavesTheHeaderReadable()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, tempo);
+        const TemplateParams t = sprintTemplate();
+        pPersons->setTemplate(t, true);
+        TrainingRenderer view;
+        view.resize(width, 250);
+        view.onCreateTemplate_slot(t);
+        oPlayer.sSurname = QString::fromUtf8("Übermüller-").repeated(19) + QStringLiteral("Zz");
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        QVERIFY(showFedRun(view, item, t, 0, {{1000, 1500}, {2600, 80}}));
+        if (tempo)
+            view.onUpdateRun_TempoInfo_slot(7.5f);
+
+        auto painted = record(view);
+        const PaintRecorder::TText* pName = nullptr;
+        for (const PaintRecorder::TText& text : painted->lTexts)
+            if (text.sText.startsWith(QString::fromUtf8("Übermüller-")))
+                pName = &text;
+        const PaintRecorder::TText* pRun = painted->findText(QStringLiteral("Run#:  1"));
+        QVERIFY(pName && pRun);
+        QVERIFY2(pName->sText.endsWith(QChar(0x2026)), qPrintable(pName->sText));
+        // The white box reaches 12 px beyond the centred name on either side.
+        QVERIFY2(pName->at.x() + pName->width + 12 < pRun->at.x(),
+                 qPrintable(QStringLiteral("name ends %1, run number starts %2")
+                                .arg(pName->at.x() + pName->width)
+                                .arg(pRun->at.x())));
+        if (tempo) {
+            const PaintRecorder::TText* pTempo = painted->findText(QStringLiteral("Tempo: 7.5 m/s"));
+            QVERIFY(pTempo);
+            QVERIFY2(pTempo->at.x() + pTempo->width < pName->at.x() - 12,
+                     qPrintable(QStringLiteral("tempo ends %1, name starts %2")
+                                    .arg(pTempo->at.x() + pTempo->width)
+                                    .arg(pName->at.x())));
+        }
+    }
+
     void selectingTheSamePersonKeepsTheClock()
     {
         pPersons->setTemplate(sprintTemplate(), true);
