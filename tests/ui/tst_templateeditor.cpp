@@ -80,6 +80,7 @@ private slots:
     void oneGateMakesALapRun();
     void refusedLapSwitchKeepsTheCourse();
     void gateCountFollowsTheRunType();
+    void typedGateCountEndsAtTheMaximum();
     void moreGatesGetIds();
     void idsStayDistinctThroughOneGate();
     void distancesSetTheTotal();
@@ -343,6 +344,41 @@ void TestTemplateEditor::gateCountFollowsTheRunType()
     setSpin("spinBox_NrOfStations", 10);
     QCOMPARE(lastApplied().nrOfStation, 10);
     QCOMPARE(lastApplied().positionOfSlot(9), 9);
+}
+
+void TestTemplateEditor::typedGateCountEndsAtTheMaximum()
+{
+    QSpinBox* pGates = widget<QSpinBox>("spinBox_NrOfStations");
+    setSpin("spinBox_NrOfStations", 3);
+    widget<QRadioButton>("radioButton_RunType_Lap")->click();
+    QCOMPARE(pGates->maximum(), 9);
+    pApplied->clear();
+
+    // "10" typed by a coach on a lap course: the count ends at the largest one
+    // the course takes, not at the "1" left when the "0" is refused.
+    pGates->selectAll();
+    QTest::keyClicks(pGates, QStringLiteral("10"));
+    QTest::keyClick(pGates, Qt::Key_Enter);
+    QCOMPARE(pGates->value(), 9);
+    QCOMPARE(tmpl().nrOfStation, 9);
+    QCOMPARE(tmpl().runType, Training::RunType_Lap);
+    QVERIFY(!pApplied->isEmpty());
+    for (const QList<QVariant>& args : qAsConst(*pApplied))
+        QCOMPARE(args.at(0).value<TemplateParams>().nrOfStation, 9);
+    QVERIFY(!widget<QRadioButton>("radioButton_RunType_CommonRun")->isHidden());
+    QVERIFY(!widget<QRadioButton>("radioButton_RunType_ShuttleRun")->isHidden());
+
+    // A count within the range is taken as typed, also when leaving the field.
+    pGates->selectAll();
+    QTest::keyClicks(pGates, QStringLiteral("4"));
+    QTest::keyClick(pGates, Qt::Key_Enter);
+    QCOMPARE(tmpl().nrOfStation, 4);
+    pGates->selectAll();
+    QTest::keyClicks(pGates, QStringLiteral("25"));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(pGates, &focusOut);
+    QCOMPARE(pGates->value(), 9);
+    QCOMPARE(lastApplied().nrOfStation, 9);
 }
 
 void TestTemplateEditor::moreGatesGetIds()
