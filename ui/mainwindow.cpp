@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->label_LapRun_LapDistance->hide();
     ui->label_LapRun_LapDistanceUnits->hide();
     ui->spinBox_LapRun_LapDistance->hide();
+    keepTemplatePaneWideEnough();
 
     // The course view draws the editor's first template (the engine hears of
     // one only once the composition root has connected it).
@@ -404,6 +405,19 @@ void MainWindow::on_pushButton_ResetMeassurement_clicked()
     emit onResetMeassurement_signal();
     if (pTrainingRenderer)
         pTrainingRenderer->onClear_slot();
+}
+
+void MainWindow::keepTemplatePaneWideEnough()
+{
+    // The form's minimum width of the pane is a floor only: an explicit minimum
+    // replaces what the rows ask for, so a pane held at the floor (the splitter
+    // on a 1366 px screen) laid "# of Laps" over the runs' + button once the lap
+    // widgets showed. The layout now sets the pane's minimum to what its rows
+    // need, whichever widgets are shown, and a strut keeps the floor.
+    QBoxLayout* pLayout = ui->verticalLayout_2;
+    const QMargins oMargins = pLayout->contentsMargins();
+    pLayout->addStrut(ui->groupBox_Data->minimumWidth() - oMargins.left() - oMargins.right());
+    pLayout->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void MainWindow::saveLayout()

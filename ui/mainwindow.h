@@ -120,6 +120,8 @@ private:
     void createTrainingUI();
     void saveLayout();
     void restoreLayout();
+    // The template pane is never narrower than its rows need, nor than the form's floor.
+    void keepTemplatePaneWideEnough();
     void createRFComWidgets();
     void createTemplateEditor();
     void createStopwatchAction();

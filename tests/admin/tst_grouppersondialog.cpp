@@ -68,22 +68,23 @@ void TestGroupPersonDialog::frameCloseStoresAndNextStartRestores()
         GroupPersonDialog dialog(nullptr);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.resize(900, 500);
-        dialog.move(120, 80);
-        splitter(dialog)->setSizes({500, 300});
+        // Within the test screen (800 x 600): a larger window is fitted into it when it opens.
+        dialog.resize(700, 450);
+        dialog.move(60, 80);
+        splitter(dialog)->setSizes({400, 250});
         lStored = splitter(dialog)->sizes();
         dialog.close(); // what the window frame does: a close event
     }
     QSettings store = settings();
-    QCOMPARE(store.value("grouppersontree_position_x").toInt(), 120);
+    QCOMPARE(store.value("grouppersontree_position_x").toInt(), 60);
     QCOMPARE(store.value("grouppersontree_position_y").toInt(), 80);
     QCOMPARE(store.value("grouppersontree_splitter_main_size_0").toInt(), lStored.at(0));
     QCOMPARE(store.value("grouppersontree_splitter_main_size_1").toInt(), lStored.at(1));
     QVERIFY(!store.value("grouppersontree_geometry").toByteArray().isEmpty());
 
     GroupPersonDialog next(nullptr);
-    QCOMPARE(next.pos(), QPoint(120, 80));
-    QCOMPARE(next.size(), QSize(900, 500));
+    QCOMPARE(next.pos(), QPoint(60, 80));
+    QCOMPARE(next.size(), QSize(700, 450));
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(splitter(next)->sizes(), lStored);

@@ -22,6 +22,8 @@
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
@@ -31,6 +33,8 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QAction>
 #include <QToolBar>
 #include <QWindow>
@@ -101,6 +105,55 @@ struct Services
     SystemPreferencies* pPreferences = SystemPreferencies::instance(&oOwner);
     bool bLoaded = (pPreferences->load(), true);
 };
+
+// The points a click on the control must reach it at: a button's centre, and
+// the centres of a spin box's - and + buttons (or of its field, without them).
+QList<QPoint> clickPoints(const QWidget* pControl)
+{
+    const auto* pSpinBox = qobject_cast<const QAbstractSpinBox*>(pControl);
+    if (!pSpinBox || pSpinBox->buttonSymbols() == QAbstractSpinBox::NoButtons)
+        return {pControl->rect().center()};
+    QStyleOptionSpinBox option;
+    option.initFrom(pSpinBox);
+    option.rect = pSpinBox->rect();
+    option.subControls = QStyle::SC_All;
+    option.buttonSymbols = pSpinBox->buttonSymbols();
+    option.frame = pSpinBox->hasFrame();
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    QList<QPoint> points;
+    for (const QStyle::SubControl eButton : {QStyle::SC_SpinBoxDown, QStyle::SC_SpinBoxUp})
+        points << pSpinBox->style()->subControlRect(QStyle::CC_SpinBox, &option, eButton, pSpinBox).center();
+    return points;
+}
+
+// "name at x,y: found other" for each click point of the visible buttons and
+// spin boxes under the parents where another widget receives the click.
+QStringList coveredControls(const QList<QWidget*>& lParents)
+{
+    QStringList lCovered;
+    for (const QWidget* pParent : lParents) {
+        QList<QWidget*> lControls;
+        for (QAbstractButton* pButton : pParent->findChildren<QAbstractButton*>())
+            lControls << pButton;
+        for (QAbstractSpinBox* pSpinBox : pParent->findChildren<QAbstractSpinBox*>())
+            lControls << pSpinBox;
+        for (const QWidget* pControl : qAsConst(lControls)) {
+            if (!pControl->isVisible())
+                continue;
+            for (const QPoint& at : clickPoints(pControl)) {
+                const QPoint global = pControl->mapToGlobal(at);
+                const QWidget* pFound = QApplication::widgetAt(global);
+                if (pFound != pControl && !pControl->isAncestorOf(pFound))
+                    lCovered << QStringLiteral("%1 at %2,%3: %4")
+                                    .arg(pControl->objectName())
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(pFound ? pFound->objectName() : QStringLiteral("nothing"));
+            }
+        }
+    }
+    return lCovered;
+}
 
 QStringList logLines(const QString& dir)
 {
@@ -260,6 +313,37 @@ private slots:
         fitIntoArea(&window, QRect(0, 0, 1366, 740));
         QVERIFY(window.width() < 1366 && window.width() > 1300);
         QVERIFY(window.height() < 740 && window.height() > 680);
+    }
+
+    // A laptop's screen: the window is fitted to it, and with the lap widgets
+    // shown a click on any button of the template still reaches that button.
+    void templateControlsUncoveredOnALaptopScreen_data()
+    {
+        QTest::addColumn<QString>("runType");
+        QTest::newRow("run") << "radioButton_RunType_CommonRun";
+        QTest::newRow("lap run") << "radioButton_RunType_Lap";
+        QTest::newRow("shuttle run") << "radioButton_RunType_ShuttleRun";
+    }
+
+    void templateControlsUncoveredOnALaptopScreen()
+    {
+        QFETCH(QString, runType);
+        TestWorkDir dir;
+        Services services;
+        MainWindow window;
+        const QRect area = window.screen()->availableGeometry();
+        // The offscreen screen is 800 x 600; CTest runs this under Xvfb too.
+        if (area.width() < 1366 || area.height() < 768)
+            QSKIP("needs a screen of 1366 x 768");
+        window.init();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.width() <= area.width());
+        window.findChild<QAbstractButton*>(runType)->click();
+        const QList<QWidget*> lEditor = {window.findChild<QWidget*>("splitter"),
+                                         window.findChild<QWidget*>("groupBox_Tempo")};
+        QStringList lCovered;
+        QTRY_VERIFY2((lCovered = coveredControls(lEditor)).isEmpty(), qPrintable(lCovered.join(QStringLiteral("; "))));
     }
 
     void hiddenWidgetsStayHidden()
