@@ -351,14 +351,13 @@ void PlayersDatabase::deletePictures(const Player* pOwner, QStringList lNames)
         // The owner's record and the skipped files that stay may name it too.
         if (playerById(pOwner->nID) == pOwner && pOwner->sPictureFile == name)
             continue;
-        const bool bSkippedNames = std::any_of(mSkippedFiles.cbegin(), mSkippedFiles.cend(),
-                                               [&](const TSkippedFile& skipped) { return skipped.sPicture == name; });
+        if (std::any_of(mSkippedFiles.cbegin(), mSkippedFiles.cend(),
+                        [&](const TSkippedFile& skipped) { return skipped.sPicture == name; }))
+            continue;
         const bool bNamedByAnother = std::any_of(pPlayers->cbegin(), pPlayers->cend(), [&](const Player* pOther) {
             return pOther != pOwner && pOther->sPictureFile == name;
         });
         const QString path = sPlayersPath + QLatin1Char('/') + name;
-        if (bSkippedNames)
-            continue;
         if (bNamedByAnother)
             SYSLOG_FUNC('I', "picture %s of person %x is kept: another person names it", qUtf8Printable(path),
                         pOwner->nID);

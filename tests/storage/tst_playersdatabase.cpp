@@ -706,6 +706,89 @@ private slots:
         QCOMPARE(pDb->playerCount(), 0);
     }
 
+    // The same state, then the person renamed to a name that sorts after the
+    // skipped file: the save deletes that file and the picture only it names
+    // first, so that every later start shows the new name. A skipped file that
+    // cannot be deleted fails the save and changes nothing.
+    void savingThePersonRetiresTheSkippedFile()
+    {
+        writeGroups();
+        const QString fixture = personsFixture(QStringLiteral("rename_leftover"));
+        for (const QString& name : {QStringLiteral("Smith_ff.plr"), QStringLiteral("Smithers_ff.plr")})
+            QVERIFY(QFile::copy(fixture + QLatin1Char('/') + name, playersDir() + QLatin1Char('/') + name));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "jpg"));
+        QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.png"), "png"));
+        const QString leftover = playersDir() + QStringLiteral("/Smithers_ff.plr");
+        pDb->load();
+        QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
+        Player young(*pDb->playerById(0xff));
+        young.setSurname(QStringLiteral("Young"));
+
+        QVERIFY(QFile::remove(leftover));
+        QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
+        const QByteArray smith = readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr"));
+        {
+            LogCapture log;
+            QVERIFY(!pDb->savePlayer(&young));
+            QCOMPARE(log.lines('E').size(), 2); // the skipped file, then the person not written
+        }
+        QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
+        QCOMPARE(personFiles(), QStringList{"Smith_ff.plr"});
+        QVERIFY(QFileInfo::exists(leftover + QStringLiteral("/inside")));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), smith);
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png")), QByteArray("png"));
+        QVERIFY(QDir(leftover).removeRecursively());
+        QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
+
+        QVERIFY(pDb->savePlayer(&young));
+        QCOMPARE(personFiles(), QStringList{"Young_ff.plr"});
+        const QByteArray stored = readFileBytes(playersDir() + QStringLiteral("/Young_ff.plr"));
+        for (int start = 0; start < 2; ++start) {
+            newDatabase();
+            pDb->load();
+            QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Young"));
+            QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Young_ff.plr")), stored);
+            QCOMPARE(QDir(playersDir()).entryList(QDir::Files, QDir::Name),
+                     (QStringList{"Picture_ff.jpg", "Young_ff.plr", "groups.grp"}));
+        }
+    }
+
+    // A save cut short leaves a picture of the person's own name that no
+    // person file names: the load deletes it, but no picture of another
+    // name, nor one a skipped file names, and none while a person file of
+    // the folder cannot be read (it may be the one that names it).
+    void loadDeletesThePictureNoFileNames()
+    {
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {},
+                    QStringLiteral("Picture_ff.png"));
+        writePerson(QStringLiteral("zz_copy_ff.plr"), 0xff, QStringLiteral("Copy"), QString(), {},
+                    QStringLiteral("Picture_ff.gif"));
+        writePerson(QStringLiteral("Jones_a.plr"), 0xa, QStringLiteral("Jones"), QString(), {});
+        const QStringList pictures = {"Picture_1b.jpg", "Picture_a.jpg.bak", "Picture_ff.gif", "Picture_ff.jpg",
+                                      "Picture_ff.png"};
+        for (const QString& name : pictures)
+            QVERIFY(writeFileBytes(playersDir() + QLatin1Char('/') + name, name.toUtf8()));
+        const QString broken = playersDir() + QStringLiteral("/broken.plr");
+        QVERIFY(writeFileBytes(broken, "<Player><ID value=\"255\"/><Picture Path=\"Picture_ff.jpg\""));
+        const auto picturesLeft = [] {
+            return QDir(playersDir()).entryList({QStringLiteral("Picture_*")}, QDir::Files, QDir::Name);
+        };
+
+        pDb->load();
+        QCOMPARE(picturesLeft(), pictures);
+        QVERIFY(QFile::remove(broken));
+        LogCapture log;
+        newDatabase();
+        pDb->load();
+        QCOMPARE(picturesLeft(), (QStringList{"Picture_1b.jpg", "Picture_a.jpg.bak", "Picture_ff.gif",
+                                              "Picture_ff.png"}));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png")), QByteArray("Picture_ff.png"));
+        const QStringList info = log.lines('I');
+        QVERIFY(std::any_of(info.cbegin(), info.cend(),
+                            [](const QString& line) { return line.contains(QStringLiteral("Picture_ff.jpg")); }));
+    }
+
     // A persons folder that links outside the working folder: no person file
     // or picture is written or deleted there, as the groups file is not.
     void personsFolderLinkedOutsideIsRefused()
