@@ -493,6 +493,8 @@ void TestTrainingFile::hostileValues_data()
     row("one person twice", "id=\"1002\" group_id=\"102\"", "id=\"1001\" group_id=\"101\"",
         {QStringLiteral("person 1001 is listed twice")});
     row("lap template, common runs", "runType=\"common\"", "runType=\"lap\"");
+    // No record is ever given the id 0: such an element names nobody.
+    row("person of id 0", "id=\"4242\"", "id=\"0\"", {QStringLiteral("a Player element has the id 0")});
     row("name with separators", "name=\"Hand 20\"", "name=\"../../x\\y:z\"");
     row("long non-Latin name", "name=\"Hand 20\"",
         qPrintable(QStringLiteral("name=\"%1\"").arg(QString(3000, QChar(0x4E2D)))));
