@@ -1,6 +1,7 @@
 #include "trainingplayershandler.h"
 
 #include "applicationstatehandler.h"
+#include "mastertime.h"
 #include "player.h"
 #include "rfidmanager.h"
 #include "runfactory.h"
@@ -465,8 +466,8 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
 
     quint32 nNow = 0;
     uint nElapsed = 0;
-    if (stations() && stations()->masterTimeNow(nNow) && nStart < nNow)
-        nElapsed = nNow - nStart;
+    if (stations() && stations()->masterTimeNow(nNow) && MasterTime::isBefore(nStart, nNow))
+        nElapsed = static_cast<uint>(MasterTime::elapsed(nStart, nNow));
 
     // Taken now: a kept group below may finish the run and move on to the next person.
     const uint nRunnerId = idOf(ownerOf(pRun));
@@ -479,7 +480,7 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
 
     QList<quint32> lKeptIds;
     if (stations())
-        lKeptIds = stations()->groupIdsNotStartedBy(bShuttle ? 0 : nStart);
+        lKeptIds = bShuttle ? stations()->groupIds() : stations()->groupIdsNotStartedBy(nStart);
 
     // State and beeps first: a kept group may finish the run right away, and the
     // finish must find the person running.
@@ -502,8 +503,10 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
         if (stations()->findGroup(nId, sKept.oGroup, sKept.ePosition))
             lKept.append(sKept);
     }
-    std::stable_sort(lKept.begin(), lKept.end(), [](const TKept& a, const TKept& b) {
-        return a.oGroup.nLongestStart < b.oGroup.nLongestStart;
+    // Master-clock order as distances from the start: a total order across the wrap.
+    std::stable_sort(lKept.begin(), lKept.end(), [nStart](const TKept& a, const TKept& b) {
+        return MasterTime::elapsed(nStart, a.oGroup.nLongestStart)
+            < MasterTime::elapsed(nStart, b.oGroup.nLongestStart);
     });
     // A kept group may finish the run; the later ones are still its to judge
     // (late gates of a finished run), as long as the run exists.
