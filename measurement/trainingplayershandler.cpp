@@ -20,8 +20,10 @@ TrainingPlayersHandler* TrainingPlayersHandler::instance(QObject* parent)
 
 TrainingPlayersHandler::TrainingPlayersHandler(QObject* parent) : QObject(parent)
 {
-    // Runs only while measuring: entering that state starts it.
+    // Runs only while measuring: entering that state starts it. It only says
+    // when to look: the rest itself is read from the clock.
     oRestTimer.setInterval(1000);
+    oRestClock.start();
     connect(&oRestTimer, &QTimer::timeout, this, &TrainingPlayersHandler::onRestTime_TimerTimeout_slot);
 }
 
@@ -314,6 +316,7 @@ void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eStat
 {
     if (eState == eMeassuringState)
         return;
+    const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
     if (!bReceiving || lPlayers.isEmpty()) {
         eMeassuringState = Training::NotReady;
     } else if (eMeassuringState == Training::Measuring) {
@@ -333,6 +336,14 @@ void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eStat
         return;
     } else {
         eMeassuringState = eState;
+    }
+    // A pause stops every rest clock; the next START lets them run on.
+    const qint64 nNow = restClockNow();
+    for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
+        if (bWasMeasuring && eMeassuringState != Training::Measuring)
+            pItem->holdRest(nNow);
+        else if (!bWasMeasuring && eMeassuringState == Training::Measuring)
+            pItem->resumeRest(nNow);
     }
     emit onMeassuringStateChange_signal(eMeassuringState);
     emit onRefreshTable_signal();
@@ -380,6 +391,9 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
         }
         destroyRun(pOwnedRun);
         Run* pRun = createConnectedRun();
+        // The person's rest ends where the next run begins.
+        if (pCurrentPlayer && pCurrentPlayer->state() == TrainingPlayerItem::State_Resting)
+            pCurrentPlayer->countRest(restClockNow());
         if (pRun) {
             pPendingRun = pRun;
             if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
@@ -577,16 +591,24 @@ void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
     if (!pRun->finishTime(nFinish) || oBeeps.restTimeMs() == 0 || !pCurrentPlayer || pCurrentPlayer->runCount() == 0
         || pCurrentPlayer->state() != TrainingPlayerItem::State_Running)
         return;
-    if (nMaxRuns < 1) {
-        pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
-        return;
-    }
-    if (pCurrentPlayer->runCount() >= nMaxRuns) {
+    if (pCurrentPlayer->runCount() >= nMaxRuns && nMaxRuns >= 1) {
         pCurrentPlayer->setState(TrainingPlayerItem::State_Done);
         return;
     }
+    // The rest runs from the passage through the finish gate, which the master
+    // clock places a report's way before now. The timer is left alone: restarted
+    // here, it would cost every resting person the part of a second since its
+    // last tick.
+    qint64 nSince = restClockNow();
+    quint32 nMasterNow = 0;
+    if (stations() && stations()->masterTimeNow(nMasterNow) && MasterTime::isBefore(nFinish, nMasterNow))
+        nSince -= MasterTime::elapsed(nFinish, nMasterNow);
     pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
-    oRestTimer.start(1000);
+    pCurrentPlayer->beginRest(nSince);
+    if (!oRestTimer.isActive())
+        oRestTimer.start();
+    if (nMaxRuns < 1)
+        return;
     // A shuttle run that went forward ended at the last gate: the next one starts there.
     const bool bAtLastGate = pRun->runType() == Training::RunType_Shuttle && pRun->runsForward();
     BeepScheduler::TBeep sBeep{};
@@ -613,6 +635,16 @@ float TrainingPlayersHandler::scheduleTempoBeeps(bool bForward, uint nStart)
     return fTempo;
 }
 
+void TrainingPlayersHandler::setRestClock(std::function<qint64()> fClock)
+{
+    fRestClock = std::move(fClock);
+}
+
+qint64 TrainingPlayersHandler::restClockNow() const
+{
+    return fRestClock ? fRestClock() : oRestClock.elapsed();
+}
+
 int TrainingPlayersHandler::longStartMinimum()
 {
     return SystemPreferencies::instance()->audioStartLongMinimalTime();
@@ -626,13 +658,12 @@ void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
     }
     // Counted first, announced after: a listener must not find the list half counted.
     QVarLengthArray<QPair<uint, int>, 64> lCounted;
+    const qint64 nNow = restClockNow();
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
-        Run* pLast = pItem->lastRun();
-        if (pItem->state() == TrainingPlayerItem::State_Resting && pLast && pLast->isFinished()) {
-            pItem->addLastRunRestTime(1000);
-            if (pItem->player())
-                lCounted.append(qMakePair(pItem->player()->nID, pLast->restTime() / 1000));
-        }
+        if (pItem->state() != TrainingPlayerItem::State_Resting || !pItem->countRest(nNow))
+            continue;
+        if (pItem->player())
+            lCounted.append(qMakePair(pItem->player()->nID, pItem->lastRun()->restTime() / 1000));
     }
     // Only the rest cells change: no full refresh once a second.
     for (const QPair<uint, int>& sCounted : qAsConst(lCounted))
