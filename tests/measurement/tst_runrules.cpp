@@ -378,13 +378,13 @@ void TestRunRules::farStampIsNoFinish_data()
     // A corrupted report's stamp a day and a millisecond after the start, and the
     // one that read as a run of -117,464,350 ms (4,177,502,946 ms ahead).
     const qint64 nDayAndOne = Run::MaxRunSpanMs + 1;
-    const qint64 nIssueJump = (qint64(1) << 32) - 117464350;
+    const qint64 nWrappedJump = (qint64(1) << 32) - 117464350;
     QTest::newRow("common, a day ahead") << Common << 9 << nDayAndOne;
-    QTest::newRow("common, wrapped jump") << Common << 9 << nIssueJump;
+    QTest::newRow("common, wrapped jump") << Common << 9 << nWrappedJump;
     QTest::newRow("shuttle, a day ahead") << Shuttle << 9 << nDayAndOne;
-    QTest::newRow("shuttle, wrapped jump") << Shuttle << 9 << nIssueJump;
+    QTest::newRow("shuttle, wrapped jump") << Shuttle << 9 << nWrappedJump;
     QTest::newRow("lap, a day ahead") << Lap << 0 << nDayAndOne;
-    QTest::newRow("lap, wrapped jump") << Lap << 0 << nIssueJump;
+    QTest::newRow("lap, wrapped jump") << Lap << 0 << nWrappedJump;
 }
 
 void TestRunRules::farStampIsNoFinish()
