@@ -184,6 +184,10 @@ SizeFigures runSize(const QList<uint>& ids, int persons, int ticks)
     SizeFigures figures;
     TrainingHandler* training = TrainingHandler::instance();
     TrainingPlayersHandler* engine = training->trainingPlayersHandler();
+    // The rest clock moves one second per tick, as the timer's would: each tick
+    // then gives every resting person a new rest to show.
+    qint64 restClock = 0;
+    engine->setRestClock([&restClock]() { return restClock; });
     const TemplateParams course = courseTemplate();
     training->onCreateNewTraining_slot(course);
     GroupPlayerCombIdList selection;
@@ -205,7 +209,10 @@ SizeFigures runSize(const QList<uint>& ids, int persons, int ticks)
         figures.resting += engine->playerItemById(ids.at(p))->state() == TrainingPlayerItem::State_Resting;
 
     // The floor: the persons handler alone, then the rest cells set directly.
-    figures.engineTick = measure(ticks, [engine]() { engine->onRestTime_TimerTimeout_slot(); });
+    figures.engineTick = measure(ticks, [engine, &restClock]() {
+        restClock += 1000;
+        engine->onRestTime_TimerTimeout_slot();
+    });
 
     auto area = std::make_unique<ResultsArea>();
     auto* table = new PlayersTable(&area->w, area.get());
@@ -232,12 +239,18 @@ SizeFigures runSize(const QList<uint>& ids, int persons, int ticks)
         }
     };
     const bool blocked = engine->blockSignals(true);
-    const bench::Figures engineOnly = measure(ticks, [engine]() { engine->onRestTime_TimerTimeout_slot(); });
+    const bench::Figures engineOnly = measure(ticks, [engine, &restClock]() {
+        restClock += 1000;
+        engine->onRestTime_TimerTimeout_slot();
+    });
     engine->blockSignals(blocked);
     const bench::Figures cellsOnly = measure(ticks, setRestCells);
     figures.floor = {engineOnly.best + cellsOnly.best, engineOnly.median + cellsOnly.median};
 
-    figures.tick = measure(ticks, [engine]() { engine->onRestTime_TimerTimeout_slot(); });
+    figures.tick = measure(ticks, [engine, &restClock]() {
+        restClock += 1000;
+        engine->onRestTime_TimerTimeout_slot();
+    });
 
     // The 20th run of the first persons: its finish, with and without the table.
     const int finishes = std::min(persons, 10);

@@ -29,8 +29,11 @@ SerialCommunication::SerialCommunication(QObject* parent)
     pTrafficLog = Logger::create('\t', true, path);
 
     oRxClock.start();
+    oSendWaitTimer.setSingleShot(true);
     connect(pPort, &QSerialPort::readyRead, this, &SerialCommunication::RX_CycleState_slot);
     connect(pPort, &QSerialPort::errorOccurred, this, &SerialCommunication::onPortError_slot);
+    connect(pPort, &QSerialPort::bytesWritten, this, &SerialCommunication::onBytesWritten_slot);
+    connect(&oSendWaitTimer, &QTimer::timeout, this, &SerialCommunication::onSendWaitTimeout_slot);
 }
 
 SerialCommunication::~SerialCommunication()
@@ -91,6 +94,14 @@ TResult SerialCommunication::closePort()
     if (!pPort)
         return Result::NothingToDo;
     const bool bWasOpen = pPort->isOpen();
+    // Frames still waiting for the line go to the port as they would have, in
+    // order: what the flush below gets out leaves, the rest goes with the port.
+    oSendWaitTimer.stop();
+    for (const TTxFrame& sFrame : qAsConst(lTxFrames)) {
+        if (bWasOpen && !sFrame.aPending.isEmpty())
+            pPort->write(sFrame.aPending);
+    }
+    lTxFrames.clear();
     if (bWasOpen) {
         // flush() on a port whose other end is gone only fails; skip it then.
         if (!bLostClosePending)
@@ -115,7 +126,7 @@ void SerialCommunication::onPortError_slot(QSerialPort::SerialPortError eError)
     if (!pPort->isOpen() || bLostClosePending)
         return;
     bLostClosePending = true;
-    QMetaObject::invokeMethod(this, "closeLostPort_slot", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SerialCommunication::closeLostPort_slot, Qt::QueuedConnection);
 }
 
 bool SerialCommunication::isOtherEndGone() const
@@ -180,38 +191,86 @@ void SerialCommunication::sendMessage_slot(TMessage oMessage)
     const QByteArray frame = frameOf(oMessage);
     if (pTrafficLog)
         pTrafficLog->printByteArray('D', &frame, "SEND: ");
+    lTxFrames.append(TTxFrame { frame, 1 });
+    // One frame at a time, in order: the others wait until it has left or is given up.
+    if (!oSendWaitTimer.isActive())
+        sendFrames();
+}
 
+void SerialCommunication::sendFrames()
+{
     // A frame that QSerialPort has taken into its buffer is never written a second
     // time: a slow line would otherwise put duplicate beeps or configuration on air.
-    QByteArray pending = frame;
-    for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
-        if (!pending.isEmpty()) {
-            const qint64 written = pPort->write(pending);
+    while (!lTxFrames.isEmpty() && !oSendWaitTimer.isActive()) {
+        TTxFrame& sFrame = lTxFrames.first();
+        if (sFrame.nAttempt > kSendAttempts) {
+            // Given up; its bytes that the port holds still leave when the line frees.
+            lTxFrames.removeFirst();
+            continue;
+        }
+        if (!sFrame.aPending.isEmpty()) {
+            const qint64 written = pPort->write(sFrame.aPending);
             if (written <= 0) {
                 if (pTrafficLog)
                     pTrafficLog->print('D', "Sending failed: written bytes : %d", int(written));
             } else {
-                pending.remove(0, int(written));
+                sFrame.aPending.remove(0, int(written));
             }
         }
-        if (pending.isEmpty() && pPort->isOpen()) {
-            if (pPort->bytesToWrite() == 0 || pPort->waitForBytesWritten(kSendWaitMs)) {
-                if (pPort->bytesToWrite() == 0) {
-                    if (pTrafficLog)
-                        pTrafficLog->print('D', "Sending ok...");
-                    return;
-                }
+        if (sFrame.aPending.isEmpty() && pPort->isOpen()) {
+            if (pPort->bytesToWrite() == 0) {
+                frameSent();
+                continue;
             }
+            // The port writes when the line can take the bytes; its bytesWritten or
+            // the end of the wait comes back here. The GUI thread never sits in a
+            // wait on a line that takes nothing.
+            oSendWaitTimer.start(kSendWaitMs);
+            return;
         }
-        if (pTrafficLog)
-            pTrafficLog->print('D', "Sending failed: attempt : %d", attempt);
+        attemptFailed();
     }
+}
+
+void SerialCommunication::frameSent()
+{
+    if (pTrafficLog)
+        pTrafficLog->print('D', "Sending ok...");
+    lTxFrames.removeFirst();
+}
+
+void SerialCommunication::attemptFailed()
+{
+    TTxFrame& sFrame = lTxFrames.first();
+    if (pTrafficLog)
+        pTrafficLog->print('D', "Sending failed: attempt : %d", sFrame.nAttempt);
+    ++sFrame.nAttempt;
+}
+
+void SerialCommunication::onBytesWritten_slot()
+{
+    if (!oSendWaitTimer.isActive() || lTxFrames.isEmpty())
+        return;
+    oSendWaitTimer.stop();
+    if (pPort->bytesToWrite() == 0)
+        frameSent();
+    else
+        attemptFailed();
+    sendFrames();
+}
+
+void SerialCommunication::onSendWaitTimeout_slot()
+{
+    if (lTxFrames.isEmpty())
+        return;
+    attemptFailed();
+    sendFrames();
 }
 
 void SerialCommunication::RX_CycleState_slot()
 {
-    // waitForBytesWritten() inside a receiver of our signal can deliver readyRead
-    // again; the outer call reads whatever arrived meanwhile.
+    // A receiver of our signal that runs an event loop of its own can deliver
+    // readyRead again; the outer call reads whatever arrived meanwhile.
     if (bInReceive)
         return;
     bInReceive = true;

@@ -7,9 +7,11 @@
 #include <QAtomicInteger>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 
@@ -37,6 +39,9 @@ public:
     QString portName() const;
     // The serial-traffic log file, empty when it could not be created.
     QString trafficLogPath() const;
+    // Frames taken for sending that have neither left nor been given up: the
+    // first waits for the line to take its bytes, the others behind it.
+    int framesWaiting() const { return lTxFrames.size(); }
 
     // The frame bytes of a message: '#', n + 2, code, data, '*'.
     static QByteArray frameOf(const ser_com_messages::TMessage& oMessage);
@@ -58,13 +63,26 @@ signals:
 private slots:
     void onPortError_slot(QSerialPort::SerialPortError eError);
     void closeLostPort_slot();
+    void onBytesWritten_slot();
+    void onSendWaitTimeout_slot();
 
 private:
     enum Phase { WaitStart = 0, WaitLength = 1, WaitCode = 2, WaitData = 3, WaitEnd = 4 };
 
+    // A frame on its way out: the bytes the port has not taken yet, and its attempt.
+    struct TTxFrame
+    {
+        QByteArray aPending;
+        int nAttempt = 1;
+    };
+
     void parseBytes(const QByteArray& bytes);
     bool isOtherEndGone() const;
     void startFrame();
+    // Sends the frames in order until one has to wait for the line.
+    void sendFrames();
+    void frameSent();
+    void attemptFailed();
 
     QSerialPort* pPort = nullptr;
     Logger* pTrafficLog = nullptr;
@@ -79,6 +97,8 @@ private:
     QElapsedTimer oRxClock;     // monotonic: the silence rule must not follow wall-clock jumps
     qint64 nRxDeadline = 0;
     bool bInReceive = false;
+    QList<TTxFrame> lTxFrames;
+    QTimer oSendWaitTimer;      // one attempt's wait for the line to take a frame
     bool bLostClosePending = false;
     int nTransientErrors = 0;
 };

@@ -1,6 +1,7 @@
 #include "eventsgroup.h"
 
 #include "logger.h"
+#include "mastertime.h"
 #include "resultcodes.h"
 
 #include <QDomDocument>
@@ -44,7 +45,7 @@ bool EventsGroup::addEvent(const TSensorEvent& sEvent)
             bPlaced = true;
             break;
         }
-        if (x.StartTime > sEvent.StartTime) {
+        if (MasterTime::isAfter(x.StartTime, sEvent.StartTime)) {
             lEvents.insert(i, sEvent);
             bPlaced = true;
             break;
@@ -65,12 +66,11 @@ void EventsGroup::updateEdges()
     if (nFirstStart == 0)
         nFirstStart = lEvents.first().StartTime;
 
-    nLatestEnd = 0;
+    nLatestEnd = lEvents.first().endTime();
     int nLongest = 0;
     for (int i = 0; i < lEvents.size(); ++i) {
         const TSensorEvent& e = lEvents.at(i);
-        if (e.endTime() > nLatestEnd)
-            nLatestEnd = e.endTime();
+        nLatestEnd = MasterTime::later(nLatestEnd, e.endTime());
         if (e.Duration > lEvents.at(nLongest).Duration)
             nLongest = i;
     }
@@ -118,7 +118,7 @@ quint32 EventsGroup::longestDuration() const
 
 bool EventsGroup::longestStartsBy(quint32 t) const
 {
-    return nLongestEnd != 0 && nLongestStart != 0 && t >= nLongestStart;
+    return nLongestEnd != 0 && nLongestStart != 0 && !MasterTime::isBefore(t, nLongestStart);
 }
 
 quint32 EventsGroup::edge(int eEdge, bool* pOk) const
@@ -169,8 +169,12 @@ int EventsGroup::writeXml(QDomDocument& oDoc, QDomNode& oParent) const
 // searches the list.
 static QList<TSensorEvent> mergeInStartOrder(std::vector<TSensorEvent> vEvents)
 {
-    std::stable_sort(vEvents.begin(), vEvents.end(),
-                     [](const TSensorEvent& a, const TSensorEvent& b) { return a.StartTime < b.StartTime; });
+    // Start order across a wrap of the clock: distances from one event of the
+    // group, a total order even for a damaged file.
+    const quint32 nReference = vEvents.empty() ? 0 : vEvents.front().StartTime;
+    std::stable_sort(vEvents.begin(), vEvents.end(), [nReference](const TSensorEvent& a, const TSensorEvent& b) {
+        return MasterTime::elapsed(nReference, a.StartTime) < MasterTime::elapsed(nReference, b.StartTime);
+    });
     std::vector<TSensorEvent> vKept;
     vKept.reserve(vEvents.size());
     // End time -> positions in vKept, ascending; mostly one position each.
@@ -260,5 +264,5 @@ bool isUsableGroup(const EventsGroup* pGroup)
 {
     return pGroup && !pGroup->lEvents.isEmpty() && pGroup->bFinished
         && pGroup->nLongestStart != 0 && pGroup->nLongestEnd != 0 && pGroup->nLatestEnd != 0
-        && pGroup->nLongestStart < pGroup->nLongestEnd;
+        && MasterTime::isBefore(pGroup->nLongestStart, pGroup->nLongestEnd);
 }

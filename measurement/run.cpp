@@ -2,6 +2,8 @@
 
 #include "coursegeometry.h"
 #include "helpers.h"
+#include "logger.h"
+#include "mastertime.h"
 #include "resultcodes.h"
 #include "templateparams.h"
 
@@ -89,7 +91,7 @@ bool Run::duration(int& nDuration) const
     uint nFinish = 0;
     if (!startTime(nStart) || !finishTime(nFinish))
         return false;
-    nDuration = static_cast<qint32>(static_cast<quint32>(nFinish - nStart));
+    nDuration = MasterTime::elapsed(nStart, nFinish);
     return true;
 }
 
@@ -117,7 +119,7 @@ bool Run::splitTime(const TRunGate& sGateA, const TRunGate& sGateB, int& nSplit)
             bHaveB = true;
         }
         if (bHaveA && bHaveB) {
-            nSplit = static_cast<qint32>(nB - nA);
+            nSplit = MasterTime::elapsed(nA, nB);
             return true;
         }
     }
@@ -252,7 +254,8 @@ void Run::resetInnerGates(uint nTime, bool bBefore)
     for (RunStationEvents* pGate : qAsConst(lStationEvents)) {
         if (!isInnerPosition(pGate->ePosition))
             continue;
-        if (bBefore ? pGate->nLongestStart < nTime : pGate->nLongestStart > nTime)
+        const quint32 nStart = pGate->nLongestStart;
+        if (bBefore ? MasterTime::isBefore(nStart, nTime) : MasterTime::isAfter(nStart, nTime))
             pGate->reset();
     }
 }
@@ -273,7 +276,7 @@ bool Run::replay(station::TStationPosition ePosition, const EventsGroup* pGroup)
     QList<RunStationEvents*> lWork;
     auto insertSorted = [&lWork](RunStationEvents* pCopy) {
         int i = 0;
-        while (i < lWork.size() && lWork.at(i)->nTimeStamp <= pCopy->nTimeStamp)
+        while (i < lWork.size() && !MasterTime::isAfter(lWork.at(i)->nTimeStamp, pCopy->nTimeStamp))
             ++i;
         lWork.insert(i, pCopy);
     };
@@ -339,10 +342,20 @@ RunStationEvents* Run::acceptIntermediate(station::TStationPosition ePosition, c
 bool Run::isBetweenStartAndFinish(quint32 nTime) const
 {
     uint nStart = 0;
-    if (!startTime(nStart) || !(nStart < nTime))
+    if (!startTime(nStart) || !MasterTime::isBefore(nStart, nTime))
         return false;
     uint nFinish = 0;
-    return !finishTime(nFinish) || nTime < nFinish;
+    return !finishTime(nFinish) || MasterTime::isBefore(nTime, nFinish);
+}
+
+bool Run::isWithinRunSpan(quint32 nStart, quint32 nFinish, bool bQuiet) const
+{
+    const qint32 nSpan = MasterTime::elapsed(nStart, nFinish);
+    if (nSpan <= MaxRunSpanMs && nSpan >= -MaxRunSpanMs)
+        return true;
+    if (!bQuiet)
+        SYSLOG_FUNC('E', "finish stamped %u refused: %d ms from the start stamped %u", nFinish, nSpan, nStart);
+    return false;
 }
 
 int Run::gateEdge() const

@@ -24,6 +24,10 @@ public:
     // Station filter (error correction) as the settings hold it.
     enum TFilterMode { Filter_ECP_ON = 0, Filter_ECP_OFF = 1 };
     enum TRunState { RunState_NotSet = -1, RunState_Waiting = 0, RunState_Running = 1, RunState_Finished = 2 };
+    // No run on a training ground lasts a day: a finish stamped farther from the
+    // start comes from a corrupted station report (a time stamp with flipped high
+    // bits), not from a runner, and is never taken.
+    static constexpr qint32 MaxRunSpanMs = 24 * 60 * 60 * 1000;
 
     explicit Run(QObject* parent = nullptr);
     ~Run() override;
@@ -113,6 +117,9 @@ protected:
     bool setupCourse(const TemplateParams& sTemplate, Training::TRunType eRequiredType);
     // Strictly after the start and, once there is a finish, strictly before it.
     bool isBetweenStartAndFinish(quint32 nTime) const;
+    // A finish candidate at most MaxRunSpanMs from the start, before or after it;
+    // one farther away must be refused, and is logged unless bQuiet.
+    bool isWithinRunSpan(quint32 nStart, quint32 nFinish, bool bQuiet = false) const;
     // Appends a gate unless one matching it exists (then deletes it); finds start and finish.
     bool adoptGate(RunStationEvents* pGate);
 

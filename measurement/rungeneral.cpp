@@ -1,5 +1,7 @@
 #include "rungeneral.h"
 
+#include "mastertime.h"
+
 RunGeneral::RunGeneral(QObject* parent) : Run(parent)
 {
     eRunType = Training::RunType_Common;
@@ -22,7 +24,7 @@ RunStationEvents* RunGeneral::checkStart(station::TStationPosition ePosition, co
         if (eRunState <= RunState_Waiting)
             return pStart;
     } else {
-        if (nTime >= pFinish->nTimeStamp)
+        if (!MasterTime::isBefore(nTime, pFinish->nTimeStamp))
             return nullptr;
         pStart->setFromGroup(pGroup, eEdge);
     }
@@ -38,7 +40,7 @@ RunStationEvents* RunGeneral::checkFinish(station::TStationPosition ePosition, c
         return nullptr;
     const quint32 nEnd = gateTime(pGroup);
     uint nStart = 0;
-    if (!startTime(nStart) || !(nStart < nEnd))
+    if (!startTime(nStart) || !isWithinRunSpan(nStart, nEnd) || !MasterTime::isBefore(nStart, nEnd))
         return nullptr;
     removeGatesAfter(nEnd);
     pFinish->setFromGroup(pGroup, gateEdge());

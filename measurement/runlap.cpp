@@ -1,5 +1,7 @@
 #include "runlap.h"
 
+#include "mastertime.h"
+
 RunLap::RunLap(QObject* parent) : Run(parent)
 {
     eRunType = Training::RunType_Lap;
@@ -78,7 +80,9 @@ RunStationEvents* RunLap::checkFinish(station::TStationPosition ePosition, const
         || pFinish->holdsGroup() || !isUsableGroup(pGroup))
         return nullptr;
     const quint32 nTime = gateTime(pGroup);
-    if (nCurrentLap != pFinish->nLapID - 1 || !(nLastLapTime < nTime))
+    uint nStart = 0;
+    if (nCurrentLap != pFinish->nLapID - 1 || !startTime(nStart) || !isWithinRunSpan(nStart, nTime)
+        || !MasterTime::isBefore(nLastLapTime, nTime))
         return nullptr;
     removeGatesAfter(nTime);
     pFinish->setFromGroup(pGroup, gateEdge());
@@ -106,9 +110,9 @@ bool RunLap::processEvent(station::TStationPosition ePosition, const EventsGroup
     // reported after the finish would otherwise be lost.
     quint32 nTakenUpTo = nLastLapTime;
     if (eRunState == RunState_Finished && ePosition != station::Position_Start && pFinish && pFinish->holdsGroup())
-        nTakenUpTo = qMax(nTakenUpTo, pFinish->nTimeStamp);
-    if (eRunState > RunState_Waiting && pStart && pGroup->nLongestStart < nTakenUpTo
-        && pGroup->nLongestStart > pStart->nTimeStamp)
+        nTakenUpTo = MasterTime::later(nTakenUpTo, pFinish->nTimeStamp);
+    if (eRunState > RunState_Waiting && pStart && MasterTime::isBefore(pGroup->nLongestStart, nTakenUpTo)
+        && MasterTime::isAfter(pGroup->nLongestStart, pStart->nTimeStamp))
         return replay(ePosition, pGroup);
     return acceptEventsGroup(ePosition, pGroup, oStates);
 }

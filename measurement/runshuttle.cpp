@@ -1,5 +1,7 @@
 #include "runshuttle.h"
 
+#include "mastertime.h"
+
 RunShuttle::RunShuttle(QObject* parent) : Run(parent)
 {
     eRunType = Training::RunType_Shuttle;
@@ -51,9 +53,9 @@ RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, co
 
     if (pNear->holdsGroup()) {
         if (pFar->holdsGroup()) {
-            const quint32 nLow = qMin(pNear->nTimeStamp, pFar->nTimeStamp);
-            const quint32 nHigh = qMax(pNear->nTimeStamp, pFar->nTimeStamp);
-            if (nTime < nLow || nTime > nHigh)
+            const quint32 nLow = MasterTime::earlier(pNear->nTimeStamp, pFar->nTimeStamp);
+            const quint32 nHigh = MasterTime::later(pNear->nTimeStamp, pFar->nTimeStamp);
+            if (MasterTime::isBefore(nTime, nLow) || MasterTime::isAfter(nTime, nHigh))
                 return nullptr;
         }
         removeGatesBefore(nTime);
@@ -64,7 +66,9 @@ RunStationEvents* RunShuttle::checkStart(station::TStationPosition ePosition, co
         pNear->setFromGroup(pGroup, eEdge);
         return pNear;
     }
-    if (nTime > pFar->nTimeStamp)
+    // The far end would become the finish of a run that starts here. Quiet: the
+    // finish rule, which the running run asks next, says so in the log.
+    if (MasterTime::isAfter(nTime, pFar->nTimeStamp) || !isWithinRunSpan(nTime, pFar->nTimeStamp, true))
         return nullptr;
     // A replay feeds groups in time order; one inside it would destroy its work list.
     if (bReplaying)
@@ -84,9 +88,9 @@ RunStationEvents* RunShuttle::checkFinish(station::TStationPosition ePosition, c
     const quint32 nTime = gateTime(pGroup);
     RunStationEvents* pNear = endGate(ePosition);
     const quint32 nOther = otherEnd(ePosition)->nTimeStamp;
-    if (nOther == 0 || pNear->holdsGroup())
+    if (nOther == 0 || pNear->holdsGroup() || !isWithinRunSpan(nOther, nTime))
         return nullptr;
-    if (nTime >= nOther) {
+    if (!MasterTime::isBefore(nTime, nOther)) {
         removeGatesAfter(nTime);
         pNear->setFromGroup(pGroup, gateEdge());
     } else {
@@ -108,7 +112,7 @@ void RunShuttle::afterStateChange()
 {
     const bool bFinishHolds = pFinish && pFinish->holdsGroup();
     const bool bStartHolds = pStart && pStart->holdsGroup();
-    bForward = !(bFinishHolds && (!bStartHolds || pStart->nTimeStamp > pFinish->nTimeStamp));
+    bForward = !(bFinishHolds && (!bStartHolds || MasterTime::isAfter(pStart->nTimeStamp, pFinish->nTimeStamp)));
 }
 
 bool RunShuttle::startTime(uint& nTime) const
@@ -116,7 +120,7 @@ bool RunShuttle::startTime(uint& nTime) const
     const bool bStart = pStart && pStart->holdsGroup();
     const bool bFinish = pFinish && pFinish->holdsGroup();
     if (bStart && bFinish)
-        nTime = qMin(pStart->nTimeStamp, pFinish->nTimeStamp);
+        nTime = MasterTime::earlier(pStart->nTimeStamp, pFinish->nTimeStamp);
     else if (bStart)
         nTime = pStart->nTimeStamp;
     else if (bFinish)
@@ -130,7 +134,7 @@ bool RunShuttle::finishTime(uint& nTime) const
 {
     if (!pStart || !pFinish || !pStart->holdsGroup() || !pFinish->holdsGroup())
         return false;
-    nTime = qMax(pStart->nTimeStamp, pFinish->nTimeStamp);
+    nTime = MasterTime::later(pStart->nTimeStamp, pFinish->nTimeStamp);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "helpers.h"
 #include "logger.h"
+#include "mastertime.h"
 #include "systempreferencies.h"
 
 #include <QDateTime>
@@ -220,7 +221,7 @@ void Station::reportCovering()
         nSensorActiveSince = nMasterTime;
     // Without a master time, or with one before the covering began, there is no
     // length to tell: it would underflow and reset a running lap run.
-    if (nSensorActiveSince == 0 || nMasterTime == 0 || nMasterTime < nSensorActiveSince)
+    if (nSensorActiveSince == 0 || nMasterTime == 0 || MasterTime::isBefore(nMasterTime, nSensorActiveSince))
         return;
     const quint32 nLength = nMasterTime - nSensorActiveSince;
     SYSLOG('D', "XXX - SensorActive: %ld, length:%d", static_cast<long>(nSensorActiveSince), static_cast<int>(nLength));
@@ -241,7 +242,7 @@ void Station::addEventsOfReport(const StationMessage_StationData& sReport)
         // Covered from where the reference's last pair ended up to this stamp. An
         // idle reference has no end (0), and an end after the stamp is no gap:
         // either would add an event that spoils the passage.
-        if (sLast.nEndTime > 0 && sLast.nEndTime < sReport.nTimeStamp)
+        if (sLast.nEndTime > 0 && MasterTime::isBefore(sLast.nEndTime, sReport.nTimeStamp))
             addEvent(TSensorEvent(sLast.nEndTime, sReport.nTimeStamp - sLast.nEndTime));
     } else {
         // First report after the station was lost: assume a covering just before it.
@@ -352,12 +353,13 @@ void Station::beepStep()
             for (int i = lBeepQueue.size() - 1; i >= 0; --i) {
                 station::TStationBeepSignal* pBeep = lBeepQueue.at(i);
                 const quint32 nTime = static_cast<quint32>(pBeep->nTime);
-                if (nTime > 1 && nTime < nMasterTime) {
+                // A beep whose time has passed is dropped; without a master time none has.
+                if (nTime > 1 && nMasterTime != 0 && MasterTime::isBefore(nTime, nMasterTime)) {
                     lBeepQueue.removeAt(i);
                     delete pBeep;
                     continue;
                 }
-                if (!pCurrentBeep || nTime < static_cast<quint32>(pCurrentBeep->nTime))
+                if (!pCurrentBeep || MasterTime::isBefore(nTime, static_cast<quint32>(pCurrentBeep->nTime)))
                     pCurrentBeep = pBeep;
             }
             if (!pCurrentBeep)

@@ -153,6 +153,17 @@ QList<quint32> StationHandler::groupIdsNotStartedBy(quint32 t) const
     return lIds;
 }
 
+QList<quint32> StationHandler::groupIds() const
+{
+    QList<quint32> lIds;
+    for (const Station* pStation : lStations) {
+        const QList<EventsGroup*>& lGroups = pStation->groups();
+        for (int i = lGroups.size() - 1; i >= 0; --i)
+            lIds.append(lGroups.at(i)->nID);
+    }
+    return lIds;
+}
+
 bool StationHandler::findGroup(quint32 nId, EventsGroup& oGroup, station::TStationPosition& ePosition) const
 {
     for (const Station* pStation : lStations) {

@@ -53,6 +53,8 @@ public:
     bool removeGroup(station::TStationPosition ePosition, quint32 nId);
     int removeGroupsStartedBy(quint32 t);
     QList<quint32> groupIdsNotStartedBy(quint32 t) const;
+    // Every group the stations keep, in the order of groupIdsNotStartedBy.
+    QList<quint32> groupIds() const;
     bool findGroup(quint32 nId, EventsGroup& oGroup, station::TStationPosition& ePosition) const;
     bool masterTimeNow(quint32& nTime) const;
 

@@ -10,6 +10,7 @@
 #include <QDomElement>
 
 #include <algorithm>
+#include <limits>
 
 TrainingPlayerItem::TrainingPlayerItem(QObject* pHandler, Player* pPlayer, int nMaxRuns)
     : pHandler(pHandler), pPlayer(pPlayer), nMaxRuns(nMaxRuns)
@@ -134,6 +135,43 @@ void TrainingPlayerItem::addLastRunRestTime(int nMs)
 {
     if (!lRuns.isEmpty())
         lRuns.last()->setRestTime(lRuns.last()->restTime() + nMs);
+}
+
+void TrainingPlayerItem::beginRest(qint64 nSince)
+{
+    nRestCountedTo = nSince;
+    nRestCarryMs = 0;
+}
+
+bool TrainingPlayerItem::countRest(qint64 nNow)
+{
+    if (nRestCountedTo < 0)
+        return false;
+    const qint64 nSpan = qMax<qint64>(0, nNow - nRestCountedTo);
+    nRestCountedTo = qMax(nRestCountedTo, nNow);
+    const Run* pLast = lastRun();
+    if (!pLast || !pLast->isFinished())
+        return false;
+    const qint64 nTotal = nRestCarryMs + nSpan;
+    nRestCarryMs = nTotal % 1000;
+    const qint64 nWhole = nTotal - nRestCarryMs;
+    if (nWhole == 0)
+        return false;
+    const qint64 nRest = qint64(pLast->restTime()) + nWhole;
+    lRuns.last()->setRestTime(static_cast<int>(qMin<qint64>(nRest, std::numeric_limits<int>::max())));
+    return true;
+}
+
+void TrainingPlayerItem::holdRest(qint64 nNow)
+{
+    countRest(nNow);
+    nRestCountedTo = -1;
+}
+
+void TrainingPlayerItem::resumeRest(qint64 nNow)
+{
+    if (nRestCountedTo < 0 && eState == State_Resting)
+        nRestCountedTo = nNow;
 }
 
 bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB)

@@ -76,6 +76,18 @@ public:
     bool lastRunRestTime(int& nMs) const;
     void addLastRunRestTime(int nMs);
 
+    // The rest after the last run, measured on the caller's clock (ms): it runs
+    // from beginRest to now, less the time it was held. countRest adds the time
+    // since the previous count to the last run's rest in whole seconds, as the
+    // file stores it, and carries the part below a second to the next count;
+    // time in which the last run is not finished (the next run has begun) is no
+    // rest. True when the stored rest grew.
+    void beginRest(qint64 nSince);
+    bool countRest(qint64 nNow);
+    // A paused measurement: counted up to now, then nothing until resumeRest.
+    void holdRest(qint64 nNow);
+    void resumeRest(qint64 nNow);
+
     // Results-table order: the persons' order (Player::lessByName).
     static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
 
@@ -99,6 +111,8 @@ private:
     int nMaxRuns = 0;
     QList<Run*> lRuns;
     TRunsRemovalHook fRunsRemovalHook;
+    qint64 nRestCountedTo = -1; // clock ms up to which the rest is counted; -1: not counting
+    qint64 nRestCarryMs = 0;    // counted, not yet a whole second
 };
 
 Q_DECLARE_METATYPE(TrainingPlayerItem*)

@@ -1,6 +1,7 @@
 #include "trainingplayershandler.h"
 
 #include "applicationstatehandler.h"
+#include "mastertime.h"
 #include "player.h"
 #include "rfidmanager.h"
 #include "runfactory.h"
@@ -19,8 +20,10 @@ TrainingPlayersHandler* TrainingPlayersHandler::instance(QObject* parent)
 
 TrainingPlayersHandler::TrainingPlayersHandler(QObject* parent) : QObject(parent)
 {
-    // Runs only while measuring: entering that state starts it.
+    // Runs only while measuring: entering that state starts it. It only says
+    // when to look: the rest itself is read from the clock.
     oRestTimer.setInterval(1000);
+    oRestClock.start();
     connect(&oRestTimer, &QTimer::timeout, this, &TrainingPlayersHandler::onRestTime_TimerTimeout_slot);
 }
 
@@ -322,6 +325,7 @@ void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eStat
 {
     if (eState == eMeassuringState)
         return;
+    const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
     if (!bReceiving || lPlayers.isEmpty()) {
         eMeassuringState = Training::NotReady;
     } else if (eMeassuringState == Training::Measuring) {
@@ -341,6 +345,14 @@ void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eStat
         return;
     } else {
         eMeassuringState = eState;
+    }
+    // A pause stops every rest clock; the next START lets them run on.
+    const qint64 nNow = restClockNow();
+    for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
+        if (bWasMeasuring && eMeassuringState != Training::Measuring)
+            pItem->holdRest(nNow);
+        else if (!bWasMeasuring && eMeassuringState == Training::Measuring)
+            pItem->resumeRest(nNow);
     }
     emit onMeassuringStateChange_signal(eMeassuringState);
     emit onRefreshTable_signal();
@@ -388,6 +400,9 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
         }
         destroyRun(pOwnedRun);
         Run* pRun = createConnectedRun();
+        // The person's rest ends where the next run begins.
+        if (pCurrentPlayer && pCurrentPlayer->state() == TrainingPlayerItem::State_Resting)
+            pCurrentPlayer->countRest(restClockNow());
         if (pRun) {
             pPendingRun = pRun;
             if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
@@ -474,8 +489,8 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
 
     quint32 nNow = 0;
     uint nElapsed = 0;
-    if (stations() && stations()->masterTimeNow(nNow) && nStart < nNow)
-        nElapsed = nNow - nStart;
+    if (stations() && stations()->masterTimeNow(nNow) && MasterTime::isBefore(nStart, nNow))
+        nElapsed = static_cast<uint>(MasterTime::elapsed(nStart, nNow));
 
     // Taken now: a kept group below may finish the run and move on to the next person.
     const uint nRunnerId = idOf(ownerOf(pRun));
@@ -488,7 +503,7 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
 
     QList<quint32> lKeptIds;
     if (stations())
-        lKeptIds = stations()->groupIdsNotStartedBy(bShuttle ? 0 : nStart);
+        lKeptIds = bShuttle ? stations()->groupIds() : stations()->groupIdsNotStartedBy(nStart);
 
     // State and beeps first: a kept group may finish the run right away, and the
     // finish must find the person running.
@@ -511,8 +526,10 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
         if (stations()->findGroup(nId, sKept.oGroup, sKept.ePosition))
             lKept.append(sKept);
     }
-    std::stable_sort(lKept.begin(), lKept.end(), [](const TKept& a, const TKept& b) {
-        return a.oGroup.nLongestStart < b.oGroup.nLongestStart;
+    // Master-clock order as distances from the start: a total order across the wrap.
+    std::stable_sort(lKept.begin(), lKept.end(), [nStart](const TKept& a, const TKept& b) {
+        return MasterTime::elapsed(nStart, a.oGroup.nLongestStart)
+            < MasterTime::elapsed(nStart, b.oGroup.nLongestStart);
     });
     // A kept group may finish the run; the later ones are still its to judge
     // (late gates of a finished run), as long as the run exists.
@@ -583,16 +600,24 @@ void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
     if (!pRun->finishTime(nFinish) || oBeeps.restTimeMs() == 0 || !pCurrentPlayer || pCurrentPlayer->runCount() == 0
         || pCurrentPlayer->state() != TrainingPlayerItem::State_Running)
         return;
-    if (nMaxRuns < 1) {
-        pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
-        return;
-    }
-    if (pCurrentPlayer->runCount() >= nMaxRuns) {
+    if (pCurrentPlayer->runCount() >= nMaxRuns && nMaxRuns >= 1) {
         pCurrentPlayer->setState(TrainingPlayerItem::State_Done);
         return;
     }
+    // The rest runs from the passage through the finish gate, which the master
+    // clock places a report's way before now. The timer is left alone: restarted
+    // here, it would cost every resting person the part of a second since its
+    // last tick.
+    qint64 nSince = restClockNow();
+    quint32 nMasterNow = 0;
+    if (stations() && stations()->masterTimeNow(nMasterNow) && MasterTime::isBefore(nFinish, nMasterNow))
+        nSince -= MasterTime::elapsed(nFinish, nMasterNow);
     pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
-    oRestTimer.start(1000);
+    pCurrentPlayer->beginRest(nSince);
+    if (!oRestTimer.isActive())
+        oRestTimer.start();
+    if (nMaxRuns < 1)
+        return;
     // A shuttle run that went forward ended at the last gate: the next one starts there.
     const bool bAtLastGate = pRun->runType() == Training::RunType_Shuttle && pRun->runsForward();
     BeepScheduler::TBeep sBeep{};
@@ -619,6 +644,16 @@ float TrainingPlayersHandler::scheduleTempoBeeps(bool bForward, uint nStart)
     return fTempo;
 }
 
+void TrainingPlayersHandler::setRestClock(std::function<qint64()> fClock)
+{
+    fRestClock = std::move(fClock);
+}
+
+qint64 TrainingPlayersHandler::restClockNow() const
+{
+    return fRestClock ? fRestClock() : oRestClock.elapsed();
+}
+
 int TrainingPlayersHandler::longStartMinimum()
 {
     return SystemPreferencies::instance()->audioStartLongMinimalTime();
@@ -632,13 +667,12 @@ void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
     }
     // Counted first, announced after: a listener must not find the list half counted.
     QVarLengthArray<QPair<uint, int>, 64> lCounted;
+    const qint64 nNow = restClockNow();
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers)) {
-        Run* pLast = pItem->lastRun();
-        if (pItem->state() == TrainingPlayerItem::State_Resting && pLast && pLast->isFinished()) {
-            pItem->addLastRunRestTime(1000);
-            if (pItem->player())
-                lCounted.append(qMakePair(pItem->player()->nID, pLast->restTime() / 1000));
-        }
+        if (pItem->state() != TrainingPlayerItem::State_Resting || !pItem->countRest(nNow))
+            continue;
+        if (pItem->player())
+            lCounted.append(qMakePair(pItem->player()->nID, pItem->lastRun()->restTime() / 1000));
     }
     // Only the rest cells change: no full refresh once a second.
     for (const QPair<uint, int>& sCounted : qAsConst(lCounted))

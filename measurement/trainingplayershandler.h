@@ -18,11 +18,13 @@
 #include <resultcodes.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -68,6 +70,9 @@ public:
     void setTrainingDateTime(const QDateTime& oDateTime);
     void clearTrainingDateTime();
     void setMeassuringState(Training::TMeassuringState eState);
+    // The clock the rests are measured on, in ms; null restores the monotonic
+    // clock of this process.
+    void setRestClock(std::function<qint64()> fClock);
 
     // --- Persons (the "Players" element of the training file) -------------
     // Defined in trainingplayershandler_persons.cpp.
@@ -159,6 +164,7 @@ private:
     // Sends the tempo beeps of the current person's run; its tempo, 0 when none.
     float scheduleTempoBeeps(bool bForward, uint nStart);
     static int longStartMinimum();
+    qint64 restClockNow() const;
     // The person whose runs hold the run; null for a run that belongs to nobody.
     TrainingPlayerItem* ownerOf(const Run* pRun) const;
     // The person's id; 0 for none.
@@ -201,5 +207,7 @@ private:
     bool bReceiving = false;
     Training::TMeassuringState eMeassuringState = static_cast<Training::TMeassuringState>(0);
     QTimer oRestTimer;
+    QElapsedTimer oRestClock;
+    std::function<qint64()> fRestClock;
     QPointer<StationHandler> pStationHandler;
 };

@@ -8,7 +8,6 @@
 
 #include <serialcommunication.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -183,40 +182,35 @@ void TestSerialFraming::dropsFrameInterruptedByLongSilence()
 
 void TestSerialFraming::sendsFramesOnceWhenTheLineStalls()
 {
-    // Stall the line until a write cannot leave QSerialPort's buffer within the
-    // wait, send two more frames, then let the line drain: every frame arrives
-    // exactly once, in order.
-    pEmulator->setReading(false);
-    QElapsedTimer timer;
-    int sent = 0;
-    int slowSends = 0;
-    while (slowSends < 2 && sent < 20000) {
+    // The line stalls: the first frame waits out its attempts and is given up, the
+    // others wait behind it and are given up in turn. Once the line takes bytes
+    // again every frame arrives exactly once, in order, the marker sent last
+    // after them.
+    pEmulator->setLineStalled(true);
+    constexpr int kFrames = 3;
+    for (int i = 0; i < kFrames; ++i) {
         TMessage m;
         m.nCode = ser_com_messages::Command::StationBeep;
         m.nDataLength = 2;
-        m.aData[0] = quint8(sent >> 8);
-        m.aData[1] = quint8(sent & 0xFF);
-        timer.start();
+        m.aData[0] = 0;
+        m.aData[1] = quint8(i);
         pSerial->sendMessage_slot(m);
-        ++sent;
-        if (timer.elapsed() >= 500)
-            ++slowSends;
     }
-    QCOMPARE(slowSends, 2);
+    QCOMPARE(pSerial->framesWaiting(), kFrames);
+    QTRY_COMPARE_WITH_TIMEOUT(pSerial->framesWaiting(), 0, kStateWaitMs);
+    QVERIFY(pEmulator->receivedFrames().isEmpty());
 
-    // A marker sent last arrives after any duplicate still in the port's buffer.
     TMessage marker;
     marker.nCode = ser_com_messages::Command::MasterTimeRequest;
     pSerial->sendMessage_slot(marker);
-    pEmulator->setReading(true);
+    pEmulator->setLineStalled(false);
     QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(ser_com_messages::Command::MasterTimeRequest) == 1, kStateWaitMs);
+    QTRY_COMPARE(pSerial->framesWaiting(), 0);
     QList<QByteArray> frames = pEmulator->receivedBytes();
     QCOMPARE(frames.takeLast(), QByteArray::fromHex("2302862a"));
-    QCOMPARE(frames.size(), sent);
-    for (int i = 0; i < sent; ++i) {
-        const QByteArray expected = QByteArray::fromHex("230405") + char(i >> 8) + char(i & 0xFF) + char(0x2A);
-        QCOMPARE(frames.at(i), expected);
-    }
+    QCOMPARE(frames.size(), kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        QCOMPARE(frames.at(i), QByteArray::fromHex("23040500") + char(i) + char(0x2A));
 }
 
 void TestSerialFraming::writesTheTrafficLog()

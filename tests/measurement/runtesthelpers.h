@@ -4,6 +4,7 @@
 // and a text form of a run's stamped gates and announcements.
 
 #include "eventsgroup.h"
+#include "mastertime.h"
 #include "run.h"
 #include "templateparams.h"
 
@@ -26,33 +27,34 @@ inline TemplateParams makeTemplate(int eRunType, int eStartType, int nStations, 
     return oTemplate;
 }
 
-// "1000+200,1300+500" -> a finished group with those (start+duration) events.
-inline EventsGroup makeGroup(const QString& sEvents, quint32 nId = 1)
+// "1000+200,1300+500" -> a finished group with those (start+duration) events,
+// the starts counted from master time nBase.
+inline EventsGroup makeGroup(const QString& sEvents, quint32 nId = 1, quint32 nBase = 0)
 {
     EventsGroup oGroup(nId);
     for (const QString& sEvent : sEvents.split(',', Qt::SkipEmptyParts)) {
         const QStringList l = sEvent.trimmed().split('+');
-        oGroup.addEvent(TSensorEvent(l.value(0).toUInt(), l.value(1).toUInt()));
+        oGroup.addEvent(TSensorEvent(nBase + l.value(0).toUInt(), l.value(1).toUInt()));
     }
     oGroup.bFinished = true;
     return oGroup;
 }
 
 // "0@1000+200,1300+500; 9@6000+400" -> (position, group) pairs.
-inline QList<QPair<int, EventsGroup>> parseFeeds(const QString& sFeeds)
+inline QList<QPair<int, EventsGroup>> parseFeeds(const QString& sFeeds, quint32 nBase = 0)
 {
     QList<QPair<int, EventsGroup>> lFeeds;
     quint32 nId = 1;
     for (const QString& sFeed : sFeeds.split(';', Qt::SkipEmptyParts)) {
         const QStringList l = sFeed.trimmed().split('@');
-        lFeeds.append(qMakePair(l.value(0).toInt(), makeGroup(l.value(1), nId++)));
+        lFeeds.append(qMakePair(l.value(0).toInt(), makeGroup(l.value(1), nId++, nBase)));
     }
     return lFeeds;
 }
 
 // "pos[:lap]=stamp" for every gate with a stamp, in gate order; stamps are
-// given relative to nBase.
-inline QString stamps(const Run* pRun, qint64 nBase = 0)
+// given relative to master time nBase.
+inline QString stamps(const Run* pRun, quint32 nBase = 0)
 {
     QStringList l;
     for (const RunStationEvents* pGate : pRun->stationEvents()) {
@@ -61,7 +63,7 @@ inline QString stamps(const Run* pRun, qint64 nBase = 0)
         QString s = QString::number(pGate->ePosition);
         if (pGate->nLapID >= 0)
             s += ":" + QString::number(pGate->nLapID);
-        l << s + "=" + QString::number(qint64(pGate->nTimeStamp) - nBase);
+        l << s + "=" + QString::number(MasterTime::elapsed(nBase, pGate->nTimeStamp));
     }
     return l.join(' ');
 }

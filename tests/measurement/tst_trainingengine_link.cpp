@@ -1,8 +1,8 @@
 // The training engine and its link: state changes reach the GUI thread queued,
 // a clear or a destruction while receiving is safe, a training needs no link to
-// begin or end, a save keeps the link unless the stations change, and a receiver
-// plugged in again does not replay a finished run (the fixture:
-// trainingenginefixture.h).
+// begin or end, a save keeps the link unless the stations change, a receiver
+// plugged in again does not replay a finished run, and sprints are timed exactly
+// while the receiver's clock wraps (the fixture: trainingenginefixture.h).
 
 #include "logguard.h"
 #include "trainingenginefixture.h"
@@ -20,6 +20,7 @@ private slots:
     void newTrainingAndFinishWithoutLink();
     void savingKeepsTheLinkUnlessTheStationsChange();
     void receiverPluggedInAgainKeepsTheFinishedRun();
+    void sprintsAcrossTheClockWrap();
 };
 
 void TestTrainingEngineLink::linkStateArrivesQueuedInTheGuiThread()
@@ -217,6 +218,43 @@ void TestTrainingEngineLink::receiverPluggedInAgainKeepsTheFinishedRun()
     uint nStartAfter = 0;
     QVERIFY(pAnn->run(0)->startTime(nStartAfter));
     QCOMPARE(nStartAfter, nStart);
+}
+
+void TestTrainingEngineLink::sprintsAcrossTheClockWrap()
+{
+    // A receiver powered for 49.7 days: its clock reaches 2^32 ms and starts again
+    // at 0 some seconds after measuring starts (the connect takes what it takes).
+    pEmulator->setMasterClock(0u - 15000u);
+    QVERIFY(startTraining(twoGateCourse()));
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    pPersons->selectPlayerRun(nAnn, -1);
+    const quint32 nToWrap = 0u - pEmulator->masterClock();
+    QVERIFY2(nToWrap > 5500 && nToWrap < 15000, qPrintable(QString::number(nToWrap)));
+
+    // Flying start, filter on: each gate is stamped where its covering begins.
+    // Relative to the wrap W: 2500 ms finished before it, 3500 ms across it
+    // (-1500 .. +2000), 1500 ms after it; the runs before must keep their times.
+    const qint64 w = nToWrap;
+    play(QStringLiteral("%1 pass 11 80\n%2 pass 12 80\n%3 pass 11 80\n%4 pass 12 80\n%5 pass 11 80\n%6 pass 12 80\n")
+             .arg(w - 5000)
+             .arg(w - 2500)
+             .arg(w - 1500)
+             .arg(w + 2000)
+             .arg(w + 3000)
+             .arg(w + 4500));
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 3 && pAnn->run(2)->isFinished(), 30000);
+    QCOMPARE(pAnn->runDuration(0), 2500);
+    QCOMPARE(pAnn->runDuration(1), 3500);
+    QCOMPARE(pAnn->runDuration(2), 1500);
+    // The stamps are where the scenario put them: the second run starts before the
+    // wrap, the third after it.
+    uint nStart = 0;
+    QVERIFY(pAnn->run(1)->startTime(nStart));
+    QCOMPARE(nStart, nBase + quint32(w - 1500));
+    QVERIFY(nStart > 0u - 5000u);
+    QVERIFY(pAnn->run(2)->startTime(nStart));
+    QCOMPARE(nStart, nBase + quint32(w + 3000));
+    QVERIFY(nStart < 5000u);
 }
 
 QTEST_MAIN(TestTrainingEngineLink)

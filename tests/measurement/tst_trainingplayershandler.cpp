@@ -57,6 +57,7 @@ private slots:
     void keptGroupsAfterALateStart();
     void restTempoAndAudioStart_data();
     void restTempoAndAudioStart();
+    void restIsTheTimeSinceTheFinish();
     void audioStartWhereTheRunEnded_data();
     void audioStartWhereTheRunEnded();
     void gateDistances_data();
@@ -78,6 +79,7 @@ private:
     StationHandler* pStations = nullptr;
     TrainingPlayersHandler* pPersons = nullptr;
     quint32 nNow = 0;
+    qint64 nPcNow = 0; // the rest clock, ms
     quint32 nNextGroupId = 1000;
     uint nGroup = 0;
     uint nAnn = 0, nBob = 0, nCid = 0, nDan = 0;
@@ -115,6 +117,8 @@ void TestTrainingPlayersHandler::init()
     });
     pPersons = TrainingPlayersHandler::instance();
     pPersons->setStationHandler(pStations);
+    nPcNow = 0;
+    pPersons->setRestClock([this]() { return nPcNow; });
     connect(pPersons, &TrainingPlayersHandler::onStationBeep_signal, this,
             [this](station::TStationID nID, station::TStationBeepType eType, uint nTime) {
                 lBeeps << QStringLiteral("%1:%2@%3").arg(nID).arg(int(eType)).arg(nTime);
@@ -620,6 +624,7 @@ void TestTrainingPlayersHandler::restTempoAndAudioStart()
     // Each count names the resting person and the rest in seconds, nothing more.
     QSignalSpy oRest(pPersons, &TrainingPlayersHandler::onPlayerRestTime_signal);
     QSignalSpy oFull(pPersons, &TrainingPlayersHandler::onRefreshTable_signal);
+    nPcNow += 1000;
     pPersons->onRestTime_TimerTimeout_slot();
     int nRest = -1;
     QVERIFY(pAnn->getRunRestTime(0, nRest));
@@ -631,10 +636,72 @@ void TestTrainingPlayersHandler::restTempoAndAudioStart()
     }
     QCOMPARE(oFull.count(), 0);
     pPersons->pauseMeassuring();
+    nPcNow += 1000;
     pPersons->onRestTime_TimerTimeout_slot();
     QVERIFY(pAnn->getRunRestTime(0, nRest));
     QCOMPARE(nRest, state == TrainingPlayerItem::State_Resting ? 1000 : 0);
     QCOMPARE(oRest.count(), state == TrainingPlayerItem::State_Resting ? 1 : 0);
+}
+
+void TestTrainingPlayersHandler::restIsTheTimeSinceTheFinish()
+{
+    // Ann finishes at 0 on the rest clock, Bob 1700 ms later: another person's
+    // finish must not cost Ann any of her rest. Ticks come whenever they come;
+    // what is stored is the time since each person's finish, in whole seconds.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2);
+    oTemplate.setNrOfRuns(5);
+    oTemplate.setRestTime(60);
+    setUp(oTemplate, { nAnn, nBob });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    TrainingPlayerItem* pBob = pPersons->playerItemById(nBob);
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "1000+80");
+    feed(9, "5000+80");
+    nPcNow = 1700;
+    pPersons->selectPlayerRun(nBob, -1);
+    feed(0, "6000+80");
+    feed(9, "9000+80");
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    QCOMPARE(pBob->state(), int(TrainingPlayerItem::State_Resting));
+    auto rests = [&]() {
+        int nAnnRest = -1, nBobRest = -1;
+        pAnn->getRunRestTime(0, nAnnRest);
+        pBob->getRunRestTime(0, nBobRest);
+        return QStringLiteral("%1 %2").arg(nAnnRest).arg(nBobRest);
+    };
+
+    QSignalSpy oRest(pPersons, &TrainingPlayersHandler::onPlayerRestTime_signal);
+    nPcNow = 84950;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(rests(), QStringLiteral("84000 83000"));
+    QCOMPARE(oRest.count(), 2);
+    // 50 ms later only Ann's rest reaches a new second; only she is announced.
+    oRest.clear();
+    nPcNow = 85000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(rests(), QStringLiteral("85000 83000"));
+    QCOMPARE(oRest.count(), 1);
+    QCOMPARE(oRest.first().at(0).toUInt(), nAnn);
+    QCOMPARE(oRest.first().at(1).toInt(), 85);
+
+    // A pause at 90500 stops the rest clocks until the next START.
+    nPcNow = 90500;
+    pPersons->pauseMeassuring();
+    nPcNow = 200000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    pPersons->startMeassuring();
+    nPcNow = 202000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(rests(), QStringLiteral("92000 90000"));
+
+    // Ann's next run begins at 202900: her rest ends there, 93.4 s in all.
+    nPcNow = 202900;
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "20000+80");
+    nPcNow = 205000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(rests(), QStringLiteral("93000 93000"));
 }
 
 void TestTrainingPlayersHandler::audioStartWhereTheRunEnded_data()

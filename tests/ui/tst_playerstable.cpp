@@ -626,6 +626,9 @@ void TestPlayersTable::restTick_changesOnlyTheRestCell()
 {
     // Adams rests after his first run; Berg has not run.
     startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
+    // The rest clock moves a second before each tick.
+    const auto pRestClock = std::make_shared<qint64>(0);
+    engine()->setRestClock([pRestClock]() { return *pRestClock; });
     run(nAdams, {1000, 5000, 9000, 13000});
     QCOMPARE(engine()->playerItemById(nAdams)->state(), int(TrainingPlayerItem::State_Resting));
     engine()->playerItemById(nAdams)->run(0)->setRestTime(43000);
@@ -637,12 +640,14 @@ void TestPlayersTable::restTick_changesOnlyTheRestCell()
     const int nA = rowOf(nAdams);
     const auto mBefore = snapshot();
     QSignalSpy oFull(engine(), &TrainingPlayersHandler::onRefreshTable_signal);
+    *pRestClock += 1000;
     engine()->onRestTime_TimerTimeout_slot();
     // Sub-columns: Total, Rst.
     QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,1").arg(nA)));
     QCOMPARE(cellText(pData, nA, 1), QStringLiteral("44 s"));
     QCOMPARE(cellColor(pData, nA, 1), QColor(Qt::red).lighter(150));
     // Reaching the template's rest turns the cell green.
+    *pRestClock += 1000;
     engine()->onRestTime_TimerTimeout_slot();
     QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,1").arg(nA)));
     QCOMPARE(cellText(pData, nA, 1), QStringLiteral("45 s"));

@@ -103,6 +103,8 @@ bool ReceiverEmulator::open()
     pNotifier = new QSocketNotifier(nMasterFd, QSocketNotifier::Read, this);
     connect(pNotifier, &QSocketNotifier::activated, this, &ReceiverEmulator::onReadable_slot);
     emit logLine(QStringLiteral("receiver on %1").arg(sSlavePath));
+    if (eFailure == StalledLine && nFailureArgument <= 0)
+        setLineStalled(true);
     return true;
 }
 
@@ -117,6 +119,7 @@ void ReceiverEmulator::hangUp()
     pNotifier = nullptr;
     ::close(nSlaveFd);
     nSlaveFd = -1;
+    bLineStalled = false;
     ::close(nMasterFd);
     nMasterFd = -1;
     emit logLine(QStringLiteral("hang-up"));
@@ -130,6 +133,8 @@ void ReceiverEmulator::setFailureMode(FailureMode eMode, int nArgument)
     nFailuresLeft = eMode == BusyThenOk ? qMax(1, nArgument) : 1;
     nRequestsAnswered = 0;
     bSilent = false;
+    if (eMode == StalledLine && nArgument <= 0)
+        setLineStalled(true);
 }
 
 void ReceiverEmulator::setSilent(bool bNowSilent)
@@ -153,6 +158,18 @@ void ReceiverEmulator::setReading(bool bReading)
         pNotifier->setEnabled(bReading);
     if (bReading && isOpen())
         QMetaObject::invokeMethod(this, "onReadable_slot", Qt::QueuedConnection);
+}
+
+void ReceiverEmulator::setLineStalled(bool bStalled)
+{
+    if (!isOpen() || bStalled == bLineStalled)
+        return;
+    bLineStalled = bStalled;
+    // Suspending the terminal's output toward this end holds the application's
+    // bytes in its own port at once.
+    ::tcflow(nSlaveFd, bStalled ? TCOOFF : TCOON);
+    setReading(!bStalled);
+    emit logLine(bStalled ? QStringLiteral("line stalled") : QStringLiteral("line free again"));
 }
 
 void ReceiverEmulator::setMasterClock(quint32 nNow)
@@ -358,6 +375,8 @@ void ReceiverEmulator::answer(const QByteArray& aFrame, quint8 nCode, const QByt
     Q_UNUSED(aFrame)
     ++nRequestsAnswered;
     queueFrame(frameBytes(nCode, aData), nAnswerDelayMs);
+    if (eFailure == StalledLine && nRequestsAnswered >= nFailureArgument)
+        setLineStalled(true);
     if (eFailure == PortVanishes && nRequestsAnswered >= nFailureArgument) {
         // Let the answer reach the line first.
         const int lineMs = int(std::ceil(frameBytes(nCode, aData).size() * ByteTimeMs)) + nAnswerDelayMs + 20;

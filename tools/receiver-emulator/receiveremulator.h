@@ -52,6 +52,10 @@ public:
         // When the stations start reporting, the receiver falls silent (no answer,
         // no report) for <argument> ms, then carries on; once.
         SilentWhileReceiving,
+        // Once <argument> requests are answered (0: at once) the line stalls as on a
+        // hung USB adapter: nothing more is read and the application's bytes back
+        // up unwritten from its next write on (setLineStalled). Output goes on.
+        StalledLine,
     };
     Q_ENUM(FailureMode)
 
@@ -92,6 +96,11 @@ public:
     // While false, nothing is read from the line: the application's writes back up
     // as on a stalled USB link.
     void setReading(bool bReading);
+    // Stalled: nothing is read, and the line is held so that the application's
+    // writes do not leave its port at all. A pseudo-terminal would otherwise take
+    // some 16 KB first, which a USB adapter's buffer does not.
+    void setLineStalled(bool bStalled);
+    bool isLineStalled() const { return bLineStalled; }
     // The master clock reads nNow at this moment and runs on (wrapping at 2^32).
     void setMasterClock(quint32 nNow);
     quint32 masterClock() const;
@@ -158,6 +167,7 @@ private:
     int nFailuresLeft = 0;
     int nRequestsAnswered = 0;
     bool bSilent = false;
+    bool bLineStalled = false;
     bool bBurstMode = false;
     int nAnswerDelayMs = 0;
     bool bAnswerDisplay = false;
