@@ -176,6 +176,44 @@ static bool declaresDocumentType(const QByteArray& bytes)
     return prologDeclaresType(bytes, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
+// Text as it will be stored. A character XML forbids, read from a character
+// reference ("&#1;") or raw from an older file, is dropped here as the writer
+// would drop it, so that what a load shows (a tag alias, a group name) is what
+// the next save keeps, and the readers' checks for empty and repeated names see
+// that text.
+static void dropUnstorableCharacters(QDomDocument& document)
+{
+    QDomNode node = document.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement()) {
+            const QDomNamedNodeMap attributes = node.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                QDomAttr attribute = attributes.item(i).toAttr();
+                const QString value = attribute.value();
+                const QString kept = storableText(value);
+                if (kept.size() != value.size())
+                    attribute.setValue(kept);
+            }
+        } else if (node.isText() || node.isCharacterData()) {
+            // A CDATA section is text, but the DOM does not call it character data.
+            QDomCharacterData data = node.isText() ? node.toText() : node.toCharacterData();
+            const QString value = data.data();
+            const QString kept = storableText(value);
+            if (kept.size() != value.size())
+                data.setData(kept);
+        }
+        // The next node in document order (the depth is bounded above).
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+}
+
 bool read(const QString& path, QDomDocument& document)
 {
     QFile file(path);
@@ -204,6 +242,7 @@ bool read(const QString& path, QDomDocument& document)
                qUtf8Printable(message), line, column);
         return false;
     }
+    dropUnstorableCharacters(document);
     return true;
 }
 

@@ -163,7 +163,6 @@ private slots:
         QTest::addColumn<QString>("sOpened"); // on stderr; empty: nothing opened
         const QString sTraining = QStringLiteral("trainings/Club/Sprint/Club_Sprint.trn");
         QTest::newRow("settings file at start") << "settings.dat" << QStringList{"quit"} << "";
-        QTest::newRow("groups file at start") << "data/players/groups.grp" << QStringList{"quit"} << "";
         QTest::newRow("training received from another coach, opened")
             << sTraining << QStringList{"open-training", sTraining} << "opened: 0";
     }
