@@ -5,6 +5,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QTextCodec>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -97,6 +98,122 @@ static int elementDepth(const QByteArray& bytes)
     return deepest;
 }
 
+static ushort codeAt(const QByteArray& text, int i)
+{
+    return uchar(text.at(i));
+}
+static ushort codeAt(const QString& text, int i)
+{
+    return text.at(i).unicode();
+}
+static bool startsAt(const QByteArray& text, int i, const char* marker)
+{
+    return text.mid(i, int(qstrlen(marker))) == marker;
+}
+static bool startsAt(const QString& text, int i, const char* marker)
+{
+    return text.midRef(i, int(qstrlen(marker))) == QLatin1String(marker);
+}
+static int indexOf(const QByteArray& text, int from, const char* marker)
+{
+    return text.indexOf(marker, from);
+}
+static int indexOf(const QString& text, int from, const char* marker)
+{
+    return text.indexOf(QLatin1String(marker), from);
+}
+
+// No file of this program declares a document type, and the tree parser expands
+// internal entities without a bound: a file of 160 kB that refers 20,000 times
+// to one entity of 100 kB asks for gigabytes. The prolog (what may stand before
+// the root element: the declaration, processing instructions, comments) is
+// skipped as the grammar allows; any other "<!" there is a document type
+// declaration, or a fault the parser would report anyway.
+template <typename Text>
+static bool prologDeclaresType(const Text& text, int start)
+{
+    const int size = text.size();
+    int i = start;
+    for (;;) {
+        while (i < size && (codeAt(text, i) == ' ' || codeAt(text, i) == '\t' || codeAt(text, i) == '\n'
+                            || codeAt(text, i) == '\r'))
+            ++i;
+        const char* end = nullptr;
+        if (startsAt(text, i, "<?"))
+            end = "?>";
+        else if (startsAt(text, i, "<!--"))
+            end = "-->";
+        else
+            return startsAt(text, i, "<!");
+        i = indexOf(text, i + 2, end);
+        if (i < 0)
+            return false; // never closed: the parser says so
+        i += int(qstrlen(end));
+    }
+}
+
+static bool declaresDocumentType(const QByteArray& bytes)
+{
+    // The parser takes a file for UTF-16 by its first two bytes (a byte order
+    // mark, or "<" next to a zero byte); every other encoding it reads writes
+    // the markup in ASCII.
+    const uchar first = bytes.size() >= 2 ? uchar(bytes.at(0)) : 0;
+    const uchar second = bytes.size() >= 2 ? uchar(bytes.at(1)) : 0;
+    int mib = 0;
+    if ((first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE))
+        mib = 1015; // UTF-16 by its byte order mark
+    else if (first == '<' && second == 0)
+        mib = 1014; // UTF-16LE
+    else if (first == 0 && second == '<')
+        mib = 1013; // UTF-16BE
+    if (mib != 0) {
+        const QTextCodec* codec = QTextCodec::codecForMib(mib);
+        if (!codec)
+            return false;
+        const QString text = codec->toUnicode(bytes);
+        return prologDeclaresType(text, text.startsWith(QChar(0xFEFF)) ? 1 : 0);
+    }
+    return prologDeclaresType(bytes, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+}
+
+// Text as it will be stored. A character XML forbids, read from a character
+// reference ("&#1;") or raw from an older file, is dropped here as the writer
+// would drop it, so that what a load shows (a tag alias, a group name) is what
+// the next save keeps, and the readers' checks for empty and repeated names see
+// that text.
+static void dropUnstorableCharacters(QDomDocument& document)
+{
+    QDomNode node = document.firstChild();
+    while (!node.isNull()) {
+        if (node.isElement()) {
+            const QDomNamedNodeMap attributes = node.attributes();
+            for (int i = 0; i < attributes.count(); ++i) {
+                QDomAttr attribute = attributes.item(i).toAttr();
+                const QString value = attribute.value();
+                const QString kept = storableText(value);
+                if (kept.size() != value.size())
+                    attribute.setValue(kept);
+            }
+        } else if (node.isText() || node.isCharacterData()) {
+            // A CDATA section is text, but the DOM does not call it character data.
+            QDomCharacterData data = node.isText() ? node.toText() : node.toCharacterData();
+            const QString value = data.data();
+            const QString kept = storableText(value);
+            if (kept.size() != value.size())
+                data.setData(kept);
+        }
+        // The next node in document order (the depth is bounded above).
+        if (node.hasChildNodes()) {
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull())
+            node = node.parentNode();
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+}
+
 bool read(const QString& path, QDomDocument& document)
 {
     QFile file(path);
@@ -105,6 +222,11 @@ bool read(const QString& path, QDomDocument& document)
         return false;
     }
     const QByteArray bytes = file.readAll();
+    if (declaresDocumentType(bytes)) {
+        SYSLOG('F', "XmlFile: refused %s: it declares a document type (DTD), which no file of this program has",
+               qUtf8Printable(path));
+        return false;
+    }
     // Every element starts with a '<' byte (in UTF-8 and UTF-16 alike): a file
     // with few of them, such as a person file, needs no depth pass.
     if (bytes.count('<') > kMaxReadDepth && elementDepth(bytes) > kMaxReadDepth) {
@@ -120,6 +242,7 @@ bool read(const QString& path, QDomDocument& document)
                qUtf8Printable(message), line, column);
         return false;
     }
+    dropUnstorableCharacters(document);
     return true;
 }
 

@@ -278,8 +278,11 @@ int PlayerGroup::writeXml(QDomDocument& doc, QDomElement& element) const
     return Status::Success;
 }
 
-int PlayerGroup::readXml(const QDomElement& element)
+int PlayerGroup::readXml(const QDomElement& element, int* pDropped)
 {
+    int nDropped = 0;
+    if (pDropped)
+        *pDropped = 0;
     // Another document (a person file, a template) copied over the groups file
     // holds no groups: read as one, it would look like a tree whose groups were
     // all removed.
@@ -299,10 +302,13 @@ int PlayerGroup::readXml(const QDomElement& element)
         }
         nID = id;
     }
-    return readSubGroups(element);
+    const int result = readSubGroups(element, nDropped);
+    if (pDropped)
+        *pDropped = nDropped;
+    return result;
 }
 
-int PlayerGroup::readSubGroups(const QDomElement& element)
+int PlayerGroup::readSubGroups(const QDomElement& element, int& nDropped)
 {
     int result = Status::Success;
     for (QDomElement subGroups = element.firstChildElement(kSubGroupsElement); !subGroups.isNull();
@@ -323,17 +329,20 @@ int PlayerGroup::readSubGroups(const QDomElement& element)
                             qUtf8Printable(subElement.attribute(kIdAttribute)));
                 delete child;
                 result = Status::Failure;
+                ++nDropped;
                 continue;
             }
             child->nID = id;
             child->sName = subElement.attribute(kNameAttribute);
-            if (child->readSubGroups(subElement) != Status::Success)
+            const int nDroppedBefore = nDropped;
+            if (child->readSubGroups(subElement, nDropped) != Status::Success)
                 result = Status::Failure;
             if (!addSubGroup(child)) {
                 SYSLOG_FUNC('E', "group \"%s\" (id %u) below \"%s\" is a duplicate; skipped with its sub-groups",
                             qUtf8Printable(child->sName), child->nID, qUtf8Printable(sName));
                 unindexSubtree(child);
                 delete child;
+                nDropped = nDroppedBefore + 1; // what its subtree left out goes with it
             }
         }
     }
@@ -351,10 +360,12 @@ int PlayerGroup::saveGroupsFile(const QString& sPath) const
     return XmlFile::write(doc, sPath) ? Status::Success : Status::Failure;
 }
 
-int PlayerGroup::loadGroupsFile(const QString& sPath)
+int PlayerGroup::loadGroupsFile(const QString& sPath, int* pDropped)
 {
+    if (pDropped)
+        *pDropped = 0;
     QDomDocument doc;
     if (!XmlFile::read(sPath, doc))
         return Status::Failure;
-    return readXml(doc.documentElement());
+    return readXml(doc.documentElement(), pDropped);
 }

@@ -62,11 +62,14 @@ public:
     bool indexGroup(PlayerGroup* pGroup);
     bool unindexGroup(uint32_t nID);
 
-    // Groups file; status codes 2 success, 16 failure.
+    // Groups file; status codes 2 success, 16 failure. A read leaves out a group
+    // without a valid id (16) and one that cannot be attached (a repeated id, a
+    // name its siblings have), each with its sub-groups; pDropped, when given,
+    // gets how many groups were left out.
     int writeXml(QDomDocument& doc, QDomElement& element) const;
-    int readXml(const QDomElement& element);
+    int readXml(const QDomElement& element, int* pDropped = nullptr);
     int saveGroupsFile(const QString& sPath) const;
-    int loadGroupsFile(const QString& sPath);
+    int loadGroupsFile(const QString& sPath, int* pDropped = nullptr);
 
     uint32_t nID = 0;
     bool bInUse = false;
@@ -81,5 +84,5 @@ private:
     // Takes this group's whole subtree out of the root's index.
     void unindexSubtree(PlayerGroup* pGroup);
     bool anyInUseBelow() const;
-    int readSubGroups(const QDomElement& element);
+    int readSubGroups(const QDomElement& element, int& nDropped);
 };

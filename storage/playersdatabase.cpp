@@ -205,12 +205,23 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
     sGroupsFileCopy.clear();
     const bool groupsFileFound = QFileInfo::exists(sGroupsFile);
     bool groupsFileRead = groupsFileFound;
-    if (groupsFileFound && pRootGroup->loadGroupsFile(sGroupsFile) != Status::Success) {
+    int nDropped = 0;
+    if (groupsFileFound && pRootGroup->loadGroupsFile(sGroupsFile, &nDropped) != Status::Success) {
         // Keep the broken file for repair; the persons' memberships are left alone
         // (see reportUnknownMemberships).
         groupsFileRead = false;
         sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFile);
         SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept", qUtf8Printable(sGroupsFile),
+                    sGroupsFileCopy.isEmpty() ? "no copy could be made" : "copy kept as",
+                    qUtf8Printable(sGroupsFileCopy));
+    } else if (nDropped > 0) {
+        // Read, but without groups it could not attach (a repeated id, a name
+        // twice under one parent): the next group change writes the tree over
+        // the file, and they would be gone with no trace.
+        groupsFileRead = false;
+        sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFile);
+        SYSLOG_FUNC('E', "groups file %s read without %d groups it repeats; %s %s; memberships are kept",
+                    qUtf8Printable(sGroupsFile), nDropped,
                     sGroupsFileCopy.isEmpty() ? "no copy could be made" : "copy kept as",
                     qUtf8Printable(sGroupsFileCopy));
     }

@@ -68,9 +68,20 @@ int RFIDManager::readItems(const QDomNode& root)
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() != XmlNames::Details)
             continue;
-        lItems.clear(); // the last Details element of the file wins
+        // The last Details element of the file wins. The tags of an earlier one
+        // are read and dropped: the next save writes only these.
+        if (!lItems.isEmpty()) {
+            SYSLOG_FUNC('E', "the %d tags read from an earlier Details element are replaced by a later one",
+                        lItems.size());
+            bEntriesSkipped = true;
+        }
+        lItems.clear();
         if (!node.hasChildNodes()) {
             SYSLOG_FUNC('E', "no tags in the Details element");
+            if (!node.nextSiblingElement(XmlNames::Details).isNull()) {
+                SYSLOG_FUNC('E', "the Details elements after an empty one are not read");
+                bEntriesSkipped = true;
+            }
             return Status::Failure;
         }
         int position = 0;

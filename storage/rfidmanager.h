@@ -38,9 +38,10 @@ public:
     // Reads the settings' rfid.dat; status 2, or 16 when the file cannot be read
     // or holds bad tags (the good ones are still read).
     int load();
-    // A file that does not parse, or holds tags that are skipped, is kept as a
-    // copy (AtomicFile::keepBrokenCopy) before any save can replace it; while
-    // no copy could be made, saves to that file are refused.
+    // A file that does not parse, or holds tags that are skipped (bad or
+    // repeated tags, those of a Details element a later one replaces), is kept
+    // as a copy (AtomicFile::keepBrokenCopy) before any save can replace it;
+    // while no copy could be made, saves to that file are refused.
     int loadFile(const QString& sPath);
     // The file last loaded when it was not read whole (empty when it was), and
     // its kept copy (empty when none could be made).

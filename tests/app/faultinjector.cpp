@@ -81,6 +81,21 @@ void awaitSignal()
     std::fflush(stdout);
 }
 
+// Opens the training file named by the second argument, as the training
+// view's open does once the trainer has chosen it, then ends as usual.
+void openTrainingAndQuit()
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    if (!pTraining) {
+        QTimer::singleShot(20, openTrainingAndQuit);
+        return;
+    }
+    const bool bOpened = pTraining->openTrainingFile(QCoreApplication::arguments().value(2));
+    std::fprintf(stderr, "opened: %d\n", int(bOpened));
+    std::fflush(stderr);
+    QCoreApplication::quit();
+}
+
 void scheduleFault()
 {
     const QString mode = QCoreApplication::arguments().value(1);
@@ -103,6 +118,8 @@ void scheduleFault()
             std::raise(SIGSEGV);
         } else if (mode == QLatin1String("await-signal")) {
             awaitSignal();
+        } else if (mode == QLatin1String("open-training")) {
+            openTrainingAndQuit();
         }
     });
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QProcess>
 #include <QSysInfo>
@@ -52,6 +53,52 @@ private:
         outcome.nExitCode = child.exitCode();
         outcome.sStderr = QString::fromUtf8(child.readAllStandardError());
         outcome.lEntries = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
+        if (logs.size() == 1)
+            outcome.lLog = QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
+                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return outcome;
+    }
+
+    // The child's resident memory in kB, as the kernel counts it; -1 once it is gone.
+    static qint64 residentKb(qint64 nPid)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(nPid));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).simplified().split(' ').value(0).toLongLong();
+        }
+        return -1;
+    }
+
+    // runChild for a child that might run away: its memory is watched while it
+    // runs and it is killed once it holds more than nMaxKb (bOverBound set).
+    static Outcome runBoundedChild(const QStringList& args, const QString& dir, qint64 nMaxKb, bool* bOverBound)
+    {
+        *bOverBound = false;
+        Outcome outcome;
+        QProcess child;
+        child.setWorkingDirectory(dir);
+        child.start(QStringLiteral(QUENDAL_FAULT_CHILD), args);
+        if (!child.waitForStarted(10000))
+            return outcome;
+        QElapsedTimer timer;
+        timer.start();
+        while (!child.waitForFinished(10)) {
+            if (child.state() == QProcess::NotRunning)
+                break;
+            if (residentKb(child.processId()) > nMaxKb || timer.hasExpired(60000)) {
+                *bOverBound = true;
+                child.kill();
+                child.waitForFinished();
+                return outcome;
+            }
+        }
+        outcome.eStatus = child.exitStatus();
+        outcome.nExitCode = child.exitCode();
+        outcome.sStderr = QString::fromUtf8(child.readAllStandardError());
         const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
         if (logs.size() == 1)
             outcome.lLog = QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
@@ -123,6 +170,48 @@ private slots:
         QCOMPARE(out.nExitCode, 0);
         QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("settings.dat"))), broken);
         QCOMPARE(countContaining(out.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")), 1);
+    }
+
+    void documentTypeDeclaringEntitiesIsRefused_data()
+    {
+        QTest::addColumn<QString>("sFile");
+        QTest::addColumn<QStringList>("lArgs");
+        QTest::addColumn<QString>("sOpened"); // on stderr; empty: nothing opened
+        const QString sTraining = QStringLiteral("trainings/Club/Sprint/Club_Sprint.trn");
+        QTest::newRow("settings file at start") << "settings.dat" << QStringList{"quit"} << "";
+        QTest::newRow("training received from another coach, opened")
+            << sTraining << QStringList{"open-training", sTraining} << "opened: 0";
+    }
+
+    // A file of 160 kB declaring one entity of 100 kB that it refers to 20,000
+    // times: expanded, 2 GB, once an abort at every start. It is refused before
+    // it is parsed, within a small memory bound, kept as it is, and the start
+    // goes on.
+    void documentTypeDeclaringEntitiesIsRefused()
+    {
+        QFETCH(QString, sFile);
+        QFETCH(QStringList, lArgs);
+        QFETCH(QString, sOpened);
+        TestWorkDir dir;
+        const QByteArray aBomb = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE R [\n<!ENTITY e \""
+            + QByteArray(100 * 1024, 'x') + "\">\n]>\n<R>" + QByteArray("&e;").repeated(20000) + "</R>\n";
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(sFile).path()));
+        QVERIFY(writeFileBytes(dir.filePath(sFile), aBomb));
+
+        // A start holds some 160 MB with the sanitizers, less without; parsing
+        // this file takes gigabytes.
+        bool bOverBound = false;
+        const Outcome out = runBoundedChild(lArgs, dir.path(), 512 * 1024, &bOverBound);
+        QVERIFY2(!bOverBound, "the child ran past 512 MB or 60 s and was killed");
+        QCOMPARE(out.eStatus, QProcess::NormalExit);
+        QCOMPARE(out.nExitCode, 0);
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("F: XmlFile: refused ") + sFile
+                                               + QStringLiteral(": it declares a document type")),
+                 1);
+        QCOMPARE(countContaining(out.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")), 1);
+        if (!sOpened.isEmpty())
+            QVERIFY2(out.sStderr.contains(sOpened), qPrintable(out.sStderr.right(2000)));
+        QCOMPARE(readFileBytes(dir.filePath(sFile)), aBomb);
     }
 
     void exceptionFromEventLoop_data()

@@ -6,8 +6,9 @@
 #include <QtTest>
 
 // Reading an XML file: a document nested far deeper than any file of this
-// program is refused before the tree parser (which recurses) can overflow the
-// stack, and the refusal is logged as a failed read.
+// program, or one that declares a document type, is refused before the tree
+// parser can overflow the stack or expand entities, and the refusal is logged
+// as a failed read; characters the writer would drop are dropped as read.
 class TestXmlRead : public QObject
 {
     Q_OBJECT
@@ -111,14 +112,86 @@ private slots:
         QCOMPARE(XmlFile::storableText(value), kept);
     }
 
-    // Files written before that, with raw control characters, read as they did.
-    void rawControlCharactersOnDiskStillRead()
+    // What the writer would drop is dropped as it is read, whether it stands
+    // raw in the file (written before the writer dropped it) or as a character
+    // reference: a value read is the value the next write keeps.
+    void forbiddenCharactersAreDroppedAsRead_data()
     {
+        QTest::addColumn<QByteArray>("value"); // as it stands in the attribute and the text
+        QTest::addColumn<QString>("read");
+        QTest::newRow("raw control character") << QByteArray("a\x01" "b") << "ab";
+        QTest::newRow("character reference") << QByteArray("Zero&#1;") << "Zero";
+        QTest::newRow("nothing but references") << QByteArray("&#1;&#x1F;") << "";
+        QTest::newRow("noncharacters and a lone surrogate by reference")
+            << QByteArray("&#xFFFE;x&#xFFFF;&#xD800;&#0;") << "x";
+        QTest::newRow("allowed references stay") << QByteArray("&#9;&#x41;&#xE9;") << QStringLiteral("\tA\u00E9");
+    }
+
+    void forbiddenCharactersAreDroppedAsRead()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, read);
         TestWorkDir dir;
-        QVERIFY(writeFileBytes(QStringLiteral("old.xml"), "<?xml version=\"1.0\"?>\n<R v=\"a\x01" "b\"/>\n"));
+        QVERIFY(writeFileBytes(QStringLiteral("old.xml"), "<?xml version=\"1.0\"?>\n<R v=\"" + value
+                                                              + "\"><S>" + value + "</S><![CDATA[c\x01]]></R>\n"));
         QDomDocument doc;
         QVERIFY(XmlFile::read(QStringLiteral("old.xml"), doc));
-        QCOMPARE(doc.documentElement().attribute(QStringLiteral("v")), QStringLiteral("a\u0001b"));
+        const QDomElement root = doc.documentElement();
+        QCOMPARE(root.attribute(QStringLiteral("v")), read);
+        QCOMPARE(root.firstChildElement(QStringLiteral("S")).text(), read);
+        QCOMPARE(root.lastChild().toCDATASection().data(), QStringLiteral("c"));
+        // Written again, the file reads back the same.
+        QVERIFY(XmlFile::write(doc, QStringLiteral("new.xml")));
+        QDomDocument again;
+        QVERIFY(XmlFile::read(QStringLiteral("new.xml"), again));
+        QCOMPARE(again.documentElement().attribute(QStringLiteral("v")), read);
+        QCOMPARE(again.documentElement().firstChildElement(QStringLiteral("S")).text(), read);
+        QCOMPARE(again.documentElement().lastChild().toCDATASection().data(), QStringLiteral("c"));
+    }
+
+    // No file of this program declares a document type: one that does (where
+    // entities are declared, which the tree parser expands without a bound)
+    // is refused before it is parsed. The crafted file that would take
+    // gigabytes is run in a child process with a memory bound by tst_main.
+    void documentTypeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("refused");
+        const QByteArray body("<R a=\"&e;\"/>\n");
+        QTest::newRow("internal entity")
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY e \"x\">]>\n" + body) << true;
+        QTest::newRow("external subset only") << QByteArray("<!DOCTYPE R SYSTEM \"r.dtd\"><R/>") << true;
+        QTest::newRow("after a comment and a processing instruction")
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- <R/> --><?pi x?>\n<!DOCTYPE R []><R/>") << true;
+        QTest::newRow("lower case, which the grammar forbids") << QByteArray("<!doctype R><R/>") << true;
+        QByteArray utf16("\xFF\xFE");
+        for (char c : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE R [<!ENTITY e \"x\">]><R/>"))
+            utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+        QTest::newRow("UTF-16") << utf16 << true;
+        QTest::newRow("the words in a comment")
+            << QByteArray("<?xml version=\"1.0\"?><!-- <!DOCTYPE R> --><R a=\"&lt;!DOCTYPE\"/>") << false;
+        QTest::newRow("the words inside the root") << QByteArray("<R><!-- <!DOCTYPE R> --></R>") << false;
+    }
+
+    void documentTypeIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, refused);
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("typed.xml"), bytes));
+        startCapture();
+        QDomDocument doc;
+        QCOMPARE(XmlFile::read(QStringLiteral("typed.xml"), doc), !refused);
+        const QStringList failures = failureLines();
+        if (refused) {
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().contains(QStringLiteral("refused typed.xml: it declares a document type")),
+                     qPrintable(failures.first()));
+            QVERIFY(doc.isNull());
+        } else {
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(doc.documentElement().tagName(), QStringLiteral("R"));
+        }
     }
 };
 

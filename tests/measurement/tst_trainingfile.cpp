@@ -341,6 +341,11 @@ void TestTrainingFile::openRefused_data()
     QTest::newRow("not XML") << QByteArray("<Training><Details>") << "cannot parse refused.trn";
     QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>")
                                      << "refused.trn is no training file (root training)";
+    // Entities expand without a bound (the crafted file of gigabytes: tst_main).
+    QTest::newRow("document type declared")
+        << QByteArray("<!DOCTYPE Training [<!ENTITY e \"01.01.2024 10:00:00\">]><Training><Details DateTime=\"&e;\"/>"
+                      "</Training>")
+        << "refused refused.trn: it declares a document type";
     // Once a stack overflow in the parser, losing the training on screen.
     QTest::newRow("nested 28,000 levels")
         << "<Training>" + QByteArray("<Players>").repeated(28000) + QByteArray("</Players>").repeated(28000)

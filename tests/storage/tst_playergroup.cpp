@@ -145,19 +145,21 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("tree");
         QTest::addColumn<int>("failureLines");
+        QTest::addColumn<int>("dropped"); // groups left out, each counted with its sub-groups
 
         QTest::newRow("root keeps its id and name")
-            << "groups_root_renamed.grp" << Status::Success << "___top_group___(0){Club(11)}" << 0;
+            << "groups_root_renamed.grp" << Status::Success << "___top_group___(0){Club(11)}" << 0 << 0;
         QTest::newRow("duplicate names and ids, id 0, odd element names")
             << "groups_duplicates.grp" << Status::Success
-            << "___top_group___(0){Club(11){Juniors(12),Longer element name(15)},juniors(21)}" << 0;
+            << "___top_group___(0){Club(11){Juniors(12),Longer element name(15)},juniors(21)}" << 0 << 3;
         QTest::newRow("a group without a valid id is skipped with its subtree")
-            << "groups_bad_id.grp" << Status::Failure << "___top_group___(0){Club(11){Seniors(13)},School(31)}" << 2;
+            << "groups_bad_id.grp" << Status::Failure << "___top_group___(0){Club(11){Seniors(13)},School(31)}" << 2
+            << 2;
         QTest::newRow("not XML leaves the tree empty")
-            << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1;
-        QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1;
+            << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
+        QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
         QTest::newRow("another document element is not a groups file")
-            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1;
+            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
     }
 
     void readingSurvivesBadContent()
@@ -166,11 +168,14 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, tree);
         QFETCH(int, failureLines);
+        QFETCH(int, dropped);
 
         TestWorkDir dir;
         LogCapture log;
         PlayerGroup root(QString::fromLatin1(PlayerGroup::kRootName), nullptr, 0);
-        QCOMPARE(root.loadGroupsFile(personsFixture(file)), result);
+        int nDropped = -1;
+        QCOMPARE(root.loadGroupsFile(personsFixture(file), &nDropped), result);
+        QCOMPARE(nDropped, dropped);
         QCOMPARE(dumpTree(&root), tree);
         // Every group of the tree is indexed, and nothing that was dropped is.
         QList<uint32_t> treeIds;

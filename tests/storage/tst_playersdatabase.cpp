@@ -372,6 +372,76 @@ private slots:
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
     }
 
+    // Groups the reader leaves out of a file that parses (a repeated id, a name
+    // twice under one parent, also once the characters XML forbids are
+    // dropped) are in no tree the trainer sees, and the next group change
+    // writes the file without them: the file as read is kept first. What is
+    // listed is what a restart lists.
+    void droppedGroupsAreKeptBeforeTheNextChange_data()
+    {
+        QTest::addColumn<QByteArray>("subGroups");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("duplicate"); // the group the E line names; empty: none dropped
+        QTest::newRow("a repeated id")
+            << QByteArray("<SubGroup id=\"11\" name=\"Club\"/><SubGroup id=\"11\" name=\"School\"/>")
+            << "___top_group___(0){Club(11)}" << "group \"School\" (id 11)";
+        QTest::newRow("two siblings of one name, each with a sub-group")
+            << QByteArray("<SubGroup id=\"11\" name=\"Club\"><SubGroups><SubGroup id=\"12\" name=\"U12\"/>"
+                          "</SubGroups></SubGroup><SubGroup id=\"13\" name=\"Club\"><SubGroups>"
+                          "<SubGroup id=\"14\" name=\"U14\"/></SubGroups></SubGroup>")
+            << "___top_group___(0){Club(11){U12(12)}}" << "group \"Club\" (id 13)";
+        QTest::newRow("a name that differs by a forbidden character only")
+            << QByteArray("<SubGroup id=\"11\" name=\"Zero\"/><SubGroup id=\"12\" name=\"Zero&#1;\"/>")
+            << "___top_group___(0){Zero(11)}" << "group \"Zero\" (id 12)";
+        QTest::newRow("a forbidden character in a name of its own")
+            << QByteArray("<SubGroup id=\"11\" name=\"Ze&#1;ro\"/>") << "___top_group___(0){Zero(11)}" << "";
+    }
+
+    void droppedGroupsAreKeptBeforeTheNextChange()
+    {
+        QFETCH(QByteArray, subGroups);
+        QFETCH(QString, listed);
+        QFETCH(QString, duplicate);
+        const QString groupsFile = QStringLiteral("data/players/groups.grp");
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Group id=\"0\" name=\"___top_group___\">"
+                                    "<SubGroups>" + subGroups + "</SubGroups></Group>\n";
+        QVERIFY(writeFileBytes(groupsFile, original));
+        QStringList errors;
+        {
+            LogCapture log;
+            pDb->load();
+            QCOMPARE(dumpTree(pDb->rootGroup()), listed);
+            errors = log.lines('E') + log.lines('F');
+        }
+        const bool bCopy = !duplicate.isEmpty();
+        if (bCopy) {
+            QCOMPARE(errors.size(), 2);
+            QVERIFY2(errors.at(0).contains(duplicate + QStringLiteral(" below \"___top_group___\" is a duplicate")),
+                     qPrintable(errors.at(0)));
+            QVERIFY2(errors.at(1).contains(QStringLiteral(" E: ")), qPrintable(errors.at(1)));
+            QVERIFY2(errors.at(1).contains(QStringLiteral("groups file data/players/groups.grp read without 1 groups "
+                                                          "it repeats; copy kept as data/players/groups.grp.bad")),
+                     qPrintable(errors.at(1)));
+            QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        } else {
+            QCOMPARE(errors, QStringList());
+            QVERIFY(!QFileInfo::exists(groupsFile + QStringLiteral(".bad")));
+        }
+
+        QVERIFY(pDb->addGroup(0, QStringLiteral("New")));
+        QVERIFY(readFileBytes(groupsFile) != original);
+        if (bCopy)
+            QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        const QString withNew = listed.left(listed.size() - 1) + QStringLiteral(",New(%1)}")
+                                                                     .arg(pDb->rootGroup()->pChildren.last()->nID);
+        QCOMPARE(dumpTree(pDb->rootGroup()), withNew);
+        newDatabase();
+        LogCapture log;
+        pDb->load();
+        QCOMPARE(dumpTree(pDb->rootGroup()), withNew);
+        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
+    }
+
     // A person save killed before its rename leaves a complete copy under the
     // temporary name: not a second file of that id, nor a second person.
     void leftoverOfAnInterruptedSaveIsNotListed()

@@ -162,7 +162,8 @@ private slots:
                  readFileBytes(personsFixture(QStringLiteral("rfid_bad_tags.dat"))));
 
         // The last Details element wins; a code held twice is found at its first place.
-        QCOMPARE(pStore->loadFile(personsFixture(QStringLiteral("rfid_two_details.dat"))), Status::Success);
+        QVERIFY(QFile::copy(personsFixture(QStringLiteral("rfid_two_details.dat")), QStringLiteral("two_details.dat")));
+        QCOMPARE(pStore->loadFile(QStringLiteral("two_details.dat")), Status::Success);
         QCOMPARE(dump(*pStore), (QStringList{"2:2:New", "3:2:Twin"}));
         TRFIDItem found;
         QVERIFY(pStore->findByCode(2, found));
@@ -173,6 +174,70 @@ private slots:
         QDomDocument doc;
         QDomElement parent;
         QCOMPARE(pStore->writeItems(doc, parent), Status::MissingArgument);
+    }
+
+    // Tags the reader drops from a file that parses are in no list the
+    // trainer sees, and the next change writes the file without them: the file
+    // as read is kept first. What is listed is what a restart lists.
+    void droppedTagsAreKeptBeforeTheNextChange_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QStringList>("logged"); // the E lines, in order
+        const QString notWhole = QStringLiteral("not read whole (%1 tags read); a copy is kept as data/rfid.dat.bad");
+        QTest::newRow("two Details elements")
+            << QByteArray("<RFIDs><Details><RFID alias=\"Old\" code=\"1\" ID=\"1\"/></Details>"
+                          "<Details><RFID alias=\"New\" code=\"2\" ID=\"2\"/></Details></RFIDs>")
+            << QStringList{"2:2:New"}
+            << QStringList{"the 1 tags read from an earlier Details element are replaced", notWhole.arg(1)};
+        QTest::newRow("an empty Details element before the tags")
+            << QByteArray("<RFIDs><Details/><Details><RFID alias=\"New\" code=\"2\" ID=\"2\"/></Details></RFIDs>")
+            << QStringList()
+            << QStringList{"no tags in the Details element", "the Details elements after an empty one are not read",
+                           notWhole.arg(0)};
+        QTest::newRow("an alias made only of a character XML forbids")
+            << QByteArray("<RFIDs><Details><RFID alias=\"&#1;\" code=\"1\" ID=\"1\"/>"
+                          "<RFID alias=\"New\" code=\"2\" ID=\"2\"/></Details></RFIDs>")
+            << QStringList{"2:2:New"}
+            << QStringList{"tag 0 (alias \"\", code \"1\", ID \"1\") is not valid; skipped", notWhole.arg(1)};
+        QTest::newRow("a forbidden character inside an alias")
+            << QByteArray("<RFIDs><Details><RFID alias=\"Re&#1;d\" code=\"1\" ID=\"1\"/></Details></RFIDs>")
+            << QStringList{"1:1:Red"} << QStringList();
+    }
+
+    void droppedTagsAreKeptBeforeTheNextChange()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, logged);
+        const QString path = QStringLiteral("data/rfid.dat");
+        QVERIFY(writeFileBytes(path, file));
+        QStringList errors;
+        {
+            LogCapture log;
+            pStore->load();
+            QCOMPARE(dump(*pStore), listed);
+            errors = log.lines('E') + log.lines('F');
+        }
+        QCOMPARE(errors.size(), logged.size());
+        for (int i = 0; i < logged.size(); ++i)
+            QVERIFY2(errors.at(i).contains(logged.at(i)), qPrintable(errors.at(i)));
+        const bool bCopy = !logged.isEmpty();
+        QCOMPARE(QFileInfo::exists(path + ".bad"), bCopy);
+        if (bCopy)
+            QCOMPARE(readFileBytes(path + ".bad"), file);
+
+        TRFIDItem added = tag(0, 0xC3, QStringLiteral("Added"));
+        QVERIFY(pStore->addOrEditItem(added));
+        QVERIFY(readFileBytes(path) != file);
+        if (bCopy)
+            QCOMPARE(readFileBytes(path + ".bad"), file);
+        pStore.reset();
+        pStore.reset(RFIDManager::instance());
+        LogCapture log;
+        QCOMPARE(pStore->load(), Status::Success);
+        QCOMPARE(dump(*pStore), listed + QStringList{QStringLiteral("%1:c3:Added").arg(added.ID)});
+        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
     }
 
     // A tags file cut short (a crash of a copy tool) reads as no tags: it is
