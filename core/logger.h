@@ -12,8 +12,7 @@
 class QByteArray;
 
 // A thread that takes formatted lines from any thread, echoes them to the debug
-// output and appends them to a text file in blocks of 1000 lines. Every line in
-// the file ends with CR LF, so a file cut short by a signal ends with a whole line.
+// output and appends them to a text file in blocks of 1000 lines.
 class Logger : public QThread
 {
     Q_OBJECT
