@@ -12,9 +12,10 @@
 
 #include <unistd.h>
 
-// A fault may come from any thread, also while that thread holds the logger's
-// lock: the logs are flushed with a bounded try-lock and never deleted here,
-// and only async-signal-safe calls announce the fault.
+// A fault may come from any thread, also while a lock is held that this
+// handler would wait on for ever (the allocator's, when glibc aborts on a
+// corrupted heap; the logger's): only async-signal-safe calls here. The logs
+// write their queued lines with write(2) and are never deleted here.
 void handleCrashSignal(int nSignal)
 {
     // A second fault inside this handler ends the process at once.

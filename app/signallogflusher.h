@@ -10,8 +10,9 @@ class QSocketNotifier;
 // lost. SIGTERM and SIGINT reach the event loop through a self-pipe (their
 // handler only writes the signal's number into it); the loop flushes both logs
 // and lets the signal end the process as it would have. SIGABRT may come from
-// any thread with no loop to return to: its handler flushes with the crash
-// flush's bounded try-lock, then the abort goes on.
+// any thread with no loop to return to, also from inside the allocator (glibc
+// aborts on a corrupted heap holding its lock): its handler writes the queued
+// lines with async-signal-safe calls only, then the abort goes on.
 class SignalLogFlusher : public QObject
 {
     Q_OBJECT

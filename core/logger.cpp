@@ -5,16 +5,26 @@
 #include <QDebug>
 #include <QFile>
 #include <QTime>
-#include <QTextStream>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kBlockLines = 1000;
 constexpr int kStopWaits = 5000;
 constexpr qint64 kWallRefreshMs = 60000;
 constexpr qint64 kMsecsPerDay = 24 * 3600 * 1000;
+// Room for about 600 lines; a longer line gets a chunk of its own size.
+constexpr size_t kChunkBytes = 64 * 1024;
+// How long a signal handler waits for a block the writer thread is writing.
+constexpr int kSignalTurnWaits = 500;
 
 QString vformat(const char* format, va_list args)
 {
@@ -42,16 +52,43 @@ void unregisterLogger(Logger* logger)
         slot.compare_exchange_strong(self, nullptr);
     }
 }
+
+// Kept open while the logger has the file: a signal handler can only write to
+// a descriptor that is already there.
+int openForAppending(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+}
 } // namespace
+
+struct Logger::Chunk
+{
+    explicit Chunk(size_t nBytes) : nCapacity(nBytes), pData(new char[nBytes]) {}
+    ~Chunk() { delete[] pData; }
+    Chunk(const Chunk&) = delete;
+    Chunk& operator=(const Chunk&) = delete;
+
+    const size_t nCapacity;
+    char* const pData;
+    // Bytes of whole lines in it; raised (release) only after a line is copied.
+    std::atomic<size_t> nUsed { 0 };
+    // Bytes of it already in the file.
+    std::atomic<size_t> nWritten { 0 };
+    // Set (release) once no line goes into this chunk any more.
+    std::atomic<Chunk*> pNext { nullptr };
+};
 
 Logger::Logger(char separator, bool timeDelta, const QString& path)
     : bConsoleOutput(path.isEmpty())
     , bFileOutput(!path.isEmpty())
     , bTimeDelta(timeDelta)
     , cSeparator(separator)
-    , pActiveBuffer(&lFileBufferA)
     , sLogFilePath(path)
+    , pTail(new Chunk(kChunkBytes))
 {
+    pHead.store(pTail);
+    if (!path.isEmpty())
+        nFd.store(openForAppending(path));
     oLastLineTime.start();
     oMonotonic.start();
     start(QThread::InheritPriority);
@@ -62,6 +99,12 @@ Logger::~Logger()
 {
     unregisterLogger(this);
     stop();
+    replaceFd(-1);
+    for (Chunk* chunk = pHead.load(); chunk;) {
+        Chunk* next = chunk->pNext.load();
+        delete chunk;
+        chunk = next;
+    }
 }
 
 Logger* Logger::create(char separator, bool timeDelta, const QString& path)
@@ -95,9 +138,16 @@ bool Logger::setFile(const QString& path)
 {
     if (!path.isEmpty() && !canWriteFile(path))
         return false;
-    QMutexLocker lock(&oMutex);
-    sLogFilePath = path;
-    bFileOutput = !path.isEmpty();
+    // With the turn: no block is being written to the file being replaced.
+    const bool bTurn = takeWriteTurn(false);
+    replaceFd(path.isEmpty() ? -1 : openForAppending(path));
+    {
+        QMutexLocker lock(&oMutex);
+        sLogFilePath = path;
+        bFileOutput = !path.isEmpty();
+    }
+    if (bTurn)
+        releaseWriteTurn();
     return true;
 }
 
@@ -200,11 +250,24 @@ void Logger::printArgs(char level, const char* functionName, const char* format,
 
 void Logger::enqueue(const QString& line)
 {
+    // Encoded here, as the text stream of the file would (the locale's
+    // encoding): what is queued is what the file gets.
+    QByteArray bytes = line.toLocal8Bit();
+    bytes += "\r\n";
+    const size_t nBytes = size_t(bytes.size());
     {
         QMutexLocker lock(&oMutex);
         if (bFileOutput) {
-            pActiveBuffer->append(line);
-            if (!bFlushRequested && pActiveBuffer->size() >= kBlockLines)
+            size_t nUsed = pTail->nUsed.load(std::memory_order_relaxed);
+            if (pTail->nCapacity - nUsed < nBytes) {
+                Chunk* next = new Chunk(std::max(kChunkBytes, nBytes));
+                pTail->pNext.store(next, std::memory_order_release);
+                pTail = next;
+                nUsed = 0;
+            }
+            std::memcpy(pTail->pData + nUsed, bytes.constData(), nBytes);
+            pTail->nUsed.store(nUsed + nBytes, std::memory_order_release);
+            if (!bFlushRequested && ++nLinesSinceBlock >= kBlockLines)
                 bFlushRequested = true;
         }
     }
@@ -215,19 +278,87 @@ void Logger::enqueue(const QString& line)
     }
 }
 
-int Logger::writeToFile(QStringList* buffer, const QString& path)
+bool Logger::takeWriteTurn(bool bInSignal)
 {
-    if (!buffer || buffer->isEmpty() || path.isEmpty())
-        return -1;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return -2;
-    QTextStream out(&file);
-    while (!buffer->isEmpty())
-        out << "\r\n" << buffer->takeFirst();
-    out.flush();
-    file.close();
-    return 0;
+    const int nWaits = bInSignal ? kSignalTurnWaits : kStopWaits;
+    for (int i = 0;; ++i) {
+        bool bFree = false;
+        if (bWriteTurn.compare_exchange_strong(bFree, true, std::memory_order_acquire))
+            return true;
+        if (i >= nWaits)
+            return false;
+        if (bInSignal) {
+            const timespec oMs = {0, 1000000};
+            ::nanosleep(&oMs, nullptr);
+        } else {
+            QThread::msleep(1);
+        }
+    }
+}
+
+void Logger::releaseWriteTurn()
+{
+    bWriteTurn.store(false, std::memory_order_release);
+}
+
+bool Logger::writePending(bool bMayFree)
+{
+    const int fd = nFd.load();
+    Chunk* chunk = pHead.load(std::memory_order_acquire);
+    while (chunk) {
+        const size_t nUsed = chunk->nUsed.load(std::memory_order_acquire);
+        size_t nWritten = chunk->nWritten.load(std::memory_order_relaxed);
+        while (nWritten < nUsed) {
+            if (fd < 0)
+                return false;
+            const ssize_t n = ::write(fd, chunk->pData + nWritten, nUsed - nWritten);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            nWritten += size_t(n);
+            chunk->nWritten.store(nWritten, std::memory_order_relaxed);
+        }
+        Chunk* next = chunk->pNext.load(std::memory_order_acquire);
+        if (!next)
+            return true;
+        // A line may have gone in before the chunk was closed.
+        if (chunk->nUsed.load(std::memory_order_acquire) != nUsed)
+            continue;
+        if (bMayFree) {
+            pHead.store(next, std::memory_order_release);
+            delete chunk;
+        }
+        chunk = next;
+    }
+    return true;
+}
+
+void Logger::writeBlock()
+{
+    QString path;
+    {
+        QMutexLocker lock(&oMutex);
+        if (bFileOutput)
+            path = sLogFilePath;
+    }
+    if (path.isEmpty()) {
+        // Nowhere to go: the queued lines are dropped.
+        for (Chunk* chunk = pHead.load(); chunk; chunk = chunk->pNext.load())
+            chunk->nWritten.store(chunk->nUsed.load());
+        replaceFd(-1);
+    } else if (nFd.load() < 0) {
+        // Not opened when the path was given: tried again at every block.
+        replaceFd(openForAppending(path));
+    }
+    writePending(true);
+}
+
+void Logger::replaceFd(int nNewFd)
+{
+    const int nOld = nFd.exchange(nNewFd);
+    if (nOld >= 0)
+        ::close(nOld);
 }
 
 void Logger::run()
@@ -247,36 +378,29 @@ void Logger::run()
                 break;
             qDebug().noquote() << lConsoleQueue.takeFirst();
         }
-        QStringList* full = nullptr;
-        QString path;
         {
             QMutexLocker lock(&oMutex);
             if (!bFlushRequested)
                 continue;
-            full = pActiveBuffer;
-            pActiveBuffer = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
             bFlushRequested = false;
-            bWritingInactive = true;
-            // The flag and the path are read under the lock: setFile may change them.
-            if (bFileOutput)
-                path = sLogFilePath;
+            nLinesSinceBlock = 0;
         }
-        // The inactive buffer is not touched by callers, so it is written unlocked.
-        if (path.isEmpty())
-            full->clear();
-        else
-            writeToFile(full, path);
-        QMutexLocker lock(&oMutex);
-        bWritingInactive = false;
+        // Written outside the lock: callers go on queueing meanwhile.
+        if (takeWriteTurn(false)) {
+            writeBlock();
+            releaseWriteTurn();
+        }
     }
 
-    QMutexLocker lock(&oMutex);
-    while (!lConsoleQueue.isEmpty())
-        qDebug().noquote() << lConsoleQueue.takeFirst();
-    const QString path = bFileOutput ? sLogFilePath : QString();
-    QStringList* inactive = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
-    writeToFile(inactive, path);
-    writeToFile(pActiveBuffer, path);
+    {
+        QMutexLocker lock(&oMutex);
+        while (!lConsoleQueue.isEmpty())
+            qDebug().noquote() << lConsoleQueue.takeFirst();
+    }
+    if (takeWriteTurn(false)) {
+        writeBlock();
+        releaseWriteTurn();
+    }
 }
 
 void Logger::stop()
@@ -293,31 +417,18 @@ void Logger::stop()
 
 void Logger::emergencyFlush()
 {
-    if (!oMutex.tryLock(200))
+    if (!takeWriteTurn(true))
         return;
-    const QString path = bFileOutput ? sLogFilePath : QString();
-    QStringList* inactive = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
-    if (!bWritingInactive)
-        writeToFile(inactive, path);
-    writeToFile(pActiveBuffer, path);
-    oMutex.unlock();
+    writePending(false);
+    releaseWriteTurn();
 }
 
 void Logger::flush()
 {
-    for (int i = 0; i < kStopWaits; ++i) {
-        {
-            QMutexLocker lock(&oMutex);
-            if (!bWritingInactive) {
-                const QString path = bFileOutput ? sLogFilePath : QString();
-                QStringList* inactive = (pActiveBuffer == &lFileBufferA) ? &lFileBufferB : &lFileBufferA;
-                writeToFile(inactive, path);
-                writeToFile(pActiveBuffer, path);
-                return;
-            }
-        }
-        QThread::msleep(1);
-    }
+    if (!takeWriteTurn(false))
+        return;
+    writeBlock();
+    releaseWriteTurn();
 }
 
 void Logger::flushAll()

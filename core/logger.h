@@ -34,9 +34,11 @@ public:
 
     void stop();
 
-    // Writes what is queued without waiting for the writer thread. Used by the
-    // crash handler: it only try-locks (for a bounded time), so it never deadlocks
-    // on a mutex held by the thread that faulted, and it frees nothing.
+    // Writes what is queued, for the signal handlers: only async-signal-safe
+    // calls (write(2) on the open file, atomics, nanosleep), no lock, no
+    // allocation, so a fault inside the allocator or under any lock cannot hold
+    // it. Waits a bounded time for a block the writer thread is writing; when
+    // the fault came from that very write, the lines are given up.
     void emergencyFlush();
     // Writes what is queued, after the block the writer thread may be writing,
     // so that the lines keep their order. For a thread that may wait.
@@ -61,7 +63,21 @@ private:
                    const QByteArray* bytes);
     QString makeHeader(char level);
     void enqueue(const QString& line);
-    int writeToFile(QStringList* buffer, const QString& path);
+    // The write turn: whoever holds it writes queued bytes to the file (or
+    // changes the file). bInSignal: a bounded wait with nanosleep only.
+    bool takeWriteTurn(bool bInSignal);
+    void releaseWriteTurn();
+    // With the turn: the whole queued lines to the file, in order; false when
+    // the file cannot be written (the lines stay queued). Written chunks are
+    // freed only when bMayFree (never in a signal handler).
+    bool writePending(bool bMayFree);
+    // With the turn, from a thread that may wait: writes the queue to the
+    // file, opening it when it is not open yet, or drops it without a file.
+    void writeBlock();
+    // With the turn: replaces the open file (-1: none).
+    void replaceFd(int nNewFd);
+
+    struct Chunk;
 
     bool bEnabled = true;
     bool bRunning = true;
@@ -75,15 +91,20 @@ private:
     std::atomic<qint64> nWallReadAt { 0 };
     std::atomic<bool> bWallRead { false };
     QStringList lConsoleQueue;
-    QStringList lFileBufferA;
-    QStringList lFileBufferB;
-    QStringList* pActiveBuffer = nullptr;
     mutable QMutex oMutex;
     bool bFlushRequested = false;
-    // The writer thread is writing the inactive buffer outside the lock; the
-    // crash flush must leave that buffer alone.
-    bool bWritingInactive = false;
+    // Lines queued since the writer thread last took a block (under the lock).
+    int nLinesSinceBlock = 0;
     QString sLogFilePath;
+    // The lines for the file, as the bytes that go into it, in chunks that do
+    // not move while queued: a signal handler can write them as they are.
+    // Callers append at the tail under the lock; the holder of the write turn
+    // writes from the head and frees what is written, never the tail.
+    Chunk* pTail = nullptr;
+    std::atomic<Chunk*> pHead { nullptr };
+    // The log file, open for appending while there is one (-1: none).
+    std::atomic<int> nFd { -1 };
+    std::atomic<bool> bWriteTurn { false };
 };
 
 // The system log: one per process, created by the first instance() call.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -21,6 +22,14 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDAL_CHILD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDAL_CHILD_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -96,6 +105,57 @@ void openTrainingAndQuit()
     QCoreApplication::quit();
 }
 
+// Tells the test on stdout that the fault comes now: from here the process has
+// a few seconds to end.
+void sayFaulting()
+{
+    std::fputs("faulting\n", stdout);
+    std::fflush(stdout);
+}
+
+// A heap corruption that glibc finds with its arena's lock held, and aborts
+// from there: a block too large for the per-thread cache freed twice. A guard
+// block after it keeps it from merging into the top of the heap.
+void freeTwice()
+{
+#ifdef QUENDAL_CHILD_ASAN
+    qFatal("double-free needs glibc's allocator; the address sanitizer replaces it");
+#else
+    char* volatile pBlock = static_cast<char*>(std::malloc(4000));
+    void* volatile pGuard = std::malloc(4000);
+    Q_UNUSED(pGuard);
+    std::free(pBlock);
+    sayFaulting();
+    std::free(pBlock);
+#endif
+}
+
+// The logger's writer thread stuck while it echoes a line to the console (a
+// terminal that does not read, a full pipe), holding the logger's lock.
+QSemaphore gConsoleHeld;
+QtMessageHandler gPreviousHandler = nullptr;
+const char kHoldConsole[] = "console output stops here";
+
+void holdingMessageHandler(QtMsgType eType, const QMessageLogContext& oContext, const QString& sMessage)
+{
+    if (sMessage.contains(QLatin1String(kHoldConsole))) {
+        gConsoleHeld.release();
+        for (;;)
+            ::pause();
+    }
+    gPreviousHandler(eType, oContext, sMessage);
+}
+
+void abortWhileLoggerLocked()
+{
+    gPreviousHandler = qInstallMessageHandler(holdingMessageHandler);
+    SYSLOG('I', "last line before the fault");
+    SYSLOG('I', "%s", kHoldConsole);
+    gConsoleHeld.acquire();
+    sayFaulting();
+    std::raise(SIGABRT);
+}
+
 void scheduleFault()
 {
     const QString mode = QCoreApplication::arguments().value(1);
@@ -120,6 +180,11 @@ void scheduleFault()
             awaitSignal();
         } else if (mode == QLatin1String("open-training")) {
             openTrainingAndQuit();
+        } else if (mode == QLatin1String("double-free")) {
+            SYSLOG('I', "last line before the fault");
+            freeTwice();
+        } else if (mode == QLatin1String("abort-logger-locked")) {
+            abortWhileLoggerLocked();
         }
     });
 }

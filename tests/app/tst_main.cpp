@@ -354,6 +354,49 @@ private slots:
         QCOMPARE(countContaining(out.lLog, QStringLiteral("I: last line before the fault")), 1);
     }
 
+    void abortEndsTheProcessWhateverLockIsHeld_data()
+    {
+        QTest::addColumn<QString>("mode");
+        // glibc aborts on a heap it finds corrupted while it holds the arena's lock.
+        QTest::newRow("allocator's lock (double free)") << "double-free";
+        // The writer thread holds the logger's lock while its console does not read.
+        QTest::newRow("logger's lock") << "abort-logger-locked";
+    }
+
+    void abortEndsTheProcessWhateverLockIsHeld()
+    {
+        QFETCH(QString, mode);
+#ifdef QUENDAL_TEST_ASAN
+        if (mode == QLatin1String("double-free"))
+            QSKIP("The address sanitizer replaces glibc's allocator: it reports a double free itself and ends the "
+                  "process before any handler runs, and holds no lock there. The logger's-lock row covers this "
+                  "build.");
+#endif
+        TestWorkDir dir;
+        QProcess child;
+        child.setWorkingDirectory(dir.path());
+        child.start(QStringLiteral(QUENDAL_FAULT_CHILD), {mode});
+        QVERIFY(child.waitForStarted(10000));
+        QByteArray aOut;
+        while (!aOut.contains("faulting") && child.waitForReadyRead(30000))
+            aOut += child.readAllStandardOutput();
+        QVERIFY2(aOut.contains("faulting"), child.readAllStandardError().right(2000).constData());
+        // Without the handler such a fault ends the process at once.
+        const bool bEnded = child.waitForFinished(5000);
+        if (!bEnded) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(bEnded, "the process hangs in its fault handler");
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), int(SIGABRT));
+        const QStringList lSysLogs = QDir(dir.path()).entryList({QStringLiteral("sysLog_*.txt")});
+        QCOMPARE(lSysLogs.size(), 1);
+        const QString sLog = QString::fromUtf8(readFileBytes(dir.filePath(lSysLogs.first())));
+        QVERIFY2(sLog.contains(QLatin1String("I: last line before the fault\r\n")), qPrintable(sLog.right(2000)));
+        QVERIFY2(sLog.endsWith(QLatin1String("\r\n")), qPrintable(sLog.right(200)));
+    }
+
     void endedBySignalKeepsBothLogs_data()
     {
         QTest::addColumn<int>("signal");
@@ -391,6 +434,11 @@ private slots:
         QCOMPARE(countContaining(lLog, QStringLiteral("I: last line before the signal")), 1);
         const QString sTraffic = QString::fromUtf8(readFileBytes(dir.filePath(lTrafficLogs.first())));
         QVERIFY2(sTraffic.contains(QLatin1String("serial port opened")), qPrintable(sTraffic));
+        // Every line ends with its line break, the last ones too.
+        QVERIFY2(sLog.endsWith(QLatin1String("\r\n")), qPrintable(sLog.right(200)));
+        QVERIFY2(sTraffic.endsWith(QLatin1String("\r\n")), qPrintable(sTraffic.right(200)));
+        if (signal != SIGABRT)
+            QVERIFY2(sLog.endsWith(QStringLiteral("I: ended by signal %1\r\n").arg(signal)), qPrintable(sLog.right(200)));
     }
 };
 

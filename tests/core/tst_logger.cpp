@@ -16,8 +16,8 @@ private:
     {
         QString text = QString::fromLocal8Bit(readFileBytes(path));
         QStringList lines = text.split(QStringLiteral("\r\n"));
-        if (!lines.isEmpty() && lines.first().isEmpty())
-            lines.removeFirst(); // every line starts with CR LF, so the file starts empty
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast(); // every line ends with CR LF, so nothing follows the last one
         return lines;
     }
 
@@ -39,6 +39,10 @@ private slots:
             sys->printByteArray('D', &empty, "none");
             ser->print('D', "rx");
         }
+        const QByteArray raw = readFileBytes(QStringLiteral("sys.txt"));
+        // Each line ends with its own line break, the last one too.
+        QCOMPARE(raw.count("\r\n"), 6);
+        QVERIFY(raw.endsWith(" D: none\r\n"));
         const QStringList sys = fileLines(QStringLiteral("sys.txt"));
         QCOMPARE(sys.size(), 6);
         const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d "));
