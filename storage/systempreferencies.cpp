@@ -178,13 +178,41 @@ void SystemPreferencies::load()
     // A file that fails to read leaves the values untouched, so the defaults
     // set here stay in force without making the folders a second time.
     setDefaults();
-    readFile(QString::fromLatin1(SettingsFileName), true);
+    const QString path = QString::fromLatin1(SettingsFileName);
+    sUnreadFile.clear();
+    sUnreadCopy.clear();
+    if (readFile(path, true) != Status::Success && (QFileInfo::exists(path) || AtomicFile::isLink(path))) {
+        // The first settings change writes the defaults over the file: keep
+        // what could not be read first.
+        sUnreadFile = path;
+        keepUnreadCopy();
+    }
     emit onSystemPreferenciesUpdate_signal();
+}
+
+bool SystemPreferencies::keepUnreadCopy()
+{
+    if (sUnreadFile.isEmpty() || !sUnreadCopy.isEmpty())
+        return true;
+    sUnreadCopy = AtomicFile::keepBrokenCopy(sUnreadFile);
+    if (sUnreadCopy.isEmpty()) {
+        SYSLOG_FUNC('E', "settings file %s not read; no copy could be made, it is not replaced",
+                    qUtf8Printable(sUnreadFile));
+        return false;
+    }
+    SYSLOG_FUNC('E', "settings file %s not read; a copy is kept as %s", qUtf8Printable(sUnreadFile),
+                qUtf8Printable(sUnreadCopy));
+    return true;
+}
+
+int SystemPreferencies::writeOwnFile()
+{
+    return keepUnreadCopy() ? writeFile(QString::fromLatin1(SettingsFileName), true) : int(Status::Failure);
 }
 
 int SystemPreferencies::save()
 {
-    const int nResult = writeFile(QString::fromLatin1(SettingsFileName), true);
+    const int nResult = writeOwnFile();
     emit onSystemPreferenciesUpdate_signal();
     return nResult;
 }
@@ -344,7 +372,7 @@ bool SystemPreferencies::storeAndSave(const TSystemSettings& sNew)
         sOld = sPreferences.sValues;
         sPreferences.sValues = sNew;
     }
-    const bool bSaved = writeFile(QString::fromLatin1(SettingsFileName), true) == Status::Success;
+    const bool bSaved = writeOwnFile() == Status::Success;
     if (!bSaved) {
         // A value kept only in memory would silently be gone at the next start.
         SYSLOG_FUNC('E', "settings not stored: %s could not be written; the previous values are kept",

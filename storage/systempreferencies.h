@@ -121,6 +121,15 @@ private:
 
     friend class SingleInstance<SystemPreferencies>;
 
+    // Keeps a copy of a settings file that load() could not read, once, before
+    // a save may replace it; false (logged) while no copy can be made.
+    bool keepUnreadCopy();
+    // settings.dat written, after that copy: the one way the settings reach it.
+    int writeOwnFile();
+
     mutable QRecursiveMutex oMutex;
     SystemPreferences::TSystemPreferenciesValues sPreferences;
+    // The settings file load() could not read and its kept copy (GUI thread only).
+    QString sUnreadFile;
+    QString sUnreadCopy;
 };

@@ -125,14 +125,15 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(snapshot(outer.filePath(QStringLiteral("outside"))), lOutside);
-        // What the start may add: the data folders, a copy of a broken groups or
-        // tags file, the serial traffic log.
+        // What the start may add: the data folders, a copy of a broken settings,
+        // groups or tags file, the serial traffic log.
         QStringList lAfter = snapshot(QStringLiteral("."));
         for (QStringList::iterator it = lAfter.begin(); it != lAfter.end();) {
             const QString sPath = it->section(' ', 0, 0);
             if (!lBefore.contains(*it)
                 && (QFileInfo(sPath).isDir() || sPath.endsWith(QStringLiteral(".grp.bad"))
                     || sPath.endsWith(QStringLiteral("rfid.dat.bad"))
+                    || sPath == QStringLiteral("settings.dat.bad")
                     || sPath.startsWith(QStringLiteral("serialComLog_"))))
                 it = lAfter.erase(it);
             else

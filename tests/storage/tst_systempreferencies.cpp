@@ -526,6 +526,10 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(describe(pPrefs->values()), defaults);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), content);
+        // The first change replaces the file only once a copy of it is kept.
+        QVERIFY(pPrefs->setRFChannel(2));
+        QCOMPARE(readFileBytes(QStringLiteral("settings.dat.bad")), content);
+        QVERIFY(readFileBytes(QStringLiteral("settings.dat")) != content);
     }
 
     void deletingTheOwnerLetsAFreshInstanceBeCreated()
