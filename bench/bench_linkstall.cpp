@@ -35,18 +35,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& fDone, int nMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fDone() && timer.elapsed() < nMs) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return fDone();
-}
-
 constexpr double kGoalMs = 50.0;
 
 struct Sample
@@ -64,17 +52,13 @@ void dropMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 Sample sample(const QString& failureMode, int seconds)
 {
     Sample result;
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/receiver-emulator");
     QStringList arguments { QStringLiteral("--quiet") };
     if (!failureMode.isEmpty())
         arguments << QStringLiteral("--fail") << failureMode;
     QProcess emulator;
-    emulator.start(tool, arguments);
-    if (!emulator.waitForStarted(5000) || !emulator.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(tool));
+    const QString port = bench::startEmulator(emulator, arguments);
+    if (port.isEmpty())
         return result;
-    }
-    const QString port = QString::fromLocal8Bit(emulator.readLine()).trimmed();
 
     auto link = std::make_unique<RF_master>();
     link->setPortSource(std::make_shared<ListReceiverPortSource>(
@@ -83,7 +67,7 @@ Sample sample(const QString& failureMode, int seconds)
     link->onRFParametersSet_slot(RFCom::Europe, 0);
     link->createNewPositioning(3, { 11, 12, 13, 0, 0, 0, 0, 0, 0, 0 });
     link->setConnectionCommand(Training::Connect);
-    if (!waitFor([&]() { return link->connectionState() == Training::ReceivingOK; }, 15000)) {
+    if (!bench::waitFor([&]() { return link->connectionState() == Training::ReceivingOK; }, 15000)) {
         std::fprintf(stderr, "the link did not reach the receiving state (%s)\n", qPrintable(failureMode));
         emulator.kill();
         emulator.waitForFinished(3000);
@@ -130,7 +114,7 @@ Sample sample(const QString& failureMode, int seconds)
     emulator.terminate();
     emulator.waitForFinished(3000);
     link->setConnectionCommand(Training::Disconnect);
-    waitFor([&]() { return link->isFinished(); }, 15000);
+    bench::waitFor([&]() { return link->isFinished(); }, 15000);
     link.reset();
     qInstallMessageHandler(previous);
     return result;

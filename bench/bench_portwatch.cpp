@@ -53,18 +53,6 @@ double cpuPerSecond(int nSeconds)
     return (threadCpuMs() - before) / nSeconds;
 }
 
-bool waitFor(const std::function<bool()>& fDone, int nMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!fDone() && timer.elapsed() < nMs) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return fDone();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,21 +70,17 @@ int main(int argc, char** argv)
                 idle, floorIdle);
 
     // Connected to the emulator.
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/receiver-emulator");
     QProcess emulator;
-    emulator.start(tool, { QStringLiteral("--quiet") });
-    if (!emulator.waitForStarted(5000) || !emulator.waitForReadyRead(5000)) {
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(tool));
+    const QString port = bench::startEmulator(emulator, { QStringLiteral("--quiet") });
+    if (port.isEmpty())
         return 1;
-    }
-    const QString port = QString::fromLocal8Bit(emulator.readLine()).trimmed();
     link->setPortSource(std::make_shared<ListReceiverPortSource>(
         QList<TReceiverPort> { ListReceiverPortSource::receiverPort(port, QStringLiteral("SIM0")) }));
     link->initialize();
     link->onRFParametersSet_slot(RFCom::Europe, 0);
     link->createNewPositioning(6, { 11, 12, 13, 14, 15, 16, 0, 0, 0, 0 });
     link->setConnectionCommand(Training::Connect);
-    if (!waitFor([&]() { return link->connectionState() == Training::ReceivingOK; }, 15000)) {
+    if (!bench::waitFor([&]() { return link->connectionState() == Training::ReceivingOK; }, 15000)) {
         std::fprintf(stderr, "the link did not reach the receiving state\n");
         return 1;
     }
@@ -150,7 +134,7 @@ int main(int argc, char** argv)
     std::printf("for comparison, listing all %d serial ports once: %8.3f ms\n", ports, bench::summarize(listMs).median);
 
     link->setConnectionCommand(Training::Disconnect);
-    waitFor([&]() { return link->isFinished(); }, 10000);
+    bench::waitFor([&]() { return link->isFinished(); }, 10000);
     link.reset();
     emulator.terminate();
     emulator.waitForFinished(3000);

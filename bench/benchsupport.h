@@ -2,13 +2,19 @@
 // command-line counts and their temporary working folder.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -35,6 +41,32 @@ inline double msSince(const QElapsedTimer& timer)
 inline int countArgument(int argc, char** argv, int fallback, int minimum = 1, int index = 1)
 {
     return std::max(minimum, argc > index ? QString::fromLocal8Bit(argv[index]).toInt() : fallback);
+}
+
+// Runs the event loop until fDone holds or nMs have passed; whether it holds.
+inline bool waitFor(const std::function<bool()>& fDone, int nMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!fDone() && timer.elapsed() < nMs) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return fDone();
+}
+
+// Starts the receiver-emulator tool of the same build with the given arguments;
+// the path of its pseudo-terminal, empty (said on stderr) when it did not start.
+inline QString startEmulator(QProcess& emulator, const QStringList& lArguments)
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/receiver-emulator");
+    emulator.start(tool, lArguments);
+    if (!emulator.waitForStarted(5000) || !emulator.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(tool));
+        return QString();
+    }
+    return QString::fromLocal8Bit(emulator.readLine()).trimmed();
 }
 
 // Makes `temp` the current folder, so that the program's relative paths land

@@ -35,6 +35,13 @@ using namespace dialogfixture;
 namespace {
 // The field of the beep record a spin box edits.
 using BeepField = std::function<qint32&(TBeepSettings&)>;
+
+// What an OK that cannot be written shows and logs.
+const QStringList lNotWrittenShown{
+    "Settings|The settings could not be written to settings.dat; the previous value is kept.|"};
+const QStringList lNotWrittenLogged{QStringLiteral("cannot open settings.dat for writing"),
+                                    QStringLiteral("settings not saved to settings.dat"),
+                                    QStringLiteral("settings not stored: settings.dat could not be written")};
 } // namespace
 Q_DECLARE_METATYPE(BeepField)
 
@@ -195,11 +202,8 @@ void TestSettingsDialogs::okThatCannotBeWrittenIsRefusedAloud()
         },
         [&]() { dialog.execSettings(); });
     QVERIFY(bStillOpen);
-    QCOMPARE(answerer.seen(),
-             QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept.|"});
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open settings.dat for writing"),
-                                      QStringLiteral("settings not saved to settings.dat"),
-                                      QStringLiteral("settings not stored: settings.dat could not be written")});
+    QCOMPARE(answerer.seen(), lNotWrittenShown);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lNotWrittenLogged);
     QVERIFY(SystemPreferencies::instance()->values() == before);
     QVERIFY(!isEdited());
 }
@@ -331,11 +335,8 @@ void TestSettingsDialogs::refusedAloud(const std::function<void(T*)>& fChange, c
         },
         fOpen);
     QVERIFY(bStillOpen);
-    QCOMPARE(answerer.seen(),
-             QStringList{"Settings|The settings could not be written to settings.dat; the previous value is kept.|"});
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open settings.dat for writing"),
-                                      QStringLiteral("settings not saved to settings.dat"),
-                                      QStringLiteral("settings not stored: settings.dat could not be written")});
+    QCOMPARE(answerer.seen(), lNotWrittenShown);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lNotWrittenLogged);
 }
 
 void TestSettingsDialogs::beepOkThatCannotBeWrittenIsRefusedAloud()

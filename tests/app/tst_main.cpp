@@ -49,6 +49,14 @@ private:
             child.waitForFinished();
             return outcome;
         }
+        return finishedOutcome(child, dir);
+    }
+
+    // What a child that has ended left: its exit, its error output, the folder's
+    // entries and the lines of its system log.
+    static Outcome finishedOutcome(QProcess& child, const QString& dir)
+    {
+        Outcome outcome;
         outcome.eStatus = child.exitStatus();
         outcome.nExitCode = child.exitCode();
         outcome.sStderr = QString::fromUtf8(child.readAllStandardError());
@@ -96,14 +104,7 @@ private:
                 return outcome;
             }
         }
-        outcome.eStatus = child.exitStatus();
-        outcome.nExitCode = child.exitCode();
-        outcome.sStderr = QString::fromUtf8(child.readAllStandardError());
-        const QStringList logs = QDir(dir).entryList({QStringLiteral("sysLog_*.txt")});
-        if (logs.size() == 1)
-            outcome.lLog = QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first())))
-                               .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        return outcome;
+        return finishedOutcome(child, dir);
     }
 
     // Every file under the folder with its bytes.
