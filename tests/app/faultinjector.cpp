@@ -124,8 +124,10 @@ void freeTwice()
     char* volatile pBlock = static_cast<char*>(std::malloc(4000));
     void* volatile pGuard = std::malloc(4000);
     Q_UNUSED(pGuard);
-    std::free(pBlock);
+    // Said before the first free: nothing may allocate between the two, or the
+    // freed block may be handed out again and the second free go unnoticed.
     sayFaulting();
+    std::free(pBlock);
     std::free(pBlock);
 #endif
 }
