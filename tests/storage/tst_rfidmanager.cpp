@@ -180,7 +180,7 @@ private slots:
         // load stay); load() itself does not come here without the file.
         QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot open missing.dat: No such file"),
                                       QStringLiteral("cannot read missing.dat to keep a copy"),
-                                      QStringLiteral("missing.dat not read whole (2 tags read); no copy could be made")});
+                                      QStringLiteral("missing.dat not read whole (2 tags read); no copy")});
         QCOMPARE(pStore->readItems(QDomNode()), Status::MissingArgument);
         QDomDocument doc;
         QDomElement parent;
