@@ -11,42 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-// Collects the system log lines written while it lives (the logger is created
-// for it and torn down by lines(), which flushes it).
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        SysLogger* logger = SysLogger::instance();
-        logger->setConsoleOutput(false);
-        logger->setFile(QStringLiteral("capture.log"));
-    }
-    ~LogCapture() { delete SysLogger::existing(); }
-
-    QStringList lines()
-    {
-        delete SysLogger::existing();
-        QStringList result;
-        for (const QString& line : QString::fromUtf8(readFileBytes(QStringLiteral("capture.log"))).split(QStringLiteral("\r\n"))) {
-            if (!line.isEmpty())
-                result.append(line);
-        }
-        return result;
-    }
-    // Lines of that level ("hh:mm:ss:zzz F: ...").
-    QStringList lines(char level)
-    {
-        QStringList result;
-        const QString tag = QStringLiteral(" %1: ").arg(QLatin1Char(level));
-        for (const QString& line : lines()) {
-            if (line.mid(12, 4) == tag)
-                result.append(line);
-        }
-        return result;
-    }
-};
-
 // The lines of one level ('E', 'F', ...) among lines of the log
 // ("hh:mm:ss:zzz E: ...").
 inline QStringList linesOf(const QStringList& lLines, char level)
