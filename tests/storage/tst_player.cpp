@@ -1,8 +1,8 @@
 #include "player.h"
 #include "helpers.h"
 #include "personstestsupport.h"
-#include "servicesfixture.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 
 #include <QDir>
 #include <QDomElement>
