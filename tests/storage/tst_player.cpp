@@ -36,6 +36,7 @@ private:
 private slots:
     void accessorsUnitsAndMemberships()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         Player p(0);
         QVERIFY(p.setSurname(QStringLiteral("Smith")));
         QVERIFY(!p.setSurname(QString()));

@@ -1,7 +1,7 @@
 #include "playergroup.h"
 #include "personstestsupport.h"
-#include "servicesfixture.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 
 #include <QDateTime>
 #include <QDomElement>
@@ -16,6 +16,7 @@ class TestPlayerGroup : public QObject
 private slots:
     void attachingAndRefusals()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QStringLiteral("anything"), nullptr, 99);
         QCOMPARE(root.nID, 0u);
         QCOMPARE(root.sName, QStringLiteral("___top_group___"));
@@ -50,6 +51,7 @@ private slots:
 
     void newIdsAreUniqueAndNeverZero()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         const uint32_t now = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
         // Occupy a run of ids from now on: new ids must step over all of them.
@@ -63,6 +65,7 @@ private slots:
 
     void lookupsAndInUseFlags()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         QVERIFY(root.createSubGroup(QStringLiteral("A"), 10));
         PlayerGroup* a = root.findById(10);
@@ -95,6 +98,7 @@ private slots:
 
     void removingTakesTheSubtreeOutOfTheIndex()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         QVERIFY(root.createSubGroup(QStringLiteral("A"), 10));
         QVERIFY(root.findById(10)->createSubGroup(QStringLiteral("B"), 20));
