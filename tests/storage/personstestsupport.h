@@ -1,48 +1,51 @@
 #pragma once
 
 #include "logger.h"
+#include "logguard.h"
 #include "playergroup.h"
 #include "testworkdir.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
-// Collects the system log lines written while it lives (the logger is created
-// for it and torn down by lines(), which flushes it).
-class LogCapture
+// The lines of one level ('E', 'F', ...) among lines of the log
+// ("hh:mm:ss:zzz E: ...").
+inline QStringList linesOf(const QStringList& lLines, char level)
 {
-public:
-    LogCapture()
-    {
-        SysLogger* logger = SysLogger::instance();
-        logger->setConsoleOutput(false);
-        logger->setFile(QStringLiteral("capture.log"));
+    QStringList result;
+    const QString tag = QStringLiteral(" %1: ").arg(QLatin1Char(level));
+    for (const QString& line : lLines) {
+        if (line.mid(12, 4) == tag)
+            result.append(line);
     }
-    ~LogCapture() { delete SysLogger::existing(); }
+    return result;
+}
 
-    QStringList lines()
-    {
-        delete SysLogger::existing();
-        QStringList result;
-        for (const QString& line : QString::fromUtf8(readFileBytes(QStringLiteral("capture.log"))).split(QStringLiteral("\r\n"))) {
-            if (!line.isEmpty())
-                result.append(line);
-        }
-        return result;
+// Every line of the guard's log so far, of any level, taking none: its error
+// lines are still to be declared. Call it while no other thread logs.
+inline QStringList peekLog(LogGuard& oGuard)
+{
+    Q_UNUSED(oGuard) // the guard whose file this reads must be running
+    delete SysLogger::existing(); // writes what is queued
+    const QString sPath = QDir::current().absoluteFilePath(QStringLiteral("logguard.txt"));
+    const QByteArray bytes = readFileBytes(sPath);
+    SysLogger* pLogger = SysLogger::instance();
+    pLogger->setConsoleOutput(false);
+    pLogger->setFile(sPath); // empties the file: what it held goes back in
+    QFile file(sPath);
+    if (!file.open(QIODevice::Append) || file.write(bytes) != bytes.size())
+        qFatal("peekLog: cannot restore %s", qPrintable(sPath));
+    file.close();
+    QStringList result;
+    for (const QString& line : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"))) {
+        if (!line.isEmpty())
+            result.append(line);
     }
-    // Lines of that level ("hh:mm:ss:zzz F: ...").
-    QStringList lines(char level)
-    {
-        QStringList result;
-        const QString tag = QStringLiteral(" %1: ").arg(QLatin1Char(level));
-        for (const QString& line : lines()) {
-            if (line.mid(12, 4) == tag)
-                result.append(line);
-        }
-        return result;
-    }
-};
+    return result;
+}
 
 // The tree below a group as text: name(id){child,child}.
 inline QString dumpTree(const PlayerGroup* group)

@@ -2,6 +2,7 @@
 #include "helpers.h"
 #include "personstestsupport.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 
 #include <QDir>
 #include <QDomElement>
@@ -35,6 +36,7 @@ private:
 private slots:
     void accessorsUnitsAndMemberships()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         Player p(0);
         QVERIFY(p.setSurname(QStringLiteral("Smith")));
         QVERIFY(!p.setSurname(QString()));
@@ -124,7 +126,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
 
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         Player p(0);
         p.nID = 6699;
         p.sSurname = surname;
@@ -140,7 +142,7 @@ private slots:
 
     void writeAndReadBack()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         Player p(0);
         p.nID = 4000000000u;
         p.sSurname = QStringLiteral("O'Neil & <Sons>");
@@ -196,7 +198,7 @@ private slots:
 
     void readingEdgeCases()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         Player p(personsFixture(QStringLiteral("player_edge_cases.plr")));
         QCOMPARE(p.nID, 4000000000u);
         QVERIFY(p.sBirthDate.isEmpty());
@@ -207,12 +209,13 @@ private slots:
         QCOMPARE(memberships(p), (QList<QPair<uint32_t, uint32_t>>{{5, 9}, {12, 0}, {5, 1}}));
         QCOMPARE(p.sPictureFile, QStringLiteral("Picture_ee6b2800.png"));
 
-        const struct { const char* text; int result; } ids[] = {
-            {"<Player><ID value=\"abc\"/></Player>", Status::Failure},
-            {"<Player><ID value=\"-5\"/></Player>", Status::Failure},
-            {"<Player><ID/></Player>", Status::Failure},
-            {"<Player><Details Surname=\"NoId\"/></Player>", Status::Success},
-            {"<Player><ID value=\"7\"", Status::Failure},
+        // logged: the error line of each of the two reads.
+        const struct { const char* text; int result; const char* logged; } ids[] = {
+            {"<Player><ID value=\"abc\"/></Player>", Status::Failure, "id.plr: invalid ID \"abc\""},
+            {"<Player><ID value=\"-5\"/></Player>", Status::Failure, "id.plr: invalid ID \"-5\""},
+            {"<Player><ID/></Player>", Status::Failure, "id.plr: invalid ID \"\""},
+            {"<Player><Details Surname=\"NoId\"/></Player>", Status::Success, nullptr},
+            {"<Player><ID value=\"7\"", Status::Failure, "cannot parse id.plr"},
         };
         for (const auto& row : ids) {
             QVERIFY(writeFileBytes(QStringLiteral("id.plr"), row.text));
@@ -221,12 +224,16 @@ private slots:
             Player r(0);
             QCOMPARE(r.readFile(QStringLiteral("id.plr")), row.result);
             QCOMPARE(q.sFilePath.isEmpty(), row.result != Status::Success);
+            if (row.logged)
+                QUENDAL_VERIFY_LOGGED(dir, {QString::fromUtf8(row.logged), QString::fromUtf8(row.logged)});
+            else
+                QUENDAL_VERIFY_LOGGED(dir, {});
         }
     }
 
     void saveRenamesAndKeepsTheOldFileOnFailure()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         const QString folder = dir.path();
         Player p(0);
         p.nID = 255;
@@ -247,6 +254,7 @@ private slots:
         p.setSurname(QStringLiteral("Jones"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/Jones_John_ff.plr")));
         QCOMPARE(p.save(folder, true), Status::Failure);
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("Jones_John_ff.plr for writing: it is a folder")});
         QCOMPARE(p.sFilePath, folder + QStringLiteral("/Smith_John_ff.plr"));
         QCOMPARE(Player(p.sFilePath).sSurname, QStringLiteral("Smith"));
 
@@ -257,7 +265,7 @@ private slots:
 
     void pictureIsReplacedOnlyAfterTheCopySucceeded()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         QVERIFY(QDir().mkpath(QStringLiteral("players")));
         const QString folder = dir.filePath(QStringLiteral("players"));
         QVERIFY(writeFileBytes(QStringLiteral("img/photo.JPG"), "first"));
@@ -278,12 +286,19 @@ private slots:
         // the picture and the record stay as they were, the change pending.
         const QStringList failing = {QStringLiteral("img/missing.png"), QStringLiteral("img.d/photo"),
                                      QStringLiteral("img/other.png")};
+        const QList<QStringList> logged = {
+            {QStringLiteral("cannot read picture img/missing.png")},
+            {QStringLiteral("picture img.d/photo has no extension")},
+            {QStringLiteral("Picture_ff.png: Is a directory; the old file is kept"),
+             QStringLiteral("picture Picture_ff.png not put in place")}};
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/Picture_ff.png"))); // makes the third copy fail
         const QByteArray personFile = readFileBytes(p.sFilePath);
         p.sName = QStringLiteral("John"); // a rename that must not happen either
-        for (const QString& source : failing) {
+        for (int i = 0; i < failing.size(); ++i) {
+            const QString& source = failing.at(i);
             p.sPictureSource = source;
             QCOMPARE(p.save(folder, true), Status::Failure);
+            QUENDAL_VERIFY_LOGGED(dir, logged.at(i));
             QCOMPARE(p.sPictureSource, source);
             QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
             QCOMPARE(readFileBytes(jpg), QByteArray("first"));
@@ -300,6 +315,7 @@ private slots:
         p.sName = QStringLiteral("John");
         p.sPictureSource = QStringLiteral("img/other.png");
         QCOMPARE(p.save(folder, true), Status::Failure);
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("Smith_John_ff.plr for writing: it is a folder")});
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Picture_ff.png")));
         QCOMPARE(readFileBytes(jpg), QByteArray("first"));
         QCOMPARE(p.pictureFileName(), QStringLiteral("Picture_ff.JPG"));
@@ -343,7 +359,7 @@ private slots:
     void failedSaveKeepsTheOldPicture()
     {
         QFETCH(QString, source);
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         const QString folder = dir.filePath(QStringLiteral("players"));
         QVERIFY(writeFileBytes(QStringLiteral("img/photo.JPG"), "old picture"));
         QVERIFY(writeFileBytes(source, "new picture"));
@@ -359,6 +375,7 @@ private slots:
         p.sName = QStringLiteral("John");
         p.sPictureSource = source;
         QCOMPARE(p.save(folder, true), Status::Failure);
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("Smith_John_ff.plr for writing: it is a folder")});
         QCOMPARE(readFileBytes(folder + QStringLiteral("/Picture_ff.JPG")), QByteArray("old picture"));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{"Picture_ff.JPG", "Smith_ff.plr"}));
@@ -378,17 +395,18 @@ private slots:
 
     void pictureNameFromAFileNeverLeavesTheFolder()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         QVERIFY(QDir().mkpath(QStringLiteral("players")));
         const QString folder = dir.filePath(QStringLiteral("players"));
         QVERIFY(writeFileBytes(QStringLiteral("victim.jpg"), "keep me"));
         QVERIFY(QFile::copy(personsFixture(QStringLiteral("player_traversal_picture.plr")), folder + QStringLiteral("/Smith_ff.plr")));
 
-        LogCapture log;
         Player p(folder + QStringLiteral("/Smith_ff.plr"));
         QCOMPARE(p.nID, 255u);
         QVERIFY(p.pictureFileName().isEmpty());
-        QCOMPARE(log.lines('E').size(), 1);
+        const QStringList logged = dir.takeErrors();
+        QCOMPARE(linesOf(logged, 'E').size(), 1);
+        QCOMPARE(logged.size(), 1);
 
         p.setPictureNone();
         QCOMPARE(p.save(folder, true), Status::Success);

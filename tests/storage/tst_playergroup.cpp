@@ -1,6 +1,7 @@
 #include "playergroup.h"
 #include "personstestsupport.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 
 #include <QDateTime>
 #include <QDomElement>
@@ -15,6 +16,7 @@ class TestPlayerGroup : public QObject
 private slots:
     void attachingAndRefusals()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QStringLiteral("anything"), nullptr, 99);
         QCOMPARE(root.nID, 0u);
         QCOMPARE(root.sName, QStringLiteral("___top_group___"));
@@ -49,6 +51,7 @@ private slots:
 
     void newIdsAreUniqueAndNeverZero()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         const uint32_t now = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
         // Occupy a run of ids from now on: new ids must step over all of them.
@@ -62,6 +65,7 @@ private slots:
 
     void lookupsAndInUseFlags()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         QVERIFY(root.createSubGroup(QStringLiteral("A"), 10));
         PlayerGroup* a = root.findById(10);
@@ -94,6 +98,7 @@ private slots:
 
     void removingTakesTheSubtreeOutOfTheIndex()
     {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString(), nullptr, 0);
         QVERIFY(root.createSubGroup(QStringLiteral("A"), 10));
         QVERIFY(root.findById(10)->createSubGroup(QStringLiteral("B"), 20));
@@ -111,7 +116,7 @@ private slots:
 
     void groupsFileRoundTrip()
     {
-        TestWorkDir dir;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup empty(QString(), nullptr, 0);
         QCOMPARE(empty.saveGroupsFile(QStringLiteral("empty.grp")), Status::Success);
         const QDomElement top = parseFile(QStringLiteral("empty.grp")).documentElement();
@@ -128,6 +133,7 @@ private slots:
         QVERIFY(root.findById(2)->createSubGroup(QStringLiteral("U12"), 5));
         QVERIFY(root.createSubGroup(QStringLiteral("School"), 1));
         QCOMPARE(root.saveGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Failure); // no folder
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("cannot open data/players/groups.grp for writing: No such file")});
         QVERIFY(QDir().mkpath(QStringLiteral("data/players")));
         QCOMPARE(root.saveGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
         QCOMPARE(club->saveGroupsFile(QStringLiteral("club.grp")), Status::Failure); // only the root saves
@@ -146,20 +152,21 @@ private slots:
         QTest::addColumn<QString>("tree");
         QTest::addColumn<int>("failureLines");
         QTest::addColumn<int>("dropped"); // groups left out, each counted with its sub-groups
+        QTest::addColumn<int>("errorLines"); // one per repeated group
 
         QTest::newRow("root keeps its id and name")
-            << "groups_root_renamed.grp" << Status::Success << "___top_group___(0){Club(11)}" << 0 << 0;
+            << "groups_root_renamed.grp" << Status::Success << "___top_group___(0){Club(11)}" << 0 << 0 << 0;
         QTest::newRow("duplicate names and ids, id 0, odd element names")
             << "groups_duplicates.grp" << Status::Success
-            << "___top_group___(0){Club(11){Juniors(12),Longer element name(15)},juniors(21)}" << 0 << 3;
+            << "___top_group___(0){Club(11){Juniors(12),Longer element name(15)},juniors(21)}" << 0 << 3 << 3;
         QTest::newRow("a group without a valid id is skipped with its subtree")
             << "groups_bad_id.grp" << Status::Failure << "___top_group___(0){Club(11){Seniors(13)},School(31)}" << 2
-            << 2;
+            << 2 << 0;
         QTest::newRow("not XML leaves the tree empty")
-            << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
-        QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
+            << "groups_truncated.grp" << Status::Failure << "___top_group___(0)" << 1 << 0 << 0;
+        QTest::newRow("missing file") << "no_such.grp" << Status::Failure << "___top_group___(0)" << 1 << 0 << 0;
         QTest::newRow("another document element is not a groups file")
-            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1 << 0;
+            << "groups_wrong_root.grp" << Status::Failure << "___top_group___(0)" << 1 << 0 << 0;
     }
 
     void readingSurvivesBadContent()
@@ -169,9 +176,9 @@ private slots:
         QFETCH(QString, tree);
         QFETCH(int, failureLines);
         QFETCH(int, dropped);
+        QFETCH(int, errorLines);
 
-        TestWorkDir dir;
-        LogCapture log;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         PlayerGroup root(QString::fromLatin1(PlayerGroup::kRootName), nullptr, 0);
         int nDropped = -1;
         QCOMPARE(root.loadGroupsFile(personsFixture(file), &nDropped), result);
@@ -189,14 +196,15 @@ private slots:
         collect(&root);
         std::sort(treeIds.begin(), treeIds.end());
         QCOMPARE(root.allGroupIds(), treeIds);
-        QCOMPARE(log.lines('F').size(), failureLines);
+        const QStringList logged = dir.takeErrors();
+        QCOMPARE(linesOf(logged, 'F').size(), failureLines);
+        QCOMPARE(linesOf(logged, 'E').size(), errorLines);
     }
 
     // A groups file nested 20,000 levels once crashed every start.
     void deepGroupsFileIsAFailedLoad()
     {
-        TestWorkDir dir;
-        LogCapture log;
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
         QByteArray bytes("<?xml version=\"1.0\"?>\n<Group id=\"0\" name=\"x\">");
         for (int i = 0; i < 10000; ++i)
             bytes += "<SubGroups><SubGroup id=\"" + QByteArray::number(i + 1) + "\" name=\"g\">";
@@ -207,7 +215,9 @@ private slots:
         PlayerGroup root(QString(), nullptr, 0);
         QCOMPARE(root.loadGroupsFile(QStringLiteral("groups.grp")), Status::Failure);
         QVERIFY(root.pChildren.isEmpty());
-        QCOMPARE(log.lines('F').size(), 1);
+        const QStringList logged = dir.takeErrors();
+        QCOMPARE(linesOf(logged, 'F').size(), 1);
+        QCOMPARE(logged.size(), 1);
     }
 };
 

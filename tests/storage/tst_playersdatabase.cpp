@@ -4,6 +4,7 @@
 #include "personstestsupport.h"
 #include "resultcodes.h"
 #include "rfidmanager.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "tinyvolume.h"
 
@@ -26,7 +27,8 @@ class TestPlayersDatabase : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
+    // An undeclared error line fails the test when the folder goes.
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pDir;
     std::unique_ptr<SystemPreferencies> pSettings;
     std::unique_ptr<RFIDManager> pTags;
     std::unique_ptr<PlayersDatabase> pDb;
@@ -109,7 +111,7 @@ private slots:
 
     void init()
     {
-        pDir.reset(new TestWorkDir);
+        pDir.reset(new servicesfixture::GuardedWorkDir);
         pSettings.reset(SystemPreferencies::instance());
         pSettings->setDefaults(); // creates data/players below the test folder
         pTags.reset(RFIDManager::instance());
@@ -140,7 +142,7 @@ private slots:
 
         const QByteArray smithBytes = readFileBytes(playersDir() + QStringLiteral("/zz_odd.PLR"));
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         if (readAhead)
             pDb->prefetchPlayers();
         QCOMPARE(pDb->load(), Status::Success);
@@ -154,8 +156,8 @@ private slots:
         QCOMPARE(personFiles(), (QStringList{"Adams_c.plr", "broken.plr", "Brown_b.plr", "Loner_d.plr",
                                              "Zeta_a.plr", "zz_odd.PLR"}));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/zz_odd.PLR")), smithBytes);
-        const QStringList errors = log.lines('E').filter(QStringLiteral("lacks 1 groups that 1 persons name"));
-        QCOMPARE(errors.size(), 1);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("broken.plr: invalid ID \"x\""),
+                                      QStringLiteral("lacks 1 groups that 1 persons name")});
 
         QCOMPARE(pDb->groupById(12)->lMemberIds, (QList<uint32_t>{5, 0xa, 0xb, 0xc}));
         QCOMPARE(surnames(pDb->playersOfGroup(12)), (QStringList{"Adams", "Brown", "Zeta", "smith"}));
@@ -170,6 +172,8 @@ private slots:
         QCOMPARE(pDb->load(), Status::Success);
         QCOMPARE(lSignals, (QStringList{"G", "P"}));
         QCOMPARE(pDb->playerCount(), 5);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("persons folder data/players not found"),
+                                      QStringLiteral("(missing) lacks 1 groups that 1 persons name")});
     }
 
     void duplicateIdKeepsTheFirstFileAndTouchesNone_data() { addReadAheadRows(); }
@@ -182,7 +186,7 @@ private slots:
         writePerson(QStringLiteral("zz_copy.plr"), 7, QStringLiteral("Copy"), QString(), {13, 99});
         const QByteArray adams = readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr"));
         const QByteArray copy = readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr"));
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         if (readAhead)
             pDb->prefetchPlayers();
         pDb->load();
@@ -193,9 +197,7 @@ private slots:
         QCOMPARE(personFiles(), (QStringList{"Adams_Anna_7.plr", "zz_copy.plr"}));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr")), adams);
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr")), copy);
-        const QStringList errors = log.lines('E');
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().contains(QStringLiteral("zz_copy.plr")));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("zz_copy.plr is skipped and left alone")});
     }
 
     // A read ahead of the settings' folder is not taken by a load of another
@@ -269,11 +271,12 @@ private slots:
         for (const QString& file : QDir(playersDir()).entryList(QDir::Files))
             before.insert(file, readFileBytes(playersDir() + QLatin1Char('/') + file));
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         QCOMPARE(pDb->load(), Status::Success);
         QCOMPARE(lSignals, (QStringList{"G", "P"}));
-        QCOMPARE(log.lines('E').size(), errorLines);
-        QCOMPARE(log.lines('F').size(), failureLines);
+        const QStringList logged = pDir->takeErrors();
+        QCOMPARE(linesOf(logged, 'E').size(), errorLines);
+        QCOMPARE(linesOf(logged, 'F').size(), failureLines);
         QCOMPARE(surnames(pDb->playersOfGroup(0)), inNoGroup);
         if (persons) {
             QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{12, 31}));
@@ -293,8 +296,19 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("groups");
         QTest::addColumn<QStringList>("inNoGroup");
-        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList() << QStringList{"Adams", "Brown"};
-        QTest::newRow("a group without id") << "groups_bad_id.grp" << QStringList{"Club", "School"} << QStringList();
+        QTest::addColumn<QStringList>("logged"); // the error lines of the load, one part each
+        QTest::addColumn<QString>("lacks"); // the groups the persons name that the file lacks
+        QTest::newRow("not XML") << "groups_truncated.grp" << QStringList() << QStringList{"Adams", "Brown"}
+                                 << QStringList{"F: XmlFile: cannot parse data/players/groups.grp",
+                                                "not read whole; copy kept as data/players/groups.grp.bad;",
+                                                "(not read whole) lacks 3 groups that 2 persons name"}
+                                 << "lacks 3 groups that 2 persons name";
+        QTest::newRow("a group without id")
+            << "groups_bad_id.grp" << QStringList{"Club", "School"} << QStringList()
+            << QStringList{"F: int PlayerGroup::readSubGroups", "F: int PlayerGroup::readSubGroups",
+                           "not read whole; copy kept as data/players/groups.grp.bad;",
+                           "(not read whole) lacks 1 groups that 1 persons name"}
+            << "lacks 1 groups that 1 persons name";
     }
 
     void brokenGroupsFileKeepsEveryMembership()
@@ -302,6 +316,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, groups);
         QFETCH(QStringList, inNoGroup);
+        QFETCH(QStringList, logged);
+        QFETCH(QString, lacks);
 
         const QString groupsFile = QStringLiteral("data/players/groups.grp");
         QVERIFY(QFile::copy(personsFixture(file), groupsFile));
@@ -310,10 +326,10 @@ private slots:
         writePerson(QStringLiteral("Brown_2.plr"), 2, QStringLiteral("Brown"), QString(), {11});
         const QByteArray adams = readFileBytes(QStringLiteral("data/players/Adams_1.plr"));
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         pDb->load();
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
-        QCOMPARE(log.lines('F').isEmpty(), false);
+        QUENDAL_VERIFY_LOGGED(*pDir, logged); // failure lines among them
         QStringList names;
         for (const PlayerGroup* g : pDb->rootGroup()->pChildren)
             names.append(g->sName);
@@ -351,11 +367,16 @@ private slots:
         pDb->load();
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("(read) ") + lacks
+                                      + QStringLiteral(", a broken one is kept as data/players/groups.grp.bad;")});
         const QByteArray rewritten = readFileBytes(groupsFile);
         QVERIFY(writeFileBytes(groupsFile, "<Group"));
         newDatabase();
         pDb->load();
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse data/players/groups.grp"),
+                                      QStringLiteral("not read whole; copy kept as data/players/groups.grp.bad2;"),
+                                      QStringLiteral("(not read whole) lacks 3 groups that 2 persons name")});
         // A second broken file gets a copy of its own, which the next group
         // change does not touch either.
         QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad2")), QByteArray("<Group"));
@@ -370,6 +391,7 @@ private slots:
         pDb->load();
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{13, 22}));
         QCOMPARE(readFileBytes(QStringLiteral("data/players/Adams_1.plr")), adams);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("(read) ") + lacks + QStringLiteral("; their memberships")});
     }
 
     // Groups the reader leaves out of a file that parses (a repeated id, a name
@@ -408,10 +430,11 @@ private slots:
         QVERIFY(writeFileBytes(groupsFile, original));
         QStringList errors;
         {
-            LogCapture log;
+            QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
             pDb->load();
             QCOMPARE(dumpTree(pDb->rootGroup()), listed);
-            errors = log.lines('E') + log.lines('F');
+            const QStringList logged = pDir->takeErrors();
+            errors = linesOf(logged, 'E') + linesOf(logged, 'F');
         }
         const bool bCopy = !duplicate.isEmpty();
         if (bCopy) {
@@ -436,10 +459,10 @@ private slots:
                                                                      .arg(pDb->rootGroup()->pChildren.last()->nID);
         QCOMPARE(dumpTree(pDb->rootGroup()), withNew);
         newDatabase();
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         pDb->load();
         QCOMPARE(dumpTree(pDb->rootGroup()), withNew);
-        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
+        QUENDAL_VERIFY_LOGGED(*pDir, {});
     }
 
     // A person save killed before its rename leaves a complete copy under the
@@ -450,11 +473,11 @@ private slots:
         writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {});
         QVERIFY(QFile::copy(playersDir() + QStringLiteral("/Adams_1.plr"),
                             playersDir() + QStringLiteral("/.~Adams_1.plr.q8w2e4.saving")));
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         pDb->load();
         QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Adams"});
         QCOMPARE(QFileInfo(pDb->playerById(1)->sFilePath).fileName(), QStringLiteral("Adams_1.plr"));
-        QVERIFY(log.lines('E').isEmpty());
+        QUENDAL_VERIFY_LOGGED(*pDir, {});
     }
 
     void brokenGroupsFileCopyNeverGoesThroughALink()
@@ -469,12 +492,15 @@ private slots:
         QVERIFY(QFile::link(target, groupsFile + QStringLiteral(".bad")));
         writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {13});
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         pDb->load();
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(readFileBytes(groupsFile), original);
         QCOMPARE(groupsOf(pDb->playerById(1)), QList<uint32_t>{13});
-        QVERIFY(!log.lines('F').isEmpty());
+        // The copy goes by the next free name (failure lines among these).
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse data/players/groups.grp"),
+                                      QStringLiteral("not read whole; copy kept as data/players/groups.grp.bad2;"),
+                                      QStringLiteral("(not read whole) lacks 1 groups that 1 persons name")});
     }
 
     void personRoundTripThroughTheDatabase()
@@ -548,7 +574,7 @@ private slots:
         QVERIFY(QDir(folder).rename(folder, folder + QStringLiteral(".moved")));
         QVERIFY(writeFileBytes(folder, "in the way"));
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         lSignals.clear();
         // A new record is not taken: it stays the caller's, without an id.
         std::unique_ptr<Player> p(new Player(0));
@@ -557,10 +583,8 @@ private slots:
         QCOMPARE(p->nID, 0u);
         QCOMPARE(pDb->playerCount(), 1);
         QVERIFY(p->sFilePath.isEmpty());
-        bool named = false;
-        for (const QString& line : log.lines('E'))
-            named = named || line.contains(QStringLiteral("Jones"));
-        QVERIFY(named);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("for writing: Not a directory"),
+                                      QStringLiteral("person Jones  (id ")});
 
         // A copy of a stored person: the stored record keeps its data.
         Player* stored = pDb->playerById(0xff);
@@ -571,6 +595,8 @@ private slots:
         QCOMPARE(pDb->playerById(0xff), stored);
         QVERIFY(stored->sName.isEmpty());
         QCOMPARE(groupsOf(stored), QList<uint32_t>{12});
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_John_ff.plr for writing: Not a directory"),
+                                      QStringLiteral("person Smith John (id ff) not written")});
 
         // The stored record changed in place reads its file back.
         QVERIFY(QFile::remove(folder));
@@ -584,6 +610,8 @@ private slots:
         QVERIFY(stored->sName.isEmpty());
         QCOMPARE(groupsOf(stored), QList<uint32_t>{12});
         QVERIFY(stored->bInUse); // a mark of the session, not of the file
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_John_ff.plr for writing: it is a folder"),
+                                      QStringLiteral("person Smith John (id ff) not written")});
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), smithFile);
         QCOMPARE(pDb->groupById(12)->lMemberIds, QList<uint32_t>{0xff});
         QVERIFY(lSignals.isEmpty());
@@ -604,6 +632,8 @@ private slots:
         std::unique_ptr<Player> copy(new Player(*stored));
         copy->setSurname(QStringLiteral("Smithers"));
         QVERIFY(!pDb->savePlayer(copy.get()));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr: No space left on device; the old file is kept"),
+                                      QStringLiteral("person Smithers  (id ff) not written")});
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), before);
         QCOMPARE(personFiles(), QStringList{"Smith_ff.plr"});
         QCOMPARE(stored->sSurname, QStringLiteral("Smith"));
@@ -657,6 +687,9 @@ private slots:
         else
             done = pDb->removeGroup(11);
         QVERIFY(!done);
+        QUENDAL_VERIFY_LOGGED(*pDir,
+                              {fullDisk ? QStringLiteral("groups.grp: No space left on device; the old file is kept")
+                                        : QStringLiteral("groups.grp for writing: it is a folder")});
         QCOMPARE(dumpTree(pDb->rootGroup()), tree);
         QVERIFY(lSignals.isEmpty());
         QCOMPARE(groupsOf(pDb->playerById(1)), (QList<uint32_t>{12, 31}));
@@ -693,6 +726,8 @@ private slots:
         QVERIFY(writeFileBytes(file + QStringLiteral("/inside"), "x"));
         lSignals.clear();
         QVERIFY(!pDb->deletePlayer(0xff));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_ff.plr: Is a directory"),
+                                      QStringLiteral("cannot delete person file")});
         QVERIFY(pDb->playerById(0xff));
         QVERIFY(lSignals.isEmpty());
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg")), QByteArray("picture"));
@@ -749,6 +784,7 @@ private slots:
             QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
             for (const QString& name : files)
                 QCOMPARE(readFileBytes(playersDir() + QLatin1Char('/') + name), readFileBytes(fixture + QLatin1Char('/') + name));
+            QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr is skipped and left alone")});
         }
 
         // The skipped file cannot be deleted (a folder with content in its
@@ -756,6 +792,8 @@ private slots:
         QVERIFY(QFile::remove(leftover));
         QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
         QVERIFY(!pDb->deletePlayer(0xff));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr: Is a directory"),
+                                      QStringLiteral("Smithers_ff.plr of id ff; the person is not deleted")});
         QVERIFY(pDb->playerById(0xff));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")),
                  readFileBytes(fixture + QStringLiteral("/Smith_ff.plr")));
@@ -764,11 +802,11 @@ private slots:
         QVERIFY(QDir(leftover).removeRecursively());
         QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
 
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         QVERIFY(pDb->deletePlayer(0xff));
         QVERIFY(personFiles().isEmpty());
         QCOMPARE(QDir(playersDir()).entryList(QDir::Files), QStringList{"groups.grp"});
-        const QStringList info = log.lines('I');
+        const QStringList info = linesOf(peekLog(*pDir), 'I');
         QVERIFY(std::any_of(info.cbegin(), info.cend(),
                             [](const QString& line) { return line.contains(QStringLiteral("Smithers_ff.plr")); }));
         newDatabase();
@@ -790,6 +828,7 @@ private slots:
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.png"), "png"));
         const QString leftover = playersDir() + QStringLiteral("/Smithers_ff.plr");
         pDb->load();
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr is skipped and left alone")});
         QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
         Player young(*pDb->playerById(0xff));
         young.setSurname(QStringLiteral("Young"));
@@ -798,9 +837,11 @@ private slots:
         QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
         const QByteArray smith = readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr"));
         {
-            LogCapture log;
+            QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
             QVERIFY(!pDb->savePlayer(&young));
-            QCOMPARE(log.lines('E').size(), 2); // the skipped file, then the person not written
+            const QStringList logged = pDir->takeErrors();
+            QCOMPARE(linesOf(logged, 'E').size(), 2); // the skipped file, then the person not written
+            QCOMPARE(linesOf(logged, 'F').size(), 1); // the file removal itself
         }
         QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
         QCOMPARE(personFiles(), QStringList{"Smith_ff.plr"});
@@ -847,16 +888,18 @@ private slots:
 
         pDb->load();
         QCOMPARE(picturesLeft(), pictures);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse"),
+                                      QStringLiteral("zz_copy_ff.plr is skipped and left alone")});
         QVERIFY(QFile::remove(broken));
-        LogCapture log;
         newDatabase();
         pDb->load();
         QCOMPARE(picturesLeft(), (QStringList{"Picture_1b.jpg", "Picture_a.jpg.bak", "Picture_ff.gif",
                                               "Picture_ff.png"}));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png")), QByteArray("Picture_ff.png"));
-        const QStringList info = log.lines('I');
+        const QStringList info = linesOf(peekLog(*pDir), 'I');
         QVERIFY(std::any_of(info.cbegin(), info.cend(),
                             [](const QString& line) { return line.contains(QStringLiteral("Picture_ff.jpg")); }));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("zz_copy_ff.plr is skipped and left alone")});
     }
 
     // A persons folder that links outside the working folder: no person file
@@ -885,15 +928,25 @@ private slots:
         std::unique_ptr<Player> copy(new Player(*pDb->playerById(0xff)));
         copy->setName(QStringLiteral("John"));
         QVERIFY(!pDb->savePlayer(copy.get()));
+        const QString outsideLine = QStringLiteral(" lies outside the working folder; not ");
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_John_ff.plr") + outsideLine + QStringLiteral("written"),
+                                      QStringLiteral("person Smith John (id ff) not written")});
         copy->sName.clear();
         copy->sPictureSource = QStringLiteral("new.jpg");
         QVERIFY(!pDb->savePlayer(copy.get()));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Picture_ff.jpg.staged.saving") + outsideLine,
+                                      QStringLiteral("cannot copy picture new.jpg"),
+                                      QStringLiteral("person Smith  (id ff) not written")});
         std::unique_ptr<Player> added(new Player(0));
         added->setSurname(QStringLiteral("Jones"));
         QVERIFY(!pDb->savePlayer(added.get()));
+        QUENDAL_VERIFY_LOGGED(*pDir, {outsideLine + QStringLiteral("written"), QStringLiteral("person Jones  (id ")});
         QVERIFY(!pDb->deletePlayer(0xff));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_ff.plr") + outsideLine + QStringLiteral("deleted"),
+                                      QStringLiteral("cannot delete person file")});
         QVERIFY(pDb->playerById(0xff));
         QVERIFY(!pDb->addGroup(0, QStringLiteral("Beta")));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("groups.grp") + outsideLine + QStringLiteral("written")});
         QCOMPARE(contents(), before);
     }
 
@@ -914,6 +967,8 @@ private slots:
         QList<uint32_t> notUpdated{99};
         QVERIFY(pDb->removeGroup(11, &notUpdated));
         QCOMPARE(notUpdated, QList<uint32_t>{2});
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Brown_2.plr for writing: it is a folder"),
+                                      QStringLiteral("Brown_2.plr not rewritten")});
         QVERIFY(!pDb->groupById(12));
         QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(QStringLiteral("data/players/Adams_1.plr"))).get()),
                  QList<uint32_t>{31});
@@ -985,7 +1040,10 @@ private slots:
         QCOMPARE(groupsOf(std::unique_ptr<Player>(new Player(QStringLiteral("data/players/Adams_1.plr"))).get()),
                  QList<uint32_t>{31});
         QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Brown"});
+        // Read into the tree that still holds School, the file repeats it.
         QCOMPARE(fromFile.loadGroupsFile(QStringLiteral("data/players/groups.grp")), Status::Success);
+        QUENDAL_VERIFY_LOGGED(*pDir,
+                              {QStringLiteral("group \"School\" (id 31) below \"___top_group___\" is a duplicate")});
     }
 
     // Two persons of one name come by their ids, whatever order the members or

@@ -1,6 +1,7 @@
 #include "rfidmanager.h"
 #include "personstestsupport.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 #include "systempreferencies.h"
 #include "tinyvolume.h"
 
@@ -17,7 +18,8 @@ class TestRFIDManager : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
+    // An undeclared error line fails the test when the folder goes.
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pDir;
     std::unique_ptr<SystemPreferencies> pSettings;
     std::unique_ptr<RFIDManager> pStore;
 
@@ -41,7 +43,7 @@ private:
 private slots:
     void init()
     {
-        pDir.reset(new TestWorkDir);
+        pDir.reset(new servicesfixture::GuardedWorkDir);
         pSettings.reset(SystemPreferencies::instance());
         pSettings->setDefaults(); // data/rfid.dat below the test folder
         pStore.reset(RFIDManager::instance());
@@ -113,10 +115,9 @@ private slots:
     // A first start has no rfid.dat yet: no tags, and nothing to report as a failure.
     void firstStartWithoutTheFileLogsNoFailure()
     {
-        LogCapture log;
         QCOMPARE(pStore->load(), Status::Failure);
         QVERIFY(pStore->items().isEmpty());
-        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
+        QUENDAL_VERIFY_LOGGED(*pDir, {});
     }
 
     void fileRoundTrip()
@@ -143,12 +144,12 @@ private slots:
         pStore->clear();
         QCOMPARE(pStore->saveFile(QStringLiteral("empty.dat")), Status::Success);
         QCOMPARE(pStore->loadFile(QStringLiteral("empty.dat")), Status::Failure);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("no tags in the Details element")});
         QVERIFY(pStore->items().isEmpty());
     }
 
     void badEntriesAreSkippedOthersRead()
     {
-        LogCapture log;
         QSignalSpy refreshed(pStore.get(), &RFIDManager::onRefreshView_signal);
         // Read in the working folder: the skipped tags are kept as a copy beside it.
         QVERIFY(QFile::copy(personsFixture(QStringLiteral("rfid_bad_tags.dat")), QStringLiteral("bad_tags.dat")));
@@ -157,7 +158,9 @@ private slots:
         QCOMPARE(dump(*pStore), (QStringList{"101:a1b2c3:Red", "105:abcdef0123:Blue"}));
         QCOMPARE(refreshed.count(), 1);
         // One line per skipped entry and one for the file.
-        QCOMPARE(log.lines('E').size(), 6);
+        const QStringList logged = pDir->takeErrors();
+        QCOMPARE(linesOf(logged, 'E').size(), 6);
+        QCOMPARE(logged.size(), 6);
         QCOMPARE(readFileBytes(QStringLiteral("bad_tags.dat.bad")),
                  readFileBytes(personsFixture(QStringLiteral("rfid_bad_tags.dat"))));
 
@@ -165,11 +168,19 @@ private slots:
         QVERIFY(QFile::copy(personsFixture(QStringLiteral("rfid_two_details.dat")), QStringLiteral("two_details.dat")));
         QCOMPARE(pStore->loadFile(QStringLiteral("two_details.dat")), Status::Success);
         QCOMPARE(dump(*pStore), (QStringList{"2:2:New", "3:2:Twin"}));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("the 2 tags read from an earlier Details element are replaced"),
+                                      QStringLiteral("the 1 tags read from an earlier Details element are replaced"),
+                                      QStringLiteral("two_details.dat not read whole (2 tags read); a copy is kept")});
         TRFIDItem found;
         QVERIFY(pStore->findByCode(2, found));
         QCOMPARE(found.ID, 2u);
 
         QCOMPARE(pStore->loadFile(QStringLiteral("missing.dat")), Status::Failure);
+        // Read as a file that could not be read whole (the tags of the last
+        // load stay); load() itself does not come here without the file.
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot open missing.dat: No such file"),
+                                      QStringLiteral("cannot read missing.dat to keep a copy"),
+                                      QStringLiteral("missing.dat not read whole (2 tags read); no copy")});
         QCOMPARE(pStore->readItems(QDomNode()), Status::MissingArgument);
         QDomDocument doc;
         QDomElement parent;
@@ -214,10 +225,10 @@ private slots:
         QVERIFY(writeFileBytes(path, file));
         QStringList errors;
         {
-            LogCapture log;
             pStore->load();
             QCOMPARE(dump(*pStore), listed);
-            errors = log.lines('E') + log.lines('F');
+            const QStringList logged = pDir->takeErrors();
+            errors = linesOf(logged, 'E') + linesOf(logged, 'F');
         }
         QCOMPARE(errors.size(), logged.size());
         for (int i = 0; i < logged.size(); ++i)
@@ -234,10 +245,10 @@ private slots:
             QCOMPARE(readFileBytes(path + ".bad"), file);
         pStore.reset();
         pStore.reset(RFIDManager::instance());
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         QCOMPARE(pStore->load(), Status::Success);
         QCOMPARE(dump(*pStore), listed + QStringList{QStringLiteral("%1:c3:Added").arg(added.ID)});
-        QCOMPARE(log.lines('E') + log.lines('F'), QStringList());
+        QUENDAL_VERIFY_LOGGED(*pDir, {});
     }
 
     // A tags file cut short (a crash of a copy tool) reads as no tags: it is
@@ -258,15 +269,17 @@ private slots:
 
         pStore.reset();
         pStore.reset(RFIDManager::instance());
-        LogCapture log;
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         QCOMPARE(pStore->load(), Status::Failure);
         QCOMPARE(pStore->count(), 0);
         QCOMPARE(pStore->unreadFile(), file);
         QCOMPARE(pStore->unreadFileCopy(), file + ".bad");
         QCOMPARE(readFileBytes(file + ".bad"), broken);
-        const QStringList errors = log.lines('E');
+        const QStringList logged = pDir->takeErrors();
+        const QStringList errors = linesOf(logged, 'E');
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().contains(file + ".bad"));
+        QCOMPARE(linesOf(logged, 'F').size(), 1); // the parser's
 
         TRFIDItem added = tag(0, 0xA1, QStringLiteral("New"));
         QVERIFY(pStore->addOrEditItem(added));
@@ -298,10 +311,15 @@ private slots:
         QCOMPARE(pStore->load(), Status::Failure);
         QCOMPARE(pStore->unreadFile(), file);
         QVERIFY(pStore->unreadFileCopy().isEmpty());
+        const QString full = QStringLiteral("cannot write data/rfid.dat.bad: No space left on device");
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse data/rfid.dat"), full,
+                                      QStringLiteral("not read whole (0 tags read); no copy could be made")});
 
         TRFIDItem blue = tag(0, 0xB2, QStringLiteral("Blue"));
         QVERIFY(!pStore->addOrEditItem(blue));
         QCOMPARE(readFileBytes(file), broken);
+        QUENDAL_VERIFY_LOGGED(*pDir, {full, QStringLiteral("was not read whole and no copy of it can be made"),
+                                      QStringLiteral("rfid.dat not written; the tag list is left as it was")});
         // Room again: the copy comes first, then the change.
         QVERIFY(QFile::remove(QStringLiteral("data/ballast")));
         QVERIFY(pStore->addOrEditItem(blue));
@@ -331,6 +349,9 @@ private slots:
         QCOMPARE(dump(*pStore), stored);
         QVERIFY(!pStore->removeItem(red.ID));
         QCOMPARE(dump(*pStore), stored);
+        const QString folder = QStringLiteral("cannot open data/rfid.dat for writing: it is a folder");
+        const QString kept = QStringLiteral("rfid.dat not written; the tag list is left as it was");
+        QUENDAL_VERIFY_LOGGED(*pDir, {folder, kept, folder, kept, folder, kept});
         // Each attempt ends with the views shown the list as it is.
         QCOMPARE(refreshed.count(), 3);
         // The same tag can still be added once the file can be written.

@@ -1,5 +1,5 @@
-#include "logger.h"
 #include "resultcodes.h"
+#include "servicesfixture.h"
 #include "speedcomputation.h"
 #include "systempreferencies.h"
 #include "testworkdir.h"
@@ -66,19 +66,16 @@ class TestSystemPreferencies : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
+    // An undeclared error line fails the test when the folder goes.
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pDir;
     SystemPreferencies* pPrefs = nullptr;
 
-    // Stops the system log (writing what is queued) and returns its lines.
-    QStringList stopLogAndReadLines()
+    // The lines of a save the writer refuses for the value sValue names.
+    static QStringList refusedSave(const QString& sValue)
     {
-        delete SysLogger::existing();
-        QStringList lines;
-        const QStringList logs = QDir().entryList({QStringLiteral("sysLog_*.txt")}, QDir::Files);
-        for (const QString& log : logs)
-            lines += QString::fromUtf8(readFileBytes(log)).split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                                                 Qt::SkipEmptyParts);
-        return lines;
+        return {sValue + QStringLiteral(" cannot be written"),
+                QStringLiteral("settings not saved to settings.dat: a value cannot be written"),
+                QStringLiteral("settings not stored: settings.dat could not be written")};
     }
 
     static QStringList failureLines(const QStringList& lines)
@@ -94,8 +91,7 @@ private slots:
 
     void init()
     {
-        pDir.reset(new TestWorkDir);
-        SysLogger::instance();
+        pDir.reset(new servicesfixture::GuardedWorkDir);
         pPrefs = SystemPreferencies::instance();
         pPrefs->load();
     }
@@ -104,7 +100,6 @@ private slots:
     {
         delete pPrefs;
         pPrefs = nullptr;
-        delete SysLogger::existing();
         pDir.reset();
     }
 
@@ -280,51 +275,74 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("expect"); // key=value;... after a successful read
+        QTest::addColumn<QStringList>("logged"); // the error lines, one part each
 
         const QString beepDefaults = QStringLiteral(";short=") + kDefaultShort + ";long=" + kDefaultLong
             + ";tempo=" + kDefaultTempo;
-        QTest::newRow("any root name") << "<Anything>" + kUnits + "</Anything>" << 2 << "system=0;minimal=3000";
-        QTest::newRow("no children at all") << "<SystemPreferencies/>" << 2 << "channel=0" + beepDefaults;
+        QTest::newRow("any root name") << "<Anything>" + kUnits + "</Anything>" << 2 << "system=0;minimal=3000"
+            << QStringList();
+        QTest::newRow("no children at all") << "<SystemPreferencies/>" << 2 << "channel=0" + beepDefaults
+            << QStringList();
         QTest::newRow("units without StationFilter")
             << "<R><MeassurementSystem System=\"Metric\" ImperialDistance=\"yd\" ImperialSpeed=\"yd/s\""
-               " MetricDistance=\"m\" MetricSpeed=\"m/s\"/></R>" << 16 << "";
+               " MetricDistance=\"m\" MetricSpeed=\"m/s\"/></R>" << 16 << ""
+            << QStringList{"MeassurementSystem: bad or missing attribute StationFilter"};
         QTest::newRow("System written metric") << "<R>" + QString(kUnits).replace("\"Metric\"", "\"metric\"") + "</R>"
-                                               << 16 << "";
-        QTest::newRow("MetricSpeed kmh") << "<R>" + QString(kUnits).replace("\"m/s\"", "\"kmh\"") + "</R>" << 16 << "";
-        QTest::newRow("channel 3") << "<R><RFConfig Norm=\"China\" Channel=\"3\"/></R>" << 2 << "norm=2;channel=3";
-        QTest::newRow("channel 4") << "<R><RFConfig Norm=\"China\" Channel=\"4\"/></R>" << 16 << "";
-        QTest::newRow("channel -1") << "<R><RFConfig Norm=\"China\" Channel=\"-1\"/></R>" << 16 << "";
-        QTest::newRow("channel x") << "<R><RFConfig Norm=\"China\" Channel=\"x\"/></R>" << 16 << "";
-        QTest::newRow("channel missing") << "<R><RFConfig Norm=\"China\"/></R>" << 16 << "";
-        QTest::newRow("norm europe") << "<R><RFConfig Norm=\"europe\" Channel=\"1\"/></R>" << 16 << "";
-        QTest::newRow("norm missing") << "<R><RFConfig Channel=\"1\"/></R>" << 16 << "";
+                                               << 16 << ""
+            << QStringList{"MeassurementSystem: bad or missing attribute System"};
+        QTest::newRow("MetricSpeed kmh") << "<R>" + QString(kUnits).replace("\"m/s\"", "\"kmh\"") + "</R>" << 16 << ""
+            << QStringList{"MeassurementSystem: bad or missing attribute MetricSpeed"};
+        QTest::newRow("channel 3") << "<R><RFConfig Norm=\"China\" Channel=\"3\"/></R>" << 2 << "norm=2;channel=3"
+            << QStringList();
+        QTest::newRow("channel 4") << "<R><RFConfig Norm=\"China\" Channel=\"4\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad channel \"4\""};
+        QTest::newRow("channel -1") << "<R><RFConfig Norm=\"China\" Channel=\"-1\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad channel \"-1\""};
+        QTest::newRow("channel x") << "<R><RFConfig Norm=\"China\" Channel=\"x\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad channel \"x\""};
+        QTest::newRow("channel missing") << "<R><RFConfig Norm=\"China\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad channel \"\""};
+        QTest::newRow("norm europe") << "<R><RFConfig Norm=\"europe\" Channel=\"1\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad norm \"europe\""};
+        QTest::newRow("norm missing") << "<R><RFConfig Channel=\"1\"/></R>" << 16 << ""
+            << QStringList{"RFConfig: bad norm \"\""};
         QTest::newRow("later element wins")
             << "<R><RFConfig Norm=\"China\" Channel=\"1\"/><RFConfig Norm=\"India\" Channel=\"2\"/></R>" << 2
-            << "norm=3;channel=2";
+            << "norm=3;channel=2"
+            << QStringList();
         QTest::newRow("backlight 2 is on") << "<R><ExternalDisplay BacklightEnabled=\"2\" BacklightValue=\"12\"/></R>"
-                                           << 2 << "backlight=1;level=12";
+                                           << 2 << "backlight=1;level=12"
+            << QStringList();
         QTest::newRow("backlight yes keeps the flag")
-            << "<R><ExternalDisplay BacklightEnabled=\"yes\" BacklightValue=\"x\"/></R>" << 2 << "backlight=0;level=0";
+            << "<R><ExternalDisplay BacklightEnabled=\"yes\" BacklightValue=\"x\"/></R>" << 2 << "backlight=0;level=0"
+            << QStringList();
         QTest::newRow("bad long block takes its fallback")
             << "<R><BeepSettings AudioStart_Long_MinimalTime=\"2500\">" + beepBlock("AudioStart_Short", "1111")
                    + beepBlock("AudioStart_Long", "abc") + beepBlock("Tempo", "777")
                    + "</BeepSettings><RFConfig Norm=\"America\" Channel=\"2\"/></R>"
             << 2
             << "minimal=2500;short=1111,-1,2,3,4,5,6,7;long=1000,-2000,250,750,250,750,750,0;"
-               "tempo=777,-1,2,3,4,5,6,7;norm=1;channel=2";
+               "tempo=777,-1,2,3,4,5,6,7;norm=1;channel=2"
+            << QStringList{"BeepSettings: bad block AudioStart_Long, fallback used"};
         QTest::newRow("bad short and tempo blocks take theirs")
             << "<R><BeepSettings AudioStart_Long_MinimalTime=\"2500\"><AudioStart_Short Frequency=\"1\"/>"
                "<Tempo/></BeepSettings></R>"
-            << 2 << QStringLiteral("short=1000,-750,750,0,0,0,0,0;tempo=900,-750,750,0,0,0,0,0;long=") + kDefaultLong;
+            << 2 << QStringLiteral("short=1000,-750,750,0,0,0,0,0;tempo=900,-750,750,0,0,0,0,0;long=") + kDefaultLong
+            << QStringList{"BeepSettings: bad block AudioStart_Short, fallback used",
+                           "BeepSettings: bad block Tempo, fallback used"};
         QTest::newRow("empty minimal time") << "<R><BeepSettings AudioStart_Long_MinimalTime=\"\"/></R>" << 2
-                                            << "minimal=5" + beepDefaults;
-        QTest::newRow("missing minimal time") << "<R><BeepSettings/></R>" << 2 << "minimal=5";
+                                            << "minimal=5" + beepDefaults
+            << QStringList();
+        QTest::newRow("missing minimal time") << "<R><BeepSettings/></R>" << 2 << "minimal=5"
+            << QStringList();
         QTest::newRow("comments, text and unknown elements")
-            << "<R><!-- c -->text<Unknown Channel=\"9\"/>" + kUnits + "</R>" << 2 << "system=0;channel=0";
+            << "<R><!-- c -->text<Unknown Channel=\"9\"/>" + kUnits + "</R>" << 2 << "system=0;channel=0"
+            << QStringList();
         QTest::newRow("failure after good elements commits nothing")
             << "<R><ExternalDisplay BacklightEnabled=\"1\" BacklightValue=\"5\"/><RFConfig Norm=\"China\" "
                "Channel=\"9\"/></R>"
-            << 16 << "";
+            << 16 << ""
+            << QStringList{"RFConfig: bad channel \"9\""};
     }
 
     void readerRules()
@@ -332,12 +350,14 @@ private slots:
         QFETCH(QString, xml);
         QFETCH(int, result);
         QFETCH(QString, expect);
+        QFETCH(QStringList, logged);
         QDomDocument doc;
         QVERIFY(doc.setContent(xml));
         const QMap<QString, QString> before = describe(pPrefs->values());
         QSignalSpy spy(pPrefs, &SystemPreferencies::onSystemPreferenciesUpdate_signal);
 
         QCOMPARE(pPrefs->readXml(doc.documentElement(), true, false), result);
+        QUENDAL_VERIFY_LOGGED(*pDir, logged);
 
         const QMap<QString, QString> after = describe(pPrefs->values());
         if (result != Status::Success) {
@@ -421,6 +441,10 @@ private slots:
         // Taken before the call: the arguments of one comparison run in no fixed order.
         const bool changed = !(s == pPrefs->values());
         QCOMPARE(pPrefs->setValues(s), writable && changed);
+        // The first unit the writer meets that it cannot express.
+        const QString refused = system < 0 || system > 1 ? QStringLiteral("System value %1").arg(system)
+                                                         : QStringLiteral("value %1").arg(unit);
+        QUENDAL_VERIFY_LOGGED(*pDir, writable ? QStringList() : refusedSave(refused));
         QCOMPARE(pPrefs->distanceUnitText(), distance);
         QCOMPARE(pPrefs->speedUnitText(), speed);
         QCOMPARE(pPrefs->distanceUnitLabel(), "[" + distance + "]");
@@ -434,8 +458,7 @@ private slots:
         QVERIFY(pPrefs->setRFChannel(2));
         const QByteArray good = readFileBytes(QStringLiteral("settings.dat"));
         QVERIFY(!good.isEmpty());
-        QVERIFY(failureLines(stopLogAndReadLines()).isEmpty());
-        SysLogger::instance();
+        QUENDAL_VERIFY_LOGGED(*pDir, {});
 
         // A unit value the writer cannot express: the setter refuses it, keeps
         // the stored values and announces them; the file stays as it was.
@@ -447,12 +470,15 @@ private slots:
         QVERIFY(pPrefs->values() == stored);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), good);
-        QStringList failures = failureLines(stopLogAndReadLines());
+        QStringList logged = pDir->takeErrors();
+        QStringList failures = failureLines(logged);
         QVERIFY2(!failures.isEmpty(), "no F line for a refused save");
         QVERIFY(failures.first().contains(QStringLiteral("settings.dat")));
+        QCOMPARE(logged.size(), 3);
+        QVERIFY(logged.first().contains(QStringLiteral("MetricSpeed value 7 cannot be written")));
+        QVERIFY(logged.last().contains(QStringLiteral("settings not stored")));
 
         // A file that cannot be replaced: the channel is not kept, and says so.
-        SysLogger::instance();
         QVERIFY(QFile::remove(QStringLiteral("settings.dat")));
         QVERIFY(QDir().mkdir(QStringLiteral("settings.dat")));
         QVERIFY(!pPrefs->setRFChannel(3));
@@ -460,10 +486,15 @@ private slots:
         QVERIFY(!pPrefs->setMeasurementSystem(Imperial));
         QVERIFY(pPrefs->isMetric());
         QCOMPARE(spy.count(), 3);
-        failures = failureLines(stopLogAndReadLines());
+        logged = pDir->takeErrors();
+        failures = failureLines(logged);
         QVERIFY2(!failures.isEmpty(), "no F line for an unwritable file");
+        // Per setter: the file, the save, and the values not stored.
+        QCOMPARE(failures.size(), 4);
+        QCOMPARE(logged.size(), 6);
+        QCOMPARE(logged.filter(QStringLiteral("settings not stored")).size(), 2);
         QCOMPARE(pPrefs->writeFile(QString(), true), Status::Failure);
-        SysLogger::instance();
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("settings not saved: no file name")});
     }
 
     void writerRefusesRadioValuesItCannotReadBack_data()
@@ -488,6 +519,7 @@ private slots:
         // The block setter leaves ranges to its callers; the writer refuses such
         // values, so they are not kept.
         QVERIFY(!pPrefs->setValues(s));
+        QUENDAL_VERIFY_LOGGED(*pDir, refusedSave(QStringLiteral("radio norm %1 / channel %2").arg(norm).arg(channel)));
         QCOMPARE(pPrefs->rfConfig().second, 2);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), good);
 
@@ -502,16 +534,20 @@ private slots:
     void brokenSettingsFileFallsBackToDefaultsAndStays_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("not XML") << QByteArray("<SystemPreferencies><RFConfig Norm=");
-        QTest::newRow("empty") << QByteArray();
+        QTest::addColumn<QString>("logged"); // the one error line of the load
+        QTest::newRow("not XML") << QByteArray("<SystemPreferencies><RFConfig Norm=")
+                                 << "cannot parse settings.dat: unexpected end of file";
+        QTest::newRow("empty") << QByteArray() << "cannot parse settings.dat: unexpected end of file";
         QTest::newRow("channel out of range")
             << QByteArray("<SystemPreferencies><BeepSettings AudioStart_Long_MinimalTime=\"10\"/>"
-                          "<RFConfig Norm=\"India\" Channel=\"4\"/></SystemPreferencies>");
+                          "<RFConfig Norm=\"India\" Channel=\"4\"/></SystemPreferencies>")
+            << "RFConfig: bad channel \"4\"";
     }
 
     void brokenSettingsFileFallsBackToDefaultsAndStays()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, logged);
         QVERIFY(pPrefs->setRFNorm(RFCom::China));
         const QMap<QString, QString> defaults = [&] {
             QMap<QString, QString> m = describe(pPrefs->values());
@@ -523,6 +559,7 @@ private slots:
         pPrefs = SystemPreferencies::instance();
         QSignalSpy spy(pPrefs, &SystemPreferencies::onSystemPreferenciesUpdate_signal);
         pPrefs->load();
+        QUENDAL_VERIFY_LOGGED(*pDir, {logged});
         QCOMPARE(spy.count(), 1);
         QCOMPARE(describe(pPrefs->values()), defaults);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), content);

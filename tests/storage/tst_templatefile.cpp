@@ -1,5 +1,6 @@
 #include "systempreferencies.h"
 #include "templatefiles.h"
+#include "servicesfixture.h"
 #include "templateparams.h"
 #include "testworkdir.h"
 
@@ -18,7 +19,8 @@ class TestTemplateFile : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestWorkDir> pDir;
+    // An undeclared error line fails the test when the folder goes.
+    std::unique_ptr<servicesfixture::GuardedWorkDir> pDir;
 
     static QString fixture(const QString& name)
     {
@@ -79,7 +81,7 @@ private:
 private slots:
     void init()
     {
-        pDir = std::make_unique<TestWorkDir>();
+        pDir = std::make_unique<servicesfixture::GuardedWorkDir>();
         SystemPreferencies::instance()->load(); // defaults, and the data folders
     }
 
@@ -148,6 +150,8 @@ private slots:
         QCOMPARE(readFileBytes(templatesDir() + QLatin1Char('/') + TemplateFiles::fileName(third) + ".tmpl"),
                  QByteArray("<cut"));
         QVERIFY(path.endsWith(QStringLiteral("_2.tmpl")));
+        // Read once for the lookup and once for the save.
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse"), QStringLiteral("cannot parse")});
     }
 
     // A save killed between its finished temporary file and the rename leaves
@@ -270,10 +274,14 @@ private slots:
         t.nrOfStation = stations;
         QCOMPARE(t.save(QStringLiteral("new")), Result::Failed);
         QVERIFY(!QFile::exists(QStringLiteral("data/templates/new.tmpl")));
+        QUENDAL_VERIFY_LOGGED(
+            *pDir, {QStringLiteral("not saved to data/templates/new.tmpl: a value cannot be written")});
 
         QVERIFY(writeFileBytes(QStringLiteral("data/templates/old.tmpl"), "keep me"));
         QCOMPARE(t.save(QStringLiteral("old")), Result::Failed);
         QCOMPARE(readFileBytes(QStringLiteral("data/templates/old.tmpl")), QByteArray("keep me"));
+        QUENDAL_VERIFY_LOGGED(
+            *pDir, {QStringLiteral("not saved to data/templates/old.tmpl: a value cannot be written")});
         QCOMPARE(t.saveToFile(QString()), Result::Failed);
     }
 
@@ -283,67 +291,87 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("logged"); // the error lines, one part each
 
         const QString noChildren;
-        QTest::newRow("valid") << details({}, {}, noChildren) << 2 << "restTime" << "45";
+        QTest::newRow("valid") << details({}, {}, noChildren) << 2 << "restTime"
+                               << "45" << QStringList();
         QTest::newRow("no reset timeout reads 2000")
-            << details("normalStartResetTimeout", QString(), noChildren) << 2 << "normalStartResetTimeout" << "2000";
-        QTest::newRow("no lap count reads 1") << details("lapRunNrOfLaps", QString(), noChildren) << 2
-                                              << "lapRunNrOfLaps" << "1";
-        QTest::newRow("lap count 0 stored as 1") << details("lapRunNrOfLaps", "0", noChildren) << 2
-                                                 << "lapRunNrOfLaps" << "1";
+            << details("normalStartResetTimeout", QString(), noChildren) << 2 << "normalStartResetTimeout"
+            << "2000" << QStringList();
+        QTest::newRow("no lap count reads 1")
+            << details("lapRunNrOfLaps", QString(), noChildren) << 2 << "lapRunNrOfLaps"
+            << "1" << QStringList();
+        QTest::newRow("lap count 0 stored as 1") << details("lapRunNrOfLaps", "0", noChildren) << 2 << "lapRunNrOfLaps"
+                                                 << "1" << QStringList();
         QTest::newRow("negative lap count stored as 1")
-            << details("lapRunNrOfLaps", "-5", noChildren) << 2 << "lapRunNrOfLaps" << "1";
+            << details("lapRunNrOfLaps", "-5", noChildren) << 2 << "lapRunNrOfLaps"
+            << "1" << QStringList();
         QTest::newRow("huge lap count bounded")
-            << details("lapRunNrOfLaps", "1000000", noChildren) << 2 << "lapRunNrOfLaps" << "99";
-        QTest::newRow("no rest time fails") << details("restTime", QString(), noChildren) << 16 << "nrOfRuns" << "2";
-        QTest::newRow("station count 11 refused") << details("nrOfStation", "11", noChildren) << 16 << "nrOfStation"
-                                                  << "0";
+            << details("lapRunNrOfLaps", "1000000", noChildren) << 2 << "lapRunNrOfLaps"
+            << "99" << QStringList();
+        QTest::newRow("no rest time fails") << details("restTime", QString(), noChildren) << 16 << "nrOfRuns"
+                                            << "2" << QStringList();
+        QTest::newRow("station count 11 refused")
+            << details("nrOfStation", "11", noChildren) << 16 << "nrOfStation"
+            << "0" << QStringList{QStringLiteral("station count 11 outside 0..10")};
         QTest::newRow("negative station count refused")
-            << details("nrOfStation", "-1", noChildren) << 16 << "nrOfStation" << "0";
+            << details("nrOfStation", "-1", noChildren) << 16 << "nrOfStation"
+            << "0" << QStringList{QStringLiteral("station count -1 outside 0..10")};
         QTest::newRow("station count 0 accepted") << details("nrOfStation", "0", noChildren) << 2 << "nrOfStation"
-                                                  << "0";
+                                                  << "0" << QStringList();
         QTest::newRow("station count 10 accepted") << details("nrOfStation", "10", noChildren) << 2 << "nrOfStation"
-                                                   << "10";
+                                                   << "10" << QStringList();
         QTest::newRow("runs not a number stored as 0") << details("nrOfRuns", "x", noChildren) << 16 << "nrOfRuns"
-                                                       << "0";
+                                                       << "0" << QStringList();
         QTest::newRow("audio flag true fails") << details("audioEnabled", "true", noChildren) << 16 << "audioEnabled"
-                                               << "0";
+                                               << "0" << QStringList();
         QTest::newRow("flying in capitals with blanks")
-            << details("startType", " FLYING ", noChildren) << 2 << "startType" << "1";
-        QTest::newRow("unknown run type fails") << details("runType", "laps", noChildren) << 16 << "runType" << "-1";
+            << details("startType", " FLYING ", noChildren) << 2 << "startType"
+            << "1" << QStringList();
+        QTest::newRow("unknown run type fails") << details("runType", "laps", noChildren) << 16 << "runType"
+                                                << "-1" << QStringList();
         QTest::newRow("station index 12 skipped")
             << details({}, {}, "<Stations><Station_12 id=\"3\" distance=\"5\"/><Station_1 id=\"4\" distance=\"7\"/>"
                                "</Stations>")
-            << 2 << "gate1" << "4";
+            << 2 << "gate1" << "4" << QStringList();
         QTest::newRow("station id keeps its low 8 bits")
-            << details({}, {}, "<Stations><Station_0 id=\"258\" distance=\"5\"/></Stations>") << 2 << "gate0" << "2";
+            << details({}, {}, "<Stations><Station_0 id=\"258\" distance=\"5\"/></Stations>") << 2 << "gate0"
+            << "2" << QStringList();
         QTest::newRow("station index not a number")
-            << details({}, {}, "<Stations><Station_x id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0" << "255";
+            << details({}, {}, "<Stations><Station_x id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0"
+            << "255" << QStringList();
         QTest::newRow("other element in stations")
-            << details({}, {}, "<Stations><Gate id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0" << "255";
+            << details({}, {}, "<Stations><Gate id=\"3\" distance=\"5\"/></Stations>") << 16 << "gate0"
+            << "255" << QStringList();
         QTest::newRow("station distance not a number")
             << details({}, {}, "<Stations><Station_0 id=\"3\" distance=\"far\"/></Stations>") << 16 << "gate0"
-            << "255";
+            << "255" << QStringList();
         QTest::newRow("tempo index 249 skipped")
             << details({}, {}, "<TempoSettings><Tempo_249 val=\"5\"/><Tempo_248 val=\"6.5\"/></TempoSettings>") << 2
-            << "tempo248" << "6.5";
+            << "tempo248"
+            << "6.5" << QStringList();
         QTest::newRow("tempo value not a number")
-            << details({}, {}, "<TempoSettings><Tempo_1 val=\"fast\"/></TempoSettings>") << 16 << "tempo248" << "-1";
-        QTest::newRow("bare picture name") << details({}, {}, "<Picture Path=\"1700000000000.jpg\"/>") << 2
-                                           << "picture" << "1700000000000.jpg";
+            << details({}, {}, "<TempoSettings><Tempo_1 val=\"fast\"/></TempoSettings>") << 16 << "tempo248"
+            << "-1" << QStringList();
+        QTest::newRow("bare picture name") << details({}, {}, "<Picture Path=\"1700000000000.jpg\"/>") << 2 << "picture"
+                                           << "1700000000000.jpg" << QStringList();
         QTest::newRow("picture with parent folder")
-            << details({}, {}, "<Picture Path=\"../settings.dat\"/>") << 2 << "picture" << "";
+            << details({}, {}, "<Picture Path=\"../settings.dat\"/>") << 2 << "picture"
+            << "" << QStringList{QStringLiteral("picture name ../settings.dat ignored")};
         QTest::newRow("picture with slash") << details({}, {}, "<Picture Path=\"sub/1.png\"/>") << 2 << "picture"
-                                            << "";
+                                            << "" << QStringList{QStringLiteral("picture name sub/1.png ignored")};
         QTest::newRow("picture with backslash")
-            << details({}, {}, "<Picture Path=\"..\\\\x\\\\1.png\"/>") << 2 << "picture" << "";
-        QTest::newRow("absolute picture path") << details({}, {}, "<Picture Path=\"/etc/passwd\"/>") << 2
-                                               << "picture" << "";
-        QTest::newRow("other root element") << details({}, {}, noChildren).replace("Template>", "Training>") << 2
-                                            << "restTime" << "45";
+            << details({}, {}, "<Picture Path=\"..\\\\x\\\\1.png\"/>") << 2 << "picture"
+            << "" << QStringList{QStringLiteral("picture name ..\\\\x\\\\1.png ignored")};
+        QTest::newRow("absolute picture path")
+            << details({}, {}, "<Picture Path=\"/etc/passwd\"/>") << 2 << "picture"
+            << "" << QStringList{QStringLiteral("picture name /etc/passwd ignored")};
+        QTest::newRow("other root element")
+            << details({}, {}, noChildren).replace("Template>", "Training>") << 2 << "restTime"
+            << "45" << QStringList();
         QTest::newRow("no details reads as reset") << QByteArray("<Template><Other/></Template>") << 2 << "nrOfStation"
-                                                   << "0";
+                                                   << "0" << QStringList();
     }
 
     void reader()
@@ -352,12 +380,14 @@ private slots:
         QFETCH(int, result);
         QFETCH(QString, field);
         QFETCH(QString, expected);
+        QFETCH(QStringList, logged);
 
         QDomDocument document;
         QVERIFY2(document.setContent(xml), xml.constData());
         const QDomElement root = document.documentElement();
         TemplateParams t;
         QCOMPARE(int(t.readXml(&root)), result);
+        QUENDAL_VERIFY_LOGGED(*pDir, logged);
 
         QString actual;
         float speed = 0;
@@ -383,8 +413,10 @@ private slots:
         QCOMPARE(t.readXml(nullptr), Result::BadArgument);
         QCOMPARE(t.name, QStringLiteral("kept"));
         QCOMPARE(t.loadFromFile(QStringLiteral("missing.tmpl")), Result::Failed);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot open missing.tmpl: No such file")});
         QVERIFY(writeFileBytes(QStringLiteral("broken.tmpl"), "<Template><TemplateDetails"));
         QCOMPARE(t.loadFromFile(QStringLiteral("broken.tmpl")), Result::Failed);
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse broken.tmpl: unexpected end of file")});
     }
 
     void imperialTemplateSwitchesOnlyTheRunningUnits()
@@ -426,6 +458,7 @@ private slots:
         TemplateParams t;
         QCOMPARE(t.loadFromFile(QStringLiteral("bad.tmpl")), Result::Done);
         QCOMPARE(t.name, QStringLiteral("T"));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("MeassurementSystem: bad or missing attribute System")});
     }
 
     void pictureIsCopiedUnderATimeName()
@@ -475,17 +508,22 @@ private slots:
     void failedPictureChangeKeepsTheOldPicture_data()
     {
         QTest::addColumn<QString>("source");
-        QTest::newRow("missing source") << "in/missing.png";
-        QTest::newRow("no extension") << "in/photo";
-        QTest::newRow("only a leading dot") << "in/.png";
-        QTest::newRow("dot only in the folder name") << "in/dir.v2/photo";
+        QTest::addColumn<QStringList>("logged"); // the error lines, one part each
+        QTest::newRow("missing source") << "in/missing.png" << QStringList{"cannot read picture in/missing.png"};
+        QTest::newRow("no extension") << "in/photo" << QStringList{"picture in/photo has no extension"};
+        QTest::newRow("only a leading dot") << "in/.png" << QStringList{"picture in/.png has no extension"};
+        QTest::newRow("dot only in the folder name")
+            << "in/dir.v2/photo" << QStringList{"picture in/dir.v2/photo has no extension"};
         // Too long a name for the folder: the copy itself fails.
-        QTest::newRow("copy fails") << QStringLiteral("in/p.") + QString(245, QLatin1Char('x'));
+        QTest::newRow("copy fails") << QStringLiteral("in/p.") + QString(245, QLatin1Char('x'))
+                                    << QStringList{"File name too long; the old file is kept",
+                                                   "cannot copy picture in/p.x"};
     }
 
     void failedPictureChangeKeepsTheOldPicture()
     {
         QFETCH(QString, source);
+        QFETCH(QStringList, logged);
         const QString old = writeSource(QStringLiteral("in/old.png"), "OLD");
         if (!source.endsWith(QLatin1String("missing.png")))
             QVERIFY(writeFileBytes(source, "NEW"));
@@ -494,6 +532,7 @@ private slots:
         const QString oldName = t.picture;
 
         QVERIFY(!t.setPicture(source));
+        QUENDAL_VERIFY_LOGGED(*pDir, logged);
         QCOMPARE(t.picture, oldName);
         QCOMPARE(readFileBytes(t.pictureFullPath()), QByteArray("OLD"));
         QCOMPARE(QDir(picturesDir()).entryList(QDir::Files), QStringList{oldName});
@@ -514,8 +553,10 @@ private slots:
         t.picture = QStringLiteral("old.png");
         t.removePicture();
         QCOMPARE(readFileBytes(outside.filePath(QStringLiteral("templates/pictures/old.png"))), QByteArray("OLD"));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("pictures/old.png lies outside the working folder; not deleted")});
         TemplateFiles files(folder);
         QVERIFY(!files.remove(folder + QStringLiteral("/Sprint.tmpl")));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Sprint.tmpl lies outside the working folder; not deleted")});
         QCOMPARE(readFileBytes(outside.filePath(QStringLiteral("templates/Sprint.tmpl"))), QByteArray("TEMPLATE"));
     }
 
@@ -526,6 +567,7 @@ private slots:
         QCOMPARE(t.loadFromFile(fixture("traversal_picture.tmpl")), Result::Done);
         QCOMPARE(t.name, QStringLiteral("Hostile picture"));
         QVERIFY(t.picture.isEmpty());
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("picture name ../../../victim.txt ignored")});
         t.removePicture();
 
         // A name put into the field directly is not followed either.
