@@ -534,7 +534,7 @@ private slots:
     void brokenSettingsFileFallsBackToDefaultsAndStays_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("logged"); // the one error line of the load
+        QTest::addColumn<QString>("logged"); // the reader's error line, before the copy's
         QTest::newRow("not XML") << QByteArray("<SystemPreferencies><RFConfig Norm=")
                                  << "cannot parse settings.dat: unexpected end of file";
         QTest::newRow("empty") << QByteArray() << "cannot parse settings.dat: unexpected end of file";
@@ -559,7 +559,7 @@ private slots:
         pPrefs = SystemPreferencies::instance();
         QSignalSpy spy(pPrefs, &SystemPreferencies::onSystemPreferenciesUpdate_signal);
         pPrefs->load();
-        QUENDAL_VERIFY_LOGGED(*pDir, {logged});
+        QUENDAL_VERIFY_LOGGED(*pDir, {logged, QStringLiteral("a copy is kept as settings.dat.bad")});
         QCOMPARE(spy.count(), 1);
         QCOMPARE(describe(pPrefs->values()), defaults);
         QCOMPARE(readFileBytes(QStringLiteral("settings.dat")), content);
