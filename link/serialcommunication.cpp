@@ -3,6 +3,7 @@
 #include <logger.h>
 
 #include <QDateTime>
+#include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -148,6 +149,14 @@ bool SerialCommunication::isOtherEndGone() const
 #endif
 }
 
+void SerialCommunication::resumeReading()
+{
+    // QSerialPort offers no call for it; its read notifier is its own child.
+    for (QSocketNotifier* pNotifier : pPort->findChildren<QSocketNotifier*>())
+        if (pNotifier->type() == QSocketNotifier::Read && pNotifier->socket() == pPort->handle())
+            pNotifier->setEnabled(true);
+}
+
 void SerialCommunication::closeLostPort_slot()
 {
     if (!bLostClosePending)
@@ -158,6 +167,10 @@ void SerialCommunication::closeLostPort_slot()
         SYSLOG_FUNC('D', "transient port error ignored: %s", qUtf8Printable(pPort->errorString()));
         pPort->clearError();
         bLostClosePending = false;
+        // An empty read that finds EAGAIN left in errno is a resource error to
+        // Qt, and it stops reading the port for good: the answers that follow
+        // (a switch-off's among them) would never arrive.
+        resumeReading();
         return;
     }
     const QString name = sOpenedPortName;

@@ -78,6 +78,8 @@ private:
 
     void parseBytes(const QByteArray& bytes);
     bool isOtherEndGone() const;
+    // Re-arms the port's read notification after an error that switched it off.
+    void resumeReading();
     void startFrame();
     // Sends the frames in order until one has to wait for the line.
     void sendFrames();

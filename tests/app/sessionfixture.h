@@ -65,15 +65,10 @@ protected:
         pEmulator.reset();
         qunsetenv(SystemReceiverPortSource::SimPortVariable);
         const QStringList lLogged = pWorkDir->takeErrors();
-        QStringList lCompared;
-        for (const QString& sLine : lLogged)
-            if (sToleratedError.isEmpty() || !sLine.contains(sToleratedError))
-                lCompared << sLine;
-        bool bAsExpected = lCompared.size() == lExpectedErrors.size();
-        for (int i = 0; bAsExpected && i < lCompared.size(); ++i)
-            bAsExpected = lCompared.at(i).contains(lExpectedErrors.at(i));
+        bool bAsExpected = lLogged.size() == lExpectedErrors.size();
+        for (int i = 0; bAsExpected && i < lLogged.size(); ++i)
+            bAsExpected = lLogged.at(i).contains(lExpectedErrors.at(i));
         lExpectedErrors.clear();
-        sToleratedError.clear();
         pWorkDir.reset();
         QVERIFY2(bAsExpected, qPrintable(QStringLiteral("logged:\n") + lLogged.join(QLatin1Char('\n'))));
     }
@@ -165,9 +160,6 @@ protected:
     // The E and F lines the running test causes on purpose: one part of each
     // line, in the order they are logged.
     QStringList lExpectedErrors;
-    // A line that may or may not come, by timing, from a known fault: dropped
-    // wherever it is before the lines are compared.
-    QString sToleratedError;
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
     std::unique_ptr<ApplicationHandler> pHandler;

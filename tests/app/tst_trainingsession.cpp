@@ -262,10 +262,6 @@ void TestTrainingSession::saveNewAndOpenAgain()
     sSavedPath = sSaved;
 
     // Saved, so NEW asks nothing and empties the table.
-    // Known fault: the OPEN below comes while NEW's disconnect switches the
-    // radio off, and that switch-off is sometimes never answered; the link
-    // then waits out its timeout and logs it, if the session lasts that long.
-    sToleratedError = QStringLiteral("W4_SwitchOFFRadio: no answer within");
     action(QStringLiteral("NEW"))->trigger();
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(personNames(), QStringList());

@@ -7,7 +7,11 @@
 #include <serialchecker.h>
 
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+
+#include <cerrno>
 
 using ser_com_messages::TMessage;
 namespace Cmd = ser_com_messages::Command;
@@ -21,6 +25,7 @@ private slots:
     void cleanup() { tearDown(); }
 
     void hangUpWhileReceiving();
+    void readsOnAfterAReadinessWithNothingToRead();
     void finishWhileReceivingAndWhileIdle();
     void masterTimeInTheMillisecondOfTheAnswer();
     void okWithoutDataKeepsTheFirmwareVersion();
@@ -48,6 +53,49 @@ void TestRFMasterReceiving::hangUpWhileReceiving()
     // The port watcher's later report of the same port changes nothing.
     pLink->onComPortUSBDongle_Disconnected_slot(pEmulator->portName());
     QCOMPARE(pRecorder->nAccidents, 1);
+}
+
+// The port's read notifier can fire after its bytes were read already. The
+// empty read then reports the errno left by the last system call (here the
+// emulator's own non-blocking read, EAGAIN) as a resource error, and Qt stops
+// reading the port. The link must keep reading: the switch-off of the
+// disconnect that follows (ordered twice, as NEW then OPEN do) is answered.
+void TestRFMasterReceiving::readsOnAfterAReadinessWithNothingToRead()
+{
+    makeLink();
+    QVERIFY(connectAndReceive());
+    auto* pPort = pLink->serialCommunication()->findChild<QSerialPort*>();
+    QVERIFY(pPort);
+    QSocketNotifier* pReadNotifier = nullptr;
+    for (QSocketNotifier* pNotifier : pPort->findChildren<QSocketNotifier*>())
+        if (pNotifier->socket() == pPort->handle() && pNotifier->type() == QSocketNotifier::Read)
+            pReadNotifier = pNotifier;
+    QVERIFY(pReadNotifier);
+
+    bool bResourceError = false;
+    connect(pPort, &QSerialPort::errorOccurred, pRecorder.get(), [&bResourceError](QSerialPort::SerialPortError e) {
+        bResourceError = bResourceError || e == QSerialPort::ResourceError;
+    });
+    // A station report may be waiting: that readiness is a real one; the next is not.
+    for (int attempt = 0; attempt < 10 && !bResourceError; ++attempt) {
+        QEvent readiness(QEvent::SockAct);
+        errno = EAGAIN;
+        QCoreApplication::sendEvent(pReadNotifier, &readiness);
+    }
+    QVERIFY(bResourceError);
+
+    const int forwarded = pRecorder->lForwardedCodes.size();
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lForwardedCodes.size() > forwarded, kStateWaitMs);
+    QVERIFY(pLink->serialCommunication()->isPortOpen());
+
+    const int before = pRecorder->lStates.size();
+    pEmulator->clearReceived();
+    pLink->setConnectionCommand(Training::Disconnect);
+    pLink->setConnectionCommand(Training::Disconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 11, 12, 13 }));
+    QCOMPARE(pEmulator->countReceived(ser_com_messages::Command::StationSettings), 1);
+    QCOMPARE(pRecorder->nAccidents, 0);
 }
 
 void TestRFMasterReceiving::finishWhileReceivingAndWhileIdle()
