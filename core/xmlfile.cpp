@@ -98,57 +98,31 @@ static int elementDepth(const QByteArray& bytes)
     return deepest;
 }
 
-static ushort codeAt(const QByteArray& text, int i)
-{
-    return uchar(text.at(i));
-}
-static ushort codeAt(const QString& text, int i)
-{
-    return text.at(i).unicode();
-}
-static bool startsAt(const QByteArray& text, int i, const char* marker)
-{
-    return text.mid(i, int(qstrlen(marker))) == marker;
-}
-static bool startsAt(const QString& text, int i, const char* marker)
-{
-    return text.midRef(i, int(qstrlen(marker))) == QLatin1String(marker);
-}
-static int indexOf(const QByteArray& text, int from, const char* marker)
-{
-    return text.indexOf(marker, from);
-}
-static int indexOf(const QString& text, int from, const char* marker)
-{
-    return text.indexOf(QLatin1String(marker), from);
-}
-
 // No file of this program declares a document type, and the tree parser expands
 // internal entities without a bound: a file of 160 kB that refers 20,000 times
 // to one entity of 100 kB asks for gigabytes. The prolog (what may stand before
 // the root element: the declaration, processing instructions, comments) is
 // skipped as the grammar allows; any other "<!" there is a document type
 // declaration, or a fault the parser would report anyway.
-template <typename Text>
-static bool prologDeclaresType(const Text& text, int start)
+static bool prologDeclaresType(const QString& text, int start)
 {
     const int size = text.size();
     int i = start;
     for (;;) {
-        while (i < size && (codeAt(text, i) == ' ' || codeAt(text, i) == '\t' || codeAt(text, i) == '\n'
-                            || codeAt(text, i) == '\r'))
+        while (i < size && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')
+                            || text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')))
             ++i;
-        const char* end = nullptr;
-        if (startsAt(text, i, "<?"))
-            end = "?>";
-        else if (startsAt(text, i, "<!--"))
-            end = "-->";
+        QLatin1String end;
+        if (text.midRef(i).startsWith(QLatin1String("<?")))
+            end = QLatin1String("?>");
+        else if (text.midRef(i).startsWith(QLatin1String("<!--")))
+            end = QLatin1String("-->");
         else
-            return startsAt(text, i, "<!");
-        i = indexOf(text, i + 2, end);
+            return text.midRef(i).startsWith(QLatin1String("<!"));
+        i = text.indexOf(end, i + 2);
         if (i < 0)
             return false; // never closed: the parser says so
-        i += int(qstrlen(end));
+        i += end.size();
     }
 }
 
@@ -173,7 +147,8 @@ static bool declaresDocumentType(const QByteArray& bytes)
         const QString text = codec->toUnicode(bytes);
         return prologDeclaresType(text, text.startsWith(QChar(0xFEFF)) ? 1 : 0);
     }
-    return prologDeclaresType(bytes, bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    // The markup is ASCII: read byte for byte, the positions stay those of the bytes.
+    return prologDeclaresType(QString::fromLatin1(bytes), bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
 }
 
 // Text as it will be stored. A character XML forbids, read from a character
