@@ -185,7 +185,11 @@ void TestSessionViews::clickedNextRunnerTakesTheNextStart()
     };
     QTRY_VERIFY_WITH_TIMEOUT(annaAtGate1(), kLinkTimeoutMs);
     QVERIFY(persons()->isRunInProgress());
-    clickPerson(kBob);
+    // On his row's first run block, empty as he has not run yet.
+    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
+    const QTableWidgetItem* pBobsFirstRun = pData->item(personNames().indexOf(kBob), 0);
+    QVERIFY(pBobsFirstRun && pBobsFirstRun->text().isEmpty());
+    QTest::mouseClick(pData->viewport(), Qt::LeftButton, {}, pData->visualItemRect(pBobsFirstRun).center());
     QTRY_COMPARE(highlightedPerson(), kBob);
     playSprint(QString::fromLatin1(kSprint));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
