@@ -481,6 +481,8 @@ void TrainingPlayersHandler::handOverToNextPlayer()
                 pNextPlayer->player() ? qUtf8Printable(pNextPlayer->player()->displayName()) : "?");
     pCurrentPlayer = pNextPlayer;
     pNextPlayer = nullptr;
+    // The tempo beeps were the ended run's.
+    emit onStationBeep_CancelAll_signal(station::NoStationID);
     emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
     emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
     refreshPlayers({idOf(pOwner), idOf(pCurrentPlayer)});

@@ -87,37 +87,37 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson_data()
     QTest::addColumn<QString>("sWorkbook"); // written to the report folder when named
 
     // Ann starts at 500 and takes the split at 1500; in the first rows she misses
-    // the finish. Bob runs 6000 -> 7200 -> 9300 (3300: 1200 + 2100), then
-    // 12000 -> 13000 -> 14500 (2500: 1000 + 1500).
+    // the finish. Bob runs 4000 -> 5200 -> 7300 (3300: 1200 + 2100), then
+    // 8500 -> 9500 -> 11000 (2500: 1000 + 1500).
     const QString sAnnMisses = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n");
-    const QString sBob = QStringLiteral("7200 pass 12 80\n9300 pass 13 80\n"
-                                        "12000 pass 11 80\n13000 pass 12 80\n14500 pass 13 80\n");
+    const QString sBob = QStringLiteral("5200 pass 12 80\n7300 pass 13 80\n"
+                                        "8500 pass 11 80\n9500 pass 12 80\n11000 pass 13 80\n");
     const QString sBobsRuns = QStringLiteral("3300:1200/2100 2500:1000/1500");
     // Chosen while Ann runs: her run ends without a time when Bob starts.
-    QTest::newRow("click while Ann runs") << "click" << false << sAnnMisses + "6000 pass 11 80\n" + sBob << ""
+    QTest::newRow("click while Ann runs") << "click" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << ""
                                           << sBobsRuns << "runner_choice";
     QTest::newRow("tag while Ann runs") << "tag" << false
-                                        << sAnnMisses + "2500 rfid 11 0A0B0C0D0E\n6000 pass 11 80\n" + sBob << ""
+                                        << sAnnMisses + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << ""
                                         << sBobsRuns << "";
-    // Nobody chosen: Bob stands in the start beam from 6000 to 8000. Its sensor
+    // Nobody chosen: Bob stands in the start beam from 4000 to 5000. Its sensor
     // resets Ann's run (the views show no time for it); the choice comes then,
-    // before his passage is over. Flying start, filter on: his start is 6000.
-    const QString sBobWaits = QStringLiteral("6000 pass 11 2000\n");
+    // before his passage is over. Flying start, filter on: his start is 4000.
+    const QString sBobWaits = QStringLiteral("4000 pass 11 1000\n");
     QTest::newRow("click once Ann's run shows no time")
         << "click" << true << sAnnMisses + sBobWaits + sBob << "" << sBobsRuns << "";
     QTest::newRow("tag once Ann's run shows no time")
-        << "tag" << true << sAnnMisses + sBobWaits + "7000 rfid 11 0A0B0C0D0E\n" + sBob << "" << sBobsRuns << "";
+        << "tag" << true << sAnnMisses + sBobWaits + "4500 rfid 11 0A0B0C0D0E\n" + sBob << "" << sBobsRuns << "";
     // Controls: Ann finishes at 3100 (2600: 1000 + 1600), Bob is current from then on.
     const QString sAnnFinishes = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n3100 pass 13 80\n");
     QTest::newRow("click while Ann runs, Ann finishes")
-        << "click" << false << sAnnFinishes + "6000 pass 11 80\n" + sBob << "2600:1000/1600" << sBobsRuns << "";
+        << "click" << false << sAnnFinishes + "4000 pass 11 80\n" + sBob << "2600:1000/1600" << sBobsRuns << "";
     QTest::newRow("tag while Ann runs, Ann finishes")
-        << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n6000 pass 11 80\n" + sBob << "2600:1000/1600"
+        << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << "2600:1000/1600"
         << sBobsRuns << "";
     // Nobody chosen: every new start passage restarts Ann's run (a false start);
     // Bob's passages are hers, which the coach would have to correct.
     QTest::newRow("nobody chosen restarts Ann's run")
-        << "none" << false << sAnnMisses + "6000 pass 11 80\n" + sBob << "3300:1200/2100 2500:1000/1500" << ""
+        << "none" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << "3300:1200/2100 2500:1000/1500" << ""
         << "";
 }
 
@@ -174,8 +174,8 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
             QCOMPARE(pPersons->currentPlayer(), pBob);
     }
 
-    // Bob's two runs are measured: the second finishes at 14500.
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 15500, 30000);
+    // Bob's two runs are measured: the second finishes at 11000.
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 12000, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 5000);
     QCOMPARE(runsText(pPersons, nAnn), sAnn);
     QCOMPARE(runsText(pPersons, nBob), sBob);
