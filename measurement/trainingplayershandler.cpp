@@ -1,6 +1,7 @@
 #include "trainingplayershandler.h"
 
 #include "applicationstatehandler.h"
+#include "logger.h"
 #include "mastertime.h"
 #include "player.h"
 #include "rfidmanager.h"
@@ -383,6 +384,12 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
     bool bRouted = false;
     if (pHeldRun && offerToRun(pHeldRun, ePosition, oEventsGroup, oStationStates))
         bRouted = true;
+    // A start passage the run in progress would take as its restart belongs to
+    // the person chosen to run next: the run ends without a time, the new run is
+    // that person's. The start gate's sensor usually tells first (below); a
+    // report that comes late comes without that notice.
+    if (!bRouted && pNextPlayer && startsNextRun(ePosition, oEventsGroup))
+        handOverToNextPlayer();
     if (!bRouted && pPendingRun) {
         offerToRun(pPendingRun, ePosition, oEventsGroup, oStationStates);
         bRouted = true;
@@ -421,10 +428,8 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
 void TrainingPlayersHandler::onStationSensorActivity_slot(station::TStationID nID, station::TStationPosition ePosition)
 {
     Q_UNUSED(nID)
-    if (pPendingRun && pPendingRun->checkRestart(ePosition)) {
-        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
-        emit onExtDisplay_StopMeassurement_signal(0);
-    }
+    if (pPendingRun && pPendingRun->checkRestart(ePosition))
+        pendingRunRestarted();
 }
 
 void TrainingPlayersHandler::onStationSensorCovered_slot(station::TStationID nID, station::TStationPosition ePosition,
@@ -432,10 +437,55 @@ void TrainingPlayersHandler::onStationSensorCovered_slot(station::TStationID nID
 {
     Q_UNUSED(nID)
     Q_UNUSED(nStartTime)
-    if (pPendingRun && pPendingRun->checkRestartByCovering(ePosition, nDuration)) {
-        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
-        emit onExtDisplay_StopMeassurement_signal(0);
-    }
+    if (pPendingRun && pPendingRun->checkRestartByCovering(ePosition, nDuration))
+        pendingRunRestarted();
+}
+
+void TrainingPlayersHandler::pendingRunRestarted()
+{
+    // The run waits for a new start. Without a next person that start is the
+    // same person's again (a false start); with one, it is the next person's.
+    if (pNextPlayer)
+        handOverToNextPlayer();
+    emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+    emit onExtDisplay_StopMeassurement_signal(0);
+}
+
+bool TrainingPlayersHandler::startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const
+{
+    Run* pRun = pPendingRun.data();
+    uint nStart = 0;
+    if (!pGroup || !isRunInProgress() || !pRun->startTime(nStart) || !MasterTime::isAfter(pGroup->nLongestStart, nStart))
+        return false;
+    // The run's own restart rules decide, asked on a copy: they reset what they accept.
+    std::unique_ptr<Run> pTrial(createRun(nullptr, pRun->runType()));
+    if (!pTrial)
+        return false;
+    pTrial->copyFrom(*pRun);
+    return pTrial->checkRestart(ePosition) || pTrial->checkRestartByCovering(ePosition, pGroup->longestDuration());
+}
+
+void TrainingPlayersHandler::handOverToNextPlayer()
+{
+    Run* pUnfinished = pPendingRun.data();
+    TrainingPlayerItem* pOwner = ownerOf(pUnfinished);
+    // Removed as an aborted run is: it keeps no time and takes no more groups.
+    // The removal hook forgets the pending pointer.
+    if (pOwner)
+        pOwner->abortRunningRun();
+    else if (pUnfinished && pUnfinished == pOwnedRun)
+        destroyRun(pOwnedRun);
+    pPendingRun = nullptr;
+    SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",
+                pOwner && pOwner->player() ? qUtf8Printable(pOwner->player()->displayName()) : "nobody",
+                pNextPlayer->player() ? qUtf8Printable(pNextPlayer->player()->displayName()) : "?");
+    pCurrentPlayer = pNextPlayer;
+    pNextPlayer = nullptr;
+    // The tempo beeps were the ended run's.
+    emit onStationBeep_CancelAll_signal(station::NoStationID);
+    emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+    emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
+    refreshPlayers({idOf(pOwner), idOf(pCurrentPlayer)});
 }
 
 void TrainingPlayersHandler::onStationRFIDReceived_slot(station::TStationPosition ePosition,

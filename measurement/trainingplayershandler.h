@@ -161,6 +161,12 @@ private:
     void updateRfidUnique();
     void setMaxRuns(int nRuns);
     void handleRestAtFinish(Run* pRun);
+    // The pending run was reset by its start gate's sensor.
+    void pendingRunRestarted();
+    // Whether the group would restart the run in progress: a new start passage.
+    bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // Ends the run in progress without a time; the next person becomes current.
+    void handOverToNextPlayer();
     // Sends the tempo beeps of the current person's run; its tempo, 0 when none.
     float scheduleTempoBeeps(bool bForward, uint nStart);
     static int longStartMinimum();

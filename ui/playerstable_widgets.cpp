@@ -48,6 +48,13 @@ QTableWidgetItem* emptyItem()
     pItem->setFlags(Qt::NoItemFlags);
     return pItem;
 }
+
+// A selectable cell announces its click through the selection it changes.
+bool isSelectable(const QTableWidget* pTable, int nRow, int nColumn)
+{
+    const QTableWidgetItem* pItem = pTable ? pTable->item(nRow, nColumn) : nullptr;
+    return pItem && (pItem->flags() & Qt::ItemIsSelectable);
+}
 } // namespace
 
 PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* parent)
@@ -92,6 +99,8 @@ PlayersTable_Widgets::PlayersTable_Widgets(const TWidgets& sWidgets_, QObject* p
     connect(pData, &QTableWidget::itemSelectionChanged, this, &PlayersTable_Widgets::on_TableData_itemSelectionChanged_slot);
     connect(pNames, &QTableWidget::itemSelectionChanged, this,
             &PlayersTable_Widgets::on_TableNames_itemSelectionChanged_slot);
+    connect(pData, &QTableWidget::cellClicked, this, &PlayersTable_Widgets::on_TableData_cellClicked_slot);
+    connect(pNames, &QTableWidget::cellClicked, this, &PlayersTable_Widgets::on_TableNames_cellClicked_slot);
 
     pNames->clearSelection();
     pData->clearSelection();
@@ -387,6 +396,23 @@ void PlayersTable_Widgets::on_TableData_itemSelectionChanged_slot()
             sWidgets.tableWidget_PlayersTable_Names->clearSelection();
         }
     }
+}
+
+void PlayersTable_Widgets::on_TableData_cellClicked_slot(int nRow, int nColumn)
+{
+    if (nSubColumnsPerRun <= 0 || isSelectable(sWidgets.tableWidget_PlayersTable_Data, nRow, nColumn))
+        return;
+    const int nRun = nColumn / nSubColumnsPerRun;
+    const int nSub = nColumn % nSubColumnsPerRun;
+    if (isDataCell(nRun, nSub, nRow))
+        emit on_Data_cellClicked_signal(nRow, nRun, nSub);
+}
+
+void PlayersTable_Widgets::on_TableNames_cellClicked_slot(int nRow, int nColumn)
+{
+    if (nRow < 0 || nRow >= nRowCount || isSelectable(sWidgets.tableWidget_PlayersTable_Names, nRow, nColumn))
+        return;
+    emit on_Player_cellClicked_signal(nRow);
 }
 
 void PlayersTable_Widgets::on_TableNames_itemSelectionChanged_slot()

@@ -103,6 +103,11 @@ public slots:
     void onPrintHorisontalScrollBar_slot(int nValue);
     void on_TableData_itemSelectionChanged_slot();
     void on_TableNames_itemSelectionChanged_slot();
+    // A click on a cell that cannot be selected (a run the person has not run
+    // yet, an empty name column) changes no selection; it still chooses the
+    // person of its row, as a click on any other cell of the row does.
+    void on_TableData_cellClicked_slot(int nRow, int nColumn);
+    void on_TableNames_cellClicked_slot(int nRow, int nColumn);
 
 private:
     // Stores a value within nMin..nMax (false otherwise); a change relayouts.

@@ -1,6 +1,7 @@
 // What the window shows against what the program keeps, over the real
 // application with the receiver emulator as the radio: a run beyond a person's
-// runs, a late station report of a finished run, a receiver unplugged in the
+// runs, a late station report of a finished run, the next runner chosen in the
+// results table while a run misses its finish, a receiver unplugged in the
 // middle of a run and a connect with no receiver. Each test builds its own
 // application, template (through the window's widgets) and emulator.
 
@@ -51,6 +52,7 @@ private slots:
 
     void runBeyondThePersonsRunsIsNobodys();
     void lateReportReachesTheStopwatch();
+    void clickedNextRunnerTakesTheNextStart();
     void unpluggedReceiverEndsTheMeasurement();
     void connectWithoutReceiverKeepsTheReason();
 
@@ -59,7 +61,21 @@ private:
     // A three-gate course of nRuns runs, Anna and Bob chosen, connected, started.
     void startSession(int nRuns);
     QString noteText() const { return widget<QLabel>("label_MeassuringNote")->text(); }
+    // The person whose row the table marks as the one to run.
+    QString highlightedPerson() const;
 };
+
+QString TestSessionViews::highlightedPerson() const
+{
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    const QColor oMarked = QColor(Qt::blue).lighter(150);
+    QStringList lMarked;
+    for (int row = 0; row < pNames->rowCount(); ++row) {
+        if (pNames->item(row, 1) && pNames->item(row, 1)->background().color() == oMarked)
+            lMarked << pNames->item(row, 1)->text();
+    }
+    return lMarked.join('|');
+}
 
 void TestSessionViews::init()
 {
@@ -147,6 +163,63 @@ void TestSessionViews::lateReportReachesTheStopwatch()
                               kLinkTimeoutMs);
     QCOMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("1.420 s; 2.010 s"));
     QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.430"));
+}
+
+void TestSessionViews::clickedNextRunnerTakesTheNextStart()
+{
+    startSession(2);
+    TrainingRenderer* pView = window()->trainingRenderer();
+    clickPerson(kAnna);
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+
+    // Anna starts (2680) and takes gate 1 (4100), then runs past the finish
+    // gate. Bob is clicked during her run, then runs kSprint: his start is the
+    // next passage at the start gate, and his time is his, not hers.
+    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n4000 pass 1 60 40 120 80 40\n"));
+    const TrainingPlayerItem* pAnna = persons()->playerItem(0);
+    auto annaAtGate1 = [pAnna]() {
+        int nSplit = 0;
+        return pAnna->runCount() == 1
+            && pAnna->run(0)->splitTime(TRunGate(station::Position_Start, 0, -1),
+                                        TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(annaAtGate1(), kLinkTimeoutMs);
+    QVERIFY(persons()->isRunInProgress());
+    // On his row's first run block, empty as he has not run yet.
+    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
+    const QTableWidgetItem* pBobsFirstRun = pData->item(personNames().indexOf(kBob), 0);
+    QVERIFY(pBobsFirstRun && pBobsFirstRun->text().isEmpty());
+    QTest::mouseClick(pData->viewport(), Qt::LeftButton, {}, pData->visualItemRect(pBobsFirstRun).center());
+    QTRY_COMPARE(highlightedPerson(), kBob);
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
+                              kLinkTimeoutMs);
+    QCOMPARE(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}));
+    QCOMPARE(highlightedPerson(), kBob);
+    QCOMPARE(pView->personText(), kBob);
+    QCOMPARE(pView->timeText(), QStringLiteral("3.430 s"));
+
+    // Anna again, chosen between runs: at once. She misses the finish again;
+    // Bob steps into the start beam and waits there (1000 .. 4000), which ends
+    // her run with no time (the course view clears it). Clicked now, Bob runs
+    // at once: his start is where he leaves the beam (4180), then 5600 and
+    // 7610: 3.430 s again, 1.420 s and 2.010 s.
+    clickPerson(kAnna);
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+    QCOMPARE(persons()->currentPlayer(), pAnna);
+    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n4000 pass 1 60 40 120 80 40\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(annaAtGate1(), kLinkTimeoutMs);
+    playSprint(QStringLiteral("1000 pass 0 3000 100 80\n5500 pass 1 60 40 120 80 40\n7500 pass 9 90 20 110 30 70\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!persons()->isRunInProgress(), kLinkTimeoutMs);
+    QCOMPARE(pView->timeText(), QStringLiteral("0.000 s"));
+    clickPerson(kBob);
+    QTRY_COMPARE(highlightedPerson(), kBob);
+    QCOMPARE(pView->personText(), kBob);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(3, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
+                              kLinkTimeoutMs);
+    QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}));
+    QCOMPARE(rowCells(kAnna).mid(0, 6), QStringList({"", "", "", "", "", ""}));
+    QCOMPARE(highlightedPerson(), kBob);
 }
 
 void TestSessionViews::unpluggedReceiverEndsTheMeasurement()

@@ -4,7 +4,9 @@ tests/data/trainings with openpyxl and checks sheets, header blocks, merges,
 titles, values, number formats, fills, borders and the cell-format rows.
 
 The expected values are worked out by hand from the events of those files.
-Usage: check_report.py <folder with report_*.xlsx>
+Usage: check_report.py <folder> [workbook ...]: the named workbooks (without
+".xlsx"), by default those of tst_report. tst_runnerchoice exports one from
+runs measured through the receiver emulator ("runner_choice").
 """
 
 import datetime
@@ -288,11 +290,31 @@ TRAININGS = {
 # report_full opened after Bob was deleted from the persons database: his row
 # is the same, from the names the training file stores.
 TRAININGS["report_deleted"] = TRAININGS["report_full"]
+REPORT_WORKBOOKS = list(TRAININGS)
+
+# Measured by tst_runnerchoice: 3 gates 10 m apart, 3 runs, no rest time. Ann
+# missed the finish of her only run, and Bob, chosen during it, started next:
+# her run is gone, Bob has 3300 (1200 + 2100) and 2500 (1000 + 1500).
+TRAININGS["runner_choice"] = {
+    "name": "Flying 20", "group": "Sprinters", "distance": "20 m", "date": "01.03.2024 09:30:00",
+    "start_type": "Flying", "run_type": "Run", "runs": 3, "gates": 3, "gate_records": 3, "rest_ms": 0,
+    "note": None,
+    "persons": [
+        person("Adams", "Ann", "Sprinters", None, [], [], [], []),
+        person("Brown", "Bob", "Sprinters", None,
+               [[3300, 20 / 3.3], [2500, 20 / 2.5]],
+               [[3300, 1200, 2100], [2500, 1000, 1500]],
+               [[3300, 1200, 3300], [2500, 1000, 2500]],
+               [[20 / 3.3, 10 / 1.2, 10 / 2.1], [20 / 2.5, 10 / 1.0, 10 / 1.5]]),
+    ],
+}
 
 
 def main():
     folder = sys.argv[1]
-    for base, t in TRAININGS.items():
+    names = sys.argv[2:] or REPORT_WORKBOOKS
+    for base in names:
+        t = TRAININGS[base]
         path = os.path.join(folder, base + ".xlsx")
         if not os.path.exists(path):
             failures.append("%s is missing" % path)
@@ -308,7 +330,7 @@ def main():
                        any(isinstance(v, str) and "Cell Format:" in v for v in cells), False)
     for line in failures:
         print("FAIL: " + line)
-    print("%d workbooks checked, %d failures" % (len(TRAININGS), len(failures)))
+    print("%d workbooks checked, %d failures" % (len(names), len(failures)))
     return 1 if failures else 0
 
 

@@ -49,6 +49,8 @@ private slots:
     void rfidChoice();
     void rfidChoiceFollowsTagsGivenDuringTheTraining();
     void choiceWhileRunningWaitsForTheFinish();
+    void startGroupAfterAChoiceBelongsToTheNextPerson_data();
+    void startGroupAfterAChoiceBelongsToTheNextPerson();
     void choiceDropsTheRunAStrayGroupOpened_data();
     void choiceDropsTheRunAStrayGroupOpened();
     void abortResetAndRunDeletion();
@@ -342,6 +344,55 @@ void TestTrainingPlayersHandler::choiceWhileRunningWaitsForTheFinish()
     feed(9, "10000+80");
     QCOMPARE(pAnn->runDuration(0), 2000);
     QCOMPARE(pDan->runCount(), 1);
+}
+
+void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson_data()
+{
+    QTest::addColumn<int>("eRunType");
+    QTest::addColumn<int>("nLaps");
+    QTest::addColumn<QString>("sPassages"); // "position@events; ..." after Ann was chosen
+    QTest::addColumn<QString>("sDan");      // run durations
+    QTest::addColumn<QString>("sAnn");
+
+    // Dan starts at 1000 and never reaches the finish; Ann is chosen during his
+    // run. Her start comes as a group with no sensor notice before it (a report
+    // that came late): it begins her run, and his run goes without a time.
+    QTest::newRow("common run") << int(Training::RunType_Common) << 1 << "0@5000+80; 9@7000+80" << ""
+                                << "2000";
+    QTest::newRow("shuttle run, again from the start end")
+        << int(Training::RunType_Shuttle) << 1 << "0@5000+80; 9@7000+80" << "" << "2000";
+    // A lap run passes its start gate on every lap: no start of another run.
+    QTest::newRow("lap run, laps through the start gate")
+        << int(Training::RunType_Lap) << 2 << "1@2000+80; 0@3000+80; 1@4000+80; 0@5000+80" << "4000" << "";
+}
+
+void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
+{
+    QFETCH(int, eRunType);
+    QFETCH(int, nLaps);
+    QFETCH(QString, sPassages);
+    QFETCH(QString, sDan);
+    QFETCH(QString, sAnn);
+    setUp(makeTemplate(eRunType, Training::StartType_Flying, 2, nLaps), { nAnn, nDan });
+    pPersons->startMeassuring();
+    pPersons->selectPlayerRun(nDan, -1);
+    feed(0, "1000+80");
+    QVERIFY(pPersons->isRunInProgress());
+    pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagAnn));
+    QCOMPARE(pPersons->nextPlayer(), pPersons->playerItemById(nAnn));
+
+    for (const QString& sPassage : sPassages.split(';'))
+        feed(sPassage.section('@', 0, 0).trimmed().toInt(), sPassage.section('@', 1));
+    auto durations = [this](uint nId) {
+        const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+        QStringList l;
+        for (int i = 0; i < pItem->runCount(); ++i)
+            l << (pItem->run(i)->isFinished() ? QString::number(pItem->runDuration(i)) : QStringLiteral("-"));
+        return l.join(' ');
+    };
+    QCOMPARE(durations(nDan), sDan);
+    QCOMPARE(durations(nAnn), sAnn);
+    QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
 }
 
 void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened_data()

@@ -921,6 +921,18 @@ void TestPlayersTable::clickOnCell_selectsRunBlockAndPerson()
     QCOMPARE(selected(), QString());
     QVERIFY(pNames->item(0, 1)->isSelected());
     QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nAdams));
+
+    // A run block the person has not run yet cannot be selected; a click on it
+    // still chooses the person of its row: Berg's second run, Adams's first.
+    oClicked.clear();
+    click(pData, 1, 5);
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nBerg));
+    click(pData, 0, 2);
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nAdams));
+    QCOMPARE(oClicked.count(), 2);
+    QCOMPARE(oClicked.at(0), QList<QVariant>({1, 1, 1}));
+    QCOMPARE(oClicked.at(1), QList<QVariant>({0, 0, 2}));
+    QCOMPARE(selected(), QString());
 }
 
 // ---------------------------------------------------------------- deleting runs

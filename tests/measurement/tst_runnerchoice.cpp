@@ -1,0 +1,208 @@
+// The person chosen to run next, by a click in the results table or by a tag
+// read, gets the run that the next start passage begins, also when the run in
+// progress never reaches its finish; without a choice a new start passage is a
+// restart of the same person's run. Each person's runs are compared with the
+// scenario's times in memory, after a save and a reopen, and (one training) in
+// the workbook, which check_report.py reads cell by cell (the fixture:
+// trainingenginefixture.h).
+
+#include "trainingenginefixture.h"
+
+#include <dataexporter.h>
+
+namespace {
+
+const QString kOut = QStringLiteral(QUENDAL_REPORT_OUT);
+
+// Gates 11 (start), 12 (split), 13 (finish), 10 m apart; flying start, filter
+// on: every gate is stamped where its covering begins.
+TemplateParams threeGateCourse()
+{
+    TemplateParams oTemplate;
+    oTemplate.setName(QStringLiteral("Flying 20"));
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(Training::StartType_Flying);
+    oTemplate.setNrOfStation(3);
+    for (uint i = 0; i < 3; ++i)
+        oTemplate.setGateId(i, quint8(11 + i));
+    oTemplate.setDistance(0, 10);
+    oTemplate.setDistance(1, 10);
+    oTemplate.setTotalDistance(20);
+    oTemplate.setNrOfRuns(3);
+    return oTemplate;
+}
+
+// "duration:split1/split2" per run, blank-separated; "-" for a run without a time.
+QString runsText(const TrainingPlayersHandler* pPersons, uint nId)
+{
+    const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+    if (!pItem)
+        return QStringLiteral("no person");
+    QStringList lRuns;
+    for (int i = 0; i < pItem->runCount(); ++i) {
+        int nTime = 0;
+        QList<int> lSplits;
+        if (!RunResults::runTime(pItem, i, nTime)
+            || !pPersons->results().playerRunSplitTimes(pItem, i, TableValues::Individuals, lSplits)) {
+            lRuns << QStringLiteral("-");
+            continue;
+        }
+        QStringList lSplitTexts;
+        for (int nSplit : qAsConst(lSplits))
+            lSplitTexts << QString::number(nSplit);
+        lRuns << QStringLiteral("%1:%2").arg(nTime).arg(lSplitTexts.join('/'));
+    }
+    return lRuns.join(' ');
+}
+
+} // namespace
+
+class TestRunnerChoice : public QObject, private TrainingEngineFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void nextStartBelongsToTheChosenPerson_data();
+    void nextStartBelongsToTheChosenPerson();
+};
+
+void TestRunnerChoice::initTestCase()
+{
+    // No workbook of an earlier run may stand in for one this run failed to write.
+    QDir(kOut).removeRecursively();
+    QVERIFY(QDir().mkpath(kOut));
+}
+
+void TestRunnerChoice::nextStartBelongsToTheChosenPerson_data()
+{
+    QTest::addColumn<QString>("sChoice");  // "click", "tag" (read at gate 11 by the scenario) or "none"
+    QTest::addColumn<bool>("bAfterRestart"); // the choice comes once Ann's run shows no time any more
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<QString>("sAnn");
+    QTest::addColumn<QString>("sBob");
+    QTest::addColumn<QString>("sWorkbook"); // written to the report folder when named
+
+    // Ann starts at 500 and takes the split at 1500; in the first rows she misses
+    // the finish. Bob runs 4000 -> 5200 -> 7300 (3300: 1200 + 2100), then
+    // 8500 -> 9500 -> 11000 (2500: 1000 + 1500).
+    const QString sAnnMisses = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n");
+    const QString sBob = QStringLiteral("5200 pass 12 80\n7300 pass 13 80\n"
+                                        "8500 pass 11 80\n9500 pass 12 80\n11000 pass 13 80\n");
+    const QString sBobsRuns = QStringLiteral("3300:1200/2100 2500:1000/1500");
+    // Chosen while Ann runs: her run ends without a time when Bob starts.
+    QTest::newRow("click while Ann runs") << "click" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << ""
+                                          << sBobsRuns << "runner_choice";
+    QTest::newRow("tag while Ann runs") << "tag" << false
+                                        << sAnnMisses + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << ""
+                                        << sBobsRuns << "";
+    // Nobody chosen: Bob stands in the start beam from 4000 to 5000. Its sensor
+    // resets Ann's run (the views show no time for it); the choice comes then,
+    // before his passage is over. Flying start, filter on: his start is 4000.
+    const QString sBobWaits = QStringLiteral("4000 pass 11 1000\n");
+    QTest::newRow("click once Ann's run shows no time")
+        << "click" << true << sAnnMisses + sBobWaits + sBob << "" << sBobsRuns << "";
+    QTest::newRow("tag once Ann's run shows no time")
+        << "tag" << true << sAnnMisses + sBobWaits + "4500 rfid 11 0A0B0C0D0E\n" + sBob << "" << sBobsRuns << "";
+    // Controls: Ann finishes at 3100 (2600: 1000 + 1600), Bob is current from then on.
+    const QString sAnnFinishes = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n3100 pass 13 80\n");
+    QTest::newRow("click while Ann runs, Ann finishes")
+        << "click" << false << sAnnFinishes + "4000 pass 11 80\n" + sBob << "2600:1000/1600" << sBobsRuns << "";
+    QTest::newRow("tag while Ann runs, Ann finishes")
+        << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << "2600:1000/1600"
+        << sBobsRuns << "";
+    // Nobody chosen: every new start passage restarts Ann's run (a false start);
+    // Bob's passages are hers, which the coach would have to correct.
+    QTest::newRow("nobody chosen restarts Ann's run")
+        << "none" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << "3300:1200/2100 2500:1000/1500" << ""
+        << "";
+}
+
+void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
+{
+    QFETCH(QString, sChoice);
+    QFETCH(bool, bAfterRestart);
+    QFETCH(QString, sScenario);
+    QFETCH(QString, sAnn);
+    QFETCH(QString, sBob);
+    QFETCH(QString, sWorkbook);
+
+    QVERIFY(startTraining(threeGateCourse()));
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    TrainingPlayerItem* pBob = pPersons->playerItemById(nBob);
+    pPersons->selectPlayerRun(nAnn, -1);
+    QCOMPARE(pPersons->currentPlayer(), pAnn);
+
+    // The course view is told to clear the run shown when the run in progress
+    // loses its start: from then on it shows no time for it.
+    bool bRunCleared = false;
+    connect(pPersons, &TrainingPlayersHandler::onRenderer_UpdateRun_signal, this,
+            [&bRunCleared](Run* pRun, RunStationEvents*) { bRunCleared |= (pRun == nullptr); });
+    QList<uint> lHighlighted;
+    connect(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal, this,
+            [&lHighlighted](uint nId) { lHighlighted << nId; });
+
+    play(sScenario);
+    // Ann's run has its split: the choice comes during her run.
+    auto annHasSplit = [pAnn]() {
+        if (pAnn->runCount() != 1)
+            return false;
+        const QList<RunStationEvents*>& lGates = pAnn->run(0)->stationEvents();
+        return std::any_of(lGates.cbegin(), lGates.cend(), [](const RunStationEvents* pGate) {
+            return station::isIntermediatePosition(pGate->ePosition) && pGate->nTimeStamp != 0;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(annHasSplit(), 15000);
+    QVERIFY(pPersons->isRunInProgress());
+    bRunCleared = false;
+    if (bAfterRestart) {
+        QTRY_VERIFY_WITH_TIMEOUT(bRunCleared, 15000);
+        QVERIFY(!pPersons->isRunInProgress());
+    }
+    if (sChoice == QLatin1String("click")) {
+        pPersons->selectPlayerRun(nBob, -1);
+    } else if (sChoice == QLatin1String("tag")) {
+        QTRY_VERIFY_WITH_TIMEOUT(lHighlighted.contains(nBob), 15000);
+    }
+    if (sChoice != QLatin1String("none")) {
+        QVERIFY(lHighlighted.contains(nBob));
+        // Once the run shows no time, the choice takes effect at once.
+        if (bAfterRestart)
+            QCOMPARE(pPersons->currentPlayer(), pBob);
+    }
+
+    // Bob's two runs are measured: the second finishes at 11000.
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 12000, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 5000);
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    QCOMPARE(runsText(pPersons, nBob), sBob);
+    if (sChoice != QLatin1String("none")) {
+        QCOMPARE(pPersons->currentPlayer(), pBob);
+        QCOMPARE(lHighlighted.last(), nBob);
+    }
+    disconnect(pPersons, nullptr, this, nullptr);
+
+    // What is stored is what was measured: saved, opened again, compared again.
+    pPersons->setTrainingDateTime(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)));
+    QVERIFY(pTraining->saveTraining(QStringLiteral("runs.trn")));
+    connect(pTraining, &TrainingHandler::on_setTemplate_signal, pTraining,
+            [this](TemplateParams oTemplate) { pTraining->onCreateNewTraining_slot(oTemplate); });
+    QVERIFY(pTraining->openTrainingFile(QStringLiteral("runs.trn")));
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    QCOMPARE(runsText(pPersons, nBob), sBob);
+
+    if (!sWorkbook.isEmpty()) {
+        const QString sFile = sWorkbook + ".xlsx";
+        DataExporter::instance()->setOpenUrlHook([](const QUrl&) { return true; });
+        QVERIFY(DataExporter::instance()->exportTraining(sFile, pTraining->getTemplateParams(), *pPersons));
+        delete DataExporter::instance();
+        QFile::remove(kOut + '/' + sFile);
+        QVERIFY(QFile::copy(sFile, kOut + '/' + sFile));
+    }
+}
+
+QTEST_MAIN(TestRunnerChoice)
+#include "tst_runnerchoice.moc"
