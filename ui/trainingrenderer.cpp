@@ -34,6 +34,11 @@ QFont boldArial(int nPoints)
 const int kRunTextInset = 300;
 // The height the course is laid out for: the course view's 250 less its frame.
 const int kCanvasHeight = 246;
+// What is drawn lies within a band of it, from the captions above the gates
+// down to the boxes under the end gates; a lower view gives up the margins
+// around the band before it scales the course down.
+const int kContentTop = 4;
+const int kContentHeight = 232;
 const int kTempoTextEnd = 500;
 // Kept free between the person box and a header text.
 const int kHeaderGap = 10;
@@ -69,7 +74,7 @@ QSize TrainingRenderer::minimumSizeHint() const
 
 qreal TrainingRenderer::canvasScale() const
 {
-    return height() > 0 && height() < kCanvasHeight ? qreal(height()) / kCanvasHeight : 1.0;
+    return height() > 0 && height() < kContentHeight ? qreal(height()) / kContentHeight : 1.0;
 }
 
 int TrainingRenderer::canvasWidth() const
@@ -229,7 +234,11 @@ void TrainingRenderer::paintEvent(QPaintEvent*)
     // view follows the template's type.
     const int eKind = eBuiltRunType != -1 ? eBuiltRunType : (lObjects.isEmpty() ? int(pTemplate->runType) : -1);
     QPainter painter(this);
-    painter.scale(canvasScale(), canvasScale());
+    if (height() < kCanvasHeight) {
+        const qreal fScale = canvasScale();
+        painter.translate(0, -std::min(kContentTop * fScale, kCanvasHeight * fScale - height()));
+        painter.scale(fScale, fScale);
+    }
     if (eKind == Training::RunType_Common || eKind == Training::RunType_Shuttle)
         paintStraightCourse(&painter);
     else if (eKind == Training::RunType_Lap)

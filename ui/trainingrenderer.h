@@ -39,8 +39,8 @@ public:
 
     // The course is laid out for a view 246 pixels high (the course view's
     // designed height). A lower view, as the splitter above the results table
-    // makes it, draws the same course whole, scaled down; the canvas is the
-    // view's area in the course's own pixels.
+    // makes it, draws the same course whole, scaled down where it must be; the
+    // canvas is the area the course is laid out in, in its own pixels.
     qreal canvasScale() const;
     int canvasWidth() const;
     int canvasHeight() const;
