@@ -449,17 +449,8 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     if (lRows.isEmpty())
         return;
 
-    // The training files are not touched: opening one shows a deleted person's
-    // runs under the names it stores, and saving it keeps them.
-    const QString qsQuestion = lRows.size() == 1
-        ? tr("Do you realy want to delete %1?").arg(lRows.first().qsWho) + QLatin1Char('\n')
-            + tr("Saved trainings keep the person's results.")
-        : tr("Do you realy want to delete %1 players?").arg(lRows.size()) + QLatin1Char('\n')
-            + tr("Saved trainings keep their results.");
-    if (QMessageBox::question(this, tr("Delete Person"), qsQuestion, QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-
+    // Persons that cannot be deleted are told before the question, so that a
+    // refused delete asks nothing and changes nothing.
     PlayersDatabase* pDatabase = PlayersDatabase::instance();
     QList<TRow> lCollected;
     for (const TRow& row : qAsConst(lRows)) {
@@ -482,11 +473,26 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
         }
         lCollected.append(row);
     }
+    if (lCollected.isEmpty())
+        return;
+
+    // The training files are not touched: opening one shows a deleted person's
+    // runs under the names it stores, and saving it keeps them.
+    const QString qsQuestion = lCollected.size() == 1
+        ? tr("Do you realy want to delete %1?").arg(lCollected.first().qsWho) + QLatin1Char('\n')
+            + tr("Saved trainings keep the person's results.")
+        : tr("Do you realy want to delete %1 players?").arg(lCollected.size()) + QLatin1Char('\n')
+            + tr("Saved trainings keep their results.");
+    if (QMessageBox::question(this, tr("Delete Person"), qsQuestion, QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
     QStringList lFailed;
     for (const TRow& row : qAsConst(lCollected))
         if (!pDatabase->deletePlayer(row.nId))
             lFailed.append(row.qsWho);
-    markEdited();
+    if (lFailed.size() < lCollected.size())
+        markEdited();
     onRefreshPlayers_slot();
     if (!lFailed.isEmpty())
         QMessageBox::warning(this, tr("Delete Person"),

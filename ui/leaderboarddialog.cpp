@@ -5,6 +5,7 @@
 #include "dialogform.h"
 #include "helpers.h"
 #include "logger.h"
+#include "personlabels.h"
 #include "player.h"
 #include "run.h"
 #include "resulttexts.h"
@@ -289,7 +290,8 @@ void LeaderBoardDialog::onRefresh_slot()
         const TrainingPlayerItem* pItem = item.pPlayerItem;
         setCell(p, 0, QString::number(p + 1), Qt::lightGray);
         const Player* pPlayer = pItem->player();
-        setCell(p, 1, pPlayer ? QStringLiteral("  ") + pPlayer->displayName() : QString(), Qt::white);
+        setCell(p, 1, pPlayer ? QStringLiteral("  ") + PersonLabels::trainingName(pPlayers, pItem) : QString(),
+                Qt::white);
 
         QString sAverage;
         if (bSpeed) {
@@ -323,6 +325,10 @@ void LeaderBoardDialog::onRefresh_slot()
             setCell(p, 3 + k, sText, oColor);
         }
     }
+    // Names that tell two persons of one name apart are longer: the column
+    // widens to them rather than cutting off what tells them apart.
+    pTable->resizeColumnToContents(1);
+    pTable->setColumnWidth(1, std::max(200, pTable->columnWidth(1)));
     onResizeTableCorner_slot();
 }
 

@@ -33,7 +33,6 @@
 #include <QKeyEvent>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFont>
 #include <QGridLayout>
 #include <QPushButton>
@@ -424,6 +423,7 @@ void MainWindow::saveLayout()
     WindowLayout oLayout{QLatin1String(kLayoutPrefix)};
     oLayout.saveGeometry(this);
     oLayout.saveSplitterSizes(QStringLiteral("main"), ui->splitter->sizes(), 3);
+    oLayout.saveSplitterSizes(QStringLiteral("results"), ui->splitter_Results->sizes(), 2);
 }
 
 void MainWindow::restoreLayout()
@@ -435,6 +435,13 @@ void MainWindow::restoreLayout()
     // buttons and the table's bottom off a laptop's screen.
     fitIntoScreen(this);
     ui->splitter->setSizes(oLayout.splitterSizes(QStringLiteral("main"), 3, {548, 658, 543}));
+    // Between the course view and the results table. The table keeps room for
+    // ten persons (its minimum height) and the course view is drawn whole at any
+    // height it is given, up to its own 250 px. A change of the window's height
+    // goes to the table: the course view keeps the height the trainer gave it.
+    ui->splitter_Results->setStretchFactor(0, 0);
+    ui->splitter_Results->setStretchFactor(1, 1);
+    ui->splitter_Results->setSizes(oLayout.splitterSizes(QStringLiteral("results"), 2, {250, 334}));
 }
 
 void MainWindow::registerController(iGui* pController)
@@ -527,11 +534,9 @@ void MainWindow::onMouseCoursorChange_slot(bool isBusy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-    // Lets the cursor change show before the long operation starts, but holds
-    // back clicks and keys: OPEN, SAVE or close must not start on a half-loaded
-    // training.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    update();
+    // No events are processed here: the cursor goes to the window system at
+    // once, while a timer or a queued signal run now would meet a training that
+    // OPEN or SAVE has only half done.
 }
 
 void MainWindow::onSystemPreferenciesUpdate_slot()

@@ -2,6 +2,7 @@
 
 #include "coursegeometry.h"
 #include "helpers.h"
+#include "personlabels.h"
 #include "player.h"
 #include "playersdatabase.h"
 #include "resulttexts.h"
@@ -187,6 +188,7 @@ void PlayersTable::refresh()
         if (pItem && pItem->player())
             fillRow(i, pItem, pPlayers);
     }
+    pTableWidgets->fitNameColumn(1);
     pTableWidgets->highlightNamesRow(nHighlightedRow);
     updateStatus();
 }
@@ -260,6 +262,7 @@ void PlayersTable::onRefreshPlayer_slot(uint nPlayerID)
         return;
     }
     fillRow(nRow, pItem, pPlayers);
+    pTableWidgets->fitNameColumn(1);
 }
 
 void PlayersTable::onPlayerRestTime_slot(uint nPlayerID, int nSeconds)
@@ -284,7 +287,7 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
     mRowToPlayer.insert(nRow, nId);
     mPlayerToRow.insert(nId, nRow);
 
-    pTableWidgets->setNameCell(1, nRow, pPlayer->displayName());
+    pTableWidgets->setNameCell(1, nRow, PersonLabels::trainingName(pPlayers, pItem));
     pTableWidgets->setNameCell(2, nRow, pPlayer->sNote_Personal);
     pTableWidgets->setNameCell(0, nRow, QString::number(nId));
     pTableWidgets->setNameCell(

@@ -290,6 +290,24 @@ void PlayersTable_Widgets::setNameColumnHidden(int nColumn, bool bHide)
     }
 }
 
+void PlayersTable_Widgets::fitNameColumn(int nColumn)
+{
+    QTableWidget* pNames = sWidgets.tableWidget_PlayersTable_Names;
+    QTableWidget* pHeader = sWidgets.tableWidget_PlayersTable_NamesHeader;
+    if (!pNames || nColumn < 0 || nColumn >= pNames->columnCount())
+        return;
+    const int nDefault = pNames->horizontalHeader()->defaultSectionSize();
+    const int nOld = pNames->columnWidth(nColumn);
+    pNames->resizeColumnToContents(nColumn);
+    // A very long name is elided rather than pushing the results off the screen.
+    const int nWidth = qBound(nDefault, pNames->columnWidth(nColumn), 3 * nDefault);
+    pNames->setColumnWidth(nColumn, nWidth);
+    if (pHeader && nColumn < pHeader->columnCount())
+        pHeader->setColumnWidth(nColumn, nWidth);
+    if (nWidth != nOld)
+        syncHeaderSizes();
+}
+
 void PlayersTable_Widgets::clearAll()
 {
     if (!sWidgets.tableWidget_PlayersTable_Data)

@@ -73,6 +73,9 @@ public:
     // Puts a data cell back as the layout made it: empty, not selectable, shaded in odd runs.
     bool clearDataCell(int nRun, int nSub, int nRow);
     void setNameColumnHidden(int nColumn, bool bHide);
+    // Widens a names column to its longest text (never below the table's
+    // default width), so that what tells two persons of one name apart shows.
+    void fitNameColumn(int nColumn);
     void clearAll();
 
     // Marks a person's row in the names table; -1 removes the mark.

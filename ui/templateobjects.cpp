@@ -405,7 +405,7 @@ QPoint TemplateObject_Full_FinishGate::paint(QPainter* painter, int x, int y)
 {
     drawPixmapCentered(painter, oGatePicture, x + 30, y);
     drawTextAt(painter, sCaption, x + 8, y - 73, Qt::black);
-    const int nViewWidth = renderer() ? renderer()->width() : 0;
+    const int nViewWidth = renderer() ? renderer()->canvasWidth() : 0;
     paintSensorTrace(painter, nViewWidth - 220, y + 75);
     const int nRunnerWidth = paintRunner(painter, QLatin1String(kRunnerFinish), x + 30, y);
     paintStatus(painter, x + 30, y);

@@ -31,6 +31,13 @@ QFont boldArial(int nPoints)
 // The header line: the run number ends this far in from the right edge, the
 // tempo at this x.
 const int kRunTextInset = 300;
+// The height the course is laid out for: the course view's 250 less its frame.
+const int kCanvasHeight = 246;
+// What is drawn lies within a band of it, from the captions above the gates
+// down to the boxes under the end gates; a lower view gives up the margins
+// around the band before it scales the course down.
+const int kContentTop = 4;
+const int kContentHeight = 232;
 const int kTempoTextEnd = 500;
 // Kept free between the person box and a header text.
 const int kHeaderGap = 10;
@@ -62,6 +69,21 @@ TrainingRenderer::~TrainingRenderer()
 QSize TrainingRenderer::minimumSizeHint() const
 {
     return QSize(600, 400);
+}
+
+qreal TrainingRenderer::canvasScale() const
+{
+    return height() > 0 && height() < kContentHeight ? qreal(height()) / kContentHeight : 1.0;
+}
+
+int TrainingRenderer::canvasWidth() const
+{
+    return qRound(width() / canvasScale());
+}
+
+int TrainingRenderer::canvasHeight() const
+{
+    return height() < kCanvasHeight ? kCanvasHeight : height();
 }
 
 // --- Building -----------------------------------------------------------------
@@ -210,6 +232,11 @@ void TrainingRenderer::paintEvent(QPaintEvent*)
     // view follows the template's type.
     const int eKind = eBuiltRunType != -1 ? eBuiltRunType : (lObjects.isEmpty() ? int(pTemplate->runType) : -1);
     QPainter painter(this);
+    if (height() < kCanvasHeight) {
+        const qreal fScale = canvasScale();
+        painter.translate(0, -std::min(kContentTop * fScale, kCanvasHeight * fScale - height()));
+        painter.scale(fScale, fScale);
+    }
     if (eKind == Training::RunType_Common || eKind == Training::RunType_Shuttle)
         paintStraightCourse(&painter);
     else if (eKind == Training::RunType_Lap)
@@ -223,13 +250,13 @@ void TrainingRenderer::paintCourseLine(QPainter* painter)
     pen.setWidth(0);
     pen.setStyle(Qt::SolidLine);
     painter->setPen(pen);
-    painter->drawLine(0, height() - 250, width(), height() - 250);
+    painter->drawLine(0, canvasHeight() - 250, canvasWidth(), canvasHeight() - 250);
 }
 
 void TrainingRenderer::paintStraightCourse(QPainter* painter)
 {
-    const int W = width();
-    const int H = height();
+    const int W = canvasWidth();
+    const int H = canvasHeight();
     painter->save();
     paintCourseLine(painter);
 
@@ -264,8 +291,8 @@ void TrainingRenderer::paintStraightCourse(QPainter* painter)
 
 void TrainingRenderer::paintLapCourse(QPainter* painter)
 {
-    const int W = width();
-    const int H = height();
+    const int W = canvasWidth();
+    const int H = canvasHeight();
     painter->save();
 
     const TRunInfo info = runInfo();
@@ -347,8 +374,8 @@ void TrainingRenderer::paintRunHeader(QPainter* painter, const TRunInfo& info)
 {
     if (!info.bPerson || info.nRun == -1)
         return;
-    const int W = width();
-    const int H = height();
+    const int W = canvasWidth();
+    const int H = canvasHeight();
     drawTextRightAligned(painter, oFont16, ResultTexts::courseRunText(info.nRun), W - kRunTextInset, H - 25,
                          Qt::black);
     if (info.bTempo)
@@ -360,12 +387,12 @@ QString TrainingRenderer::shownPersonText(const TRunInfo& info) const
 {
     // Between the sensor traces below the end gates (where the arrow runs, 240 px
     // in from each side).
-    const int cx = width() / 2;
+    const int cx = canvasWidth() / 2;
     int nHalf = cx - 240;
     // The box is centred on the header line's height: it stops short of the run
     // number on its right and of the tempo on its left, which it would cover.
     if (info.bPerson && info.nRun != -1) {
-        const int nRunLeft = width() - kRunTextInset
+        const int nRunLeft = canvasWidth() - kRunTextInset
                              - QFontMetrics(oFont16).horizontalAdvance(ResultTexts::courseRunText(info.nRun));
         nHalf = std::min(nHalf, nRunLeft - kHeaderGap - cx);
         if (info.bTempo)
@@ -379,8 +406,8 @@ QString TrainingRenderer::shownPersonText(const TRunInfo& info) const
 void TrainingRenderer::paintPlayerBox(QPainter* painter, const TRunInfo& info)
 {
     const QColor color = bRunInProgress ? Qt::red : Qt::black;
-    const int cx = width() / 2;
-    const int cy = height() - 48;
+    const int cx = canvasWidth() / 2;
+    const int cy = canvasHeight() - 48;
     const QString sPerson = shownPersonText(info);
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     if (!sPersonText.isEmpty())

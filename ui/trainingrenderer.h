@@ -37,6 +37,14 @@ public:
 
     QSize minimumSizeHint() const override;
 
+    // The course is laid out for a view 246 pixels high (the course view's
+    // designed height). A lower view, as the splitter above the results table
+    // makes it, draws the same course whole, scaled down where it must be; the
+    // canvas is the area the course is laid out in, in its own pixels.
+    qreal canvasScale() const;
+    int canvasWidth() const;
+    int canvasHeight() const;
+
     // For tests and the drawing objects.
     const QList<TemplateObject_Base*>& objects() const { return lObjects; }
     TemplateObject_RunningArrow* arrow() const { return pArrow; }

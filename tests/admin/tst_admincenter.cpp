@@ -69,8 +69,8 @@ private slots:
     void bothViews();
     void warningsAndQuestions_data();
     void warningsAndQuestions();
-    void deletingThreePersonsWithTheSecondInUse_data();
-    void deletingThreePersonsWithTheSecondInUse();
+    void deletingPersonsInUse_data();
+    void deletingPersonsInUse();
     void aFailedDeleteIsTold();
     void aGroupRemovalNamesThePersonsNotUpdated();
     void changesMarkTheTrainingEdited_data();
@@ -310,10 +310,9 @@ void TestAdminCenter::warningsAndQuestions_data()
         PlayersDatabase::instance()->blockSignals(true);
         PlayersDatabase::instance()->deletePlayer(kMax);
         PlayersDatabase::instance()->blockSignals(false);
-        a->answerAll({"Yes", "OK"});
+        a->answer("OK");
         click(c, "pushButton_DeletePlayer");
-    }) << QStringList {QStringLiteral("Delete Person|Do you realy want to delete Müller Max?\nSaved trainings keep the person's results.|"),
-                       "Delete Player|Player ID:3000000001 not found in database|"};
+    }) << QStringList {"Delete Player|Player ID:3000000001 not found in database|"};
     QTest::newRow("a placeholder in a name is text") << AnsweredAction([this](AdminCenter* c, A* a) {
         const uint nId = servicesfixture::addPerson(QStringLiteral("Pct%1"), QStringLiteral("%2"));
         selectPersons({nId});
@@ -335,34 +334,57 @@ void TestAdminCenter::warningsAndQuestions()
     QVERIFY(PlayersDatabase::instance()->groupById(kJuniors));
 }
 
-void TestAdminCenter::deletingThreePersonsWithTheSecondInUse_data()
+void TestAdminCenter::deletingPersonsInUse_data()
 {
-    QTest::addColumn<QString>("sAnswer");
+    // Ash, Birch and Cedar; Birch is in the open training. The refusal comes
+    // before the question, and a delete that deletes nobody leaves the training
+    // unchanged (NEW does not ask to save it).
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("seen");
     QTest::addColumn<QStringList>("remaining");
-    QTest::newRow("Ok skips the person in use") << QStringLiteral("OK") << QStringList {"Birch|Ben|"};
-    QTest::newRow("Cancel deletes nobody") << QStringLiteral("Cancel")
-                                           << QStringList {"Ash|Ann|", "Birch|Ben|", "Cedar|Cy|"};
+    QTest::addColumn<bool>("bEdited");
+    const QString sInUse = QStringLiteral("Delete Player|Player Birch Ben is already in use and can not be deleted|");
+    const QStringList all {"Ash|Ann|", "Birch|Ben|", "Cedar|Cy|"};
+    QTest::newRow("Ok skips the person in use")
+        << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"OK", "Yes"}
+        << QStringList {sInUse, "Delete Person|Do you realy want to delete 2 players?\nSaved trainings keep their results.|"}
+        << QStringList {"Birch|Ben|"} << true;
+    QTest::newRow("Ok then one person left names that person")
+        << QStringList {"Ash", "Birch"} << QStringList {"OK", "Yes"}
+        << QStringList {sInUse, "Delete Person|Do you realy want to delete Ash Ann?\nSaved trainings keep the person's results.|"}
+        << QStringList {"Birch|Ben|", "Cedar|Cy|"} << true;
+    QTest::newRow("Cancel deletes nobody") << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"Cancel"}
+                                           << QStringList {sInUse} << all << false;
+    QTest::newRow("only the person in use: no question") << QStringList {"Birch"} << QStringList {"OK"}
+                                                         << QStringList {sInUse} << all << false;
 }
 
-void TestAdminCenter::deletingThreePersonsWithTheSecondInUse()
+void TestAdminCenter::deletingPersonsInUse()
 {
-    QFETCH(QString, sAnswer);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, seen);
     QFETCH(QStringList, remaining);
-    const uint nAsh = servicesfixture::addPerson(QStringLiteral("Ash"), QStringLiteral("Ann"));
-    const uint nBirch = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
-    const uint nCedar = servicesfixture::addPerson(QStringLiteral("Cedar"), QStringLiteral("Cy"));
-    PlayersDatabase::instance()->playerById(nBirch)->bInUse = true;
+    QFETCH(bool, bEdited);
+    const QMap<QString, uint> ids {{"Ash", servicesfixture::addPerson(QStringLiteral("Ash"), QStringLiteral("Ann"))},
+                                   {"Birch", servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"))},
+                                   {"Cedar", servicesfixture::addPerson(QStringLiteral("Cedar"), QStringLiteral("Cy"))}};
+    PlayersDatabase::instance()->playerById(ids["Birch"])->bInUse = true;
     ApplicationStateHandler::instance()->setEdited(false);
-    selectPersons({nAsh, nBirch, nCedar});
+    QList<uint> lSelected;
+    for (const QString& sWho : qAsConst(selected))
+        lSelected.append(ids[sWho]);
+    selectPersons(lSelected);
 
+    QSignalSpy states(ApplicationStateHandler::instance(), &ApplicationStateHandler::onAppStateChange_signal);
     MessageBoxAnswerer answerer;
-    answerer.answerAll({QStringLiteral("Yes"), sAnswer});
+    answerer.answerAll(answers);
     click(pCenter, "pushButton_DeletePlayer");
-    QCOMPARE(answerer.seen(),
-             (QStringList {"Delete Person|Do you realy want to delete 3 players?\nSaved trainings keep their results.|",
-                           "Delete Player|Player Birch Ben is already in use and can not be deleted|"}));
+    QCOMPARE(answerer.seen(), seen);
     QCOMPARE(rows(), remaining);
-    QCOMPARE(isEdited(), sAnswer == QLatin1String("OK"));
+    QCOMPARE(isEdited(), bEdited);
+    QCOMPARE(states.isEmpty(), !bEdited);
 }
 
 void TestAdminCenter::aFailedDeleteIsTold()

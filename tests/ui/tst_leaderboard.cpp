@@ -20,6 +20,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -185,6 +186,38 @@ private slots:
         pDialog->onRefresh_slot();
         QCOMPARE(pDialog->sortType(), LeaderBoardDialog::SortRun);
         QCOMPARE(pDialog->sortRun(), 1);
+    }
+
+    void personsOfOneNameToldApart()
+    {
+        // Two persons of one name in different groups: what tells them apart
+        // follows the name, whole within the column; a name no one else in
+        // the training has stays as it is.
+        PlayersDatabase* pDatabase = PlayersDatabase::instance();
+        QVERIFY(pDatabase->addGroup(0, QStringLiteral("U16")));
+        QVERIFY(pDatabase->addGroup(0, QStringLiteral("Masters")));
+        const uint nU16 = pDatabase->groupById(0)->pChildren.at(0)->nID;
+        const uint nMasters = pDatabase->groupById(0)->pChildren.at(1)->nID;
+        const uint nYoung = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), nU16);
+        const uint nOld = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), nMasters);
+        const uint nOther = servicesfixture::addPerson(QStringLiteral("Adams"), QStringLiteral("Eva"), nU16);
+        pDatabase->playerById(nYoung)->sBirthDate = QStringLiteral("12.05.2010");
+        pDatabase->playerById(nOld)->sBirthDate = QStringLiteral("1975");
+        pDatabase->playerById(nOther)->sBirthDate = QStringLiteral("2011-01-30");
+        pPersons->setTemplate(courseTemplate(2), true);
+        GroupPlayerCombIdList lList;
+        lList.addPlayer(nU16, nYoung);
+        lList.addPlayer(nMasters, nOld);
+        lList.addPlayer(nU16, nOther);
+        pPersons->setPlayers(lList, false);
+        pDialog->show();
+
+        QStringList lNames = column(1);
+        std::sort(lNames.begin(), lNames.end());
+        QCOMPARE(lNames, QStringList({"  Adams Eva", "  Bauer Max (Masters, 1975)", "  Bauer Max (U16, 2010)"}));
+        for (int row = 0; row < pTable->rowCount(); ++row)
+            QVERIFY2(pTable->fontMetrics().horizontalAdvance(pTable->item(row, 1)->text()) < pTable->columnWidth(1),
+                     qPrintable(pTable->item(row, 1)->text()));
     }
 
 private:

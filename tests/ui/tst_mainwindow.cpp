@@ -1,3 +1,4 @@
+#include "applicationhandler.h"
 #include "applicationstatehandler.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
@@ -34,9 +35,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTableWidget>
 #include <QAction>
 #include <QToolBar>
 #include <QWindow>
@@ -45,8 +48,8 @@
 #include <memory>
 
 // Qt queues window-system input only through its platform interface, which has
-// no public header; the test needs one queued key press to show that the busy
-// cursor holds user input back. The declaration matches the exported symbol.
+// no public header; the test needs one queued key press to show that nothing
+// queued runs while the busy cursor shows. The declaration matches the exported symbol.
 class Q_GUI_EXPORT QWindowSystemInterface
 {
 public:
@@ -163,6 +166,41 @@ QStringList logLines(const QString& dir)
     if (logs.size() != 1)
         return {};
     return QString::fromUtf8(readFileBytes(QDir(dir).filePath(logs.first()))).split(QStringLiteral("\r\n"));
+}
+
+
+// How many rows of the table the window shows whole: the table's viewport as
+// far as every widget around it (the main scroll area's above all), the window
+// and the screen let it be seen.
+int rowsInSight(const QTableWidget* pTable)
+{
+    const QWidget* pViewport = pTable->viewport();
+    const QWidget* pWindow = pTable->window();
+    QRect oSeen(pViewport->mapTo(pWindow, QPoint(0, 0)), pViewport->size());
+    for (const QWidget* p = pViewport->parentWidget(); p && p != pWindow; p = p->parentWidget())
+        oSeen &= QRect(p->mapTo(pWindow, QPoint(0, 0)), p->size());
+    oSeen &= pWindow->rect();
+    const QRect oScreen = pWindow->screen()->availableGeometry();
+    oSeen &= QRect(pWindow->mapFromGlobal(oScreen.topLeft()), oScreen.size());
+    int nRows = 0;
+    for (int r = 0; r < pTable->rowCount(); ++r) {
+        const int nTop = pViewport->mapTo(pWindow, QPoint(0, pTable->rowViewportPosition(r))).y();
+        if (!oSeen.isEmpty() && nTop >= oSeen.top() && nTop + pTable->rowHeight(r) - 1 <= oSeen.bottom())
+            ++nRows;
+    }
+    return nRows;
+}
+
+// Whether the whole widget is in sight in its window (see rowsInSight).
+bool wholeInSight(const QWidget* pWidget)
+{
+    const QWidget* pWindow = pWidget->window();
+    QRect oSeen = pWindow->rect();
+    for (const QWidget* p = pWidget->parentWidget(); p && p != pWindow; p = p->parentWidget())
+        oSeen &= QRect(p->mapTo(pWindow, QPoint(0, 0)), p->size());
+    const QRect oScreen = pWindow->screen()->availableGeometry();
+    oSeen &= QRect(pWindow->mapFromGlobal(oScreen.topLeft()), oScreen.size());
+    return oSeen.contains(QRect(pWidget->mapTo(pWindow, QPoint(0, 0)), pWidget->size()));
 }
 
 } // namespace
@@ -348,6 +386,60 @@ private slots:
         QTRY_VERIFY2((lCovered = coveredControls(lEditor)).isEmpty(), qPrintable(lCovered.join(QStringLiteral("; "))));
     }
 
+    // A club's day on a laptop's screen: with forty persons the results table
+    // shows at least ten of them at once, also with split columns, and the
+    // course view stays whole above it.
+    void resultsTableShowsTenPersonsOnALaptopScreen_data()
+    {
+        QTest::addColumn<QString>("interim");
+        QTest::newRow("final only") << "radioButton_TrainingTableInterim_FinalOnly";
+        QTest::newRow("individual splits") << "radioButton_TrainingTableInterim_Individual";
+        QTest::newRow("sums") << "radioButton_TrainingTableInterim_Sums";
+    }
+
+    void resultsTableShowsTenPersonsOnALaptopScreen()
+    {
+        QFETCH(QString, interim);
+        servicesfixture::GuardedWorkDir dir;
+        ApplicationHandler app;
+        MainWindow* pWindow = app.mainWindow();
+        const QRect area = pWindow->screen()->availableGeometry();
+        // The offscreen screen is 800 x 600; CTest runs this under Xvfb too.
+        if (area.width() < 1366 || area.height() < 768)
+            QSKIP("needs a screen of 1366 x 768");
+        QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+
+        PlayersDatabase* pDatabase = PlayersDatabase::instance();
+        QVERIFY(pDatabase->addGroup(0, QStringLiteral("Club")));
+        const uint nClub = pDatabase->rootGroup()->pChildren.first()->nID;
+        GroupPlayerCombIdList lPersons;
+        for (int i = 0; i < 40; ++i)
+            lPersons.addPlayer(nClub, servicesfixture::addPerson(QStringLiteral("Runner%1").arg(i), QStringLiteral("X"), nClub));
+        // Four gates and six runs with a rest: the widest table a club uses.
+        TemplateParams t;
+        t.setRunType(Training::RunType_Common);
+        t.setStartType(Training::StartType_Normal);
+        t.setNrOfStation(4);
+        for (uint g = 0; g < 4; ++g)
+            t.setGateId(g, static_cast<uint8_t>(11 + g));
+        for (uint g = 0; g < 3; ++g)
+            t.setDistance(g, 20);
+        t.setTotalDistance(60);
+        t.setNrOfRuns(6);
+        t.setRestTime(120);
+        emit app.trainingHandler()->on_setTemplate_signal(t);
+        QVERIFY(app.trainingHandler()->trainingPlayersHandler()->setPlayers(lPersons, false));
+        pWindow->findChild<QAbstractButton*>(interim)->click();
+
+        auto* pNames = pWindow->findChild<QTableWidget*>("tableWidget_PlayersTable_Names");
+        auto* pData = pWindow->findChild<QTableWidget*>("tableWidget_PlayersTable_Data");
+        QTRY_COMPARE(pData->rowCount(), 40);
+        QTRY_VERIFY2(rowsInSight(pData) >= 10, qPrintable(QString::number(rowsInSight(pData))));
+        QVERIFY2(rowsInSight(pNames) >= 10, qPrintable(QString::number(rowsInSight(pNames))));
+        QVERIFY(wholeInSight(pWindow->findChild<QWidget*>("groupBox_Renderer")));
+        QVERIFY(wholeInSight(pWindow->findChild<QWidget*>("groupBox_Tempo")));
+    }
+
     void hiddenWidgetsStayHidden()
     {
         servicesfixture::GuardedWorkDir dir;
@@ -366,7 +458,8 @@ private slots:
         }
         QVERIFY(!window.statusBar()->isVisible());
         QVERIFY(window.findChild<QWidget*>("groupBox_Renderer")->isVisible());
-        QCOMPARE(window.findChild<QWidget*>("groupBox_Renderer")->height(), 250);
+        // Lower on a small screen, where the results table keeps its rows.
+        QVERIFY(window.findChild<QWidget*>("groupBox_Renderer")->height() <= 250);
         QVERIFY(window.statusLabel()->isVisible());
         QCOMPARE(window.statusLabel()->text(), QStringLiteral("ahoj"));
 
@@ -521,7 +614,7 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    void busyCursorStacksAndHoldsBackUserInput()
+    void busyCursorStacksAndRunsNothingMeanwhile()
     {
         servicesfixture::GuardedWorkDir dir;
         Services services;
@@ -531,15 +624,15 @@ private slots:
         KeyPressCounter keys;
         qApp->installEventFilter(&keys);
 
-        // A key press queued by the platform, and a non-input event, both pending.
+        // A key press queued by the platform, and a queued call (as a timer or a
+        // queued signal would be), both pending: OPEN or SAVE shows the busy
+        // cursor while it works, and neither may run against its half-done training.
         QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
             window.windowHandle(), QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), false, 1);
         bool bQueuedCallRan = false;
         QMetaObject::invokeMethod(this, [&] { bQueuedCallRan = true; }, Qt::QueuedConnection);
 
         window.onMouseCoursorChange_slot(true);
-        QVERIFY(bQueuedCallRan);
-        QCOMPARE(keys.nPresses, 0);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
@@ -547,12 +640,14 @@ private slots:
         window.onMouseCoursorChange_slot(false);
         QVERIFY(QApplication::overrideCursor());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-        QCOMPARE(keys.nPresses, 0);
 
         window.onMouseCoursorChange_slot(false);
         QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!bQueuedCallRan);
+        QCOMPARE(keys.nPresses, 0);
 
-        // The ordinary event loop delivers the held-back key.
+        // The ordinary event loop delivers both afterwards.
+        QTRY_VERIFY(bQueuedCallRan);
         QTRY_COMPARE(keys.nPresses, 1);
         qApp->removeEventFilter(&keys);
     }

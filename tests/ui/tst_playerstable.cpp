@@ -12,6 +12,7 @@
 #include "groupplayercombidlist.h"
 #include "messageboxanswerer.h"
 #include "player.h"
+#include "playergroup.h"
 #include "playersdatabase.h"
 #include "playerstable.h"
 #include "playerstable_widgets.h"
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -40,6 +42,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -201,6 +204,7 @@ private slots:
     void testRun_shownAndStoppedBySpace();
     void clickOnCell_selectsRunBlockAndPerson();
     void highlight_forgottenWhenPersonsLeave();
+    void personsOfOneNameToldApart();
     void scrollBars_keepNamesAndHeaderLevel();
     void deleteRuns_data();
     void deleteRuns();
@@ -479,6 +483,53 @@ void TestPlayersTable::highlight_forgottenWhenPersonsLeave()
     QVERIFY(!engine()->currentPlayer());
     for (uint nId : {nAaron, nAdams, nBerg})
         QCOMPARE(cellColor(pNames, rowOf(nId), 1), oPlain);
+}
+
+void TestPlayersTable::personsOfOneNameToldApart()
+{
+    // Two persons of one name, in two groups: group and year of birth follow
+    // the name while both take part, whole within the names column and its
+    // header; the name alone once one of them has left.
+    PlayersDatabase* pDatabase = PlayersDatabase::instance();
+    QVERIFY(pDatabase->addGroup(0, QStringLiteral("U16")));
+    QVERIFY(pDatabase->addGroup(0, QStringLiteral("Masters")));
+    QMap<QString, uint> mGroups;
+    for (const PlayerGroup* pGroup : pDatabase->rootGroup()->pChildren)
+        mGroups.insert(pGroup->sName, pGroup->nID);
+    const uint nYoung = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), mGroups["U16"]);
+    const uint nOld = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), mGroups["Masters"]);
+    pDatabase->playerById(nYoung)->sBirthDate = QStringLiteral("12.05.2010");
+    pDatabase->playerById(nOld)->sBirthDate = QStringLiteral("1975");
+
+    applyTemplate(courseTemplate(2, 0));
+    GroupPlayerCombIdList lPersons;
+    lPersons.addPlayer(mGroups["U16"], nYoung);
+    lPersons.addPlayer(mGroups["Masters"], nOld);
+    lPersons.addPlayer(0, nAdams);
+    QVERIFY(engine()->setPlayers(lPersons, true));
+
+    QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    QTableWidget* pHeader = pArea->sW.tableWidget_PlayersTable_NamesHeader;
+    const auto names = [&] {
+        QStringList l;
+        for (int r = 0; r < pNames->rowCount(); ++r)
+            l << cellText(pNames, r, 1);
+        std::sort(l.begin(), l.end());
+        return l;
+    };
+    QCOMPARE(names(), QStringList({"Adams Eva", "Bauer Max (Masters, 1975)", "Bauer Max (U16, 2010)"}));
+    for (int r = 0; r < pNames->rowCount(); ++r)
+        QVERIFY2(pNames->fontMetrics().horizontalAdvance(cellText(pNames, r, 1)) < pNames->columnWidth(1),
+                 qPrintable(cellText(pNames, r, 1)));
+    QCOMPARE(pHeader->columnWidth(1), pNames->columnWidth(1));
+    QCOMPARE(pHeader->width(), pNames->width());
+    const int nWide = pNames->columnWidth(1);
+
+    QVERIFY(lPersons.removeItem(mGroups["Masters"], nOld));
+    QVERIFY(engine()->setPlayers(lPersons, true));
+    QCOMPARE(names(), QStringList({"Adams Eva", "Bauer Max"}));
+    QVERIFY(pNames->columnWidth(1) < nWide);
+    QCOMPARE(pHeader->columnWidth(1), pNames->columnWidth(1));
 }
 
 void TestPlayersTable::scrollBars_keepNamesAndHeaderLevel()

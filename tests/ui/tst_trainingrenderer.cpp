@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(shuttle.arrow()->width(), 1200 - 480);
     }
 
+    void aLowViewDrawsTheWholeCourse()
+    {
+        // The bar above the results table can make the view lower than the
+        // course is laid out for: every text is still drawn, within the view.
+        TrainingRenderer tall;
+        tall.resize(1200, 246);
+        TrainingRenderer low;
+        low.resize(1200, 110);
+        tall.onCreateTemplate_slot(sprintTemplate());
+        low.onCreateTemplate_slot(sprintTemplate());
+        const auto tallShot = record(tall);
+        const auto lowShot = record(low);
+        QCOMPARE(lowShot->texts(), tallShot->texts());
+        const qreal fScale = low.canvasScale();
+        QVERIFY(fScale < 1.0);
+        for (const PaintRecorder::TText& t : lowShot->lTexts) {
+            const QString sWhere = QStringLiteral("%1 at %2,%3").arg(t.sText).arg(t.at.x()).arg(t.at.y());
+            QVERIFY2(t.at.y() - t.ascent * fScale >= 0 && t.at.y() + t.descent * fScale <= low.height(),
+                     qPrintable(sWhere));
+            QVERIFY2(t.at.x() >= 0 && t.at.x() + t.width * fScale <= low.width(), qPrintable(sWhere));
+        }
+    }
+
     void narrowViewWithTenGatesKeepsPositiveDistances()
     {
         TrainingRenderer view;

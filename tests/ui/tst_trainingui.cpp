@@ -94,6 +94,7 @@ private slots:
     void newAsksOnlyWithEdits();
     void saveQuestionsAndCodes();
     void openKeepsAnExistingName();
+    void nothingQueuedRunsWhileOpenWorks();
     void openAsksOnlyWithPersons_data();
     void openAsksOnlyWithPersons();
     void openReports();
@@ -242,6 +243,31 @@ void TestTrainingUI::openKeepsAnExistingName()
     onNextModal<QFileDialog>([](QFileDialog* pDialog) { pDialog->reject(); });
     QVERIFY(!commands()->openTrainingFile());
     QCOMPARE(opened.count(), 1);
+}
+
+void TestTrainingUI::nothingQueuedRunsWhileOpenWorks()
+{
+    // OPEN shows the busy cursor while it applies the template and reads the
+    // persons: a timer or queued signal run in between would meet half a training.
+    choosePersons(QStringLiteral("Flying 20"));
+    const QString sPath = pWorkDir->filePath("club.trn");
+    QVERIFY(pHandler->saveTraining(sPath));
+
+    bool bOpenReturned = false;
+    bool bRan = false;
+    bool bRanAfterOpen = false;
+    QMetaObject::invokeMethod(
+        this,
+        [&] {
+            bRan = true;
+            bRanAfterOpen = bOpenReturned;
+        },
+        Qt::QueuedConnection);
+    QVERIFY(pHandler->openTrainingFile(sPath));
+    bOpenReturned = true;
+    QTRY_VERIFY(bRan);
+    QVERIFY(bRanAfterOpen);
+    QCOMPARE(persons()->playerCount(), 2);
 }
 
 void TestTrainingUI::openAsksOnlyWithPersons_data()
@@ -487,11 +513,17 @@ void TestTrainingUI::layoutKeptAcrossStarts()
     QVERIFY(QTest::qWaitForWindowExposed(pWindow));
     pSplitter->setSizes({300, 600, 400});
     const QList<int> lStored = pSplitter->sizes();
+    // The course view made lower than its 250 px, for more persons in sight.
+    QSplitter* pResults = pWindow->findChild<QSplitter*>("splitter_Results");
+    const int nResultsTotal = pResults->sizes().value(0) + pResults->sizes().value(1);
+    pResults->setSizes({160, nResultsTotal - 160});
+    QCOMPARE(pResults->sizes().value(0), 160);
     pWindow->onCloseApplication_slot(); // the end of the closing sequence stores the layout
     QVERIFY(!pWindow->isVisible());
 
     QSettings store(QStringLiteral("HalvoSport"), QStringLiteral("KVX"));
     QCOMPARE(store.value("mainwindow_splitter_main_size_0").toInt(), lStored.at(0));
+    QCOMPARE(store.value("mainwindow_splitter_results_size_0").toInt(), 160);
     QCOMPARE(store.value("mainwindow_position_x").toInt(), 40);
 
     MainWindow next;
@@ -500,6 +532,8 @@ void TestTrainingUI::layoutKeptAcrossStarts()
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCOMPARE(next.size(), QSize(1400, 900));
     QCOMPARE(next.findChild<QSplitter*>("splitter")->sizes(), lStored);
+    // The course view's height is kept; the table has the rest of the window.
+    QCOMPARE(next.findChild<QSplitter*>("splitter_Results")->sizes().value(0), 160);
 }
 
 QTEST_MAIN(TestTrainingUI)
