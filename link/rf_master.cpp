@@ -350,6 +350,7 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
     bool bForwardNow = false;
     bool bConnectCommand = false;
     bool bWasSilent = false;
+    bool bUnanswered = false;
     {
         QMutexLocker lock(&oMutex);
         if (nAwaitedAnswer != Response::None && sLastResponse.nCode == Response::None
@@ -359,16 +360,15 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         // A finish request or a running disconnect sequence freezes the state at
         // "disconnecting": late answers and station reports must not show "receiving".
         bConnectCommand = eCommand == Training::Connect && !bFinishRequested && !bDisconnecting;
-        bHeardSincePoll = true;
-        bWasSilent = bSilent;
-        bSilent = false;
+        // Only the clock answer answers a poll: any other frame may come from a
+        // receiver that relays its stations but takes no more commands.
+        if (sMessage.nCode == Response::MasterTime) {
+            bPollAnswered = true;
+            bWasSilent = bSilent;
+            bSilent = false;
+        }
+        bUnanswered = bSilent;
     }
-    // The receiver speaks again. Messages that set a state of their own below
-    // (station data, failures) decide it; the others end the silence with 9.
-    const auto endSilence = [&]() {
-        if (bWasSilent && bConnectCommand)
-            setConnectionState(Training::ReceivingOK);
-    };
 
     Training::TConnection_state eTarget = Training::ReceivingOK;
     switch (sMessage.nCode) {
@@ -378,20 +378,19 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         nMasterTimeReceivedAt = oMonotonic.elapsed();
         bMasterTimeValid = true;
         lock.unlock();
-        endSilence();
+        // The receiver answers again.
+        if (bWasSilent && bConnectCommand)
+            setConnectionState(Training::ReceivingOK);
         return;
     }
     case Response::StationData:
     case Response::StationNotResponding:
-        if (!bForwardNow) {
-            endSilence();
+        if (!bForwardNow)
             return;
-        }
         eTarget = sMessage.nCode == Response::StationData ? Training::ReceivingOK : Training::ReceivingFailed;
         break;
     case Response::ExtDisplayAnswered:
     case Response::ExtDisplayNoAnswer:
-        endSilence();
         return;
     case Response::OK: {
         bool bNewVersion = false;
@@ -418,13 +417,15 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         break;
     default:
         SYSLOG_FUNC('D', "response: 0x%02X", sMessage.nCode);
-        endSilence();
         return;
     }
 
     if (!bConnectCommand)
         return;
-    setConnectionState(eTarget);
+    // While the polls go unanswered the state stays "receiving failed"; the
+    // station data still relayed is forwarded all the same.
+    if (!bUnanswered || eTarget != Training::ReceivingOK)
+        setConnectionState(eTarget);
     emit onMessageReceived_signal(sMessage);
 }
 
@@ -622,11 +623,12 @@ void RF_master::countUnansweredPoll()
     {
         QMutexLocker lock(&oMutex);
         if (bPollSent)
-            nUnansweredPolls = bHeardSincePoll ? 0 : nUnansweredPolls + 1;
+            nUnansweredPolls = bPollAnswered ? 0 : nUnansweredPolls + 1;
         bPollSent = true;
-        bHeardSincePoll = false;
+        bPollAnswered = false;
         nUnanswered = nUnansweredPolls;
-        // Passages of a silent receiver are lost: the trainer must see it.
+        // Passages, beeps and display frames of a receiver that answers no poll
+        // are lost: the trainer must see it.
         if (nUnansweredPolls >= MaxUnansweredPolls && !bSilent && eCommand == Training::Connect && !bFinishRequested
             && !bDisconnecting) {
             bSilent = true;
@@ -636,8 +638,8 @@ void RF_master::countUnansweredPoll()
     if (!bReport)
         return;
     SYSLOG_FUNC('E', "receiver silent: %d master-time polls unanswered", nUnanswered);
-    // Shown from the GUI thread, where the messages are dispatched: a message that
-    // arrives before it ends the silence, so a late "failed" cannot stick.
+    // Shown from the GUI thread, where the messages are dispatched: a clock answer
+    // that arrives before it ends the silence, so a late "failed" cannot stick.
     QMetaObject::invokeMethod(
         this,
         [this]() {
@@ -784,7 +786,7 @@ TResult RF_master::cycleState(int nCycleTime)
             QMutexLocker lock(&oMutex);
             bReceiving = true;
             bPollSent = false;
-            bHeardSincePoll = false;
+            bPollAnswered = false;
             nUnansweredPolls = 0;
             bSilent = false;
         }
