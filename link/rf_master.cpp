@@ -13,6 +13,11 @@
 #include <logger.h>
 #include <templateparams.h>
 
+#include <QWaitCondition>
+
+#include <system_error>
+#include <thread>
+
 using namespace ser_com_messages;
 
 // The receiver positions every slot a template has.
@@ -47,6 +52,18 @@ constexpr int kOpenResultMaxWaitMs = 5000;
 constexpr int kConfirmPauseMs = 100;
 constexpr int kBusyRetryPauseMs = 200;
 constexpr int kPauseSliceMs = 10;
+
+// The port list of one search, asked for in a thread of its own: a driver call
+// that hangs on a device that no longer answers holds that thread, not the
+// link's. That thread owns all it touches (this result and the port source), so
+// the link can stop and be destroyed while it still hangs.
+struct TPortListing
+{
+    QMutex oMutex;
+    QWaitCondition oDone;
+    bool bDone = false;
+    QList<TReceiverPort> lPorts;
+};
 
 // A waiting step counts the answer code it expects and the failure codes.
 // Station reports, display answers and clock answers to earlier polls are
@@ -150,9 +167,11 @@ RF_master::~RF_master()
         bRunningAllowed = false;
     }
     bAbort = true;
+    // Never killed: a thread killed while it holds a lock (the logger's, the
+    // allocator's) leaves the rest of the exit hanging. The worker sees the abort
+    // within a pause slice; the one call that can hang for good runs outside it.
     if (isRunning() && !wait(StopWaitMs)) {
-        SYSLOG_FUNC('F', "link thread did not stop within %d ms; terminating it", StopWaitMs);
-        terminate();
+        SYSLOG_FUNC('F', "link thread did not stop within %d ms; waiting for it", StopWaitMs);
         wait();
     }
 }
@@ -588,7 +607,9 @@ TResult RF_master::searchAndOpenPort()
         pSource = pPortSource;
         sPortName.clear();
     }
-    const QList<TReceiverPort> ports = pSource->availablePorts();
+    QList<TReceiverPort> ports;
+    if (!listPorts(pSource, ports))
+        return Result::NothingToDo;
     emit onReceiversScanned_signal(SerialChecker::receiversIn(ports));
     for (const TReceiverPort& port : ports) {
         SYSLOG_FUNC('I', "W4ConnectOrder: com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
@@ -614,6 +635,43 @@ TResult RF_master::searchAndOpenPort()
         SYSLOG_FUNC('F', "W4ConnectOrder: Port %s alreaty in use", qUtf8Printable(port.sPortName));
     }
     return Result::Failed;
+}
+
+bool RF_master::listPorts(const std::shared_ptr<ReceiverPortSource>& pSource, QList<TReceiverPort>& lPorts)
+{
+    auto pListing = std::make_shared<TPortListing>();
+    try {
+        std::thread([pSource, pListing]() {
+            const QList<TReceiverPort> found = pSource->availablePorts();
+            QMutexLocker lock(&pListing->oMutex);
+            pListing->lPorts = found;
+            pListing->bDone = true;
+            pListing->oDone.wakeAll();
+        }).detach();
+    } catch (const std::system_error& e) {
+        SYSLOG_FUNC('E', "no thread for the port list (%s); listing in the link thread", e.what());
+        lPorts = pSource->availablePorts();
+        return true;
+    }
+
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&pListing->oMutex);
+            if (!pListing->bDone)
+                pListing->oDone.wait(&pListing->oMutex, kPauseSliceMs);
+            if (pListing->bDone) {
+                lPorts = pListing->lPorts;
+                return true;
+            }
+        }
+        if (bAbort || stopOrdered()) {
+            SYSLOG_FUNC('E', "port list not returned after %lld ms; the link stops without it",
+                        static_cast<long long>(waited.elapsed()));
+            return false;
+        }
+    }
 }
 
 void RF_master::countUnansweredPoll()
@@ -734,11 +792,13 @@ TResult RF_master::cycleState(int nCycleTime)
             nStepChannel = nRadioChannel;
             nStepNorm = eRadioNorm;
         }
-        if (searchAndOpenPort() == Result::Done) {
+        const TResult rSearch = searchAndOpenPort();
+        if (rSearch == Result::Done) {
             nStep = Step_W4Connected;
             break;
         }
-        if (bAbort)
+        // Left unfinished for a stop order: the next pass obeys it.
+        if (bAbort || rSearch == Result::NothingToDo)
             break;
         SYSLOG_FUNC('F', "W4ConnectOrder: Unable to find connected HalvoSport Receiver");
         setConnectionState(Training::ReceiverNotFound);

@@ -20,6 +20,7 @@
 
 class PortRemovalWatcher;
 class ReceiverPortSource;
+struct TReceiverPort;
 class TemplateParams;
 class TxMsgSender;
 
@@ -113,7 +114,12 @@ private:
     bool stopOrdered();
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
+    // Done: a port is open; Failed: none could be opened; NothingToDo: the port
+    // list did not come before a stop order or the abort.
     TResult searchAndOpenPort();
+    // The port list, from a thread the link can leave behind when the list hangs;
+    // false when it did not come before a stop order or the abort.
+    bool listPorts(const std::shared_ptr<ReceiverPortSource>& pSource, QList<TReceiverPort>& lPorts);
     // Before each clock poll: counts the previous one and reports a receiver that
     // leaves the polls unanswered.
     void countUnansweredPoll();
