@@ -13,6 +13,11 @@
 #include <logger.h>
 #include <templateparams.h>
 
+#include <QWaitCondition>
+
+#include <system_error>
+#include <thread>
+
 using namespace ser_com_messages;
 
 // The receiver positions every slot a template has.
@@ -47,6 +52,18 @@ constexpr int kOpenResultMaxWaitMs = 5000;
 constexpr int kConfirmPauseMs = 100;
 constexpr int kBusyRetryPauseMs = 200;
 constexpr int kPauseSliceMs = 10;
+
+// The port list of one search, asked for in a thread of its own: a driver call
+// that hangs on a device that no longer answers holds that thread, not the
+// link's. That thread owns all it touches (this result and the port source), so
+// the link can stop and be destroyed while it still hangs.
+struct TPortListing
+{
+    QMutex oMutex;
+    QWaitCondition oDone;
+    bool bDone = false;
+    QList<TReceiverPort> lPorts;
+};
 
 // A waiting step counts the answer code it expects and the failure codes.
 // Station reports, display answers and clock answers to earlier polls are
@@ -150,9 +167,11 @@ RF_master::~RF_master()
         bRunningAllowed = false;
     }
     bAbort = true;
+    // Never killed: a thread killed while it holds a lock (the logger's, the
+    // allocator's) leaves the rest of the exit hanging. The worker sees the abort
+    // within a pause slice; the one call that can hang for good runs outside it.
     if (isRunning() && !wait(StopWaitMs)) {
-        SYSLOG_FUNC('F', "link thread did not stop within %d ms; terminating it", StopWaitMs);
-        terminate();
+        SYSLOG_FUNC('F', "link thread did not stop within %d ms; waiting for it", StopWaitMs);
         wait();
     }
 }
@@ -350,6 +369,7 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
     bool bForwardNow = false;
     bool bConnectCommand = false;
     bool bWasSilent = false;
+    bool bUnanswered = false;
     {
         QMutexLocker lock(&oMutex);
         if (nAwaitedAnswer != Response::None && sLastResponse.nCode == Response::None
@@ -359,16 +379,15 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         // A finish request or a running disconnect sequence freezes the state at
         // "disconnecting": late answers and station reports must not show "receiving".
         bConnectCommand = eCommand == Training::Connect && !bFinishRequested && !bDisconnecting;
-        bHeardSincePoll = true;
-        bWasSilent = bSilent;
-        bSilent = false;
+        // Only the clock answer answers a poll: any other frame may come from a
+        // receiver that relays its stations but takes no more commands.
+        if (sMessage.nCode == Response::MasterTime) {
+            bPollAnswered = true;
+            bWasSilent = bSilent;
+            bSilent = false;
+        }
+        bUnanswered = bSilent;
     }
-    // The receiver speaks again. Messages that set a state of their own below
-    // (station data, failures) decide it; the others end the silence with 9.
-    const auto endSilence = [&]() {
-        if (bWasSilent && bConnectCommand)
-            setConnectionState(Training::ReceivingOK);
-    };
 
     Training::TConnection_state eTarget = Training::ReceivingOK;
     switch (sMessage.nCode) {
@@ -378,20 +397,19 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         nMasterTimeReceivedAt = oMonotonic.elapsed();
         bMasterTimeValid = true;
         lock.unlock();
-        endSilence();
+        // The receiver answers again.
+        if (bWasSilent && bConnectCommand)
+            setConnectionState(Training::ReceivingOK);
         return;
     }
     case Response::StationData:
     case Response::StationNotResponding:
-        if (!bForwardNow) {
-            endSilence();
+        if (!bForwardNow)
             return;
-        }
         eTarget = sMessage.nCode == Response::StationData ? Training::ReceivingOK : Training::ReceivingFailed;
         break;
     case Response::ExtDisplayAnswered:
     case Response::ExtDisplayNoAnswer:
-        endSilence();
         return;
     case Response::OK: {
         bool bNewVersion = false;
@@ -418,13 +436,15 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         break;
     default:
         SYSLOG_FUNC('D', "response: 0x%02X", sMessage.nCode);
-        endSilence();
         return;
     }
 
     if (!bConnectCommand)
         return;
-    setConnectionState(eTarget);
+    // While the polls go unanswered the state stays "receiving failed"; the
+    // station data still relayed is forwarded all the same.
+    if (!bUnanswered || eTarget != Training::ReceivingOK)
+        setConnectionState(eTarget);
     emit onMessageReceived_signal(sMessage);
 }
 
@@ -587,7 +607,9 @@ TResult RF_master::searchAndOpenPort()
         pSource = pPortSource;
         sPortName.clear();
     }
-    const QList<TReceiverPort> ports = pSource->availablePorts();
+    QList<TReceiverPort> ports;
+    if (!listPorts(pSource, ports))
+        return Result::NothingToDo;
     emit onReceiversScanned_signal(SerialChecker::receiversIn(ports));
     for (const TReceiverPort& port : ports) {
         SYSLOG_FUNC('I', "W4ConnectOrder: com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
@@ -615,6 +637,43 @@ TResult RF_master::searchAndOpenPort()
     return Result::Failed;
 }
 
+bool RF_master::listPorts(const std::shared_ptr<ReceiverPortSource>& pSource, QList<TReceiverPort>& lPorts)
+{
+    auto pListing = std::make_shared<TPortListing>();
+    try {
+        std::thread([pSource, pListing]() {
+            const QList<TReceiverPort> found = pSource->availablePorts();
+            QMutexLocker lock(&pListing->oMutex);
+            pListing->lPorts = found;
+            pListing->bDone = true;
+            pListing->oDone.wakeAll();
+        }).detach();
+    } catch (const std::system_error& e) {
+        SYSLOG_FUNC('E', "no thread for the port list (%s); listing in the link thread", e.what());
+        lPorts = pSource->availablePorts();
+        return true;
+    }
+
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&pListing->oMutex);
+            if (!pListing->bDone)
+                pListing->oDone.wait(&pListing->oMutex, kPauseSliceMs);
+            if (pListing->bDone) {
+                lPorts = pListing->lPorts;
+                return true;
+            }
+        }
+        if (bAbort || stopOrdered()) {
+            SYSLOG_FUNC('E', "port list not returned after %lld ms; the link stops without it",
+                        static_cast<long long>(waited.elapsed()));
+            return false;
+        }
+    }
+}
+
 void RF_master::countUnansweredPoll()
 {
     int nUnanswered = 0;
@@ -622,11 +681,12 @@ void RF_master::countUnansweredPoll()
     {
         QMutexLocker lock(&oMutex);
         if (bPollSent)
-            nUnansweredPolls = bHeardSincePoll ? 0 : nUnansweredPolls + 1;
+            nUnansweredPolls = bPollAnswered ? 0 : nUnansweredPolls + 1;
         bPollSent = true;
-        bHeardSincePoll = false;
+        bPollAnswered = false;
         nUnanswered = nUnansweredPolls;
-        // Passages of a silent receiver are lost: the trainer must see it.
+        // Passages, beeps and display frames of a receiver that answers no poll
+        // are lost: the trainer must see it.
         if (nUnansweredPolls >= MaxUnansweredPolls && !bSilent && eCommand == Training::Connect && !bFinishRequested
             && !bDisconnecting) {
             bSilent = true;
@@ -636,8 +696,8 @@ void RF_master::countUnansweredPoll()
     if (!bReport)
         return;
     SYSLOG_FUNC('E', "receiver silent: %d master-time polls unanswered", nUnanswered);
-    // Shown from the GUI thread, where the messages are dispatched: a message that
-    // arrives before it ends the silence, so a late "failed" cannot stick.
+    // Shown from the GUI thread, where the messages are dispatched: a clock answer
+    // that arrives before it ends the silence, so a late "failed" cannot stick.
     QMetaObject::invokeMethod(
         this,
         [this]() {
@@ -732,11 +792,13 @@ TResult RF_master::cycleState(int nCycleTime)
             nStepChannel = nRadioChannel;
             nStepNorm = eRadioNorm;
         }
-        if (searchAndOpenPort() == Result::Done) {
+        const TResult rSearch = searchAndOpenPort();
+        if (rSearch == Result::Done) {
             nStep = Step_W4Connected;
             break;
         }
-        if (bAbort)
+        // Left unfinished for a stop order: the next pass obeys it.
+        if (bAbort || rSearch == Result::NothingToDo)
             break;
         SYSLOG_FUNC('F', "W4ConnectOrder: Unable to find connected HalvoSport Receiver");
         setConnectionState(Training::ReceiverNotFound);
@@ -784,7 +846,7 @@ TResult RF_master::cycleState(int nCycleTime)
             QMutexLocker lock(&oMutex);
             bReceiving = true;
             bPollSent = false;
-            bHeardSincePoll = false;
+            bPollAnswered = false;
             nUnansweredPolls = 0;
             bSilent = false;
         }

@@ -20,6 +20,7 @@
 
 class PortRemovalWatcher;
 class ReceiverPortSource;
+struct TReceiverPort;
 class TemplateParams;
 class TxMsgSender;
 
@@ -113,8 +114,14 @@ private:
     bool stopOrdered();
     // Sleeps in short slices so that the destructor's stop is seen at once.
     void pause(int nMs);
+    // Done: a port is open; Failed: none could be opened; NothingToDo: the port
+    // list did not come before a stop order or the abort.
     TResult searchAndOpenPort();
-    // Before each clock poll: counts the previous one and reports a silent receiver.
+    // The port list, from a thread the link can leave behind when the list hangs;
+    // false when it did not come before a stop order or the abort.
+    bool listPorts(const std::shared_ptr<ReceiverPortSource>& pSource, QList<TReceiverPort>& lPorts);
+    // Before each clock poll: counts the previous one and reports a receiver that
+    // leaves the polls unanswered.
     void countUnansweredPoll();
 
     SerialCommunication* pSerialCom = nullptr;
@@ -142,12 +149,13 @@ private:
     bool bReceiving = false;
     bool bForward = false;
     bool bDisconnecting = false;  // from state 11 to the end of the disconnect sequence
-    // Silence while receiving: a poll counts as answered when anything at all
-    // arrives from the receiver before the next one.
+    // A receiver that stops answering while receiving: a poll counts as answered
+    // only by a clock answer before the next one. Station reports do not count: a
+    // receiver can go on relaying them while it takes no more commands.
     bool bPollSent = false;
-    bool bHeardSincePoll = false;
+    bool bPollAnswered = false;
     int nUnansweredPolls = 0;
-    bool bSilent = false;         // state 10 was set for silence; the next message ends it
+    bool bSilent = false;         // state 10 was set for unanswered polls; the next clock answer ends it
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
     quint8 nAwaitedAnswer = ser_com_messages::Response::None;  // the code a step waits for
     quint32 nMasterTime = 0;

@@ -3,7 +3,6 @@
 #include <logger.h>
 
 #include <QDateTime>
-#include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
@@ -151,10 +150,10 @@ bool SerialCommunication::isOtherEndGone() const
 
 void SerialCommunication::resumeReading()
 {
-    // QSerialPort offers no call for it; its read notifier is its own child.
-    for (QSocketNotifier* pNotifier : pPort->findChildren<QSocketNotifier*>())
-        if (pNotifier->type() == QSocketNotifier::Read && pNotifier->socket() == pPort->handle())
-            pNotifier->setEnabled(true);
+    // Setting the read buffer size is the public call that turns the port's read
+    // notification back on (Qt 5.15: it is how a port whose full buffer stopped
+    // reading goes on). The size stays as it is.
+    pPort->setReadBufferSize(pPort->readBufferSize());
 }
 
 void SerialCommunication::closeLostPort_slot()

@@ -7,9 +7,49 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QWaitCondition>
 
 using ser_com_messages::TMessage;
 namespace Cmd = ser_com_messages::Command;
+
+// A port list that hangs until it is released, as a driver call on a device that
+// no longer answers.
+class HangingPortSource : public ReceiverPortSource
+{
+public:
+    QList<TReceiverPort> availablePorts() const override
+    {
+        QMutexLocker lock(&oMutex);
+        bEntered = true;
+        while (!bReleased)
+            oReleased.wait(&oMutex);
+        bReturned = true;
+        return {};
+    }
+    void release()
+    {
+        QMutexLocker lock(&oMutex);
+        bReleased = true;
+        oReleased.wakeAll();
+    }
+    bool entered() const
+    {
+        QMutexLocker lock(&oMutex);
+        return bEntered;
+    }
+    bool returned() const
+    {
+        QMutexLocker lock(&oMutex);
+        return bReturned;
+    }
+
+private:
+    mutable QMutex oMutex;
+    mutable QWaitCondition oReleased;
+    mutable bool bEntered = false;
+    mutable bool bReleased = false;
+    mutable bool bReturned = false;
+};
 
 class TestRFMasterConnect : public QObject, private RFMasterFixture
 {
@@ -27,6 +67,8 @@ private slots:
     void triesTheNextReceiverPort();
     void finishDuringConfigurationStopsIt();
     void staleQueueIsNotSentAtConnect();
+    void stopsWhileThePortListHangs_data();
+    void stopsWhileThePortListHangs();
 
 private:
     QList<quint8> requestCodesUntilSwitchOn() const;
@@ -228,6 +270,44 @@ void TestRFMasterConnect::staleQueueIsNotSentAtConnect()
     QVERIFY(connectAndReceive());
     QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= 2, kStateWaitMs);
     QCOMPARE(pEmulator->countReceived(Cmd::StationBeep), 0);
+}
+
+void TestRFMasterConnect::stopsWhileThePortListHangs_data()
+{
+    QTest::addColumn<int>("nStop");
+    QTest::newRow("link destroyed") << 0;
+    QTest::newRow("disconnect ordered") << 1;
+    QTest::newRow("finish requested") << 2;
+}
+
+// The port search's list hangs: the link still stops (and is destroyed at the
+// exit) without killing anything, says so, and the call that hangs may return
+// later into a thread that owns all it touches.
+void TestRFMasterConnect::stopsWhileThePortListHangs()
+{
+    QFETCH(int, nStop);
+    auto pHanging = std::make_shared<HangingPortSource>();
+    makeLink();
+    pLink->setPortSource(pHanging);
+    const int first = pRecorder->lStates.size();
+    pLink->setConnectionCommand(Training::Connect);
+    QTRY_VERIFY_WITH_TIMEOUT(pHanging->entered(), kStateWaitMs);
+
+    if (nStop == 0) {
+        pLink.reset();
+    } else {
+        if (nStop == 1)
+            pLink->setConnectionCommand(Training::Disconnect);
+        else
+            pLink->finishProcesses();
+        QTRY_VERIFY_WITH_TIMEOUT(pRecorder->seen(Training::ThreadEnded) && pLink->isFinished(), kStateWaitMs);
+        QCOMPARE(pRecorder->since(first), (QList<int> { 12, 13 }));
+        QCOMPARE(pRecorder->nFinished, nStop == 2 ? 1 : 0);
+    }
+    QUENDAL_VERIFY_LOGGED(*pLog, { QStringLiteral("port list not returned") });
+
+    pHanging->release();
+    QTRY_VERIFY(pHanging->returned());
 }
 
 QTEST_GUILESS_MAIN(TestRFMasterConnect)

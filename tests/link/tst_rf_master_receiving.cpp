@@ -33,6 +33,7 @@ private slots:
     void parameterAndPositioningChanges();
     void destroyedWhileReceiving();
     void silentReceiverIsReceivingFailed();
+    void stalledLineIsReceivingFailed();
     void watchesItsOpenPortAndScansOnConnect();
 };
 
@@ -269,6 +270,36 @@ void TestRFMasterReceiving::silentReceiverIsReceivingFailed()
     QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
 
     // The silence is logged once, as an error.
+    const QStringList lErrors = pLog->takeErrors();
+    QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(QLatin1String("polls unanswered")),
+             qPrintable(joined(lErrors)));
+}
+
+// A hung USB adapter: the receiver takes no more commands while the station
+// reports it relays still arrive. Those frames do not answer the clock polls:
+// "receiving failed" shows and stays while the reports are still forwarded.
+void TestRFMasterReceiving::stalledLineIsReceivingFailed()
+{
+    makeLink();
+    QVERIFY(connectAndReceive());
+    const int before = pRecorder->lStates.size();
+    pEmulator->setFailureMode(ReceiverEmulator::StalledLine);
+    QVERIFY(pEmulator->isLineStalled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(before).contains(int(Training::ReceivingFailed)), kStateWaitMs);
+    const auto reportsSince = [this](int nIndex) {
+        return pRecorder->lForwardedCodes.mid(nIndex).count(ser_com_messages::Response::StationData);
+    };
+    const int forwarded = pRecorder->lForwardedCodes.size();
+    QTRY_VERIFY_WITH_TIMEOUT(reportsSince(forwarded) >= 5, kStateWaitMs);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 10 }));
+
+    // The line frees: the polls held in the port are answered, receiving again.
+    pEmulator->setFailureMode(ReceiverEmulator::NoFailure);
+    pEmulator->setLineStalled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, kStateWaitMs);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 10, 9 }));
+
     const QStringList lErrors = pLog->takeErrors();
     QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(QLatin1String("polls unanswered")),
              qPrintable(joined(lErrors)));
