@@ -92,6 +92,48 @@ private slots:
                  QStringList({QStringLiteral("a.dat"), QStringLiteral("b.jpg"), QStringLiteral("src.jpg")}));
     }
 
+    // A replaced file keeps the permissions the coach gave it, but stays
+    // readable and writable by its owner: a replacement the coach cannot
+    // read would not load at the next start.
+    void replacementStaysReadableByItsOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("replaced");
+        QTest::newRow("usual") << 0644 << 0644;
+        QTest::newRow("private") << 0600 << 0600;
+        QTest::newRow("no permission at all") << 0000 << 0600;
+        QTest::newRow("write only") << 0200 << 0600;
+        QTest::newRow("read only, group and others may write") << 0466 << 0666;
+    }
+
+    void replacementStaysReadableByItsOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, replaced);
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("a.dat"), kOld));
+        const auto toPermissions = [](int bits) {
+            QFileDevice::Permissions permissions;
+            const QFileDevice::Permission flags[9] = {
+                QFileDevice::ExeOther,  QFileDevice::WriteOther, QFileDevice::ReadOther,
+                QFileDevice::ExeGroup,  QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+                QFileDevice::ExeOwner,  QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+            for (int i = 0; i < 9; ++i) {
+                if (bits & (1 << i))
+                    permissions |= flags[i];
+            }
+            return permissions;
+        };
+        const QFileDevice::Permissions others = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(mode)));
+        QVERIFY(AtomicFile::write(QStringLiteral("a.dat"), "new"));
+        QCOMPARE(QFile::permissions(QStringLiteral("a.dat")) & others, toPermissions(replaced));
+        QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(0644)));
+        QCOMPARE(readFileBytes(QStringLiteral("a.dat")), QByteArray("new"));
+    }
+
     void fullDiskKeepsTheOldFile_data() { addWriters(); }
     void fullDiskKeepsTheOldFile()
     {
