@@ -13,9 +13,15 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 typedef std::function<bool(const QString& target)> TWriter;
+
+// An account that is not root ("nobody" on most systems).
+constexpr unsigned kCoachId = 65534;
 
 const QByteArray kOld = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Old value=\"kept\"/>\n";
 
@@ -128,7 +134,25 @@ private slots:
             | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(mode)));
-        QVERIFY(AtomicFile::write(QStringLiteral("a.dat"), "new"));
+        if (::geteuid() == 0) {
+            // Root reads any file: the write runs as a coach's account, in a
+            // child (this program, see main) that owns the folder and the file.
+            QVERIFY(::chown(".", kCoachId, kCoachId) == 0 && ::chown("a.dat", kCoachId, kCoachId) == 0);
+            QVERIFY(QFile::setPermissions(QStringLiteral("."), toPermissions(0755)));
+            QProcess child;
+            // The leak check cannot trace a process that changed its account.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-as-coach"),
+                                                                  QStringLiteral("a.dat")});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAllStandardError().right(2000).constData());
+        } else {
+            QVERIFY(AtomicFile::write(QStringLiteral("a.dat"), "new"));
+        }
         QCOMPARE(QFile::permissions(QStringLiteral("a.dat")) & others, toPermissions(replaced));
         QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(0644)));
         QCOMPARE(readFileBytes(QStringLiteral("a.dat")), QByteArray("new"));
@@ -335,5 +359,18 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+// With "--write-as-coach <file>", replaces the file as the coach's account
+// (for replacementStaysReadableByItsOwner, run as root); else runs the tests.
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--write-as-coach") == 0) {
+        if (::setgid(kCoachId) != 0 || ::setuid(kCoachId) != 0)
+            return 2;
+        return AtomicFile::write(QString::fromLocal8Bit(argv[2]), "new") ? 0 : 1;
+    }
+    TestAtomicFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_atomicfile.moc"
