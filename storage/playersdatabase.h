@@ -73,14 +73,15 @@ public:
     void prefetchPlayers();
     // Gives a new id when it is 0, sets the files of the id the load skipped
     // aside (see setAsideSkippedFiles; the pictures only they named go),
-    // writes the person file (renamed to its canonical name), stores the record and announces it. A record that had
-    // no stored counterpart is kept (owned) by the database; one whose id was
-    // stored is copied into the stored record and stays the caller's. Ask
-    // playerById(player->nID) == player to know which.
+    // writes the person file (renamed to its canonical name), stores the
+    // record and announces it. A record that had no stored counterpart is kept
+    // (owned) by the database; one whose id was stored is copied into the
+    // stored record and stays the caller's. Ask playerById(player->nID) ==
+    // player to know which.
     // False when the file or its picture could not be written, or a skipped
-    // file could not be set aside: then nothing is stored or announced. A new record is not kept (it stays the caller's, its
-    // new id taken back); a stored record changed in place is read back from
-    // its file.
+    // file could not be set aside: then nothing is stored or announced. A new
+    // record is not kept (it stays the caller's, its new id taken back); a
+    // stored record changed in place is read back from its file.
     bool savePlayer(Player* pPlayer);
     // Sets the files of the same id the load skipped aside, then deletes the
     // person file, then the person's own picture (never one another person names). False

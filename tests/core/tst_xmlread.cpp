@@ -264,21 +264,22 @@ private slots:
         QTest::addColumn<QByteArray>("escape"); // put before the first element or type
         QTest::addColumn<QString>("name"); // a value the encoding holds
         const QString zoe = QStringLiteral("Zo\u00EB");
-        QTest::newRow("UTF-8") << QByteArray("UTF-8") << "UTF-8" << false << QByteArray("<?xm", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-8 with a byte order mark") << QByteArray("UTF-8") << "UTF-8" << true << QByteArray("\xEF\xBB\xBF<", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-16LE with a byte order mark")
-            << QByteArray("UTF-16LE") << "UTF-16" << true << QByteArray("\xFF\xFE<\x00", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-16BE with a byte order mark")
-            << QByteArray("UTF-16BE") << "UTF-16" << true << QByteArray("\xFE\xFF\x00<", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << "UTF-16" << false << QByteArray("<\x00?\x00", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << "UTF-16" << false << QByteArray("\x00<\x00?", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-32LE with a byte order mark")
-            << QByteArray("UTF-32LE") << "UTF-32" << true << QByteArray("\xFF\xFE\x00\x00", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-32BE with a byte order mark")
-            << QByteArray("UTF-32BE") << "UTF-32" << true << QByteArray("\x00\x00\xFE\xFF", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-32LE, 3C 00 00 00") << QByteArray("UTF-32LE") << "UTF-32" << false << QByteArray("<\x00\x00\x00", 4) << QByteArray() << zoe;
-        QTest::newRow("UTF-32BE, 00 00 00 3C") << QByteArray("UTF-32BE") << "UTF-32" << false << QByteArray("\x00\x00\x00<", 4) << QByteArray() << zoe;
-        QTest::newRow("declared ISO-8859-1") << QByteArray("ISO-8859-1") << "ISO-8859-1" << false << QByteArray("<?xm", 4) << QByteArray() << zoe;
+        const auto row = [&zoe](const char* tag, const char* codec, const char* declared, bool bByteOrderMark,
+                                const char* start) {
+            QTest::newRow(tag) << QByteArray(codec) << QString::fromLatin1(declared) << bByteOrderMark
+                               << QByteArray(start, 4) << QByteArray() << zoe;
+        };
+        row("UTF-8", "UTF-8", "UTF-8", false, "<?xm");
+        row("UTF-8 with a byte order mark", "UTF-8", "UTF-8", true, "\xEF\xBB\xBF<");
+        row("UTF-16LE with a byte order mark", "UTF-16LE", "UTF-16", true, "\xFF\xFE<\x00");
+        row("UTF-16BE with a byte order mark", "UTF-16BE", "UTF-16", true, "\xFE\xFF\x00<");
+        row("UTF-16LE", "UTF-16LE", "UTF-16", false, "<\x00?\x00");
+        row("UTF-16BE", "UTF-16BE", "UTF-16", false, "\x00<\x00?");
+        row("UTF-32LE with a byte order mark", "UTF-32LE", "UTF-32", true, "\xFF\xFE\x00\x00");
+        row("UTF-32BE with a byte order mark", "UTF-32BE", "UTF-32", true, "\x00\x00\xFE\xFF");
+        row("UTF-32LE, 3C 00 00 00", "UTF-32LE", "UTF-32", false, "<\x00\x00\x00");
+        row("UTF-32BE, 00 00 00 3C", "UTF-32BE", "UTF-32", false, "\x00\x00\x00<");
+        row("declared ISO-8859-1", "ISO-8859-1", "ISO-8859-1", false, "<?xm");
         // "ESC ( B" switches to ASCII, which is on already: it decodes to nothing.
         QTest::newRow("declared ISO-2022-JP, an escape sequence before")
             << QByteArray("ISO-2022-JP") << "ISO-2022-JP" << false << QByteArray("<?xm", 4) << QByteArray("\x1B(B")

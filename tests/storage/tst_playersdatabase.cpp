@@ -206,7 +206,8 @@ private slots:
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(minutes * 60), QFileDevice::FileModificationTime));
+        const QDateTime time = QDateTime::currentDateTime().addSecs(minutes * 60);
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
     // Several files of one id: a file manager's copy of a person file
@@ -221,13 +222,15 @@ private slots:
         QTest::addColumn<QStringList>("files"); // "file name|surname|note|minutes from now"
         QTest::addColumn<QString>("loaded");
         QTest::newRow("an older copy, put back beside it")
-            << QStringList{"Smith_ff.plr|Smith|note of March|-10", "Smith_ff - Copy.plr|Smith|note of January|-90000"}
+            << QStringList{"Smith_ff.plr|Smith|note of March|-10",
+                           "Smith_ff - Copy.plr|Smith|note of January|-90000"}
             << "Smith_ff.plr";
         QTest::newRow("a copy newer than the original")
             << QStringList{"Smith_ff.plr|Smith|note of March|-10", "Smith_ff (copy).plr|Smith|note of January|-1"}
             << "Smith_ff.plr";
         QTest::newRow("two copies, no original")
-            << QStringList{"Smith_ff - Copy.plr|Smith|note of January|-90000", "Smith_ff (1).plr|Smith|note of March|-10"}
+            << QStringList{"Smith_ff - Copy.plr|Smith|note of January|-90000",
+                           "Smith_ff (1).plr|Smith|note of March|-10"}
             << "Smith_ff (1).plr";
         QTest::newRow("a rename cut short, the new name sorting last")
             << QStringList{"Adams_ff.plr|Adams|note of January|-90000", "Smith_ff.plr|Smith|note of March|-10"}
@@ -598,8 +601,9 @@ private slots:
                                       QStringLiteral("(not read whole) lacks 1 groups that 1 persons name")});
         for (const QString& name : {QStringLiteral("Juniors"), QStringLiteral("Seniors")}) {
             QVERIFY(!pDb->addGroup(0, name));
-            QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("groups.grp.bad: No space left on device"),
-                                          QStringLiteral("not read whole and no copy of it can be made; not replaced")});
+            QUENDAL_VERIFY_LOGGED(*pDir,
+                                  {QStringLiteral("groups.grp.bad: No space left on device"),
+                                   QStringLiteral("not read whole and no copy of it can be made; not replaced")});
             QCOMPARE(readFileBytes(groupsFile), original);
             QCOMPARE(files(), before);
             QVERIFY(pDb->rootGroup()->pChildren.isEmpty());
