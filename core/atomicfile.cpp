@@ -116,9 +116,11 @@ bool replace(const QString& path, const std::function<bool(QFile&, QString&)>& f
             return false;
         }
     }
-    // A replaced file keeps its permissions, as an edit in place would.
+    // A replaced file keeps its permissions, as an edit in place would, but
+    // its owner can always read and write it: a file the coach cannot read
+    // back could not be read at the next start either.
     if (target.exists())
-        file.setPermissions(target.permissions());
+        file.setPermissions(target.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString reason;
     if (!fill(file, reason))
         return fail(file, path, "cannot write", reason.isEmpty() ? file.errorString() : reason);

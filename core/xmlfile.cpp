@@ -83,9 +83,9 @@ constexpr int kMaxReadDepth = 256;
 
 // The depth of the document's elements, counted without building a tree; stops
 // counting past the limit. A parse error ends the count: the DOM parse reports it.
-static int elementDepth(const QByteArray& bytes)
+static int elementDepth(const QString& text)
 {
-    QXmlStreamReader reader(bytes);
+    QXmlStreamReader reader(text);
     int depth = 0;
     int deepest = 0;
     while (!reader.atEnd() && deepest <= kMaxReadDepth) {
@@ -104,10 +104,10 @@ static int elementDepth(const QByteArray& bytes)
 // the root element: the declaration, processing instructions, comments) is
 // skipped as the grammar allows; any other "<!" there is a document type
 // declaration, or a fault the parser would report anyway.
-static bool prologDeclaresType(const QString& text, int start)
+static bool prologDeclaresType(const QString& text)
 {
     const int size = text.size();
-    int i = start;
+    int i = 0;
     for (;;) {
         while (i < size && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')
                             || text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')))
@@ -126,29 +126,72 @@ static bool prologDeclaresType(const QString& text, int start)
     }
 }
 
-static bool declaresDocumentType(const QByteArray& bytes)
+// The value of the encoding pseudo-attribute of an XML declaration in ASCII
+// bytes; null when there is none.
+static QByteArray declaredEncoding(const QByteArray& bytes)
 {
-    // The parser takes a file for UTF-16 by its first two bytes (a byte order
-    // mark, or "<" next to a zero byte); every other encoding it reads writes
-    // the markup in ASCII.
-    const uchar first = bytes.size() >= 2 ? uchar(bytes.at(0)) : 0;
-    const uchar second = bytes.size() >= 2 ? uchar(bytes.at(1)) : 0;
-    int mib = 0;
-    if ((first == 0xFE && second == 0xFF) || (first == 0xFF && second == 0xFE))
-        mib = 1015; // UTF-16 by its byte order mark
-    else if (first == '<' && second == 0)
-        mib = 1014; // UTF-16LE
-    else if (first == 0 && second == '<')
-        mib = 1013; // UTF-16BE
-    if (mib != 0) {
-        const QTextCodec* codec = QTextCodec::codecForMib(mib);
-        if (!codec)
-            return false;
-        const QString text = codec->toUnicode(bytes);
-        return prologDeclaresType(text, text.startsWith(QChar(0xFEFF)) ? 1 : 0);
+    const int end = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
+    if (end < 0)
+        return QByteArray();
+    const QByteArray declaration = bytes.left(end);
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    for (int i = declaration.indexOf("encoding"); i > 0; i = declaration.indexOf("encoding", i + 1)) {
+        if (!isSpace(declaration.at(i - 1)))
+            continue;
+        int j = i + 8;
+        while (j < end && isSpace(declaration.at(j)))
+            ++j;
+        if (j == end || declaration.at(j) != '=')
+            continue;
+        ++j;
+        while (j < end && isSpace(declaration.at(j)))
+            ++j;
+        if (j == end || (declaration.at(j) != '"' && declaration.at(j) != '\''))
+            continue;
+        const int close = declaration.indexOf(declaration.at(j), j + 1);
+        if (close > j)
+            return declaration.mid(j + 1, close - j - 1);
     }
-    // The markup is ASCII: read byte for byte, the positions stay those of the bytes.
-    return prologDeclaresType(QString::fromLatin1(bytes), bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    return QByteArray();
+}
+
+// The text of the file, decoded once, here: the parser and the checks before
+// it read this text, never the bytes, so that no encoding the parser knows can
+// hide a document type declaration from the checks. The encoding is found as
+// XML has it: a byte order mark, else the zero bytes around the first "<"
+// (UTF-16 or UTF-32 without a mark), else the declaration's encoding (the
+// markup then being ASCII), else UTF-8. False for an encoding there is no
+// decoder for.
+static bool decodeText(const QByteArray& bytes, QString& text, QString& encoding)
+{
+    const auto startsWith = [&bytes](const char* prefix, int size) {
+        return bytes.size() >= size && std::equal(prefix, prefix + size, bytes.constData());
+    };
+    int mib = 0;
+    if (startsWith("\xEF\xBB\xBF", 3))
+        mib = 106; // UTF-8
+    else if (startsWith("\x00\x00\xFE\xFF", 4) || startsWith("\x00\x00\x00<", 4))
+        mib = 1018; // UTF-32BE
+    else if (startsWith("\xFF\xFE\x00\x00", 4) || startsWith("<\x00\x00\x00", 4))
+        mib = 1019; // UTF-32LE
+    else if (startsWith("\xFE\xFF", 2) || startsWith("\x00<", 2))
+        mib = 1013; // UTF-16BE
+    else if (startsWith("\xFF\xFE", 2) || startsWith("<\x00", 2))
+        mib = 1014; // UTF-16LE
+    const QTextCodec* codec = mib != 0 ? QTextCodec::codecForMib(mib) : nullptr;
+    if (mib == 0) {
+        encoding = QStringLiteral("UTF-8");
+        const QByteArray declared = declaredEncoding(bytes);
+        if (!declared.isNull())
+            encoding = QString::fromLatin1(declared);
+        codec = QTextCodec::codecForName(encoding.toLatin1());
+    }
+    if (!codec)
+        return false;
+    text = codec->toUnicode(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return true;
 }
 
 // Text as it will be stored. A character XML forbids, read from a character
@@ -196,15 +239,21 @@ bool read(const QString& path, QDomDocument& document)
         SYSLOG('F', "XmlFile: cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (declaresDocumentType(bytes)) {
+    QString text;
+    QString encoding;
+    if (!decodeText(file.readAll(), text, encoding)) {
+        SYSLOG('F', "XmlFile: cannot parse %s: unknown encoding \"%s\"", qUtf8Printable(path),
+               qUtf8Printable(encoding));
+        return false;
+    }
+    if (prologDeclaresType(text)) {
         SYSLOG('F', "XmlFile: refused %s: it declares a document type (DTD), which no file of this program has",
                qUtf8Printable(path));
         return false;
     }
-    // Every element starts with a '<' byte (in UTF-8 and UTF-16 alike): a file
-    // with few of them, such as a person file, needs no depth pass.
-    if (bytes.count('<') > kMaxReadDepth && elementDepth(bytes) > kMaxReadDepth) {
+    // Every element starts with a '<': a file with few of them, such as a
+    // person file, needs no depth pass.
+    if (text.count(QLatin1Char('<')) > kMaxReadDepth && elementDepth(text) > kMaxReadDepth) {
         SYSLOG('F', "XmlFile: refused %s: elements nested deeper than %d levels", qUtf8Printable(path),
                kMaxReadDepth);
         return false;
@@ -212,7 +261,8 @@ bool read(const QString& path, QDomDocument& document)
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(bytes, &message, &line, &column)) {
+    // Parsed from the text: the declaration's encoding is not looked at again.
+    if (!document.setContent(text, &message, &line, &column)) {
         SYSLOG('F', "XmlFile: cannot parse %s: %s (line %d, column %d)", qUtf8Printable(path),
                qUtf8Printable(message), line, column);
         return false;

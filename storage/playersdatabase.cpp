@@ -8,6 +8,7 @@
 #include "resultcodes.h"
 #include "systempreferencies.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -203,6 +204,7 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
 {
     sGroupsFile = sGroupsFile_;
     sGroupsFileCopy.clear();
+    sGroupsFileUnread.clear();
     const bool groupsFileFound = QFileInfo::exists(sGroupsFile);
     bool groupsFileRead = groupsFileFound;
     int nDropped = 0;
@@ -210,6 +212,7 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
         // Keep the broken file for repair; the persons' memberships are left alone
         // (see reportUnknownMemberships).
         groupsFileRead = false;
+        sGroupsFileUnread = sGroupsFile;
         sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFile);
         SYSLOG_FUNC('F', "groups file %s not read whole; %s %s; memberships are kept", qUtf8Printable(sGroupsFile),
                     sGroupsFileCopy.isEmpty() ? "no copy could be made" : "copy kept as",
@@ -219,6 +222,7 @@ int PlayersDatabase::loadFrom(const QString& sGroupsFile_, const QString& sPlaye
         // twice under one parent): the next group change writes the tree over
         // the file, and they would be gone with no trace.
         groupsFileRead = false;
+        sGroupsFileUnread = sGroupsFile;
         sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFile);
         SYSLOG_FUNC('E', "groups file %s read without %d groups it repeats; %s %s; memberships are kept",
                     qUtf8Printable(sGroupsFile), nDropped,
@@ -260,11 +264,11 @@ bool PlayersDatabase::savePlayer(Player* pPlayer)
     const bool bNewId = pPlayer->nID == 0;
     if (bNewId)
         pPlayer->nID = newPlayerId();
-    // The files of the id the load skipped go before the person's file changes:
-    // a new name may sort after one of them, which the next start would then
-    // load instead of this save.
+    // The files of the id the load skipped are set aside before the person's
+    // file changes: one under its own name and written later (a clock set
+    // back) would be what the next start loads instead of this save.
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(pPlayer->nID);
-    const bool bSkippedGone = deleteSkippedFiles(pPlayer->nID, "saved");
+    const bool bSkippedGone = setAsideSkippedFiles(pPlayer->nID, "saved");
     const int written = bSkippedGone ? pPlayer->save(sPlayersPath, true) : Status::Failure;
     if (written != Status::Success) {
         SYSLOG_FUNC('E', "person %s (id %x) not written to %s; nothing stored", qUtf8Printable(pPlayer->displayName()),
@@ -306,10 +310,10 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     Player* player = playerById(nId);
     if (!player)
         return false;
-    // The files of the id the load skipped go first: one that stayed would bring
-    // the person back at the next start.
+    // The files of the id the load skipped are set aside first: one that
+    // stayed would bring the person back at the next start.
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
-    if (!deleteSkippedFiles(nId, "deleted"))
+    if (!setAsideSkippedFiles(nId, "deleted"))
         return false;
     if (!player->deleteFile() && !player->sFilePath.isEmpty() && QFileInfo::exists(player->sFilePath)) {
         // Dropping the record while its file stays would bring the person back at the next start.
@@ -325,17 +329,31 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     return true;
 }
 
-bool PlayersDatabase::deleteSkippedFiles(uint32_t nId, const char* sWhy)
+bool PlayersDatabase::setAsideSkippedFiles(uint32_t nId, const char* sWhy)
 {
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
     mSkippedFiles.remove(nId);
     bool bAllGone = true;
     for (const TSkippedFile& skipped : lSkipped) {
-        if (AtomicFile::remove(skipped.sPath) || !QFileInfo::exists(skipped.sPath)) {
-            SYSLOG_FUNC('I', "person file %s, skipped at the start as id %x was taken, deleted as the person is %s",
-                        qUtf8Printable(skipped.sPath), nId, sWhy);
+        if (!QFileInfo::exists(skipped.sPath) && !AtomicFile::isLink(skipped.sPath))
+            continue; // removed by hand since the start
+        // Never deleted: it may hold what the loaded file lacks. Under a name
+        // the load does not list (as the kept copies of broken files), and
+        // never over another file.
+        QString aside;
+        constexpr int kMaxNames = 1000;
+        for (int n = 1; n <= kMaxNames && aside.isEmpty(); ++n) {
+            const QString name = skipped.sPath + QString::fromLatin1(kSetAsideSuffix)
+                + (n == 1 ? QString() : QString::number(n));
+            if (!QFileInfo::exists(name) && !AtomicFile::isLink(name))
+                aside = name;
+        }
+        if (!aside.isEmpty() && AtomicFile::move(skipped.sPath, aside)) {
+            SYSLOG_FUNC('I', "person file %s, skipped at the start as another file of id %x was loaded, set aside as "
+                             "%s as the person is %s",
+                        qUtf8Printable(skipped.sPath), nId, qUtf8Printable(aside), sWhy);
         } else {
-            SYSLOG_FUNC('E', "cannot delete person file %s of id %x; the person is not %s",
+            SYSLOG_FUNC('E', "cannot set aside person file %s of id %x; the person is not %s",
                         qUtf8Printable(skipped.sPath), nId, sWhy);
             mSkippedFiles.insert(nId, skipped);
             bAllGone = false;
@@ -449,7 +467,23 @@ void PlayersDatabase::setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse)
 
 int PlayersDatabase::saveGroups()
 {
-    const int result = pRootGroup->saveGroupsFile(groupsFilePath());
+    const QString path = groupsFilePath();
+    if (!sGroupsFileUnread.isEmpty() && sGroupsFileCopy.isEmpty()
+        && QFileInfo(path).absoluteFilePath() == QFileInfo(sGroupsFileUnread).absoluteFilePath()
+        && (QFileInfo::exists(sGroupsFileUnread) || AtomicFile::isLink(sGroupsFileUnread))) {
+        // No copy could be made at the load (a full disk, a file the coach
+        // cannot read): one more try before the tree in memory replaces what
+        // could not be read.
+        sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFileUnread);
+        if (sGroupsFileCopy.isEmpty()) {
+            SYSLOG_FUNC('E', "groups file %s was not read whole and no copy of it can be made; not replaced",
+                        qUtf8Printable(path));
+            return Status::Failure;
+        }
+        SYSLOG_FUNC('E', "groups file %s was not read whole; a copy is kept as %s", qUtf8Printable(path),
+                    qUtf8Printable(sGroupsFileCopy));
+    }
+    const int result = pRootGroup->saveGroupsFile(path);
     if (result == Status::Success)
         emit onRefreshGroups_signal();
     return result;
@@ -556,21 +590,54 @@ int PlayersDatabase::loadPlayers(const QString& sDirectory)
     if (!read)
         records = readPlayerFiles(sPlayersPath);
     for (std::unique_ptr<Player>& record : records.lRecords) {
-        if (const Player* stored = pPlayers->value(record->nID, nullptr)) {
-            // A stray copy (a backup, a file copied in by hand) must not take over
-            // the person, nor have either file rewritten or deleted.
-            // Deleting the person deletes it too.
-            SYSLOG_FUNC('E', "id %x of %s is already taken by %s; %s is skipped and left alone", record->nID,
-                        qUtf8Printable(record->sFilePath), qUtf8Printable(stored->sFilePath),
-                        qUtf8Printable(record->sFilePath));
-            mSkippedFiles.insert(record->nID, {record->sFilePath, record->sPictureFile});
+        const uint32_t id = record->nID; // read before the release below empties the pointer
+        Player* stored = pPlayers->value(id, nullptr);
+        if (!stored) {
+            pPlayers->insert(id, record.release());
             continue;
         }
-        const uint32_t id = record->nID; // read before the release below empties the pointer
-        pPlayers->insert(id, record.release());
+        // A stray copy (a file manager's "... - Copy.plr", a backup put back)
+        // must not take over the person, nor have either file rewritten or
+        // deleted: the skipped one is set aside at the person's next save.
+        const char* sWhy = nullptr;
+        const bool bTakesOver = takesPrecedence(*record, *stored, &sWhy);
+        const Player* kept = bTakesOver ? record.get() : stored;
+        const Player* skipped = bTakesOver ? stored : record.get();
+        SYSLOG_FUNC('E', "person files %s and %s have id %x; %s is loaded (%s), %s is skipped and left alone",
+                    qUtf8Printable(stored->sFilePath), qUtf8Printable(record->sFilePath), id,
+                    qUtf8Printable(kept->sFilePath), sWhy, qUtf8Printable(skipped->sFilePath));
+        mSkippedFiles.insert(id, {skipped->sFilePath, skipped->sPictureFile});
+        if (bTakesOver) {
+            pPlayers->insert(id, record.release());
+            delete stored;
+        }
     }
     deleteUnnamedPictures(records.nUnread);
     return Status::Success;
+}
+
+bool PlayersDatabase::takesPrecedence(const Player& oFile, const Player& oOther, const char** ppWhy)
+{
+    // The name a save gives the file: a copy made beside it has another.
+    const auto isOwnName = [](const Player& p) {
+        const QString own = p.makeFileName(QString(), QString::fromLatin1(Player::kFileExtension));
+        return QFileInfo(p.sFilePath).fileName() == own;
+    };
+    const bool bOwn = isOwnName(oFile);
+    if (bOwn != isOwnName(oOther)) {
+        *ppWhy = "under the person's own file name";
+        return bOwn;
+    }
+    // Both copies, or both under their own names (a rename cut short leaves
+    // the old file beside the new one): the last written.
+    const QDateTime modified = QFileInfo(oFile.sFilePath).lastModified();
+    const QDateTime otherModified = QFileInfo(oOther.sFilePath).lastModified();
+    if (modified != otherModified) {
+        *ppWhy = "written last";
+        return modified > otherModified;
+    }
+    *ppWhy = "listed first";
+    return false;
 }
 
 void PlayersDatabase::deleteUnnamedPictures(int nUnread)

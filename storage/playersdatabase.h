@@ -57,10 +57,11 @@ public:
     // --- Changes ---
     // Groups file, then persons from the settings' paths; always 2. Writes no
     // file: memberships of groups the groups file lacks (missing, broken or
-    // replaced file) are kept and logged, a later file repeating a person's id
-    // is skipped and left alone. Deletes only a picture of a person's own name
-    // that no person file names (left by a save cut short), and none while a
-    // person file of the folder cannot be read.
+    // replaced file) are kept and logged; of several files of one id, the one
+    // under the person's own file name wins over a copy, else the one written
+    // last, and the others are skipped and left alone. Deletes only a picture
+    // of a person's own name that no person file names (left by a save cut
+    // short), and none while a person file of the folder cannot be read.
     int load();
     // The same from the given paths (the groups file is then also where
     // saveGroups writes).
@@ -70,24 +71,27 @@ public:
     // load takes what it read. Only parses the files: the checks across them
     // (duplicate ids, memberships) stay with the load.
     void prefetchPlayers();
-    // Gives a new id when it is 0, deletes the files of the id the load skipped
-    // (with the pictures only they named), writes the person file (renamed to
-    // its canonical name), stores the record and announces it. A record that had
-    // no stored counterpart is kept (owned) by the database; one whose id was
-    // stored is copied into the stored record and stays the caller's. Ask
-    // playerById(player->nID) == player to know which.
+    // Gives a new id when it is 0, sets the files of the id the load skipped
+    // aside (see setAsideSkippedFiles; the pictures only they named go),
+    // writes the person file (renamed to its canonical name), stores the
+    // record and announces it. A record that had no stored counterpart is kept
+    // (owned) by the database; one whose id was stored is copied into the
+    // stored record and stays the caller's. Ask playerById(player->nID) ==
+    // player to know which.
     // False when the file or its picture could not be written, or a skipped
-    // file could not be deleted: then nothing is stored or announced. A new record is not kept (it stays the caller's, its
-    // new id taken back); a stored record changed in place is read back from
-    // its file.
+    // file could not be set aside: then nothing is stored or announced. A new
+    // record is not kept (it stays the caller's, its new id taken back); a
+    // stored record changed in place is read back from its file.
     bool savePlayer(Player* pPlayer);
-    // Deletes the files of the same id the load skipped, then the person file,
-    // then the person's own picture (never one another person names). False
+    // Sets the files of the same id the load skipped aside, then deletes the
+    // person file, then the person's own picture (never one another person names). False
     // for an unknown id, or when one of the person files exists and cannot be
-    // deleted (the record then stays).
+    // set aside or deleted (the record then stays).
     bool deletePlayer(uint32_t nId);
     // The three group changes write groups.grp; when that fails they change
-    // nothing (no membership either) and return false. A removal then rewrites
+    // nothing (no membership either) and return false. A groups file the load
+    // could not read whole is replaced only once a copy of it is kept (tried
+    // again at each change while there is none). A removal then rewrites
     // the files of the removed groups' members; the ids of the persons whose
     // file could not be rewritten (it still names a removed group) go to
     // pNotUpdatedIds, the removal stands.
@@ -141,16 +145,23 @@ private:
 
     friend class SingleInstance<PlayersDatabase>;
 
-    // A person file the load skipped because its id was taken (a rename cut
-    // short leaves the old file beside the new one).
+    // A person file the load skipped because another file of its id was
+    // loaded (a rename cut short leaves the old file beside the new one; a
+    // file manager's copy lies beside the original).
     struct TSkippedFile
     {
         QString sPath;
         QString sPicture;
     };
-    // Deletes the skipped files of the id, as the person is sWhy ("saved",
-    // "deleted"); false when one stays.
-    bool deleteSkippedFiles(uint32_t nId, const char* sWhy);
+    // Renames the skipped files of the id to "<name>.skipped" (or
+    // ".skipped2", ...: a free name), which the load does not list, as the
+    // person is sWhy ("saved", "deleted"); false when one stays.
+    bool setAsideSkippedFiles(uint32_t nId, const char* sWhy);
+    static constexpr const char* kSetAsideSuffix = ".skipped";
+    // Of two person files of one id, whether the first is the one to load
+    // (the one under the person's own file name, else the one written last);
+    // ppWhy gets the reason, for the log.
+    static bool takesPrecedence(const Player& oFile, const Player& oOther, const char** ppWhy);
     static QStringList pictureNames(const QList<TSkippedFile>& lSkipped);
     // Deletes the pictures of the names that are the owner's own and that no
     // other person and no skipped file names (nor the owner, while stored).
@@ -161,6 +172,7 @@ private:
     QMultiHash<uint32_t, TSkippedFile> mSkippedFiles;
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
+    QString sGroupsFileUnread; // that file, when it was not read whole
     QString sGroupsFileCopy; // the kept copy of that file when it was not read whole
     QString sPrefetchedDir; // absolute folder the pending read is for
     std::future<TRecords> oPrefetch;

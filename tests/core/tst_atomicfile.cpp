@@ -13,9 +13,15 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 typedef std::function<bool(const QString& target)> TWriter;
+
+// An account that is not root ("nobody" on most systems).
+constexpr unsigned kCoachId = 65534;
 
 const QByteArray kOld = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Old value=\"kept\"/>\n";
 
@@ -90,6 +96,66 @@ private slots:
         QCOMPARE(readFileBytes(QStringLiteral("b.jpg")), QByteArray("picture"));
         QCOMPARE(QDir().entryList(QDir::Files, QDir::Name),
                  QStringList({QStringLiteral("a.dat"), QStringLiteral("b.jpg"), QStringLiteral("src.jpg")}));
+    }
+
+    // A replaced file keeps the permissions the coach gave it, but stays
+    // readable and writable by its owner: a replacement the coach cannot
+    // read would not load at the next start.
+    void replacementStaysReadableByItsOwner_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("replaced");
+        QTest::newRow("usual") << 0644 << 0644;
+        QTest::newRow("private") << 0600 << 0600;
+        QTest::newRow("no permission at all") << 0000 << 0600;
+        QTest::newRow("write only") << 0200 << 0600;
+        QTest::newRow("read only, group and others may write") << 0466 << 0666;
+    }
+
+    void replacementStaysReadableByItsOwner()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, replaced);
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("a.dat"), kOld));
+        const auto toPermissions = [](int bits) {
+            QFileDevice::Permissions permissions;
+            const QFileDevice::Permission flags[9] = {
+                QFileDevice::ExeOther,  QFileDevice::WriteOther, QFileDevice::ReadOther,
+                QFileDevice::ExeGroup,  QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+                QFileDevice::ExeOwner,  QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+            for (int i = 0; i < 9; ++i) {
+                if (bits & (1 << i))
+                    permissions |= flags[i];
+            }
+            return permissions;
+        };
+        const QFileDevice::Permissions others = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(mode)));
+        if (::geteuid() == 0) {
+            // Root reads any file: the write runs as a coach's account, in a
+            // child (this program, see main) that owns the folder and the file.
+            QVERIFY(::chown(".", kCoachId, kCoachId) == 0 && ::chown("a.dat", kCoachId, kCoachId) == 0);
+            QVERIFY(QFile::setPermissions(QStringLiteral("."), toPermissions(0755)));
+            QProcess child;
+            // The leak check cannot trace a process that changed its account.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                               environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-as-coach"),
+                                                                  QStringLiteral("a.dat")});
+            QVERIFY(child.waitForFinished(30000));
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     child.readAllStandardError().right(2000).constData());
+        } else {
+            QVERIFY(AtomicFile::write(QStringLiteral("a.dat"), "new"));
+        }
+        QCOMPARE(QFile::permissions(QStringLiteral("a.dat")) & others, toPermissions(replaced));
+        QVERIFY(QFile::setPermissions(QStringLiteral("a.dat"), toPermissions(0644)));
+        QCOMPARE(readFileBytes(QStringLiteral("a.dat")), QByteArray("new"));
     }
 
     void fullDiskKeepsTheOldFile_data() { addWriters(); }
@@ -293,5 +359,18 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAtomicFile)
+// With "--write-as-coach <file>", replaces the file as the coach's account
+// (for replacementStaysReadableByItsOwner, run as root); else runs the tests.
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--write-as-coach") == 0) {
+        if (::setgid(kCoachId) != 0 || ::setuid(kCoachId) != 0)
+            return 2;
+        return AtomicFile::write(QString::fromLocal8Bit(argv[2]), "new") ? 0 : 1;
+    }
+    TestAtomicFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_atomicfile.moc"

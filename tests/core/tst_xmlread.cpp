@@ -3,7 +3,38 @@
 #include "xmlfile.h"
 
 #include <QDomDocument>
+#include <QTextCodec>
 #include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+// A number from /proc/<pid>/status ("VmRSS", "VmHWM"), in kB; -1 when there is none.
+qint64 statusKb(const QString& pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).simplified().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The file in the encoding: through the codec of that name, with or without
+// the byte order mark the codec writes.
+QByteArray encoded(const QString& text, const char* codecName, bool bByteOrderMark)
+{
+    QTextCodec* codec = QTextCodec::codecForName(codecName);
+    if (!codec)
+        return QByteArray();
+    QTextEncoder encoder(codec, bByteOrderMark ? QTextCodec::DefaultConversion : QTextCodec::IgnoreHeader);
+    return encoder.fromUnicode(text);
+}
+
+} // namespace
 
 // Reading an XML file: a document nested far deeper than any file of this
 // program, or one that declares a document type, is refused before the tree
@@ -41,6 +72,30 @@ private:
         SysLogger* logger = SysLogger::instance();
         logger->setConsoleOutput(false);
         logger->setFile(QStringLiteral("capture.log"));
+    }
+
+    // Reads the file in a child process (this program, see main) that is
+    // killed once it holds more than nMaxKb or runs a minute. Empty when it
+    // was killed; else "read" or "refused", then its peak memory in kB.
+    static QStringList readInAChild(const QString& path, qint64 nMaxKb)
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-child"), path});
+        if (!child.waitForStarted(10000))
+            return {};
+        QElapsedTimer timer;
+        timer.start();
+        while (!child.waitForFinished(10) && child.state() != QProcess::NotRunning) {
+            if (statusKb(QString::number(child.processId()), "VmRSS") > nMaxKb || timer.hasExpired(60000)) {
+                child.kill();
+                child.waitForFinished();
+                return {};
+            }
+        }
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return {};
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        return QString::fromLatin1(lines.last()).split(QLatin1Char(' '));
     }
 
 private slots:
@@ -193,7 +248,95 @@ private slots:
             QCOMPARE(doc.documentElement().tagName(), QStringLiteral("R"));
         }
     }
+
+    // The parser reads more encodings than UTF-8 and UTF-16: UTF-32, with a
+    // byte order mark or by the zero bytes around the first "<", and any the
+    // declaration names, such as an 8-bit one or one that switches its
+    // character set by escape sequences. A declaration of a document type is
+    // found in each, also behind an escape sequence that decodes to nothing;
+    // and the same file without it reads as written.
+    void documentTypeIsRefusedInEveryEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("declared"); // the declaration's encoding
+        QTest::addColumn<bool>("byteOrderMark");
+        QTest::addColumn<QByteArray>("start"); // the file's first four bytes
+        QTest::addColumn<QByteArray>("escape"); // put before the first element or type
+        QTest::addColumn<QString>("name"); // a value the encoding holds
+        const QString zoe = QStringLiteral("Zo\u00EB");
+        const auto row = [&zoe](const char* tag, const char* codec, const char* declared, bool bByteOrderMark,
+                                const char* start) {
+            QTest::newRow(tag) << QByteArray(codec) << QString::fromLatin1(declared) << bByteOrderMark
+                               << QByteArray(start, 4) << QByteArray() << zoe;
+        };
+        row("UTF-8", "UTF-8", "UTF-8", false, "<?xm");
+        row("UTF-8 with a byte order mark", "UTF-8", "UTF-8", true, "\xEF\xBB\xBF<");
+        row("UTF-16LE with a byte order mark", "UTF-16LE", "UTF-16", true, "\xFF\xFE<\x00");
+        row("UTF-16BE with a byte order mark", "UTF-16BE", "UTF-16", true, "\xFE\xFF\x00<");
+        row("UTF-16LE", "UTF-16LE", "UTF-16", false, "<\x00?\x00");
+        row("UTF-16BE", "UTF-16BE", "UTF-16", false, "\x00<\x00?");
+        row("UTF-32LE with a byte order mark", "UTF-32LE", "UTF-32", true, "\xFF\xFE\x00\x00");
+        row("UTF-32BE with a byte order mark", "UTF-32BE", "UTF-32", true, "\x00\x00\xFE\xFF");
+        row("UTF-32LE, 3C 00 00 00", "UTF-32LE", "UTF-32", false, "<\x00\x00\x00");
+        row("UTF-32BE, 00 00 00 3C", "UTF-32BE", "UTF-32", false, "\x00\x00\x00<");
+        row("declared ISO-8859-1", "ISO-8859-1", "ISO-8859-1", false, "<?xm");
+        // "ESC ( B" switches to ASCII, which is on already: it decodes to nothing.
+        QTest::newRow("declared ISO-2022-JP, an escape sequence before")
+            << QByteArray("ISO-2022-JP") << "ISO-2022-JP" << false << QByteArray("<?xm", 4) << QByteArray("\x1B(B")
+            << QStringLiteral("\u8D70\u308B");
+    }
+
+    void documentTypeIsRefusedInEveryEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, declared);
+        QFETCH(bool, byteOrderMark);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, escape);
+        QFETCH(QString, name);
+        TestWorkDir dir;
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(declared);
+        const auto withEscape = [&](const QString& text) {
+            QByteArray bytes = encoded(text, codec, byteOrderMark);
+            if (!escape.isEmpty())
+                bytes.insert(bytes.indexOf(encoded(text.mid(declaration.size(), 2), codec, false)), escape);
+            return bytes;
+        };
+        const QByteArray plain = withEscape(declaration + QStringLiteral("<R a=\"%1\"/>\n").arg(name));
+        QCOMPARE(plain.left(4), start);
+        QVERIFY(writeFileBytes(QStringLiteral("plain.xml"), plain));
+        QDomDocument doc;
+        QVERIFY(XmlFile::read(QStringLiteral("plain.xml"), doc));
+        QCOMPARE(doc.documentElement().attribute(QStringLiteral("a")), name);
+
+        // One entity of 100 kB, referred to 20,000 times: expanded, gigabytes.
+        const QString bomb = declaration + QStringLiteral("<!DOCTYPE R [<!ENTITY e \"")
+            + QString(100 * 1024, QLatin1Char('x')) + QStringLiteral("\">]>\n<R>")
+            + QStringLiteral("&e;").repeated(20000) + QStringLiteral("</R>\n");
+        const QByteArray bytes = withEscape(bomb);
+        QVERIFY(writeFileBytes(QStringLiteral("typed.xml"), bytes));
+        // A run of this program holds some 40 MB with the sanitizers, less without.
+        const QStringList outcome = readInAChild(QStringLiteral("typed.xml"), 256 * 1024);
+        QVERIFY2(!outcome.isEmpty(), "the child ran past 256 MB or a minute, or failed");
+        QCOMPARE(outcome.value(0), QStringLiteral("refused"));
+        QVERIFY2(outcome.value(1).toLongLong() < 128 * 1024, qPrintable(outcome.value(1)));
+        QCOMPARE(readFileBytes(QStringLiteral("typed.xml")), bytes);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestXmlRead)
+// With "--read-child <file>", reads the one file for readInAChild and prints
+// whether it was read and the process's peak memory; else runs the tests.
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--read-child") == 0) {
+        QDomDocument doc;
+        const bool read = XmlFile::read(QString::fromLocal8Bit(argv[2]), doc);
+        std::printf("\n%s %lld\n", read ? "read" : "refused", statusKb(QStringLiteral("self"), "VmHWM"));
+        return 0;
+    }
+    TestXmlRead test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_xmlread.moc"

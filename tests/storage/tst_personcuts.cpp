@@ -140,17 +140,24 @@ private slots:
             if (before.size() == 3) // two person files: the second is named in a line of its own
                 QCOMPARE(pLog->takeErrors().size(), 1);
 
+            // The file the start skipped is set aside by the edit, never deleted.
+            QMap<QString, QByteArray> expected = before;
+            for (const QString& file : before.keys()) {
+                if (file.endsWith(QStringLiteral(".plr")))
+                    expected.remove(file);
+                if (file.endsWith(QStringLiteral(".plr")) && file != QFileInfo(person->sFilePath).fileName())
+                    expected.insert(file + QStringLiteral(".skipped"), before.value(file));
+            }
             Player edit(*person);
             edit.sSurname = third;
             QVERIFY(pDb->savePlayer(&edit));
             const QString name = edit.makeFileName(QString(), QStringLiteral(".plr"));
-            const QByteArray stored = readFileBytes(playersDir() + QLatin1Char('/') + name);
+            expected.insert(name, readFileBytes(playersDir() + QLatin1Char('/') + name));
             for (int start = 0; start < 2; ++start) {
                 startUp();
                 QCOMPARE(pDb->playerCount(), 1);
                 QVERIFY2(pDb->playerById(0xff)->sSurname == third, qPrintable(change));
-                QCOMPARE(folderBytes().keys(), (QStringList{name, "groups.grp"}));
-                QCOMPARE(readFileBytes(playersDir() + QLatin1Char('/') + name), stored);
+                QCOMPARE(folderBytes(), expected);
             }
             QVERIFY(pLog->takeErrors().isEmpty());
         }

@@ -1,3 +1,4 @@
+#include "atomicfile.h"
 #include "player.h"
 #include "playergroup.h"
 #include "playersdatabase.h"
@@ -198,6 +199,102 @@ private slots:
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Adams_Anna_7.plr")), adams);
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/zz_copy.plr")), copy);
         QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("zz_copy.plr is skipped and left alone")});
+    }
+
+    // Sets the file's modification time, minutes from now.
+    static void touch(const QString& path, int minutes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime time = QDateTime::currentDateTime().addSecs(minutes * 60);
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+
+    // Several files of one id: a file manager's copy of a person file
+    // ("... - Copy.plr", "... (1).plr") sorts before the original and may be
+    // older or newer; a rename cut short leaves two files under their own
+    // names. The file under the person's own name wins, else the one written
+    // last; the load touches no file; the next save sets the others aside
+    // under a name no load lists, byte for byte, and every later start shows
+    // that save.
+    void backupCopyNeverTakesOverThePerson_data()
+    {
+        QTest::addColumn<QStringList>("files"); // "file name|surname|note|minutes from now"
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("an older copy, put back beside it")
+            << QStringList{"Smith_ff.plr|Smith|note of March|-10",
+                           "Smith_ff - Copy.plr|Smith|note of January|-90000"}
+            << "Smith_ff.plr";
+        QTest::newRow("a copy newer than the original")
+            << QStringList{"Smith_ff.plr|Smith|note of March|-10", "Smith_ff (copy).plr|Smith|note of January|-1"}
+            << "Smith_ff.plr";
+        QTest::newRow("two copies, no original")
+            << QStringList{"Smith_ff - Copy.plr|Smith|note of January|-90000",
+                           "Smith_ff (1).plr|Smith|note of March|-10"}
+            << "Smith_ff (1).plr";
+        QTest::newRow("a rename cut short, the new name sorting last")
+            << QStringList{"Adams_ff.plr|Adams|note of January|-90000", "Smith_ff.plr|Smith|note of March|-10"}
+            << "Smith_ff.plr";
+        QTest::newRow("a rename cut short, the new name sorting first")
+            << QStringList{"Adams_ff.plr|Adams|note of March|-10", "Smith_ff.plr|Smith|note of January|-90000"}
+            << "Adams_ff.plr";
+    }
+
+    void backupCopyNeverTakesOverThePerson()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, loaded);
+        writeGroups();
+        for (const QString& file : files) {
+            const QStringList parts = file.split(QLatin1Char('|'));
+            Player p(0);
+            p.nID = 0xff;
+            p.sSurname = parts.at(1);
+            p.sNote = parts.at(2);
+            QCOMPARE(p.writeFile(playersDir() + QLatin1Char('/') + parts.at(0)), Status::Success);
+            touch(playersDir() + QLatin1Char('/') + parts.at(0), parts.at(3).toInt());
+        }
+        const auto folder = [] {
+            QMap<QString, QByteArray> bytes;
+            for (const QString& name : QDir(playersDir()).entryList(QDir::Files | QDir::Hidden))
+                bytes.insert(name, readFileBytes(playersDir() + QLatin1Char('/') + name));
+            return bytes;
+        };
+        const QMap<QString, QByteArray> before = folder();
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
+        for (int start = 0; start < 2; ++start) {
+            newDatabase();
+            pDb->load();
+            QCOMPARE(pDb->playerCount(), 1);
+            QCOMPARE(pDb->playerById(0xff)->sNote, QStringLiteral("note of March"));
+            QCOMPARE(QFileInfo(pDb->playerById(0xff)->sFilePath).fileName(), loaded);
+            QCOMPARE(folder(), before);
+            QUENDAL_VERIFY_LOGGED(*pDir, {QLatin1Char('/') + loaded + QStringLiteral(" is loaded")});
+        }
+
+        Player edit(*pDb->playerById(0xff));
+        edit.sNote = QStringLiteral("note of April");
+        QVERIFY(pDb->savePlayer(&edit));
+        const QString saved = edit.makeFileName(QString(), QStringLiteral(".plr"));
+        QMap<QString, QByteArray> expected;
+        expected.insert(QStringLiteral("groups.grp"), before.value(QStringLiteral("groups.grp")));
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key().endsWith(QStringLiteral(".plr")) && it.key() != loaded)
+                expected.insert(it.key() + QStringLiteral(".skipped"), it.value());
+        }
+        const QMap<QString, QByteArray> after = folder();
+        expected.insert(saved, after.value(saved));
+        QCOMPARE(after, expected);
+        const QStringList info = linesOf(peekLog(*pDir), 'I');
+        QVERIFY(std::any_of(info.cbegin(), info.cend(),
+                            [](const QString& line) { return line.contains(QStringLiteral(".plr.skipped")); }));
+        for (int start = 0; start < 2; ++start) {
+            newDatabase();
+            pDb->load();
+            QCOMPARE(pDb->playerById(0xff)->sNote, QStringLiteral("note of April"));
+            QCOMPARE(folder(), after);
+            QUENDAL_VERIFY_LOGGED(*pDir, {});
+        }
     }
 
     // A read ahead of the settings' folder is not taken by a load of another
@@ -478,6 +575,50 @@ private slots:
         QCOMPARE(surnames(pDb->playersOfGroup(0)), QStringList{"Adams"});
         QCOMPARE(QFileInfo(pDb->playerById(1)->sFilePath).fileName(), QStringLiteral("Adams_1.plr"));
         QUENDAL_VERIFY_LOGGED(*pDir, {});
+    }
+
+    // A groups file the load could not read whole, on a full disk, where no
+    // copy of it could be made: no group change replaces it while there is
+    // none; once there is room, the next change keeps the copy first.
+    void unreadGroupsFileIsReplacedOnlyOnceACopyIsKept()
+    {
+        TinyVolume volume(playersDir());
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        const QString groupsFile = playersDir() + QStringLiteral("/groups.grp");
+        QVERIFY(QFile::copy(personsFixture(QStringLiteral("groups_truncated.grp")), groupsFile));
+        const QByteArray original = readFileBytes(groupsFile);
+        writePerson(QStringLiteral("Adams_1.plr"), 1, QStringLiteral("Adams"), QString(), {13});
+        QVERIFY(volume.fill());
+        const auto files = [] { return QDir(playersDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+        const QStringList before = files();
+
+        QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
+        pDb->load();
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse data/players/groups.grp"),
+                                      QStringLiteral("groups.grp.bad: No space left on device"),
+                                      QStringLiteral("not read whole; no copy could be made"),
+                                      QStringLiteral("(not read whole) lacks 1 groups that 1 persons name")});
+        for (const QString& name : {QStringLiteral("Juniors"), QStringLiteral("Seniors")}) {
+            QVERIFY(!pDb->addGroup(0, name));
+            QUENDAL_VERIFY_LOGGED(*pDir,
+                                  {QStringLiteral("groups.grp.bad: No space left on device"),
+                                   QStringLiteral("not read whole and no copy of it can be made; not replaced")});
+            QCOMPARE(readFileBytes(groupsFile), original);
+            QCOMPARE(files(), before);
+            QVERIFY(pDb->rootGroup()->pChildren.isEmpty());
+        }
+
+        QVERIFY(QFile::remove(volume.path() + QStringLiteral("/ballast")));
+        QVERIFY(pDb->addGroup(0, QStringLiteral("Juniors")));
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("not read whole; a copy is kept as data/players/groups.grp.bad")});
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        QCOMPARE(dumpTree(pDb->rootGroup()),
+                 QStringLiteral("___top_group___(0){Juniors(%1)}").arg(pDb->rootGroup()->pChildren.first()->nID));
+        QVERIFY(pDb->addGroup(0, QStringLiteral("Seniors")));
+        QCOMPARE(readFileBytes(groupsFile + QStringLiteral(".bad")), original);
+        QCOMPARE(files(), (QStringList{"Adams_1.plr", "groups.grp", "groups.grp.bad"}));
+        QCOMPARE(groupsOf(pDb->playerById(1)), QList<uint32_t>{13});
     }
 
     void brokenGroupsFileCopyNeverGoesThroughALink()
@@ -764,8 +905,9 @@ private slots:
     }
 
     // A rename cut short by a kill leaves the old and the new file of one id:
-    // every start loads one and leaves both alone; deleting the person deletes
-    // both and the pictures they name, so that it does not come back.
+    // every start loads the newer and leaves both alone; deleting the person
+    // deletes its file, sets the other aside and deletes the pictures they
+    // name, so that it does not come back.
     void renameLeftoverGoesWithThePerson()
     {
         writeGroups();
@@ -774,6 +916,7 @@ private slots:
         QCOMPARE(files, (QStringList{"Smith_ff.plr", "Smithers_ff.plr"}));
         for (const QString& name : files)
             QVERIFY(QFile::copy(fixture + QLatin1Char('/') + name, playersDir() + QLatin1Char('/') + name));
+        touch(playersDir() + QStringLiteral("/Smithers_ff.plr"), -60); // renamed to Smith since
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "jpg"));
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.png"), "png"));
         const QString leftover = playersDir() + QStringLiteral("/Smithers_ff.plr");
@@ -787,25 +930,28 @@ private slots:
             QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr is skipped and left alone")});
         }
 
-        // The skipped file cannot be deleted (a folder with content in its
-        // place): the person, its file and its pictures stay.
+        // The skipped file cannot be set aside (a link in its place): the
+        // person, its file and its pictures stay.
         QVERIFY(QFile::remove(leftover));
-        QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
+        QVERIFY(QFile::link(QStringLiteral("elsewhere.plr"), leftover));
         QVERIFY(!pDb->deletePlayer(0xff));
-        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr: Is a directory"),
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smithers_ff.plr is a symbolic link; not moved"),
                                       QStringLiteral("Smithers_ff.plr of id ff; the person is not deleted")});
         QVERIFY(pDb->playerById(0xff));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")),
                  readFileBytes(fixture + QStringLiteral("/Smith_ff.plr")));
         QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.jpg")));
         QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.png")));
-        QVERIFY(QDir(leftover).removeRecursively());
+        QVERIFY(QFile::remove(leftover));
         QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
 
         QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
         QVERIFY(pDb->deletePlayer(0xff));
         QVERIFY(personFiles().isEmpty());
-        QCOMPARE(QDir(playersDir()).entryList(QDir::Files), QStringList{"groups.grp"});
+        QCOMPARE(QDir(playersDir()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{"Smithers_ff.plr.skipped", "groups.grp"}));
+        QCOMPARE(readFileBytes(leftover + QStringLiteral(".skipped")),
+                 readFileBytes(fixture + QStringLiteral("/Smithers_ff.plr")));
         const QStringList info = linesOf(peekLog(*pDir), 'I');
         QVERIFY(std::any_of(info.cbegin(), info.cend(),
                             [](const QString& line) { return line.contains(QStringLiteral("Smithers_ff.plr")); }));
@@ -815,15 +961,16 @@ private slots:
     }
 
     // The same state, then the person renamed to a name that sorts after the
-    // skipped file: the save deletes that file and the picture only it names
-    // first, so that every later start shows the new name. A skipped file that
-    // cannot be deleted fails the save and changes nothing.
+    // skipped file: the save sets that file aside and deletes the picture only
+    // it names first, so that every later start shows the new name. A skipped
+    // file that cannot be set aside fails the save and changes nothing.
     void savingThePersonRetiresTheSkippedFile()
     {
         writeGroups();
         const QString fixture = personsFixture(QStringLiteral("rename_leftover"));
         for (const QString& name : {QStringLiteral("Smith_ff.plr"), QStringLiteral("Smithers_ff.plr")})
             QVERIFY(QFile::copy(fixture + QLatin1Char('/') + name, playersDir() + QLatin1Char('/') + name));
+        touch(playersDir() + QStringLiteral("/Smithers_ff.plr"), -60); // renamed to Smith since
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.jpg"), "jpg"));
         QVERIFY(writeFileBytes(playersDir() + QStringLiteral("/Picture_ff.png"), "png"));
         const QString leftover = playersDir() + QStringLiteral("/Smithers_ff.plr");
@@ -834,21 +981,21 @@ private slots:
         young.setSurname(QStringLiteral("Young"));
 
         QVERIFY(QFile::remove(leftover));
-        QVERIFY(writeFileBytes(leftover + QStringLiteral("/inside"), "x"));
+        QVERIFY(QFile::link(QStringLiteral("elsewhere.plr"), leftover));
         const QByteArray smith = readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr"));
         {
             QUENDAL_VERIFY_LOGGED(*pDir, {}); // the setup logged no error
             QVERIFY(!pDb->savePlayer(&young));
             const QStringList logged = pDir->takeErrors();
             QCOMPARE(linesOf(logged, 'E').size(), 2); // the skipped file, then the person not written
-            QCOMPARE(linesOf(logged, 'F').size(), 1); // the file removal itself
+            QCOMPARE(linesOf(logged, 'F').size(), 1); // the move itself
         }
         QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Smith"));
         QCOMPARE(personFiles(), QStringList{"Smith_ff.plr"});
-        QVERIFY(QFileInfo::exists(leftover + QStringLiteral("/inside")));
+        QVERIFY(AtomicFile::isLink(leftover));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), smith);
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png")), QByteArray("png"));
-        QVERIFY(QDir(leftover).removeRecursively());
+        QVERIFY(QFile::remove(leftover));
         QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
 
         QVERIFY(pDb->savePlayer(&young));
@@ -860,7 +1007,9 @@ private slots:
             QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Young"));
             QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Young_ff.plr")), stored);
             QCOMPARE(QDir(playersDir()).entryList(QDir::Files, QDir::Name),
-                     (QStringList{"Picture_ff.jpg", "Young_ff.plr", "groups.grp"}));
+                     (QStringList{"Picture_ff.jpg", "Smithers_ff.plr.skipped", "Young_ff.plr", "groups.grp"}));
+            QCOMPARE(readFileBytes(leftover + QStringLiteral(".skipped")),
+                     readFileBytes(fixture + QStringLiteral("/Smithers_ff.plr")));
         }
     }
 
