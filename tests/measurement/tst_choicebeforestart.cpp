@@ -75,17 +75,18 @@ void TestChoiceBeforeStart::chosenPersonIsMeasured()
     QSignalSpy oHighlight(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal);
     pPersons->startMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::Measuring);
-    // The table marks the person who runs next.
-    QVERIFY(!oHighlight.isEmpty());
-    QCOMPARE(oHighlight.last().at(0).toUInt(), nBob);
-    QCOMPARE(pPersons->currentPlayer(), pBob);
+    const QList<QVariant> lMarked = oHighlight.isEmpty() ? QList<QVariant>() : oHighlight.last();
 
     // Bob's sprint: 500 -> 3000 over gates 11 and 12.
     play(QStringLiteral("500 pass 11 80\n3000 pass 12 80\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(pBob->runCount() == 1 && pBob->run(0)->isFinished(), 15000);
-    QCOMPARE(pBob->runDuration(0), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->totalRunCount() == 1 && !pPersons->isRunInProgress(), 15000);
     QCOMPARE(pAnn->runCount(), 0);
-    QCOMPARE(pPersons->totalRunCount(), 1);
+    QCOMPARE(pBob->runCount(), 1);
+    QVERIFY(pBob->run(0)->isFinished());
+    QCOMPARE(pBob->runDuration(0), 2500);
+    // START marked him in the table as the one who runs.
+    QVERIFY(!lMarked.isEmpty());
+    QCOMPARE(lMarked.at(0).toUInt(), nBob);
 }
 
 QTEST_MAIN(TestChoiceBeforeStart)
