@@ -222,6 +222,7 @@ void TrainingPlayersHandler::abortCurrentRun()
     if (pNextPlayer) {
         pCurrentPlayer = pNextPlayer;
         pNextPlayer = nullptr;
+        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
         emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
     }
 }
