@@ -170,8 +170,12 @@ void TrainingPlayersHandler::pauseMeassuring()
 
 void TrainingPlayersHandler::stopMeassuring()
 {
+    // While the receiver is gone there is nothing to stop (a save meanwhile):
+    // measuring still goes on when it is back.
+    const bool bResume = bResumeMeasuring && !bReceiving;
     abortCurrentRun();
     setMeassuringState(Training::Ready);
+    bResumeMeasuring = bResume;
 }
 
 bool TrainingPlayersHandler::interruptMeassuring()
@@ -340,8 +344,8 @@ int TrainingPlayersHandler::totalRunCount() const
 
 void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eState)
 {
-    // START, PAUSE, STOP TEST, saving, a reset or new persons decide for
-    // themselves: measuring no longer goes on by itself after them.
+    // START, PAUSE, STOP TEST, a reset or new persons decide for themselves:
+    // measuring no longer goes on by itself after them.
     if (eState != Training::NotReady)
         bResumeMeasuring = false;
     if (eState == eMeassuringState)

@@ -202,6 +202,8 @@ void TestTrainingEngineLink::receiverPluggedInAgainKeepsTheFinishedRun()
     QTRY_COMPARE_WITH_TIMEOUT(pPersons->meassuringState(), Training::NotReady, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("lost")});
+    // A save while the receiver is out stops nothing.
+    QVERIFY(pTraining->saveTraining(pWorkDir->filePath(QStringLiteral("unplugged.trn"))));
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
     pTraining->rfMaster()->setPortSource(std::make_shared<ListReceiverPortSource>(QList<TReceiverPort> {
