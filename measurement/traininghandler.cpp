@@ -118,11 +118,12 @@ void TrainingHandler::onRFAccidantlyDisconnected_slot()
 {
     // Emitted in the GUI thread before the link's queued state changes arrive,
     // so the persons handler still counts as receiving and the measurement
-    // ends in state Ready, as after the trainer's own DISCONNECT.
+    // ends in state Ready, as after the trainer's own DISCONNECT, but remembers
+    // to go on when the receiver is back.
     const bool bRunAborted = pPlayersHandler->isRunInProgress();
     pStationHandler->onForceStopMeassurement_slot();
-    pPlayersHandler->stopMeassuring();
-    emit onAccidantlyDisconnected_signal(bRunAborted);
+    const bool bResumes = pPlayersHandler->interruptMeassuring();
+    emit onAccidantlyDisconnected_signal(bRunAborted, bResumes);
 }
 
 void TrainingHandler::onRF_FirmwareVersionUpdate_slot(uint nFWVersion)

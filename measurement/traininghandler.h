@@ -64,7 +64,8 @@ public slots:
     void onTrainingOpenFile_slot(QString qsFileName);
     void onSystemPreferenciesUpdate();
     void onRFCommandChange_slot(Training::TConnection_command eCommand);
-    // The receiver vanished while the link held it: the measurement ends as with DISCONNECT.
+    // The receiver vanished while the link held it: the run in progress ends as
+    // with DISCONNECT; measuring goes on once the receiver is connected again.
     void onRFAccidantlyDisconnected_slot();
     void onRF_FirmwareVersionUpdate_slot(uint nFWVersion);
     void onFinishProcessesOrder_slot();
@@ -78,8 +79,9 @@ signals:
     // A new template is applied: the course view stops showing its run.
     void onTrainingRenderer_ForceStop_signal();
     // The receiver vanished while the link held it; bRunAborted: a run was in
-    // progress and has been dropped, unrecorded.
-    void onAccidantlyDisconnected_signal(bool bRunAborted);
+    // progress and has been dropped, unrecorded; bResumes: measuring was on and
+    // goes on by itself once the link receives again.
+    void onAccidantlyDisconnected_signal(bool bRunAborted, bool bResumes);
 
 private:
     explicit TrainingHandler(QObject* parent);

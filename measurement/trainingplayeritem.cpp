@@ -100,7 +100,7 @@ int TrainingPlayerItem::removeUnfinishedRuns()
 bool TrainingPlayerItem::abortRunningRun()
 {
     removeUnfinishedRuns();
-    eState = State_Ready;
+    setState(State_Ready);
     return true;
 }
 
@@ -135,6 +135,15 @@ void TrainingPlayerItem::addLastRunRestTime(int nMs)
 {
     if (!lRuns.isEmpty())
         lRuns.last()->setRestTime(lRuns.last()->restTime() + nMs);
+}
+
+void TrainingPlayerItem::setState(int eNewState)
+{
+    eState = eNewState;
+    if (eState != State_Resting) {
+        nRestCountedTo = -1;
+        nRestCarryMs = 0;
+    }
 }
 
 void TrainingPlayerItem::beginRest(qint64 nSince)

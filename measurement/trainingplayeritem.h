@@ -54,7 +54,9 @@ public:
     bool rfidUnique() const { return bRFIDUsable; }
     void setRfidUnique(bool bUnique) { bRFIDUsable = bUnique; }
     int state() const { return eState; }
-    void setState(int eNewState) { eState = eNewState; }
+    // Leaving the resting state ends the rest: nothing more is counted while the
+    // person runs, after an aborted run or once the person has all runs.
+    void setState(int eNewState);
     int maxRuns() const { return nMaxRuns; }
     void setMaxRuns(int nMax) { nMaxRuns = nMax; }
 

@@ -171,8 +171,20 @@ void TrainingPlayersHandler::pauseMeassuring()
 
 void TrainingPlayersHandler::stopMeassuring()
 {
+    // While the receiver is gone there is nothing to stop (a save meanwhile):
+    // measuring still goes on when it is back.
+    const bool bResume = bResumeMeasuring && !bReceiving;
     abortCurrentRun();
     setMeassuringState(Training::Ready);
+    bResumeMeasuring = bResume;
+}
+
+bool TrainingPlayersHandler::interruptMeassuring()
+{
+    const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
+    stopMeassuring();
+    bResumeMeasuring = bWasMeasuring;
+    return bResumeMeasuring;
 }
 
 void TrainingPlayersHandler::resetMeassurement()
@@ -190,6 +202,7 @@ void TrainingPlayersHandler::resetMeassurement()
 
 void TrainingPlayersHandler::clearTraining()
 {
+    bResumeMeasuring = false;
     setMeassuringState(Training::NotReady);
     abortCurrentRun();
     pCurrentPlayer = nullptr;
@@ -209,6 +222,14 @@ void TrainingPlayersHandler::abortCurrentRun()
     pHeldRun = nullptr;
     pPendingRun = nullptr;
     emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+    // A person chosen while the run ran waited only for that run to end: the
+    // next measured run is theirs, as the table shows.
+    if (pNextPlayer) {
+        pCurrentPlayer = pNextPlayer;
+        pNextPlayer = nullptr;
+        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+        emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
+    }
 }
 
 bool TrainingPlayersHandler::removeRun(uint nPlayerID, int nRun)
@@ -324,6 +345,10 @@ int TrainingPlayersHandler::totalRunCount() const
 
 void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eState)
 {
+    // START, PAUSE, STOP TEST, a reset or new persons decide for themselves:
+    // measuring no longer goes on by itself after them.
+    if (eState != Training::NotReady)
+        bResumeMeasuring = false;
     if (eState == eMeassuringState)
         return;
     const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
@@ -365,7 +390,12 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         bReceiving = true;
         if (eMeassuringState == Training::Ready || eMeassuringState == Training::Measuring)
             return;
+        const bool bResume = bResumeMeasuring;
         setMeassuringState(Training::Ready);
+        // The receiver is back after it was pulled out: what was being measured
+        // is measured again, the chosen person first.
+        if (bResume && eMeassuringState == Training::Ready)
+            setMeassuringState(Training::Measuring);
     } else {
         bReceiving = false;
         // A receiver plugged in again starts its clock afresh: its first passages
@@ -396,6 +426,10 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
     }
     if (!bRouted) {
         if (eMeassuringState != Training::Measuring) {
+            // The run is nobody's, a test; the person chosen for START stays
+            // chosen: the end of this run or START brings them back.
+            if (pCurrentPlayer && !pNextPlayer)
+                pNextPlayer = pCurrentPlayer;
             pCurrentPlayer = nullptr;
         } else if (!pCurrentPlayer) {
             if (pNextPlayer) {

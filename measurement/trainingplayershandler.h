@@ -61,6 +61,10 @@ public:
     void startMeassuring();
     void pauseMeassuring();
     void stopMeassuring();
+    // The receiver was pulled out: the run in progress is dropped as with STOP
+    // TEST, and measuring that was on goes on by itself once the link receives
+    // again, unless a command decides otherwise first. True when it will.
+    bool interruptMeassuring();
     void resetMeassurement();
     void clearTraining();
     void abortCurrentRun();
@@ -211,6 +215,7 @@ private:
     QPointer<Run> pPendingRun;
     int nMaxRuns = 0;
     bool bReceiving = false;
+    bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss
     Training::TMeassuringState eMeassuringState = static_cast<Training::TMeassuringState>(0);
     QTimer oRestTimer;
     QElapsedTimer oRestClock;

@@ -599,12 +599,16 @@ void MainWindow::updateTitle()
     setWindowTitle(QLatin1String(kTitle) + sTitleSuffix);
 }
 
-void MainWindow::onRFAccidantlyDisconnected_slot(bool bRunAborted)
+void MainWindow::onRFAccidantlyDisconnected_slot(bool bRunAborted, bool bResumes)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Disconnected"),
                     QStringLiteral("USB Transmitter disconnected"), QMessageBox::Ok, this);
+    QStringList lDetails;
     if (bRunAborted)
-        box.setInformativeText(QStringLiteral("The run in progress was not recorded."));
+        lDetails << QStringLiteral("The run in progress was not recorded.");
+    if (bResumes)
+        lDetails << QStringLiteral("Measuring goes on when the receiver is connected again.");
+    box.setInformativeText(lDetails.join(QLatin1Char('\n')));
     box.exec();
 }
 

@@ -85,8 +85,9 @@ public slots:
     void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
     void onMouseCoursorChange_slot(bool isBusy);
     void onSystemPreferenciesUpdate_slot();
-    // bRunAborted: the run in progress was dropped with the link, and the box says so.
-    void onRFAccidantlyDisconnected_slot(bool bRunAborted = false);
+    // bRunAborted: the run in progress was dropped with the link; bResumes:
+    // measuring goes on once the receiver is back. The box says both.
+    void onRFAccidantlyDisconnected_slot(bool bRunAborted = false, bool bResumes = false);
     void onCloseApplication_slot();
 
 private slots:

@@ -2,8 +2,9 @@
 // application with the receiver emulator as the radio: a run beyond a person's
 // runs, a late station report of a finished run, the next runner chosen in the
 // results table while a run misses its finish, a receiver unplugged in the
-// middle of a run and a connect with no receiver. Each test builds its own
-// application, template (through the window's widgets) and emulator.
+// middle of a run and plugged in again, and a connect with no receiver. Each
+// test builds its own application, template (through the window's widgets) and
+// emulator.
 
 #include "applicationhandler.h"
 #include "clicklabel.h"
@@ -239,7 +240,8 @@ void TestSessionViews::unpluggedReceiverEndsTheMeasurement()
     pEmulator->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(),
                               QStringList({"Disconnected|USB Transmitter disconnected|"
-                                           "The run in progress was not recorded."}),
+                                           "The run in progress was not recorded.\n"
+                                           "Measuring goes on when the receiver is connected again."}),
                               kLinkTimeoutMs);
 
     // Ended as by DISCONNECT: the run dropped, the clock stopped, state 2 (Ready),
@@ -253,6 +255,22 @@ void TestSessionViews::unpluggedReceiverEndsTheMeasurement()
     QCOMPARE(rowCells(kAnna).value(0), QString());
     QCOMPARE(persons()->totalRunCount(), 0);
     QVERIFY(widget<QPushButton>("pushButton_Meassurement_StopTest")->isHidden());
+    QVERIFY(!widget<QLabel>("label_MeassuringStatus")->text().contains(QLatin1String("Test Meassuring STARTED")));
+
+    // The receiver is plugged in again and connected: measuring goes on by
+    // itself, and the next sprint is Anna's again, not a test run.
+    pEmulator = std::make_unique<ReceiverEmulator>();
+    QVERIFY(pEmulator->open());
+    qputenv(SystemReceiverPortSource::SimPortVariable, pEmulator->portName().toLocal8Bit());
+    connectLink();
+    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
+    QCOMPARE(widget<QLabel>("label_MeassuringStatus")->text(),
+             QStringLiteral("<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>"));
+    QVERIFY(widget<QPushButton>("pushButton_Meassurement_START")->isHidden());
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
+                              kLinkTimeoutMs);
+    QCOMPARE(persons()->totalRunCount(), 1);
     QVERIFY(!widget<QLabel>("label_MeassuringStatus")->text().contains(QLatin1String("Test Meassuring STARTED")));
 }
 

@@ -202,18 +202,22 @@ void TestTrainingEngineLink::receiverPluggedInAgainKeepsTheFinishedRun()
     QTRY_COMPARE_WITH_TIMEOUT(pPersons->meassuringState(), Training::NotReady, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("lost")});
+    // A save while the receiver is out stops nothing.
+    QVERIFY(pTraining->saveTraining(pWorkDir->filePath(QStringLiteral("unplugged.trn"))));
     pEmulator = std::make_unique<ReceiverEmulator>();
     QVERIFY(pEmulator->open());
     pTraining->rfMaster()->setPortSource(std::make_shared<ListReceiverPortSource>(QList<TReceiverPort> {
         ListReceiverPortSource::receiverPort(pEmulator->portName(), QStringLiteral("SIM0")) }));
     pTraining->onRFCommandChange_slot(Training::Connect);
-    QTRY_VERIFY_WITH_TIMEOUT(pPersons->meassuringState() == Training::Ready && pEmulator->isReporting(), 15000);
+    // It was measuring when the receiver went: measuring goes on by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->meassuringState() == Training::Measuring && pEmulator->isReporting(), 15000);
     QVERIFY(pEmulator->masterClock() < nStart);
 
-    // A passage of the new session is no late report of the finished run.
+    // A passage of the new session is no late report of the finished run: it
+    // is Ann's next run.
     play("500 pass 11 80\n1500 pass 12 80\n");
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 2500, 15000);
-    QCOMPARE(pAnn->runCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 2 && pAnn->run(1)->isFinished(), 15000);
+    QCOMPARE(pAnn->runDuration(1), 1000);
     QCOMPARE(pAnn->runDuration(0), 2500);
     uint nStartAfter = 0;
     QVERIFY(pAnn->run(0)->startTime(nStartAfter));

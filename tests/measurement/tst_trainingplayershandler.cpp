@@ -60,6 +60,8 @@ private slots:
     void restTempoAndAudioStart_data();
     void restTempoAndAudioStart();
     void restIsTheTimeSinceTheFinish();
+    void noRestAfterThePersonsLastRun_data();
+    void noRestAfterThePersonsLastRun();
     void audioStartWhereTheRunEnded_data();
     void audioStartWhereTheRunEnded();
     void gateDistances_data();
@@ -248,14 +250,15 @@ void TestTrainingPlayersHandler::groupsWhileReadyBelongToNobody()
     QCOMPARE(oShown.last().at(0).value<TrainingPlayerItem*>(), nullptr);
     QCOMPARE(pPersons->totalRunCount(), 0);
 
-    // Measuring without a chosen person: the first row runs.
+    // That run was a test: START measures the person chosen before it.
     pPersons->startMeassuring();
     QVERIFY(!pPersons->ownedRun()); // the start aborted it
     feed(0, "3000+80");
-    QCOMPARE(pPersons->currentPlayer(), pPersons->playerItem(0));
-    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 1);
+    QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nBob));
+    QCOMPARE(pPersons->playerItemById(nBob)->runCount(), 1);
     feed(9, "6000+80");
-    QCOMPARE(pPersons->playerItemById(nAnn)->runDuration(0), 3000);
+    QCOMPARE(pPersons->playerItemById(nBob)->runDuration(0), 3000);
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
 }
 
 void TestTrainingPlayersHandler::rfidChoice()
@@ -753,6 +756,61 @@ void TestTrainingPlayersHandler::restIsTheTimeSinceTheFinish()
     nPcNow = 205000;
     pPersons->onRestTime_TimerTimeout_slot();
     QCOMPARE(rests(), QStringLiteral("93000 93000"));
+}
+
+void TestTrainingPlayersHandler::noRestAfterThePersonsLastRun_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the rest clock ticks") << "tick";
+    QTest::newRow("PAUSE") << "pause";
+    QTest::newRow("stopped, as before saving") << "stop";
+    QTest::newRow("the link is lost") << "link";
+}
+
+void TestTrainingPlayersHandler::noRestAfterThePersonsLastRun()
+{
+    // Two runs, rest 60 s: Ann rests 45.5 s between them and is done after the
+    // second. Whatever happens later, her last run keeps the rest it had at its
+    // finish (none), and the rest between the runs stays as it was.
+    QFETCH(QString, end);
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2);
+    oTemplate.setNrOfRuns(2);
+    oTemplate.setRestTime(60);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "1000+80");
+    feed(9, "5000+80");
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+    nPcNow = 45500;
+    feed(0, "50000+80");
+    nPcNow = 50000;
+    feed(9, "54000+80");
+    QCOMPARE(pAnn->runCount(), 2);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Done));
+
+    nPcNow = 450000;
+    if (end == QLatin1String("tick"))
+        pPersons->onRestTime_TimerTimeout_slot();
+    else if (end == QLatin1String("pause"))
+        pPersons->pauseMeassuring();
+    else if (end == QLatin1String("stop"))
+        pPersons->stopMeassuring();
+    else
+        pPersons->onConnectionStateChange_slot(Training::Disconnecting);
+    // Measuring again, the clock ticks on, and ends once more.
+    pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
+    pPersons->startMeassuring();
+    nPcNow = 900000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    pPersons->pauseMeassuring();
+
+    int nRest = -1;
+    QVERIFY(pAnn->getRunRestTime(0, nRest));
+    QCOMPARE(nRest, 45000);
+    QVERIFY(pAnn->getRunRestTime(1, nRest));
+    QCOMPARE(nRest, 0);
 }
 
 void TestTrainingPlayersHandler::audioStartWhereTheRunEnded_data()
