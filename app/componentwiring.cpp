@@ -77,6 +77,8 @@ void ComponentWiring::connectTrainingCommands(MainWindow* pWindow, TrainingHandl
     connect(pTraining, SIGNAL(onProcessesFinished_signal()), pWindow, SLOT(onCloseApplication_slot()));
     connect(pCommands, SIGNAL(onOpenTrainingFromFile_signal(QString)), pTraining,
             SLOT(onTrainingOpenFile_slot(QString)));
+    // A training file the user chose that cannot be opened is reported in the window's message box.
+    pWindow->registerController(pTraining);
     connect(pPreferencies, SIGNAL(onSystemPreferenciesUpdate_signal()), pWindow,
             SLOT(onSystemPreferenciesUpdate_slot()));
 }

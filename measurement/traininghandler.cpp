@@ -16,7 +16,7 @@ TrainingHandler* TrainingHandler::instance(QObject* parent)
     return SingleInstance<TrainingHandler>::obtain(parent);
 }
 
-TrainingHandler::TrainingHandler(QObject* parent) : QObject(parent), oTemplateParams(QString())
+TrainingHandler::TrainingHandler(QObject* parent) : iGui(parent), oTemplateParams(QString())
 {
     pPlayersHandler = TrainingPlayersHandler::instance(this);
     pStationHandler = StationHandler::instance(this);
@@ -104,7 +104,11 @@ void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString
 
 void TrainingHandler::onTrainingOpenFile_slot(QString qsFileName)
 {
-    openTrainingFile(qsFileName);
+    QString sWhy;
+    if (openTrainingFile(qsFileName, &sWhy))
+        return;
+    // The user chose the file: a refusal must not look like an open that did nothing.
+    showQMessageBox(QStringLiteral("Unable to open training"), qsFileName + QLatin1Char('\n') + sWhy, QMessageBox::Ok);
 }
 
 void TrainingHandler::onSystemPreferenciesUpdate()
