@@ -8,6 +8,7 @@
 #include "groupplayercombidlist.h"
 #include "helpers.h"
 #include "logger.h"
+#include "player.h"
 #include "systempreferencies.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 
 namespace {
 
@@ -51,10 +53,16 @@ private:
     bool bLocked = false;
 };
 
+// The runs a file holds per person id, with the names it gives them.
+struct TFileRuns {
+    QHash<uint, int> mRuns;
+    QHash<uint, QString> mNames;
+};
+
 // What of a "Players" element cannot be read, for the user; empty when all of it
 // can. Each person is read as TrainingPlayersHandler::readPlayers reads it, into
 // a throw-away item, so that nothing is applied of a file that reads in part.
-QString unreadablePersons(const QDomElement& oPlayers)
+QString unreadablePersons(const QDomElement& oPlayers, TFileRuns& oRuns)
 {
     for (QDomElement oPlayer = oPlayers.firstChildElement(kPlayer); !oPlayer.isNull();
          oPlayer = oPlayer.nextSiblingElement(kPlayer)) {
@@ -65,8 +73,12 @@ QString unreadablePersons(const QDomElement& oPlayers)
         if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
             return QStringLiteral("The entry of %1 has no usable id.").arg(sName);
         TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) == Status::Success)
+        if (oProbe.readXml(&oPlayer) == Status::Success) {
+            oRuns.mRuns[sIds.nPlayerId] += oProbe.runCount();
+            if (!oRuns.mNames.contains(sIds.nPlayerId))
+                oRuns.mNames.insert(sIds.nPlayerId, sName);
             continue;
+        }
         if (oProbe.runCount() == 0)
             return QStringLiteral("The entry of %1 (person %2) cannot be read.").arg(sName).arg(sIds.nPlayerId);
         return QStringLiteral("The entry of %1 (person %2) cannot be read past run %3.")
@@ -79,7 +91,7 @@ QString unreadablePersons(const QDomElement& oPlayers)
 
 // What of the training's elements cannot be read, for the user; empty when all
 // of it can. Reads without applying anything.
-QString unreadablePart(const QDomElement& oRoot)
+QString unreadablePart(const QDomElement& oRoot, TFileRuns& oRuns)
 {
     for (QDomElement oElement = oRoot.firstChildElement(); !oElement.isNull();
          oElement = oElement.nextSiblingElement()) {
@@ -90,7 +102,7 @@ QString unreadablePart(const QDomElement& oRoot)
             if (oTemplate.readXml(&oNode) != Result::Done)
                 return QStringLiteral("The template cannot be read.");
         } else if (sName == kPlayers) {
-            const QString sWhy = unreadablePersons(oElement);
+            const QString sWhy = unreadablePersons(oElement, oRuns);
             if (!sWhy.isEmpty())
                 return sWhy;
         } else if (sName == XmlNames::Details) {
@@ -205,7 +217,8 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
     // persons are set: a file is read whole before the training takes any of
     // it, or a fault in a late run would leave the earlier part on screen, and
     // a later save would write it without the runs left behind.
-    const QString sUnreadable = unreadablePart(oRoot);
+    TFileRuns oFileRuns;
+    const QString sUnreadable = unreadablePart(oRoot, oFileRuns);
     if (!sUnreadable.isEmpty()) {
         SYSLOG_FUNC('E', "%s cannot be read whole: %s Nothing of it is opened", qUtf8Printable(sFileName),
                     qUtf8Printable(sUnreadable));
@@ -267,6 +280,31 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
     if (!bComplete) {
         return refuse(QStringLiteral("It could not be read whole. What was read is shown; it is not taken as the "
                                      "open file, so a save does not replace it."));
+    }
+    // Runs the training does not take (a second entry of a person, more runs
+    // than the template holds) are named; the file keeps them, as it is not
+    // taken as the open one.
+    QStringList lLeftOut;
+    QHash<uint, int> mShown;
+    for (int i = 0; i < pPlayersHandler->playerCount(); ++i) {
+        const TrainingPlayerItem* pItem = pPlayersHandler->playerItem(i);
+        if (pItem && pItem->player())
+            mShown[pItem->player()->nID] += pItem->runCount();
+    }
+    for (auto it = oFileRuns.mRuns.constBegin(); it != oFileRuns.mRuns.constEnd(); ++it) {
+        const int nLeftOut = it.value() - mShown.value(it.key());
+        if (nLeftOut > 0)
+            lLeftOut << QStringLiteral("%1 of the %2 runs of %3").arg(nLeftOut).arg(it.value()).arg(
+                            oFileRuns.mNames.value(it.key()));
+    }
+    if (!lLeftOut.isEmpty()) {
+        lLeftOut.sort();
+        const QString sLeftOut = lLeftOut.join(QStringLiteral(", "));
+        SYSLOG_FUNC('W', "%s opened without %s", qUtf8Printable(sFileName), qUtf8Printable(sLeftOut));
+        if (pWhy)
+            *pWhy = QStringLiteral("It was opened without runs the training cannot hold: ") + sLeftOut
+                + QStringLiteral(".\nIt is not taken as the open file, so a save does not replace it.");
+        return true;
     }
     if (bDetailsSeen) {
         sTrainingFileName = sFileName;

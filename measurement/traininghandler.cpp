@@ -105,10 +105,14 @@ void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString
 void TrainingHandler::onTrainingOpenFile_slot(QString qsFileName)
 {
     QString sWhy;
-    if (openTrainingFile(qsFileName, &sWhy))
+    const bool bOpened = openTrainingFile(qsFileName, &sWhy);
+    // Opened whole: nothing to say.
+    if (bOpened && sWhy.isEmpty())
         return;
-    // The user chose the file: a refusal must not look like an open that did nothing.
-    showQMessageBox(QStringLiteral("Unable to open training"), qsFileName + QLatin1Char('\n') + sWhy, QMessageBox::Ok);
+    // The user chose the file: a refusal must not look like an open that did
+    // nothing, nor a training opened in part like the whole file.
+    showQMessageBox(bOpened ? QStringLiteral("Training opened in part") : QStringLiteral("Unable to open training"),
+                    qsFileName + QLatin1Char('\n') + sWhy, QMessageBox::Ok);
 }
 
 void TrainingHandler::onSystemPreferenciesUpdate()

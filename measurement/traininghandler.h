@@ -58,7 +58,9 @@ public:
     bool saveTraining(QString sPath);
     // Reads a training file into the training; true when it was read. The file
     // is read whole before any of it is applied: on false the training is as it
-    // was, and pWhy (when given) says for the user what could not be read.
+    // was, and pWhy (when given) says for the user what could not be read. True
+    // with pWhy set: opened without runs the training cannot hold, which pWhy
+    // names; the file is then not taken as the open one.
     bool openTrainingFile(const QString& sFileName, QString* pWhy = nullptr);
     QString trainingFileName() const { return sTrainingFileName; }
     void setTrainingFileName(const QString& sFileName) { sTrainingFileName = sFileName; }

@@ -108,6 +108,8 @@ private slots:
     void openRefused();
     void halfReadFile_data();
     void halfReadFile();
+    void leftOutRunsAreNamed_data();
+    void leftOutRunsAreNamed();
     void undatedFileClearsDate();
     void personListedTwice();
     void hostileValues_data();
@@ -441,6 +443,51 @@ void TestTrainingFile::halfReadFile()
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
     QCOMPARE(lBusy, (QList<bool>{true, false}));
     QCOMPARE(readFileBytes(QStringLiteral("broken.trn")), sText.toUtf8());
+}
+
+void TestTrainingFile::leftOutRunsAreNamed_data()
+{
+    QTest::addColumn<QString>("sFrom");
+    QTest::addColumn<QString>("sTo");
+    QTest::addColumn<QStringList>("lLogged");
+    QTest::addColumn<QString>("sLeftOut");
+    // The coach lowered the number of runs after measuring more.
+    QTest::newRow("more runs than the template holds")
+        << "nrOfRuns=\"3\"" << "nrOfRuns=\"1\"" << QStringList() << "1 of the 2 runs of Adams Anna";
+    QTest::newRow("second entry of a person")
+        << "id=\"1002\" group_id=\"102\"" << "id=\"1001\" group_id=\"102\""
+        << QStringList{QStringLiteral("person 1001 is listed twice")} << "2 of the 3 runs of Brown Bob";
+}
+
+// Runs of the file that the training does not take are named to the trainer,
+// and the file is not taken as the open one, so no save replaces it.
+void TestTrainingFile::leftOutRunsAreNamed()
+{
+    QFETCH(QString, sFrom);
+    QFETCH(QString, sTo);
+    QFETCH(QStringList, lLogged);
+    QFETCH(QString, sLeftOut);
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    QVERIFY(sText.contains(sFrom));
+    sText.replace(sFrom, sTo);
+    QVERIFY(writeFileBytes(QStringLiteral("part.trn"), sText.toUtf8()));
+    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    QStringList lBoxes;
+    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
+            [&lBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+                lBoxes << sTitle + '|' + sText;
+                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+            });
+
+    pHandler->onTrainingOpenFile_slot(QStringLiteral("part.trn"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
+    QCOMPARE(lBoxes, QStringList("Training opened in part|part.trn\nIt was opened without runs the training cannot "
+                                 "hold: "
+                                 + sLeftOut + ".\nIt is not taken as the open file, so a save does not replace it."));
+    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
+    QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
+    QVERIFY(!ApplicationStateHandler::instance()->isLocked());
+    QCOMPARE(readFileBytes(QStringLiteral("part.trn")), sText.toUtf8());
 }
 
 void TestTrainingFile::undatedFileClearsDate()
