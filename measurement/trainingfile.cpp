@@ -277,7 +277,10 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
     if (!bDated && (bComplete || bApplied))
         pPlayersHandler->clearTrainingDateTime();
 
+    // Taken in part, the training on screen is no longer that of the file
+    // opened before: a save to the open file must not replace that file.
     if (!bComplete) {
+        sTrainingFileName.clear();
         return refuse(QStringLiteral("It could not be read whole. What was read is shown; it is not taken as the "
                                      "open file, so a save does not replace it."));
     }
@@ -301,6 +304,7 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
         lLeftOut.sort();
         const QString sLeftOut = lLeftOut.join(QStringLiteral(", "));
         SYSLOG_FUNC('W', "%s opened without %s", qUtf8Printable(sFileName), qUtf8Printable(sLeftOut));
+        sTrainingFileName.clear();
         if (pWhy)
             *pWhy = QStringLiteral("It was opened without runs the training cannot hold: ") + sLeftOut
                 + QStringLiteral(".\nIt is not taken as the open file, so a save does not replace it.");

@@ -460,7 +460,7 @@ void TestTrainingFile::leftOutRunsAreNamed_data()
 }
 
 // Runs of the file that the training does not take are named to the trainer,
-// and the file is not taken as the open one, so no save replaces it.
+// and no file is taken as the open one, so no save replaces one.
 void TestTrainingFile::leftOutRunsAreNamed()
 {
     QFETCH(QString, sFrom);
@@ -484,7 +484,8 @@ void TestTrainingFile::leftOutRunsAreNamed()
     QCOMPARE(lBoxes, QStringList("Training opened in part|part.trn\nIt was opened without runs the training cannot "
                                  "hold: "
                                  + sLeftOut + ".\nIt is not taken as the open file, so a save does not replace it."));
-    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
+    // Nor is the file opened before: the training on screen is another one now.
+    QCOMPARE(pHandler->trainingFileName(), QString());
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
     QCOMPARE(readFileBytes(QStringLiteral("part.trn")), sText.toUtf8());
