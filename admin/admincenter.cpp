@@ -6,7 +6,6 @@
 #include "addgroupdialog.h"
 #include "applicationstatehandler.h"
 #include "beepingdialog.h"
-#include "checkedconnect.h"
 #include "dialogform.h"
 #include "externaldisplay.h"
 #include "externaldisplaysettings_dialog.h"
@@ -92,8 +91,8 @@ AdminCenter::AdminCenter(QWidget* parent)
     ui->pushButton_ExtDisplaySettings->hide();
     ui->pushButton_Beeping->hide();
     ui->treeWidget_Players->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectChecked(ui->treeWidget_Players, SIGNAL(customContextMenuRequested(QPoint)), this,
-                   SLOT(onTreeWidget_Players_ContextMenu_slot(QPoint)));
+    connect(ui->treeWidget_Players, &QTreeWidget::customContextMenuRequested, this,
+            &AdminCenter::onTreeWidget_Players_ContextMenu_slot);
 }
 
 AdminCenter::~AdminCenter() = default;
@@ -635,8 +634,8 @@ void AdminCenter::on_pushButton_ExtDisplaySettings_clicked()
     ExternalDisplay* pDisplay = pTraining ? pTraining->externalDisplay() : nullptr;
     ExternalDisplaySettings_Dialog dialog(this);
     if (pDisplay)
-        connectChecked(&dialog, SIGNAL(on_ExtClockSettingsChange_signal(SystemPreferences::TExtDisplaySettings)),
-                       pDisplay, SLOT(onExtDisplaySettingsChange_slot(SystemPreferences::TExtDisplaySettings)));
+        connect(&dialog, &ExternalDisplaySettings_Dialog::on_ExtClockSettingsChange_signal,
+                pDisplay, &ExternalDisplay::onExtDisplaySettingsChange_slot);
     SystemPreferencies* pPreferencies = SystemPreferencies::instance();
     dialog.setAcceptCheck([&dialog, pPreferencies](const SystemPreferences::TExtDisplaySettings& sChosen) {
         if (pPreferencies->setExtDisplaySettings(sChosen) || pPreferencies->extDisplaySettings() == sChosen)

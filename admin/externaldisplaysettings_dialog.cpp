@@ -1,6 +1,5 @@
 #include "externaldisplaysettings_dialog.h"
 
-#include "checkedconnect.h"
 #include "windowplacement.h"
 
 #include <QCheckBox>
@@ -53,10 +52,12 @@ ExternalDisplaySettings_Dialog::ExternalDisplaySettings_Dialog(QWidget* parent)
     pMainLayout->addLayout(pButtons);
 
     // Connected here only: a second binding by name would preview every change twice.
-    connectChecked(pSpinBox, SIGNAL(valueChanged(int)), this, SLOT(on_spinBox_BacklightValueChange_slot(int)));
-    connectChecked(pCheckBox, SIGNAL(clicked(bool)), this, SLOT(on_checkBox_BacklightEnabled_clicked(bool)));
-    connectChecked(pOk, SIGNAL(clicked()), this, SLOT(on_pushButton_OK_clicked_slot()));
-    connectChecked(pCancel, SIGNAL(clicked()), this, SLOT(on_pushButton_Cancel_clicked_slot()));
+    connect(pSpinBox, qOverload<int>(&QSpinBox::valueChanged), this,
+            &ExternalDisplaySettings_Dialog::on_spinBox_BacklightValueChange_slot);
+    connect(pCheckBox, &QCheckBox::clicked, this,
+            &ExternalDisplaySettings_Dialog::on_checkBox_BacklightEnabled_clicked);
+    connect(pOk, &QPushButton::clicked, this, &ExternalDisplaySettings_Dialog::on_pushButton_OK_clicked_slot);
+    connect(pCancel, &QPushButton::clicked, this, &ExternalDisplaySettings_Dialog::on_pushButton_Cancel_clicked_slot);
 
     setWindowTitle(tr("External Display Settings"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

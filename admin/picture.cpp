@@ -1,6 +1,5 @@
 #include "picture.h"
 
-#include "checkedconnect.h"
 #include "logger.h"
 #include "systempreferencies.h"
 
@@ -23,9 +22,9 @@ Picture::Picture(const QPair<QPushButton*, QPushButton*>& buttons, QWidget* pare
     , pClearButton(buttons.second)
 {
     if (pUploadButton)
-        connectChecked(pUploadButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Upload_clicked_slot()));
+        connect(pUploadButton, &QPushButton::clicked, this, &Picture::on_pushButton_Upload_clicked_slot);
     if (pClearButton)
-        connectChecked(pClearButton, SIGNAL(clicked()), this, SLOT(on_pushButton_Clear_clicked_slot()));
+        connect(pClearButton, &QPushButton::clicked, this, &Picture::on_pushButton_Clear_clicked_slot);
 }
 
 bool Picture::setFileName(const QString& qsFileName)

@@ -1,6 +1,5 @@
 #include "playersselector_tree.h"
 
-#include "checkedconnect.h"
 #include "grouppersondialog.h"
 #include "logger.h"
 #include "player.h"
@@ -61,17 +60,17 @@ PlayersSelector_Tree::PlayersSelector_Tree(const TWidgets* widgets, QObject* par
         sWidgets.pushButton_Collapse->setText(QStringLiteral("COLLAPSE"));
 
     if (sWidgets.treeWidget_PlayersSelector)
-        connectChecked(sWidgets.treeWidget_PlayersSelector, SIGNAL(itemChanged(QTreeWidgetItem*, int)), this,
-                       SLOT(onTreeView_ItemChanged(QTreeWidgetItem*, int)));
-    const QList<QPair<QPushButton*, const char*>> buttons = {
-        {sWidgets.pushButton_ApplyPlayerSelection, SLOT(onButtonApply_Clicked_slot())},
-        {sWidgets.pushButton_Reload, SLOT(onButtonReload_Clicked_slot())},
-        {sWidgets.pushButton_ResetPersons, SLOT(onButtonResetPersons_Clicked_slot())},
-        {sWidgets.pushButton_Collapse, SLOT(onButtonCollapse_Clicked_slot())},
+        connect(sWidgets.treeWidget_PlayersSelector, &QTreeWidget::itemChanged, this,
+                &PlayersSelector_Tree::onTreeView_ItemChanged);
+    const QList<QPair<QPushButton*, void (PlayersSelector_Tree::*)()>> buttons = {
+        {sWidgets.pushButton_ApplyPlayerSelection, &PlayersSelector_Tree::onButtonApply_Clicked_slot},
+        {sWidgets.pushButton_Reload, &PlayersSelector_Tree::onButtonReload_Clicked_slot},
+        {sWidgets.pushButton_ResetPersons, &PlayersSelector_Tree::onButtonResetPersons_Clicked_slot},
+        {sWidgets.pushButton_Collapse, &PlayersSelector_Tree::onButtonCollapse_Clicked_slot},
     };
     for (const auto& button : buttons) {
         if (button.first)
-            connectChecked(button.first, SIGNAL(clicked()), this, button.second);
+            connect(button.first, &QPushButton::clicked, this, button.second);
     }
 }
 

@@ -2,7 +2,6 @@
 #include "ui_rfiddialog.h"
 
 #include "applicationstatehandler.h"
-#include "checkedconnect.h"
 #include "dialogform.h"
 #include "rfideditbox.h"
 #include "stationhandler.h"
@@ -28,7 +27,7 @@ RFIDDialog::RFIDDialog(QWidget* parent)
 {
     // The store announces every change it keeps or undoes: an add or edit
     // refills the list through that announcement only.
-    connectChecked(RFIDManager::instance(), SIGNAL(onRefreshView_signal()), this, SLOT(onRefresh_slot()));
+    connect(RFIDManager::instance(), &RFIDManager::onRefreshView_signal, this, &RFIDDialog::onRefresh_slot);
     setUpDialogForm(this, *ui, tr("RFID Settings"));
     ui->pushButton_Save->hide();
     ui->pushButton_Load->hide();

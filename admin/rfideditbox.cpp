@@ -1,7 +1,6 @@
 #include "rfideditbox.h"
 #include "ui_rfideditbox.h"
 
-#include "checkedconnect.h"
 #include "dialogform.h"
 #include "stationhandler.h"
 #include "traininghandler.h"
@@ -15,8 +14,8 @@ RFIDEditBox::RFIDEditBox(QWidget* parent)
     setUpDialogForm(this, *ui);
     TrainingHandler* pTraining = TrainingHandler::existing();
     if (StationHandler* pStations = pTraining ? pTraining->stationHandler() : nullptr)
-        connectChecked(pStations, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), this,
-                       SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
+        connect(pStations, &StationHandler::onRFIDReceived_signal, this,
+                &RFIDEditBox::onStationRFIDReceived_slot);
 }
 
 // Qt drops the connections of a destroyed receiver.

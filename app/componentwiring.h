@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 class AdminCenter;
 class ApplicationStateHandler;
 class DataExporter;
@@ -8,7 +10,6 @@ class MainWindow;
 class PlayersDatabase;
 class PlayersSelector_Tree;
 class PlayersTable;
-class QObject;
 class RFComWidgets;
 class RFIDManager;
 class RF_master;
@@ -20,10 +21,10 @@ class TrainingPlayersHandler;
 class TrainingRenderer;
 class TrainingUI;
 
-// Makes the composition root's connections: each by signature text with the
-// automatic connection type. A connection Qt refuses (unknown signal or slot,
-// mismatched arguments, a missing object) is written to the system log as an
-// "F" line and counted, so a renamed slot cannot silently cut a route.
+// Makes the composition root's connections: each by member function pointer
+// with the automatic connection type, so a renamed or retyped signal or slot
+// does not compile. A connection that still fails when it is made (a missing
+// object) is written to the system log as an "F" line and counted.
 //
 // The rows come in groups, so that a test building only part of the program
 // makes the very rows the program makes. Within a group the rows are in
@@ -32,8 +33,13 @@ class TrainingUI;
 class ComponentWiring
 {
 public:
-    // signal and method as made by SIGNAL() and SLOT().
-    bool connect(const QObject* sender, const char* signal, const QObject* receiver, const char* method);
+    // signal and method are member function pointers of the sender's and the
+    // receiver's classes (a signal of the receiver relays the signal).
+    template <typename Sender, typename Signal, typename Receiver, typename Method>
+    bool connect(const Sender* sender, Signal signal, const Receiver* receiver, Method method)
+    {
+        return count(sender && receiver && QObject::connect(sender, signal, receiver, method), sender, receiver);
+    }
 
     // The application state into the engine, the window and the persons
     // database; its mouse cursor into the window.
@@ -70,6 +76,9 @@ public:
     int failedCount() const { return nFailed; }
 
 private:
+    // Counts the row, and logs and counts it as failed unless bConnected.
+    bool count(bool bConnected, const QObject* sender, const QObject* receiver);
+
     int nRows = 0;
     int nFailed = 0;
 };

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QSysInfo>
 
+#include <sys/statvfs.h>
+
 namespace {
 // A lock file that names no holder was cut short between its creation and its
 // content (a kill in that instant); past this age it is nobody's.
@@ -47,7 +49,7 @@ FolderLock::TClaim FolderLock::claim()
     if (oLock.tryLock(0))
         return Claimed;
     if (oLock.error() != QLockFile::LockFailedError)
-        return Claimed;
+        return unheldFailure();
     qint64 nPid = 0;
     QString qsHost;
     QString qsApp;
@@ -60,9 +62,21 @@ FolderLock::TClaim FolderLock::claim()
         return HeldElsewhere;
     }
     if (oInfo.lastModified().msecsTo(QDateTime::currentDateTime()) > kUnreadableLockAgeMs
-        && oLock.removeStaleLockFile())
-        return oLock.tryLock(0) || oLock.error() != QLockFile::LockFailedError ? Claimed : HeldHere;
+        && oLock.removeStaleLockFile()) {
+        if (oLock.tryLock(0))
+            return Claimed;
+        return oLock.error() != QLockFile::LockFailedError ? unheldFailure() : HeldHere;
+    }
     return HeldHere;
+}
+
+FolderLock::TClaim FolderLock::unheldFailure() const
+{
+    // A permission error is a folder that takes no writes at all (read-only,
+    // not ours): nothing can be overwritten there, so the start goes on. Any
+    // other error (no space left, the lock's content cut short, an I/O error)
+    // leaves a folder that will take writes later.
+    return oLock.error() == QLockFile::PermissionError ? Claimed : NotWritten;
 }
 
 bool FolderLock::namesThisHost(const QString& qsHost) const
@@ -111,6 +125,17 @@ QString FolderLock::refusalText(TClaim eClaim) const
                               "Only one instance may work on a folder, and without the lock this one ends.\n"
                               "Remove %2 from this folder, then start again.")
             .arg(qsFolder, qsFile, qsWhat);
+    }
+    case NotWritten: {
+        struct statvfs sVolume = {};
+        const bool bFull = ::statvfs(".", &sVolume) == 0 && (sVolume.f_bavail == 0 || sVolume.f_favail == 0);
+        return QStringLiteral("Halvo Quendal cannot lock the folder %1: its lock file %2 cannot be written%3.\n"
+                              "Only one instance may work on a folder, and without the lock this one ends.\n"
+                              "%4, then start again.")
+            .arg(qsFolder, qsFile,
+                 bFull ? QStringLiteral(", the disk is full") : QString(),
+                 bFull ? QStringLiteral("Free some space on the disk")
+                       : QStringLiteral("Check that the disk has space and works"));
     }
     }
     return QString();

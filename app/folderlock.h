@@ -18,14 +18,17 @@ public:
         Claimed,          // the folder is ours (or cannot be written at all)
         HeldHere,         // an instance on this computer holds it
         HeldElsewhere,    // the lock names another computer
-        NotALockFile      // a folder or a link stands where the lock file goes
+        NotALockFile,     // a folder or a link stands where the lock file goes
+        NotWritten        // the folder takes writes, but not the lock file (a full disk)
     };
 
     FolderLock();
 
     // Anything but Claimed refuses the start. A folder that cannot be written
-    // at all is not refused: nothing can be overwritten there. Removes nothing
-    // but a stale lock file of this computer.
+    // at all is not refused: nothing can be overwritten there. A lock file that
+    // cannot be written for any other reason (a full disk) is: once space is
+    // freed, this instance would write without the lock and a second start
+    // would take it. Removes nothing but a stale lock file of this computer.
     TClaim claim();
 
     // What the refused start tells the user: the truth about the lock, what it
@@ -42,6 +45,8 @@ private:
     // QLockFile compares it (its machine id when the file has one, else the
     // host name).
     bool namesThisHost(const QString& qsHost) const;
+    // What a failed tryLock means when the lock is not held by anybody.
+    TClaim unheldFailure() const;
 
     QLockFile oLock;
     QString sPath;

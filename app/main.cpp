@@ -1,10 +1,13 @@
 #include "applicationhandler.h"
 #include "folderlock.h"
 #include "logger.h"
+#include "mainwindow.h"
 #include "signallogflusher.h"
+#include "trainingrecovery.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -51,6 +54,10 @@ int main(int argc, char* argv[])
     SignalLogFlusher* flusher = new SignalLogFlusher();
 
     ApplicationHandler* handler = new ApplicationHandler(nullptr);
+    // A shutdown or a logout asks nothing: measured runs not yet saved go to
+    // a file of their own, named at the next start.
+    flusher->setBeforeEnd([] { TrainingRecovery::saveUnsaved(); });
+    QTimer::singleShot(0, handler, [handler] { TrainingRecovery::tellSaved(handler->mainWindow()); });
     try {
         application->exec();
     } catch (const std::exception& e) {

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +20,17 @@ int gPipe[2] = {-1, -1};
 
 const int kLoopSignals[] = {SIGTERM, SIGINT};
 
+// The first loop signal, which the watchdog ends the process with (0: none yet).
+volatile sig_atomic_t gPendingSignal = 0;
+// What the watchdog says, made beforehand: its handler cannot format.
+char gUnansweredLine[2][128];
+char gUnansweredError[2][64];
+
+int loopSignalIndex(int nSignal)
+{
+    return nSignal == SIGTERM ? 0 : 1;
+}
+
 void handleLoopSignal(int nSignal)
 {
     // Only async-signal-safe calls here; errno is the interrupted code's.
@@ -24,7 +38,29 @@ void handleLoopSignal(int nSignal)
     const unsigned char nByte = static_cast<unsigned char>(nSignal);
     const ssize_t nWritten = ::write(gPipe[1], &nByte, 1);
     Q_UNUSED(nWritten);
+    // Armed once: a second signal does not put the end off.
+    if (gPendingSignal == 0) {
+        gPendingSignal = nSignal;
+        ::alarm(SignalLogFlusher::kAnswerSeconds);
+    }
     errno = nSavedErrno;
+}
+
+void handleUnansweredSignal(int)
+{
+    const int nSignal = gPendingSignal;
+    if (nSignal == 0)
+        return;
+    const int nIndex = loopSignalIndex(nSignal);
+    const ssize_t nWritten = ::write(STDERR_FILENO, gUnansweredError[nIndex], std::strlen(gUnansweredError[nIndex]));
+    Q_UNUSED(nWritten);
+    Logger::emergencyFlushAll();
+    if (SysLogger* pLog = SysLogger::existing())
+        pLog->emergencyFlushWithLine('F', gUnansweredLine[nIndex]);
+    // Ends the process as the signal would have: the default action, not
+    // blocked here (only SIGALRM is, while this handler runs).
+    std::signal(nSignal, SIG_DFL);
+    std::raise(nSignal);
 }
 
 void handleAbortSignal(int nSignal)
@@ -68,6 +104,14 @@ SignalLogFlusher::SignalLogFlusher(QObject* parent) : QObject(parent)
     }
     pNotifier = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
     connect(pNotifier, &QSocketNotifier::activated, this, &SignalLogFlusher::onSignalPipe_slot);
+    for (int nSignal : kLoopSignals) {
+        const int nIndex = loopSignalIndex(nSignal);
+        std::snprintf(gUnansweredLine[nIndex], sizeof(gUnansweredLine[nIndex]),
+                      "ended by signal %d: the event loop did not answer it within %u s", nSignal, kAnswerSeconds);
+        std::snprintf(gUnansweredError[nIndex], sizeof(gUnansweredError[nIndex]), "signal %d not answered\n",
+                      nSignal);
+    }
+    setHandler(SIGALRM, handleUnansweredSignal);
     for (int nSignal : kLoopSignals)
         setHandler(nSignal, handleLoopSignal);
 }
@@ -85,12 +129,19 @@ SignalLogFlusher::~SignalLogFlusher()
     gPipe[0] = gPipe[1] = -1;
 }
 
+void SignalLogFlusher::setBeforeEnd(std::function<void()> fBeforeEndIn)
+{
+    fBeforeEnd = std::move(fBeforeEndIn);
+}
+
 void SignalLogFlusher::onSignalPipe_slot()
 {
     unsigned char nByte = 0;
     if (::read(gPipe[0], &nByte, 1) != 1)
         return;
     const int nSignal = nByte;
+    if (fBeforeEnd)
+        fBeforeEnd();
     SYSLOG('I', "ended by signal %d", nSignal);
     Logger::flushAll();
     // Ends the process as the signal always did: no teardown, the default action.

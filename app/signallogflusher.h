@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 // Keeps the logs when the process is ended by a signal. Their lines reach the
@@ -13,6 +15,10 @@ class QSocketNotifier;
 // any thread with no loop to return to, also from inside the allocator (glibc
 // aborts on a corrupted heap holding its lock): its handler writes the queued
 // lines with async-signal-safe calls only, then the abort goes on.
+// A GUI thread that is busy or hung never reads the pipe: a SIGTERM or SIGINT
+// the loop has not answered within kAnswerSeconds ends the process anyway,
+// from a watchdog alarm whose handler writes the logs the way the SIGABRT
+// handler does.
 class SignalLogFlusher : public QObject
 {
     Q_OBJECT
@@ -26,9 +32,16 @@ public:
     // The default actions come back, and the pipe is closed.
     ~SignalLogFlusher() override;
 
+    // Runs in the event loop when SIGTERM or SIGINT came, before the logs are
+    // written and the signal ends the process (within kAnswerSeconds of it).
+    void setBeforeEnd(std::function<void()> fBeforeEnd);
+
+    static constexpr unsigned kAnswerSeconds = 5;
+
 private slots:
     void onSignalPipe_slot();
 
 private:
     QSocketNotifier* pNotifier = nullptr;
+    std::function<void()> fBeforeEnd;
 };

@@ -423,6 +423,48 @@ void Logger::emergencyFlush()
     releaseWriteTurn();
 }
 
+void Logger::emergencyFlushWithLine(char level, const char* text)
+{
+    if (!takeWriteTurn(true))
+        return;
+    if (writePending(false) && nFd.load() >= 0) {
+        // Built on the stack: the header as makeHeader has it (no time delta:
+        // only the system log ends like this), the text cut to fit.
+        char line[512];
+        size_t n = 0;
+        const qint64 nMs = (oMonotonic.elapsed() + nWallOffset.load(std::memory_order_relaxed)) % kMsecsPerDay;
+        const int ms = int(nMs < 0 ? nMs + kMsecsPerDay : nMs);
+        const int fields[4] = { ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60, ms % 1000 };
+        for (int f = 0; f < 4; ++f) {
+            if (f > 0)
+                line[n++] = ':';
+            if (f == 3)
+                line[n++] = char('0' + fields[f] / 100);
+            line[n++] = char('0' + (fields[f] / 10) % 10);
+            line[n++] = char('0' + fields[f] % 10);
+        }
+        line[n++] = cSeparator;
+        if (level != ' ') {
+            line[n++] = level;
+            line[n++] = ':';
+        }
+        line[n++] = cSeparator;
+        for (; *text && n < sizeof(line) - 2; ++text)
+            line[n++] = *text;
+        line[n++] = '\r';
+        line[n++] = '\n';
+        for (size_t nDone = 0; nDone < n;) {
+            const ssize_t nWritten = ::write(nFd.load(), line + nDone, n - nDone);
+            if (nWritten < 0 && errno == EINTR)
+                continue;
+            if (nWritten <= 0)
+                break;
+            nDone += size_t(nWritten);
+        }
+    }
+    releaseWriteTurn();
+}
+
 void Logger::flush()
 {
     if (!takeWriteTurn(false))

@@ -40,6 +40,11 @@ public:
     // it. Waits a bounded time for a block the writer thread is writing; when
     // the fault came from that very write, the lines are given up.
     void emergencyFlush();
+    // emergencyFlush, then one more line of the given level and text (plain,
+    // no format) written the same way: why the process ends, from a signal
+    // handler. The time comes from the clock offset last taken, without a new
+    // wall-clock reading.
+    void emergencyFlushWithLine(char level, const char* text);
     // Writes what is queued, after the block the writer thread may be writing,
     // so that the lines keep their order. For a thread that may wait.
     void flush();

@@ -6,7 +6,6 @@
 #include "systempreferencies.h"
 #include "trainingplayershandler.h"
 
-#include "checkedconnect.h"
 #include "helpers.h"
 #include "logger.h"
 #include "resultcodes.h"
@@ -37,44 +36,37 @@ TrainingHandler::~TrainingHandler()
 
 void TrainingHandler::connectEngine()
 {
-    auto link = [](const QObject* pSender, const char* sSignal, const QObject* pReceiver, const char* sSlot) {
-        connectChecked(pSender, sSignal, pReceiver, sSlot, Qt::AutoConnection, "TrainingHandler");
-    };
-    link(pRFMaster, SIGNAL(onMessageReceived_signal(ser_com_messages::TMessage)), pStationHandler,
-         SLOT(onRF_MessageReceived_slot(ser_com_messages::TMessage)));
-    link(pRFMaster, SIGNAL(onProcessesFinished_signal()), this, SLOT(onFinishProcessesRFCom_slot()));
-    link(pRFMaster, SIGNAL(onFirmwareVersionUpdate_signal(uint)), this, SLOT(onRF_FirmwareVersionUpdate_slot(uint)));
-    link(pRFMaster, SIGNAL(onAccidantlyDisconnected_signal()), this, SLOT(onRFAccidantlyDisconnected_slot()));
-    link(pStationHandler,
-         SIGNAL(onStationTimeEvent_signal(station::TStationID, station::TStationPosition, EventsGroup* const,
-                                          StationConnectionStates)),
-         pPlayersHandler,
-         SLOT(onStationTimeEvent_slot(station::TStationID, station::TStationPosition, EventsGroup* const,
-                                      StationConnectionStates)));
-    link(pStationHandler, SIGNAL(onStationSensorActivity_signal(station::TStationID, station::TStationPosition)),
-         pPlayersHandler, SLOT(onStationSensorActivity_slot(station::TStationID, station::TStationPosition)));
-    link(pStationHandler,
-         SIGNAL(onStationSensorCovered_signal(station::TStationID, station::TStationPosition, uint, uint)),
-         pPlayersHandler, SLOT(onStationSensorCovered_slot(station::TStationID, station::TStationPosition, uint, uint)));
-    link(pStationHandler, SIGNAL(onRFIDReceived_signal(station::TStationPosition, TStationRFIDItem)), pPlayersHandler,
-         SLOT(onStationRFIDReceived_slot(station::TStationPosition, TStationRFIDItem)));
-    link(pRFMaster, SIGNAL(onConnectionStateChange_signal(Training::TConnection_state)), pPlayersHandler,
-         SLOT(onConnectionStateChange_slot(Training::TConnection_state)));
-    link(pStationHandler, SIGNAL(onMessageSend_signal(ser_com_messages::TMessage)), pRFMaster,
-         SLOT(onMessageSend_slot(ser_com_messages::TMessage)));
-    link(pPlayersHandler, SIGNAL(onStationBeep_signal(station::TStationID, station::TStationBeepType, uint)),
-         pStationHandler, SLOT(onStationBeep_slot(station::TStationID, station::TStationBeepType, uint)));
-    link(pPlayersHandler, SIGNAL(onStationBeep_CancelAll_signal(station::TStationID)), pStationHandler,
-         SLOT(onStationBeep_CancelAll_slot(station::TStationID)));
-    link(pPlayersHandler, SIGNAL(onMeassuringStateChange_signal(Training::TMeassuringState)), pExternalDisplay,
-         SLOT(onMeassuringStateChange_slot(Training::TMeassuringState)));
-    link(pPlayersHandler, SIGNAL(onExtDisplay_StartMeassurement_signal(uint)), pExternalDisplay,
-         SLOT(onStartMeassurement_slot(uint)));
-    link(pPlayersHandler, SIGNAL(onExtDisplay_StopMeassurement_signal(uint)), pExternalDisplay,
-         SLOT(onStopMeassurement_slot(uint)));
-    link(pExternalDisplay, SIGNAL(onExtDisplayShow_signal(RFCom::TExtDisplayData)), pRFMaster,
-         SLOT(onExtDisplayShow_slot(RFCom::TExtDisplayData)));
-    link(pRFMaster, SIGNAL(onExternalDisplayReset_signal()), pExternalDisplay, SLOT(onExternalDisplayReset_slot()));
+    connect(pRFMaster, &RF_master::onMessageReceived_signal, pStationHandler,
+            &StationHandler::onRF_MessageReceived_slot);
+    connect(pRFMaster, &RF_master::onProcessesFinished_signal, this, &TrainingHandler::onFinishProcessesRFCom_slot);
+    connect(pRFMaster, &RF_master::onFirmwareVersionUpdate_signal, this,
+            &TrainingHandler::onRF_FirmwareVersionUpdate_slot);
+    connect(pRFMaster, &RF_master::onAccidantlyDisconnected_signal, this,
+            &TrainingHandler::onRFAccidantlyDisconnected_slot);
+    connect(pStationHandler, &StationHandler::onStationTimeEvent_signal, pPlayersHandler,
+            &TrainingPlayersHandler::onStationTimeEvent_slot);
+    connect(pStationHandler, &StationHandler::onStationSensorActivity_signal, pPlayersHandler,
+            &TrainingPlayersHandler::onStationSensorActivity_slot);
+    connect(pStationHandler, &StationHandler::onStationSensorCovered_signal, pPlayersHandler,
+            &TrainingPlayersHandler::onStationSensorCovered_slot);
+    connect(pStationHandler, &StationHandler::onRFIDReceived_signal, pPlayersHandler,
+            &TrainingPlayersHandler::onStationRFIDReceived_slot);
+    connect(pRFMaster, &RF_master::onConnectionStateChange_signal, pPlayersHandler,
+            &TrainingPlayersHandler::onConnectionStateChange_slot);
+    connect(pStationHandler, &StationHandler::onMessageSend_signal, pRFMaster, &RF_master::onMessageSend_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onStationBeep_signal, pStationHandler,
+            &StationHandler::onStationBeep_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onStationBeep_CancelAll_signal, pStationHandler,
+            &StationHandler::onStationBeep_CancelAll_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onMeassuringStateChange_signal, pExternalDisplay,
+            &ExternalDisplay::onMeassuringStateChange_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onExtDisplay_StartMeassurement_signal, pExternalDisplay,
+            &ExternalDisplay::onStartMeassurement_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onExtDisplay_StopMeassurement_signal, pExternalDisplay,
+            &ExternalDisplay::onStopMeassurement_slot);
+    connect(pExternalDisplay, &ExternalDisplay::onExtDisplayShow_signal, pRFMaster, &RF_master::onExtDisplayShow_slot);
+    connect(pRFMaster, &RF_master::onExternalDisplayReset_signal, pExternalDisplay,
+            &ExternalDisplay::onExternalDisplayReset_slot);
 }
 
 TResult TrainingHandler::initialize()

@@ -4,7 +4,6 @@
 
 #include "admincenter.h"
 #include "applicationstatehandler.h"
-#include "checkedconnect.h"
 #include "clicklabel.h"
 #include "clock_dialog.h"
 #include "dialogform.h"
@@ -210,22 +209,22 @@ void MainWindow::createClockAndLeaderBoard()
     pLeaderBoard->setTitleSuffix(sTitleSuffix);
 
     // The course view is the stopwatch's only source.
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_Clear_signal()), pClockDialog, SLOT(onClear_slot()));
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)), pClockDialog,
-                   SLOT(onClockUpdate_slot(int, bool, double, bool)));
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_PlayerUpdate_signal(QString)), pClockDialog,
-                   SLOT(onPlayerUpdate_slot(QString)));
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_RunInfoUpdate_signal(int, int)), pClockDialog,
-                   SLOT(onRunInfoUpdate_slot(int, int)));
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_TempoInfoUpdate_signal(bool, TSpeed)), pClockDialog,
-                   SLOT(onTempoInfoUpdate_slot(bool, TSpeed)));
-    connectChecked(pTrainingRenderer, SIGNAL(onClockWindow_LapInfoUpdate_signal(int, int)), pClockDialog,
-                   SLOT(onLapInfoUpdate_slot(int, int)));
-    connectChecked(pTrainingRenderer,
-                   SIGNAL(onClockWindow_InterimValuesUpdate_signal(QString&, QString&, QString&, QString&, bool)),
-                   pClockDialog, SLOT(onInterimValuesUpdate_slot(QString&, QString&, QString&, QString&, bool)));
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_Clear_signal, pClockDialog,
+            &Clock_Dialog::onClear_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_ClockUpdate_signal, pClockDialog,
+            &Clock_Dialog::onClockUpdate_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_PlayerUpdate_signal, pClockDialog,
+            &Clock_Dialog::onPlayerUpdate_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_RunInfoUpdate_signal, pClockDialog,
+            &Clock_Dialog::onRunInfoUpdate_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_TempoInfoUpdate_signal, pClockDialog,
+            &Clock_Dialog::onTempoInfoUpdate_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_LapInfoUpdate_signal, pClockDialog,
+            &Clock_Dialog::onLapInfoUpdate_slot);
+    connect(pTrainingRenderer, &TrainingRenderer::onClockWindow_InterimValuesUpdate_signal, pClockDialog,
+            &Clock_Dialog::onInterimValuesUpdate_slot);
     // Space works in both windows.
-    connectChecked(pClockDialog, SIGNAL(onKeyPressed_signal(int)), pPlayersTable, SLOT(onKeyPressed_slot(int)));
+    connect(pClockDialog, &Clock_Dialog::onKeyPressed_signal, pPlayersTable, &PlayersTable::onKeyPressed_slot);
 }
 
 void MainWindow::onActivityClockWindow_slot(bool)

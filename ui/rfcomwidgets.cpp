@@ -2,7 +2,6 @@
 
 #include "clicklabel.h"
 
-#include <checkedconnect.h>
 #include <systempreferencies.h>
 
 #include <QAction>
@@ -96,18 +95,20 @@ RFComWidgets::RFComWidgets(const TWidgets* widgets, QObject* parent)
         sWidgets.pSpinBoxChannel->setMaximum(RFCom::ChannelLast);
     }
 
-    auto link = [this](QObject* sender, const char* signal, const char* slot) {
+    auto link = [this](auto* sender, auto signal, auto slot) {
         if (sender)
-            connectChecked(sender, signal, this, slot);
+            connect(sender, signal, this, slot);
     };
-    link(sWidgets.pActionConnect, SIGNAL(triggered()), SLOT(onActionConnect_triggered_slot()));
-    link(sWidgets.pActionDisconnect, SIGNAL(triggered()), SLOT(onActionDisconnect_triggered_slot()));
-    link(sWidgets.pComboBoxNorm, SIGNAL(currentTextChanged(QString)), SLOT(onComboBoxNorm_currentTextChanged_slot(QString)));
-    link(sWidgets.pComboBoxReceivers, SIGNAL(currentTextChanged(QString)),
-         SLOT(onComboBoxReceivers_currentTextChanged_slot(QString)));
-    link(sWidgets.pSpinBoxChannel, SIGNAL(valueChanged(int)), SLOT(onSpinBoxChannel_valueChanged_slot(int)));
-    link(sWidgets.pLabelStatus, SIGNAL(clicked()), SLOT(onLabel_RFStatusBar_clicked_slot()));
-    link(sWidgets.pPushButtonReceiversRefresh, SIGNAL(clicked()), SLOT(onPushButton_ReceiversRefresh_Clicked()));
+    link(sWidgets.pActionConnect, &QAction::triggered, &RFComWidgets::onActionConnect_triggered_slot);
+    link(sWidgets.pActionDisconnect, &QAction::triggered, &RFComWidgets::onActionDisconnect_triggered_slot);
+    link(sWidgets.pComboBoxNorm, &QComboBox::currentTextChanged, &RFComWidgets::onComboBoxNorm_currentTextChanged_slot);
+    link(sWidgets.pComboBoxReceivers, &QComboBox::currentTextChanged,
+         &RFComWidgets::onComboBoxReceivers_currentTextChanged_slot);
+    link(sWidgets.pSpinBoxChannel, qOverload<int>(&QSpinBox::valueChanged),
+         &RFComWidgets::onSpinBoxChannel_valueChanged_slot);
+    link(sWidgets.pLabelStatus, &ClickLabel::clicked, &RFComWidgets::onLabel_RFStatusBar_clicked_slot);
+    link(sWidgets.pPushButtonReceiversRefresh, &QPushButton::clicked,
+         &RFComWidgets::onPushButton_ReceiversRefresh_Clicked);
 }
 
 int RFComWidgets::init()

@@ -1,6 +1,5 @@
 #include "trainingrenderer.h"
 
-#include "checkedconnect.h"
 #include "coursegeometry.h"
 #include "painterhelpers.h"
 #include "player.h"
@@ -99,18 +98,17 @@ void TrainingRenderer::onUpdate_slot()
 
 void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pGate)
 {
-    connectChecked(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pGate,
-                   SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
-    connectChecked(
-        this, SIGNAL(onSetStationsCommunicationState_signal(station::TStationID, station::TStationCommunicationState)),
-        pGate, SLOT(onSetCommunicationState_slot(station::TStationID, station::TStationCommunicationState)));
-    connectChecked(this, SIGNAL(onSetStationBatteryState_signal(station::TStationID, station::TStationBatteryState)),
-                   pGate, SLOT(onSetBatteryState_slot(station::TStationID, station::TStationBatteryState)));
-    connectChecked(this, SIGNAL(onSetRFCommunicationState_signal(bool)), pGate,
-                   SLOT(onSetRFCommunicationState_slot(bool)));
-    connectChecked(this, SIGNAL(onIndicateStation_signal(station::TStationID)), pGate,
-                   SLOT(onIndicateStation_slot(station::TStationID)));
-    connectChecked(pGate, SIGNAL(onUpdate_signal()), this, SLOT(onUpdate_slot()));
+    connect(this, &TrainingRenderer::onUpdateRun_signal, pGate,
+            &TemplateObject_Full_Station_Base::onUpdateRun_slot);
+    connect(this, &TrainingRenderer::onSetStationsCommunicationState_signal, pGate,
+            &TemplateObject_Full_Station_Base::onSetCommunicationState_slot);
+    connect(this, &TrainingRenderer::onSetStationBatteryState_signal, pGate,
+            &TemplateObject_Full_Station_Base::onSetBatteryState_slot);
+    connect(this, &TrainingRenderer::onSetRFCommunicationState_signal, pGate,
+            &TemplateObject_Full_Station_Base::onSetRFCommunicationState_slot);
+    connect(this, &TrainingRenderer::onIndicateStation_signal, pGate,
+            &TemplateObject_Full_Station_Base::onIndicateStation_slot);
+    connect(pGate, &TemplateObject_Full_Station_Base::onUpdate_signal, this, &TrainingRenderer::onUpdate_slot);
     // The link state is sent only when it changes: a gate built on a running link
     // (a template edited while connected) would never show its station's state.
     pGate->onSetRFCommunicationState_slot(bLinkUsable);
@@ -118,8 +116,8 @@ void TrainingRenderer::connectStationObject(TemplateObject_Full_Station_Base* pG
 
 void TrainingRenderer::connectDistanceObject(TemplateObject_Base* pDistance)
 {
-    connectChecked(this, SIGNAL(onUpdateRun_signal(Run* const, RunStationEvents* const)), pDistance,
-                   SLOT(onUpdateRun_slot(Run* const, RunStationEvents* const)));
+    connect(this, &TrainingRenderer::onUpdateRun_signal, pDistance,
+            &TemplateObject_Base::onUpdateRun_slot);
 }
 
 void TrainingRenderer::appendGate(TemplateObject_Full_Station_Base* pGate)

@@ -23,12 +23,14 @@
 #include <systempreferencies.h>
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +40,16 @@ using namespace dialogfixture;
 using namespace selectionfixture;
 
 namespace {
+// Takes the links the program hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> lOpened;
+public slots:
+    void open(const QUrl& url) { lOpened << url; }
+};
+
 using Action = std::function<void(AdminCenter*)>;
 using AnsweredAction = std::function<void(AdminCenter*, MessageBoxAnswerer*)>;
 } // namespace
@@ -71,6 +83,9 @@ private slots:
     void groupPathFollowsARename();
     void personsFolderReplacedByAFile();
     void groupsFileReplacedByAFolder();
+    void settingsButtonsOpenTheirDialogs_data();
+    void settingsButtonsOpenTheirDialogs();
+    void helpOpensTheManual();
 
 private:
     QTreeWidget* groups() const { return child<QTreeWidget>(pCenter, "treeWidget_Groups"); }
@@ -683,6 +698,39 @@ void TestAdminCenter::groupsFileReplacedByAFolder()
     QCOMPARE(PlayersDatabase::instance()->rootGroup()->pChildren.size(), 2);
     QVERIFY(!isEdited());
     QVERIFY(states.isEmpty());
+}
+
+void TestAdminCenter::settingsButtonsOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("opened"); // "class|title" of the dialog shown
+    QTest::newRow("RFID") << "pushButton_RFID" << "RFIDDialog|RFID Settings";
+    QTest::newRow("system settings") << "pushButton_SystemPreferencies" << "SystemSettings_Dialog|System Settings";
+    QTest::newRow("About") << "pushButton_About" << "AboutDialog|About";
+}
+
+void TestAdminCenter::settingsButtonsOpenTheirDialogs()
+{
+    QFETCH(QString, button);
+    QString sOpened;
+    whileOpen<QDialog>(
+        [&](QDialog* d) {
+            sOpened = QLatin1String(d->metaObject()->className()) + '|' + d->windowTitle();
+            d->reject();
+        },
+        [&]() { click(pCenter, qPrintable(button)); });
+    QTEST(sOpened, "opened");
+    // Looking is no change.
+    QVERIFY(!isEdited());
+}
+
+void TestAdminCenter::helpOpensTheManual()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    click(pCenter, "pushButton_Help");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(catcher.lOpened, QList<QUrl>({QUrl(QStringLiteral("https://www.example.org/halvo-quendal/manual"))}));
 }
 
 QTEST_MAIN(TestAdminCenter)

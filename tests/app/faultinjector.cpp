@@ -2,9 +2,12 @@
 // command-line argument picks what happens once the event loop runs, so the
 // test sees the real start-up and teardown around it (or sends it a signal).
 #include "logger.h"
+#include "player.h"
 #include "rf_master.h"
 #include "serialcommunication.h"
 #include "traininghandler.h"
+#include "trainingplayeritem.h"
+#include "trainingplayershandler.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,6 +108,39 @@ void openTrainingAndQuit()
     QCoreApplication::quit();
 }
 
+// Opens the training file named by the second argument and removes the first
+// person's first run, a change of the runs the file does not have, then tells
+// the test on stdout that it may send its signal.
+void changeRunsUnsaved()
+{
+    TrainingHandler* pTraining = TrainingHandler::existing();
+    if (!pTraining) {
+        QTimer::singleShot(20, changeRunsUnsaved);
+        return;
+    }
+    TrainingPlayersHandler* pPersons = pTraining->trainingPlayersHandler();
+    if (!pTraining->openTrainingFile(QCoreApplication::arguments().value(2)) || pPersons->playerCount() == 0
+        || !pPersons->removeRun(pPersons->playerItem(0)->player()->nID, 0))
+        qFatal("the training to change could not be opened");
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+}
+
+// A GUI thread stuck in a long call: it never returns to the event loop. The
+// line before it is queued only, for the signal's end to write.
+void blockGuiThread()
+{
+    if (!TrainingHandler::existing()) {
+        QTimer::singleShot(20, blockGuiThread);
+        return;
+    }
+    SYSLOG('I', "last line before the signal");
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
 // Tells the test on stdout that the fault comes now: from here the process has
 // a few seconds to end.
 void sayFaulting()
@@ -180,6 +216,10 @@ void scheduleFault()
             std::raise(SIGSEGV);
         } else if (mode == QLatin1String("await-signal")) {
             awaitSignal();
+        } else if (mode == QLatin1String("unsaved-runs")) {
+            changeRunsUnsaved();
+        } else if (mode == QLatin1String("block-gui")) {
+            blockGuiThread();
         } else if (mode == QLatin1String("open-training")) {
             openTrainingAndQuit();
         } else if (mode == QLatin1String("double-free")) {

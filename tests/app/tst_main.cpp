@@ -1,4 +1,5 @@
 #include "testworkdir.h"
+#include "tinyvolume.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,6 +140,19 @@ private:
                 return err.contains("holding\n");
             },
             30000);
+    }
+
+    // Starts the child and waits until it says on stdout that it is ready for its signal.
+    static bool startUntilReady(QProcess& child, const QStringList& args, const QString& dir)
+    {
+        child.setWorkingDirectory(dir);
+        child.start(QStringLiteral(QUENDAL_FAULT_CHILD), args);
+        if (!child.waitForStarted(10000))
+            return false;
+        QByteArray aOut;
+        while (!aOut.contains("ready") && child.waitForReadyRead(30000))
+            aOut += child.readAllStandardOutput();
+        return aOut.contains("ready");
     }
 
     static int countContaining(const QStringList& lines, const QString& text)
@@ -325,6 +339,30 @@ private slots:
         QCOMPARE(snapshot(dir.path()), before);
     }
 
+    // Once space is freed, an instance that ran without its lock would share
+    // the folder with the next start.
+    void fullDiskAtStartEndsTheStart()
+    {
+        TestWorkDir dir;
+        TinyVolume volume(dir.filePath(QStringLiteral("club")));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.reason()));
+        QVERIFY(volume.fill());
+        const QMap<QString, QByteArray> before = snapshot(volume.path());
+
+        const Outcome out = runChild(QStringLiteral("answer-box"), volume.path());
+        QCOMPARE(out.eStatus, QProcess::NormalExit);
+        QCOMPARE(out.nExitCode, 1);
+        const QString folder = QDir::toNativeSeparators(QDir(volume.path()).canonicalPath());
+        QVERIFY2(out.sStderr.contains(QStringLiteral("box: Halvo Quendal|Halvo Quendal cannot lock the folder ") + folder
+                                      + QStringLiteral(": its lock file quendal.lock cannot be written, the disk is "
+                                                       "full.\n")),
+                 qPrintable(out.sStderr.right(2000)));
+        QVERIFY2(out.sStderr.contains(QStringLiteral("Free some space on the disk, then start again.")),
+                 qPrintable(out.sStderr.right(2000)));
+        QCOMPARE(snapshot(volume.path()), before);
+    }
+
     void lockOfAKilledInstanceDoesNotBlock()
     {
         TestWorkDir dir;
@@ -339,7 +377,7 @@ private slots:
 
         const Outcome next = runChild(QStringLiteral("quit"), dir.path());
         QCOMPARE(next.eStatus, QProcess::NormalExit);
-        QCOMPARE(next.nExitCode, 0);
+        QVERIFY2(next.nExitCode == 0, qPrintable(next.sStderr.right(2000)));
         QCOMPARE(countContaining(next.lLog, QStringLiteral("D: MainWindow >> appstate Clear:1 Edit:0 Open:0 Save:0")),
                  1);
     }
@@ -440,6 +478,76 @@ private slots:
         QVERIFY2(sTraffic.endsWith(QLatin1String("\r\n")), qPrintable(sTraffic.right(200)));
         if (signal != SIGABRT)
             QVERIFY2(sLog.endsWith(QStringLiteral("I: ended by signal %1\r\n").arg(signal)), qPrintable(sLog.right(200)));
+    }
+
+    // A logout asks nothing: the runs the close button would have offered to
+    // save go to a file of their own, the coach's file stays as it is, and the
+    // next start (only that one) says where they are.
+    void shutdownKeepsUnsavedRunsInAFileOfTheirOwn()
+    {
+        TestWorkDir dir;
+        const QString coach = QStringLiteral("trainings/Club/Sprint 20/Club_Sprint 20_20231130_1745.trn");
+        const QByteArray original = readFileBytes(QStringLiteral(QUENDAL_TEST_DATA "/trainings/report_full.trn"));
+        QVERIFY(original.count("<Run_") > 1);
+        QVERIFY(writeFileBytes(dir.filePath(coach), original));
+
+        QProcess child;
+        QVERIFY2(startUntilReady(child, {QStringLiteral("unsaved-runs"), coach}, dir.path()),
+                 child.readAllStandardError().right(2000).constData());
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), int(SIGTERM));
+
+        QCOMPARE(readFileBytes(dir.filePath(coach)), original);
+        const QStringList saved = QDir(dir.filePath(QStringLiteral("trainings"))).entryList({QStringLiteral("*.trn")});
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(saved.first().startsWith(QLatin1String("Club_Sprint 20_20231130_1745_unsaved_")),
+                 qPrintable(saved.first()));
+        const QByteArray recovered = readFileBytes(dir.filePath(QStringLiteral("trainings/") + saved.first()));
+        QCOMPARE(recovered.count("<Run_"), original.count("<Run_") - 1);
+        QVERIFY(recovered.contains("Surname=\"Adams\""));
+
+        const Outcome next = runChild(QStringLiteral("answer-box"), dir.path());
+        QVERIFY2(next.nExitCode == 0, qPrintable(next.sStderr.right(2000)));
+        const QString shown = QDir::toNativeSeparators(QDir(dir.path()).canonicalPath() + QStringLiteral("/trainings/")
+                                                       + saved.first());
+        QVERIFY2(next.sStderr.contains(QStringLiteral("box: Halvo Quendal|")), qPrintable(next.sStderr.right(2000)));
+        QVERIFY2(next.sStderr.contains(QStringLiteral("They were saved to:\n") + shown + QLatin1Char('\n')),
+                 qPrintable(next.sStderr.right(2000)));
+        const Outcome after = runChild(QStringLiteral("answer-box"), dir.path());
+        QCOMPARE(after.nExitCode, 0);
+        QVERIFY2(!after.sStderr.contains(QStringLiteral("box: ")), qPrintable(after.sStderr.right(2000)));
+        QCOMPARE(readFileBytes(dir.filePath(QStringLiteral("trainings/") + saved.first())), recovered);
+    }
+
+    // The handler only wakes the event loop; a GUI thread stuck in a long
+    // call never reads it, and the process still ends, its logs written.
+    void signalTheEventLoopDoesNotAnswerStillEnds()
+    {
+        TestWorkDir dir;
+        QProcess child;
+        QVERIFY2(startUntilReady(child, {QStringLiteral("block-gui")}, dir.path()),
+                 child.readAllStandardError().right(2000).constData());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        const bool bEnded = child.waitForFinished(30000);
+        if (!bEnded) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(bEnded, "SIGTERM left unanswered: the process runs on");
+        qInfo("ended %lld ms after SIGTERM", timer.elapsed());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), int(SIGTERM));
+        QVERIFY2(child.readAllStandardError().contains("signal 15 not answered"), "nothing said on stderr");
+        const QStringList lSysLogs = QDir(dir.path()).entryList({QStringLiteral("sysLog_*.txt")});
+        QCOMPARE(lSysLogs.size(), 1);
+        const QString sLog = QString::fromUtf8(readFileBytes(dir.filePath(lSysLogs.first())));
+        QVERIFY2(sLog.contains(QLatin1String("I: last line before the signal\r\n")), qPrintable(sLog.right(2000)));
+        QVERIFY2(sLog.endsWith(QLatin1String(" F: ended by signal 15: the event loop did not answer it within 5 s\r\n")),
+                 qPrintable(sLog.right(300)));
     }
 };
 

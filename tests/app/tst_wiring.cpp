@@ -91,23 +91,24 @@ private slots:
 
     void refusedRowIsLoggedAndCounted()
     {
+        // A renamed or retyped end does not compile; a missing object is what
+        // is left to refuse when the row is made.
         TestWorkDir dir;
         SysLogger::instance();
         QTimer sender;
         QTimer receiver;
+        QTimer* pMissing = nullptr;
         ComponentWiring wiring;
-        QVERIFY(!wiring.connect(&sender, SIGNAL(noSuchSignal_signal()), &receiver, SLOT(stop())));
-        QVERIFY(!wiring.connect(&sender, SIGNAL(timeout()), nullptr, SLOT(stop())));
-        QVERIFY(!wiring.connect(&sender, SIGNAL(timeout()), &receiver, SLOT(start(QString))));
-        QVERIFY(wiring.connect(&sender, SIGNAL(timeout()), &receiver, SLOT(stop())));
-        QCOMPARE(wiring.rowCount(), 4);
-        QCOMPARE(wiring.failedCount(), 3);
+        QVERIFY(!wiring.connect(&sender, &QTimer::timeout, pMissing, &QTimer::stop));
+        QVERIFY(!wiring.connect(pMissing, &QTimer::timeout, &receiver, &QTimer::stop));
+        QVERIFY(wiring.connect(&sender, &QTimer::timeout, &receiver, &QTimer::stop));
+        QCOMPARE(wiring.rowCount(), 3);
+        QCOMPARE(wiring.failedCount(), 2);
         delete SysLogger::existing();
 
         QCOMPARE(linesContaining(logLines(dir.path()), QStringLiteral("F: ")),
-                 QStringList({"F: Wiring row 1: connect QTimer::noSuchSignal_signal() to QTimer::stop() failed",
-                              "F: Wiring row 2: connect QTimer::timeout() to (null)::stop() failed",
-                              "F: Wiring row 3: connect QTimer::timeout() to QTimer::start(QString) failed"}));
+                 QStringList({"F: Wiring row 1: connect QTimer to (null) failed",
+                              "F: Wiring row 2: connect (null) to QTimer failed"}));
     }
 };
 

@@ -9,8 +9,10 @@
 #include "logger.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
+#include "rfcomwidgets.h"
 #include "systempreferencies.h"
 #include "servicesfixture.h"
+#include "templatedialog.h"
 #include "testworkdir.h"
 #include "windowplacement.h"
 
@@ -648,6 +650,38 @@ private slots:
         }
         delete pPersons;
         delete PlayersDatabase::instance();
+    }
+
+    // --- Routes the form binds by name ----------------------------------------
+
+    void channelStepRetitlesTheWindowsAndReachesTheLink()
+    {
+        servicesfixture::GuardedWorkDir dir;
+        Services services;
+        services.pPreferences->setRFChannel(2);
+        MainWindow window;
+        window.init();
+        QSignalSpy sent(window.rfComWidgets(), &RFComWidgets::onRFParametersChange_signal);
+        QTest::keyClick(window.findChild<QSpinBox*>("spinBox_RFChannel"), Qt::Key_Up);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Halvo Quendal Channel: 3"));
+        QCOMPARE(window.clockDialog()->windowTitle(), QStringLiteral("Stopwatch Channel: 3"));
+        QCOMPARE(window.leaderBoard()->windowTitle(), QStringLiteral("LEADERBOARD Channel: 3"));
+        QCOMPARE(services.pPreferences->rfConfig().second, 3);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(0).value<RFCom::TRFCountryNorm>(), RFCom::NormUnchanged);
+        QCOMPARE(sent.at(0).at(1).toInt(), 3);
+    }
+
+    void templatesButtonShowsTheTemplateList()
+    {
+        servicesfixture::GuardedWorkDir dir;
+        Services services;
+        MainWindow window;
+        window.init();
+        auto* pTemplates = window.findChild<TemplateDialog*>();
+        QVERIFY(pTemplates && !pTemplates->isVisible());
+        window.findChild<QPushButton*>("pushButton_Templates")->click();
+        QVERIFY(pTemplates->isVisible());
     }
 };
 
