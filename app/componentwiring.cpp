@@ -82,6 +82,8 @@ void ComponentWiring::connectTrainingCommands(MainWindow* pWindow, TrainingHandl
     connect(pTraining, &TrainingHandler::onProcessesFinished_signal, pWindow, &MainWindow::onCloseApplication_slot);
     connect(pCommands, &TrainingUI::onOpenTrainingFromFile_signal, pTraining,
             &TrainingHandler::onTrainingOpenFile_slot);
+    // A training file the user chose that cannot be opened is reported in the window's message box.
+    pWindow->registerController(pTraining);
     connect(pPreferencies, &SystemPreferencies::onSystemPreferenciesUpdate_signal, pWindow,
             &MainWindow::onSystemPreferenciesUpdate_slot);
 }

@@ -5,9 +5,12 @@
 #include "traininghandler.h"
 
 #include "applicationstatehandler.h"
+#include "groupplayercombidlist.h"
 #include "helpers.h"
 #include "logger.h"
+#include "player.h"
 #include "systempreferencies.h"
+#include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
 #include "xmlfile.h"
 #include "xmlnames.h"
@@ -15,6 +18,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 
 namespace {
 
@@ -24,6 +28,8 @@ const QString kDateTime = QStringLiteral("DateTime");
 const QString kDateTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 const QString kNameDateFormat = QStringLiteral("yyyyMMdd_hhmm");
 const QString kExtension = QStringLiteral(".trn");
+const QString kPlayer = QStringLiteral("Player");
+const QString kUnchanged = QStringLiteral("\nThe training on screen is unchanged.");
 
 // Clears the busy cursor (and the state lock, once taken) on every way out.
 class BusyScope
@@ -46,6 +52,67 @@ private:
     ApplicationStateHandler* pState;
     bool bLocked = false;
 };
+
+// The runs a file holds per person id, with the names it gives them.
+struct TFileRuns {
+    QHash<uint, int> mRuns;
+    QHash<uint, QString> mNames;
+};
+
+// What of a "Players" element cannot be read, for the user; empty when all of it
+// can. Each person is read as TrainingPlayersHandler::readPlayers reads it, into
+// a throw-away item, so that nothing is applied of a file that reads in part.
+QString unreadablePersons(const QDomElement& oPlayers, TFileRuns& oRuns)
+{
+    for (QDomElement oPlayer = oPlayers.firstChildElement(kPlayer); !oPlayer.isNull();
+         oPlayer = oPlayer.nextSiblingElement(kPlayer)) {
+        const QString sName =
+            (oPlayer.attribute(QStringLiteral("Surname")) + QLatin1Char(' ') + oPlayer.attribute(QStringLiteral("Name")))
+                .trimmed();
+        TGroupPlayerCombId sIds;
+        if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
+            return QStringLiteral("The entry of %1 has no usable id.").arg(sName);
+        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
+        if (oProbe.readXml(&oPlayer) == Status::Success) {
+            oRuns.mRuns[sIds.nPlayerId] += oProbe.runCount();
+            if (!oRuns.mNames.contains(sIds.nPlayerId))
+                oRuns.mNames.insert(sIds.nPlayerId, sName);
+            continue;
+        }
+        if (oProbe.runCount() == 0)
+            return QStringLiteral("The entry of %1 (person %2) cannot be read.").arg(sName).arg(sIds.nPlayerId);
+        return QStringLiteral("The entry of %1 (person %2) cannot be read past run %3.")
+            .arg(sName)
+            .arg(sIds.nPlayerId)
+            .arg(oProbe.runCount());
+    }
+    return QString();
+}
+
+// What of the training's elements cannot be read, for the user; empty when all
+// of it can. Reads without applying anything.
+QString unreadablePart(const QDomElement& oRoot, TFileRuns& oRuns)
+{
+    for (QDomElement oElement = oRoot.firstChildElement(); !oElement.isNull();
+         oElement = oElement.nextSiblingElement()) {
+        const QString sName = oElement.tagName();
+        if (sName == XmlNames::Template) {
+            TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
+            const QDomNode oNode = oElement;
+            if (oTemplate.readXml(&oNode) != Result::Done)
+                return QStringLiteral("The template cannot be read.");
+        } else if (sName == kPlayers) {
+            const QString sWhy = unreadablePersons(oElement, oRuns);
+            if (!sWhy.isEmpty())
+                return sWhy;
+        } else if (sName == XmlNames::Details) {
+            const QString sDate = oElement.attribute(kDateTime);
+            if (!sDate.isEmpty() && !QDateTime::fromString(sDate, kDateTimeFormat).isValid())
+                return QStringLiteral("The training date \"%1\" cannot be read.").arg(sDate);
+        }
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -127,19 +194,36 @@ bool TrainingHandler::saveTraining(QString sPath)
     return XmlFile::write(oDoc, sPath);
 }
 
-bool TrainingHandler::openTrainingFile(const QString& sFileName)
+bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
 {
     ApplicationStateHandler* pState = ApplicationStateHandler::instance();
     BusyScope oBusy(pState);
+    auto refuse = [pWhy](const QString& sWhy) {
+        if (pWhy)
+            *pWhy = sWhy;
+        return false;
+    };
 
     QDomDocument oDoc;
     if (!XmlFile::read(sFileName, oDoc))
-        return false;
+        return refuse(QStringLiteral("It could not be read: it is missing, damaged or no XML file.") + kUnchanged);
     const QDomElement oRoot = oDoc.documentElement();
     if (oRoot.tagName() != kRoot) {
         SYSLOG_FUNC('E', "%s is no training file (root %s)", qUtf8Printable(sFileName),
                     qUtf8Printable(oRoot.tagName()));
-        return false;
+        return refuse(QStringLiteral("It could not be read: it is no training file.") + kUnchanged);
+    }
+    // Elements apply as they come, and a person's runs are read after the
+    // persons are set: a file is read whole before the training takes any of
+    // it, or a fault in a late run would leave the earlier part on screen, and
+    // a later save would write it without the runs left behind.
+    TFileRuns oFileRuns;
+    const QString sUnreadable = unreadablePart(oRoot, oFileRuns);
+    if (!sUnreadable.isEmpty()) {
+        SYSLOG_FUNC('E', "%s cannot be read whole: %s Nothing of it is opened", qUtf8Printable(sFileName),
+                    qUtf8Printable(sUnreadable));
+        return refuse(QStringLiteral("It could not be read whole, so nothing of it was opened. ") + sUnreadable
+                      + kUnchanged);
     }
 
     // Loading changes the training; none of it is an edit by the user.
@@ -148,9 +232,8 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
     bool bDetailsSeen = false;
     bool bDated = false;
     bool bApplied = false; // the training took something of the file
-    // Elements apply as they come. The first one that cannot be read ends the
-    // load: what came before stays, nothing after it is read against a training
-    // the file no longer describes, and the file is not taken as the open one.
+    // Read once above, each element is expected to apply. Should one fail even
+    // so, the load ends there and the file is not taken as the open one.
     for (QDomNode oNode = oRoot.firstChild(); !oNode.isNull() && bComplete; oNode = oNode.nextSibling()) {
         const QString sName = oNode.nodeName();
         if (sName == XmlNames::Template) {
@@ -194,9 +277,42 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName)
     if (!bDated && (bComplete || bApplied))
         pPlayersHandler->clearTrainingDateTime();
 
-    if (bComplete && bDetailsSeen) {
+    // Taken in part, the training on screen is no longer that of the file
+    // opened before: a save to the open file must not replace that file.
+    if (!bComplete) {
+        sTrainingFileName.clear();
+        return refuse(QStringLiteral("It could not be read whole. What was read is shown; it is not taken as the "
+                                     "open file, so a save does not replace it."));
+    }
+    // Runs the training does not take (a second entry of a person, more runs
+    // than the template holds) are named; the file keeps them, as it is not
+    // taken as the open one.
+    QStringList lLeftOut;
+    QHash<uint, int> mShown;
+    for (int i = 0; i < pPlayersHandler->playerCount(); ++i) {
+        const TrainingPlayerItem* pItem = pPlayersHandler->playerItem(i);
+        if (pItem && pItem->player())
+            mShown[pItem->player()->nID] += pItem->runCount();
+    }
+    for (auto it = oFileRuns.mRuns.constBegin(); it != oFileRuns.mRuns.constEnd(); ++it) {
+        const int nLeftOut = it.value() - mShown.value(it.key());
+        if (nLeftOut > 0)
+            lLeftOut << QStringLiteral("%1 of the %2 runs of %3").arg(nLeftOut).arg(it.value()).arg(
+                            oFileRuns.mNames.value(it.key()));
+    }
+    if (!lLeftOut.isEmpty()) {
+        lLeftOut.sort();
+        const QString sLeftOut = lLeftOut.join(QStringLiteral(", "));
+        SYSLOG_FUNC('W', "%s opened without %s", qUtf8Printable(sFileName), qUtf8Printable(sLeftOut));
+        sTrainingFileName.clear();
+        if (pWhy)
+            *pWhy = QStringLiteral("It was opened without runs the training cannot hold: ") + sLeftOut
+                + QStringLiteral(".\nIt is not taken as the open file, so a save does not replace it.");
+        return true;
+    }
+    if (bDetailsSeen) {
         sTrainingFileName = sFileName;
         pState->onOpenFile_slot(sFileName);
     }
-    return bComplete;
+    return true;
 }

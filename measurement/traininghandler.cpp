@@ -15,7 +15,7 @@ TrainingHandler* TrainingHandler::instance(QObject* parent)
     return SingleInstance<TrainingHandler>::obtain(parent);
 }
 
-TrainingHandler::TrainingHandler(QObject* parent) : QObject(parent), oTemplateParams(QString())
+TrainingHandler::TrainingHandler(QObject* parent) : iGui(parent), oTemplateParams(QString())
 {
     pPlayersHandler = TrainingPlayersHandler::instance(this);
     pStationHandler = StationHandler::instance(this);
@@ -96,7 +96,15 @@ void TrainingHandler::onCreateNewTraining_slot(TemplateParams oTemplate, QString
 
 void TrainingHandler::onTrainingOpenFile_slot(QString qsFileName)
 {
-    openTrainingFile(qsFileName);
+    QString sWhy;
+    const bool bOpened = openTrainingFile(qsFileName, &sWhy);
+    // Opened whole: nothing to say.
+    if (bOpened && sWhy.isEmpty())
+        return;
+    // The user chose the file: a refusal must not look like an open that did
+    // nothing, nor a training opened in part like the whole file.
+    showQMessageBox(bOpened ? QStringLiteral("Training opened in part") : QStringLiteral("Unable to open training"),
+                    qsFileName + QLatin1Char('\n') + sWhy, QMessageBox::Ok);
 }
 
 void TrainingHandler::onSystemPreferenciesUpdate()

@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 #include "connectionstate.h"
+#include "igui.h"
 #include "singleinstance.h"
 #include "templateparams.h"
 
@@ -21,8 +22,10 @@ class TrainingPlayersHandler;
 // a training up from a template, passes connect and disconnect commands to the
 // link, follows the application state and the settings, resets the measured
 // data, runs the shutdown handshake with the link thread, keeps the receiver's
-// firmware version, and saves and opens training files. One per process.
-class TrainingHandler : public QObject
+// firmware version, and saves and opens training files. One per process. A
+// training file the user chose that cannot be opened whole is reported through
+// the message box of iGui.
+class TrainingHandler : public iGui
 {
     Q_OBJECT
 public:
@@ -53,8 +56,12 @@ public:
     TrainingFilePath makeTrainingFilePath(QString& sPath, QString& sFileName);
     // An empty path saves to the file last opened. False when nothing was written.
     bool saveTraining(QString sPath);
-    // Reads a training file into the training; true when it was read.
-    bool openTrainingFile(const QString& sFileName);
+    // Reads a training file into the training; true when it was read. The file
+    // is read whole before any of it is applied: on false the training is as it
+    // was, and pWhy (when given) says for the user what could not be read. True
+    // with pWhy set: opened without runs the training cannot hold, which pWhy
+    // names; the file is then not taken as the open one.
+    bool openTrainingFile(const QString& sFileName, QString* pWhy = nullptr);
     QString trainingFileName() const { return sTrainingFileName; }
     void setTrainingFileName(const QString& sFileName) { sTrainingFileName = sFileName; }
 

@@ -108,6 +108,8 @@ private slots:
     void openRefused();
     void halfReadFile_data();
     void halfReadFile();
+    void leftOutRunsAreNamed_data();
+    void leftOutRunsAreNamed();
     void undatedFileClearsDate();
     void personListedTwice();
     void hostileValues_data();
@@ -365,8 +367,11 @@ void TestTrainingFile::openRefused()
         QVERIFY(writeFileBytes(QStringLiteral("refused.trn"), aContent));
 
     lBusy.clear();
-    QVERIFY(!pHandler->openTrainingFile(QStringLiteral("refused.trn")));
+    QString sWhy;
+    QVERIFY(!pHandler->openTrainingFile(QStringLiteral("refused.trn"), &sWhy));
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {sLogged});
+    QVERIFY2(sWhy.startsWith("It could not be read: ") && sWhy.endsWith("\nThe training on screen is unchanged."),
+             qPrintable(sWhy));
     QCOMPARE(lBusy, (QList<bool>{true, false}));
     QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Kept"));
     QCOMPARE(players()->playerCount(), 1);
@@ -380,59 +385,110 @@ void TestTrainingFile::halfReadFile_data()
 {
     QTest::addColumn<QString>("sFrom");
     QTest::addColumn<QString>("sTo");
-    QTest::addColumn<QString>("sPersons");
-    QTest::addColumn<QDateTime>("oDate"); // the training's date afterwards
-    QTest::addColumn<QStringList>("lLogged");
-    const QDateTime oFileDate(QDate(2023, 11, 30), QTime(17, 45, 9));
-    const QString sNoPersons = QStringLiteral("broken.trn: the persons cannot be read");
+    QTest::addColumn<QString>("sWhy"); // in the log line and the message
     QTest::newRow("person without usable id")
-        << "id=\"1002\"" << "id=\"x1002\"" << "" << oFileDate
-        << QStringList{QStringLiteral("a Player element has no usable id"), sNoPersons};
-    // The persons are set before their runs are read.
+        << "id=\"1002\"" << "id=\"x1002\"" << "The entry of Brown Bob has no usable id.";
     QTest::newRow("run of an unknown kind")
-        << "RunType=\"common\"" << "RunType=\"sideways\"" << "Adams:0 Brown:0" << oFileDate
-        << QStringList{QStringLiteral("a Player element could not be read"), sNoPersons};
+        << "RunType=\"common\"" << "RunType=\"sideways\"" << "The entry of Brown Bob (person 1002) cannot be read.";
     // Once read, and then saved as a number the reader refuses.
     QTest::newRow("gate at no course position")
-        << "Position=\"1\"" << "Position=\"12\"" << "Adams:0 Brown:0" << oFileDate
-        << QStringList{QStringLiteral("a Player element could not be read"), sNoPersons};
-    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\"" << "" << oFileDate
-                                         << QStringList{QStringLiteral("broken.trn: the template cannot be read")};
-    // Nothing of the file was taken: the training shown keeps its own date.
-    QTest::newRow("unreadable date")
-        << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\"" << "" << kDate
-        << QStringList{QStringLiteral("broken.trn: training date \"yesterday\" cannot be read")};
+        << "Position=\"1\"" << "Position=\"12\"" << "The entry of Brown Bob (person 1002) cannot be read.";
+    // The persons before, and the run before, read; the file is refused even so.
+    QTest::newRow("late run of the last person")
+        << "RunState=\"0\"" << "RunState=\"x\"" << "The entry of Adams Anna (person 1001) cannot be read past run 1.";
+    QTest::newRow("unreadable template") << "nrOfRuns=\"3\"" << "nrOfRuns=\"three\""
+                                         << "The template cannot be read.";
+    QTest::newRow("unreadable date") << "DateTime=\"30.11.2023 17:45:09\"" << "DateTime=\"yesterday\""
+                                     << "The training date \"yesterday\" cannot be read.";
 }
 
+// A file that reads only in part is refused as a whole, through the slot the
+// OPEN command reaches: the training shown stays as it was, nothing of the file
+// is taken, and the message names the file and what could not be read.
 void TestTrainingFile::halfReadFile()
 {
     QFETCH(QString, sFrom);
     QFETCH(QString, sTo);
-    QFETCH(QString, sPersons);
-    QFETCH(QDateTime, oDate);
-    QFETCH(QStringList, lLogged);
+    QFETCH(QString, sWhy);
     QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
     QVERIFY(sText.contains(sFrom));
     sText.replace(sFrom, sTo);
     QVERIFY(writeFileBytes(QStringLiteral("broken.trn"), sText.toUtf8()));
-    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    pHandler->onCreateNewTraining_slot(makeTemplate(QStringLiteral("Kept")));
+    players()->setPlayers(selection(QStringLiteral("101:1001,200:1003")), true);
+    players()->playerItem(0)->addRun(makeRun(players(), pHandler->getTemplateParams(), {"100+10", "", "", "2100+10"}));
     players()->setTrainingDateTime(kDate);
+    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    const QString sShown = personsText();
+    QStringList lBoxes;
+    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
+            [&lBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+                lBoxes << sTitle + '|' + sText;
+                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+            });
+    lBusy.clear();
 
-    QVERIFY(!pHandler->openTrainingFile(QStringLiteral("broken.trn")));
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
-    // What was read before the fault stays; the file is not the open one.
-    QStringList lPersons;
-    for (int i = 0; i < players()->playerCount(); ++i)
-        lPersons << players()->playerItem(i)->player()->sSurname + ':'
-                + QString::number(players()->playerItem(i)->runCount());
-    QCOMPARE(lPersons.join(' '), sPersons);
-    QDateTime oRead;
-    QVERIFY(players()->trainingDateTime(&oRead));
-    QCOMPARE(oRead, oDate);
+    pHandler->onTrainingOpenFile_slot(QStringLiteral("broken.trn"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {"broken.trn cannot be read whole: " + sWhy});
+    QCOMPARE(lBoxes, QStringList("Unable to open training|broken.trn\nIt could not be read whole, so nothing of it "
+                                 "was opened. "
+                                 + sWhy + "\nThe training on screen is unchanged."));
+    QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Kept"));
+    QCOMPARE(personsText(), sShown);
+    QDateTime oDate;
+    QVERIFY(players()->trainingDateTime(&oDate));
+    QCOMPARE(oDate, kDate);
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("kept.trn"));
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
-    QCOMPARE(lBusy.last(), false);
+    QCOMPARE(lBusy, (QList<bool>{true, false}));
+    QCOMPARE(readFileBytes(QStringLiteral("broken.trn")), sText.toUtf8());
+}
+
+void TestTrainingFile::leftOutRunsAreNamed_data()
+{
+    QTest::addColumn<QString>("sFrom");
+    QTest::addColumn<QString>("sTo");
+    QTest::addColumn<QStringList>("lLogged");
+    QTest::addColumn<QString>("sLeftOut");
+    // The coach lowered the number of runs after measuring more.
+    QTest::newRow("more runs than the template holds")
+        << "nrOfRuns=\"3\"" << "nrOfRuns=\"1\"" << QStringList() << "1 of the 2 runs of Adams Anna";
+    QTest::newRow("second entry of a person")
+        << "id=\"1002\" group_id=\"102\"" << "id=\"1001\" group_id=\"102\""
+        << QStringList{QStringLiteral("person 1001 is listed twice")} << "2 of the 3 runs of Brown Bob";
+}
+
+// Runs of the file that the training does not take are named to the trainer,
+// and no file is taken as the open one, so no save replaces one.
+void TestTrainingFile::leftOutRunsAreNamed()
+{
+    QFETCH(QString, sFrom);
+    QFETCH(QString, sTo);
+    QFETCH(QStringList, lLogged);
+    QFETCH(QString, sLeftOut);
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    QVERIFY(sText.contains(sFrom));
+    sText.replace(sFrom, sTo);
+    QVERIFY(writeFileBytes(QStringLiteral("part.trn"), sText.toUtf8()));
+    pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
+    QStringList lBoxes;
+    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
+            [&lBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+                lBoxes << sTitle + '|' + sText;
+                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+            });
+
+    pHandler->onTrainingOpenFile_slot(QStringLiteral("part.trn"));
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
+    QCOMPARE(lBoxes, QStringList("Training opened in part|part.trn\nIt was opened without runs the training cannot "
+                                 "hold: "
+                                 + sLeftOut + ".\nIt is not taken as the open file, so a save does not replace it."));
+    // Nor is the file opened before: the training on screen is another one now.
+    QCOMPARE(pHandler->trainingFileName(), QString());
+    QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
+    QVERIFY(!ApplicationStateHandler::instance()->isLocked());
+    QCOMPARE(readFileBytes(QStringLiteral("part.trn")), sText.toUtf8());
 }
 
 void TestTrainingFile::undatedFileClearsDate()
