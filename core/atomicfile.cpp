@@ -232,6 +232,16 @@ QString keepBrokenCopy(const QString& path)
     return QString();
 }
 
+bool keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath)
+{
+    if (unreadPath.isEmpty() || !copyPath.isEmpty()
+        || QFileInfo(targetPath).absoluteFilePath() != QFileInfo(unreadPath).absoluteFilePath()
+        || !(QFileInfo::exists(unreadPath) || isLink(unreadPath)))
+        return true;
+    copyPath = keepBrokenCopy(unreadPath);
+    return !copyPath.isEmpty();
+}
+
 int removeLeftovers(const QString& folder, const QDateTime& before, bool bSubfolders)
 {
     int removed = 0;

@@ -46,6 +46,13 @@ bool isLink(const QString& path);
 // copy (new or the equal one); empty, logged, when none could be made.
 QString keepBrokenCopy(const QString& path);
 
+// Before a save replaces a file that the load could not read whole (unreadPath;
+// empty when it read whole), a copy of that file must be kept: copyPath holds
+// it once made. The copy is tried when none is kept yet, the save's target is
+// that file and it is still there. False while no copy can be made: the save
+// must not go on.
+bool keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath);
+
 // Whether a file name is one of the temporary names a replace writes to before
 // its rename (".~<target name>.<6 letters or digits>.saving"): a crash in
 // between leaves such a file, complete or not, which no folder listing may take

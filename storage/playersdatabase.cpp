@@ -468,21 +468,17 @@ void PlayersDatabase::setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse)
 int PlayersDatabase::saveGroups()
 {
     const QString path = groupsFilePath();
-    if (!sGroupsFileUnread.isEmpty() && sGroupsFileCopy.isEmpty()
-        && QFileInfo(path).absoluteFilePath() == QFileInfo(sGroupsFileUnread).absoluteFilePath()
-        && (QFileInfo::exists(sGroupsFileUnread) || AtomicFile::isLink(sGroupsFileUnread))) {
-        // No copy could be made at the load (a full disk, a file the coach
-        // cannot read): one more try before the tree in memory replaces what
-        // could not be read.
-        sGroupsFileCopy = AtomicFile::keepBrokenCopy(sGroupsFileUnread);
-        if (sGroupsFileCopy.isEmpty()) {
-            SYSLOG_FUNC('E', "groups file %s was not read whole and no copy of it can be made; not replaced",
-                        qUtf8Printable(path));
-            return Status::Failure;
-        }
+    // No copy could be made at the load (a full disk, a file the coach cannot
+    // read): one more try before the tree in memory replaces what could not be read.
+    const bool bCopyKept = !sGroupsFileCopy.isEmpty();
+    if (!AtomicFile::keepCopyBeforeReplacing(path, sGroupsFileUnread, sGroupsFileCopy)) {
+        SYSLOG_FUNC('E', "groups file %s was not read whole and no copy of it can be made; not replaced",
+                    qUtf8Printable(path));
+        return Status::Failure;
+    }
+    if (!bCopyKept && !sGroupsFileCopy.isEmpty())
         SYSLOG_FUNC('E', "groups file %s was not read whole; a copy is kept as %s", qUtf8Printable(path),
                     qUtf8Printable(sGroupsFileCopy));
-    }
     const int result = pRootGroup->saveGroupsFile(path);
     if (result == Status::Success)
         emit onRefreshGroups_signal();

@@ -133,16 +133,10 @@ int RFIDManager::save()
 
 int RFIDManager::saveFile(const QString& sPath)
 {
-    if (!sUnreadFile.isEmpty() && sUnreadCopy.isEmpty()
-        && QFileInfo(sPath).absoluteFilePath() == QFileInfo(sUnreadFile).absoluteFilePath()
-        && (QFileInfo::exists(sUnreadFile) || AtomicFile::isLink(sUnreadFile))) {
-        // No copy could be made at the load: one more try before the file is replaced.
-        sUnreadCopy = AtomicFile::keepBrokenCopy(sUnreadFile);
-        if (sUnreadCopy.isEmpty()) {
-            SYSLOG_FUNC('E', "%s was not read whole and no copy of it can be made; not replaced",
-                        qUtf8Printable(sPath));
-            return Status::Failure;
-        }
+    // No copy could be made at the load: one more try before the file is replaced.
+    if (!AtomicFile::keepCopyBeforeReplacing(sPath, sUnreadFile, sUnreadCopy)) {
+        SYSLOG_FUNC('E', "%s was not read whole and no copy of it can be made; not replaced", qUtf8Printable(sPath));
+        return Status::Failure;
     }
     QDomDocument doc;
     QDomElement root = doc.createElement(kRootElement);
