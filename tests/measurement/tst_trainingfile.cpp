@@ -121,6 +121,8 @@ private:
     TrainingPlayersHandler* players() const { return pHandler->trainingPlayersHandler(); }
     QString personsText() const;
     QByteArray save(const QString& sPath);
+    // Each message box the engine asks for, as "title|text", answered at once.
+    void recordBoxes(QStringList* pBoxes);
 
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
@@ -402,6 +404,15 @@ void TestTrainingFile::halfReadFile_data()
                                      << "The training date \"yesterday\" cannot be read.";
 }
 
+void TestTrainingFile::recordBoxes(QStringList* pBoxes)
+{
+    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
+            [pBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+                *pBoxes << sTitle + '|' + sText;
+                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+            });
+}
+
 // A file that reads only in part is refused as a whole, through the slot the
 // OPEN command reaches: the training shown stays as it was, nothing of the file
 // is taken, and the message names the file and what could not be read.
@@ -421,11 +432,7 @@ void TestTrainingFile::halfReadFile()
     pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
     const QString sShown = personsText();
     QStringList lBoxes;
-    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
-            [&lBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
-                lBoxes << sTitle + '|' + sText;
-                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
-            });
+    recordBoxes(&lBoxes);
     lBusy.clear();
 
     pHandler->onTrainingOpenFile_slot(QStringLiteral("broken.trn"));
@@ -473,11 +480,7 @@ void TestTrainingFile::leftOutRunsAreNamed()
     QVERIFY(writeFileBytes(QStringLiteral("part.trn"), sText.toUtf8()));
     pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
     QStringList lBoxes;
-    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
-            [&lBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
-                lBoxes << sTitle + '|' + sText;
-                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
-            });
+    recordBoxes(&lBoxes);
 
     pHandler->onTrainingOpenFile_slot(QStringLiteral("part.trn"));
     QUENDAL_VERIFY_LOGGED(*pWorkDir, lLogged);
