@@ -224,12 +224,16 @@ void TrainingPlayersHandler::abortCurrentRun()
     emit onRenderer_UpdateRun_signal(nullptr, nullptr);
     // A person chosen while the run ran waited only for that run to end: the
     // next measured run is theirs, as the table shows.
-    if (pNextPlayer) {
-        pCurrentPlayer = pNextPlayer;
-        pNextPlayer = nullptr;
-        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
-        emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
-    }
+    if (pNextPlayer)
+        makeNextPlayerCurrent();
+}
+
+void TrainingPlayersHandler::makeNextPlayerCurrent()
+{
+    pCurrentPlayer = pNextPlayer;
+    pNextPlayer = nullptr;
+    emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+    emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
 }
 
 bool TrainingPlayersHandler::removeRun(uint nPlayerID, int nRun)
@@ -513,12 +517,9 @@ void TrainingPlayersHandler::handOverToNextPlayer()
     SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",
                 pOwner && pOwner->player() ? qUtf8Printable(pOwner->player()->displayName()) : "nobody",
                 pNextPlayer->player() ? qUtf8Printable(pNextPlayer->player()->displayName()) : "?");
-    pCurrentPlayer = pNextPlayer;
-    pNextPlayer = nullptr;
     // The tempo beeps were the ended run's.
     emit onStationBeep_CancelAll_signal(station::NoStationID);
-    emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
-    emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
+    makeNextPlayerCurrent();
     refreshPlayers({idOf(pOwner), idOf(pCurrentPlayer)});
 }
 

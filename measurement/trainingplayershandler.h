@@ -171,6 +171,8 @@ private:
     bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
+    // The person chosen to run next becomes the one who runs, on screen too.
+    void makeNextPlayerCurrent();
     // Sends the tempo beeps of the current person's run; its tempo, 0 when none.
     float scheduleTempoBeeps(bool bForward, uint nStart);
     static int longStartMinimum();

@@ -123,6 +123,9 @@ private:
     QByteArray save(const QString& sPath);
     // Each message box the engine asks for, as "title|text", answered at once.
     void recordBoxes(QStringList* pBoxes);
+    // The hand-written training with sFrom replaced by sTo, written under sName;
+    // its bytes, empty when sFrom is not in it or the file was not written.
+    static QByteArray writeEditedFixture(const QString& sName, const QString& sFrom, const QString& sTo);
 
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     TrainingHandler* pHandler = nullptr;
@@ -404,6 +407,15 @@ void TestTrainingFile::halfReadFile_data()
                                      << "The training date \"yesterday\" cannot be read.";
 }
 
+QByteArray TestTrainingFile::writeEditedFixture(const QString& sName, const QString& sFrom, const QString& sTo)
+{
+    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
+    if (!sText.contains(sFrom))
+        return QByteArray();
+    const QByteArray aBytes = sText.replace(sFrom, sTo).toUtf8();
+    return writeFileBytes(sName, aBytes) ? aBytes : QByteArray();
+}
+
 void TestTrainingFile::recordBoxes(QStringList* pBoxes)
 {
     connect(pHandler, &iGui::onShowQMessageBox_signal, this,
@@ -421,10 +433,8 @@ void TestTrainingFile::halfReadFile()
     QFETCH(QString, sFrom);
     QFETCH(QString, sTo);
     QFETCH(QString, sWhy);
-    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
-    QVERIFY(sText.contains(sFrom));
-    sText.replace(sFrom, sTo);
-    QVERIFY(writeFileBytes(QStringLiteral("broken.trn"), sText.toUtf8()));
+    const QByteArray aWritten = writeEditedFixture(QStringLiteral("broken.trn"), sFrom, sTo);
+    QVERIFY(!aWritten.isEmpty());
     pHandler->onCreateNewTraining_slot(makeTemplate(QStringLiteral("Kept")));
     players()->setPlayers(selection(QStringLiteral("101:1001,200:1003")), true);
     players()->playerItem(0)->addRun(makeRun(players(), pHandler->getTemplateParams(), {"100+10", "", "", "2100+10"}));
@@ -449,7 +459,7 @@ void TestTrainingFile::halfReadFile()
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
     QCOMPARE(lBusy, (QList<bool>{true, false}));
-    QCOMPARE(readFileBytes(QStringLiteral("broken.trn")), sText.toUtf8());
+    QCOMPARE(readFileBytes(QStringLiteral("broken.trn")), aWritten);
 }
 
 void TestTrainingFile::leftOutRunsAreNamed_data()
@@ -474,10 +484,8 @@ void TestTrainingFile::leftOutRunsAreNamed()
     QFETCH(QString, sTo);
     QFETCH(QStringList, lLogged);
     QFETCH(QString, sLeftOut);
-    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
-    QVERIFY(sText.contains(sFrom));
-    sText.replace(sFrom, sTo);
-    QVERIFY(writeFileBytes(QStringLiteral("part.trn"), sText.toUtf8()));
+    const QByteArray aWritten = writeEditedFixture(QStringLiteral("part.trn"), sFrom, sTo);
+    QVERIFY(!aWritten.isEmpty());
     pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
     QStringList lBoxes;
     recordBoxes(&lBoxes);
@@ -491,7 +499,7 @@ void TestTrainingFile::leftOutRunsAreNamed()
     QCOMPARE(pHandler->trainingFileName(), QString());
     QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
-    QCOMPARE(readFileBytes(QStringLiteral("part.trn")), sText.toUtf8());
+    QCOMPARE(readFileBytes(QStringLiteral("part.trn")), aWritten);
 }
 
 void TestTrainingFile::undatedFileClearsDate()
@@ -516,9 +524,9 @@ void TestTrainingFile::undatedFileClearsDate()
 
 void TestTrainingFile::personListedTwice()
 {
-    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
-    sText.replace(QStringLiteral("id=\"1002\" group_id=\"102\""), QStringLiteral("id=\"1001\" group_id=\"102\""));
-    QVERIFY(writeFileBytes(QStringLiteral("twice.trn"), sText.toUtf8()));
+    QVERIFY(!writeEditedFixture(QStringLiteral("twice.trn"), QStringLiteral("id=\"1002\" group_id=\"102\""),
+                                QStringLiteral("id=\"1001\" group_id=\"102\""))
+                 .isEmpty());
     // The first entry is the person's; the runs of the second are not added to it.
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("twice.trn")));
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("person 1001 is listed twice; the second entry is skipped")});
@@ -571,10 +579,8 @@ void TestTrainingFile::hostileValues()
     QFETCH(QString, sFrom);
     QFETCH(QString, sTo);
     QFETCH(QStringList, lLogged);
-    QString sText = QString::fromUtf8(readFileBytes(kData + "/hand_written.trn"));
-    QVERIFY(sText.contains(sFrom));
-    sText.replace(sFrom, sTo);
-    QVERIFY(writeFileBytes(QStringLiteral("hostile.trn"), sText.toUtf8()));
+    const QByteArray aWritten = writeEditedFixture(QStringLiteral("hostile.trn"), sFrom, sTo);
+    QVERIFY(!aWritten.isEmpty());
     QDir oPersons(pWorkDir->filePath("persons"));
     QStringList lBefore;
     for (const QFileInfo& oInfo : oPersons.entryInfoList(QDir::Files))
