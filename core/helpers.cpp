@@ -77,6 +77,14 @@ TSystemUnits systemUnits(int eSystem)
 
 } // namespace
 
+double distanceInMetres(double distance, int eSystem, int eDistanceUnit)
+{
+    constexpr double kMetresPerYard = 0.9144;
+    const TSystemUnits u = systemUnits(eSystem);
+    const double dSmall = eDistanceUnit == u.nLarge ? distance * u.dSmallPerLarge : distance;
+    return eSystem == SpeedUnits::Imperial ? dSmall * kMetresPerYard : dSmall;
+}
+
 QString formatTime(int ms, bool bShowMs, bool bRoundTo100ms)
 {
     // Widen first: the absolute value of INT_MIN does not fit an int.

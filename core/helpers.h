@@ -35,6 +35,8 @@ constexpr int MilePerHour = 0, YardPerSecond = 1; // imperial speed
 double computeSpeed(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit);
 // The same times 1000, truncated toward zero and bounded to the int range.
 int computeSpeedMilli(double distance, double seconds, int eSystem, int eDistanceUnit, int eSpeedUnit);
+// A distance in the given units, in metres (an unknown unit counts as metres or yards).
+double distanceInMetres(double distance, int eSystem, int eDistanceUnit);
 
 // --- Text forms used in the XML files ----------------------------------------
 // Set out and return true for a known value; leave out untouched otherwise.

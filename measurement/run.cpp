@@ -10,6 +10,8 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <algorithm>
+
 Run::Run(QObject* parent) : QObject(parent) {}
 
 Run::~Run()
@@ -157,17 +159,114 @@ bool Run::isFinished() const
     return eRunState == RunState_Finished;
 }
 
-bool Run::checkRestart(station::TStationPosition ePosition)
+bool Run::wouldRestart(station::TStationPosition ePosition) const
 {
     Q_UNUSED(ePosition)
     return false;
 }
 
-bool Run::checkRestartByCovering(station::TStationPosition ePosition, uint nDuration)
+bool Run::wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const
 {
     Q_UNUSED(ePosition)
     Q_UNUSED(nDuration)
     return false;
+}
+
+bool Run::checkRestart(station::TStationPosition ePosition)
+{
+    if (!wouldRestart(ePosition))
+        return false;
+    restart();
+    return true;
+}
+
+bool Run::checkRestartByCovering(station::TStationPosition ePosition, uint nDuration)
+{
+    if (!wouldRestartByCovering(ePosition, nDuration))
+        return false;
+    restart();
+    return true;
+}
+
+quint32 Run::passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup) const
+{
+    if (!pGroup)
+        return 0;
+    if (ePosition == station::Position_Start && startEdge() >= 0)
+        return pGroup->edge(startEdge());
+    return gateTime(pGroup);
+}
+
+bool Run::isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime) const
+{
+    const auto itHere = mGateMetres.constFind(ePosition);
+    if (itHere == mGateMetres.cend())
+        return true;
+    for (const RunStationEvents* pGate : lStationEvents) {
+        if (!pGate->holdsGroup() || pGate->nTimeStamp == 0 || pGate->ePosition == ePosition)
+            continue;
+        const auto itThere = mGateMetres.constFind(pGate->ePosition);
+        if (itThere == mGateMetres.cend())
+            continue;
+        const double fMetres = qAbs(itHere.value() - itThere.value());
+        const double fMs = qAbs(double(MasterTime::elapsed(pGate->nTimeStamp, nTime)));
+        if (fMetres > 0.0 && fMetres / FastestSprintMps * 1000.0 > fMs)
+            return false;
+    }
+    return true;
+}
+
+bool Run::couldTakePassage(station::TStationPosition ePosition, const EventsGroup* pGroup) const
+{
+    if (eRunState != RunState_Running || !isUsableGroup(pGroup) || ePosition == station::Position_Start)
+        return false;
+    const RunStationEvents* pGate = nullptr;
+    for (const RunStationEvents* pCandidate : lStationEvents) {
+        if (pCandidate->ePosition == ePosition && pCandidate->nLapID <= 0)
+            pGate = pCandidate;
+    }
+    if (!pGate || pGate->holdsGroup())
+        return false;
+    const quint32 nTime = passageTime(ePosition, pGroup);
+    uint nStart = 0;
+    if (!startTime(nStart) || !MasterTime::isBefore(nStart, nTime) || !isWithinRunSpan(nStart, nTime, true))
+        return false;
+    return isPlausiblePassage(ePosition, nTime);
+}
+
+bool Run::isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const
+{
+    uint nStart = 0;
+    const auto itTarget = mGateMetres.constFind(ePosition);
+    if (!startTime(nStart) || itTarget == mGateMetres.cend() || !MasterTime::isBefore(nStart, nTime))
+        return false;
+    const double fElapsed = MasterTime::elapsed(nStart, nTime);
+    const double fTarget = qAbs(itTarget.value() - mGateMetres.value(station::Position_Start, 0.0));
+    // The pace of the farthest gate passed so far.
+    double fPaceMetres = 0.0;
+    double fPaceMs = 0.0;
+    for (const RunStationEvents* pGate : lStationEvents) {
+        if (!pGate->holdsGroup() || pGate->nTimeStamp == 0 || pGate == pStart)
+            continue;
+        const auto itGate = mGateMetres.constFind(pGate->ePosition);
+        if (itGate == mGateMetres.cend())
+            continue;
+        const double fMetres = qAbs(itGate.value() - mGateMetres.value(station::Position_Start, 0.0));
+        if (fMetres > fPaceMetres && MasterTime::isBefore(nStart, pGate->nTimeStamp)) {
+            fPaceMetres = fMetres;
+            fPaceMs = MasterTime::elapsed(nStart, pGate->nTimeStamp);
+        }
+    }
+    if (fPaceMetres > 0.0)
+        return fElapsed > OverdueFactor * fPaceMs * fTarget / fPaceMetres;
+    return fElapsed > fTarget / SlowestSprintMps * 1000.0;
+}
+
+bool Run::hasPassedInnerGate() const
+{
+    return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [](const RunStationEvents* pGate) {
+        return isInnerPosition(pGate->ePosition) && pGate->holdsGroup() && pGate->nTimeStamp != 0;
+    });
 }
 
 void Run::copyFrom(const Run& oSource)
@@ -185,6 +284,7 @@ void Run::copyFrom(const Run& oSource)
     eRunType = oSource.eRunType;
     eRunState = oSource.eRunState;
     eFilterMode = oSource.eFilterMode;
+    mGateMetres = oSource.mGateMetres;
     for (const RunStationEvents* pGate : oSource.lStationEvents)
         adoptGate(new RunStationEvents(*pGate));
 }
@@ -328,10 +428,16 @@ RunStationEvents* Run::acceptIntermediate(station::TStationPosition ePosition, c
 {
     if (!station::isIntermediatePosition(ePosition) || !isUsableGroup(pGroup))
         return nullptr;
-    if (!isBetweenStartAndFinish(gateTime(pGroup)))
+    const quint32 nTime = gateTime(pGroup);
+    if (!isBetweenStartAndFinish(nTime) || !isPlausiblePassage(ePosition, nTime))
         return nullptr;
     for (RunStationEvents* pGate : qAsConst(lStationEvents)) {
         if (pGate->ePosition == ePosition && pGate->nLapID == -1) {
+            // A runner passes a gate once: a group well apart from the passage
+            // the gate holds is another runner's (the same passage split in
+            // two groups stays the run's).
+            if (pGate->holdsGroup() && qAbs(MasterTime::elapsed(pGate->nTimeStamp, nTime)) > SamePassageMs)
+                return nullptr;
             pGate->setFromGroup(pGroup, gateEdge());
             return pGate;
         }

@@ -7,6 +7,7 @@
 #include "trainingtypes.h"
 
 #include <QList>
+#include <QMap>
 #include <QMetaType>
 #include <QObject>
 
@@ -60,10 +61,50 @@ public:
     // The entry for an announced group: refuses unusable groups and everything during a replay.
     virtual bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
                               const StationConnectionStates& oStates);
-    virtual bool checkRestart(station::TStationPosition ePosition);
-    virtual bool checkRestartByCovering(station::TStationPosition ePosition, uint nDuration);
+    // The start gate's sensor rules: whether a sensor activity (or a covering
+    // of nDuration ms) at the position would send the run back to wait for its
+    // start. Questions only; restart() does the reset they ask for.
+    virtual bool wouldRestart(station::TStationPosition ePosition) const;
+    virtual bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const;
+    void restart() { reset(true); }
+    // Asks and resets in one step: true when the run restarted.
+    bool checkRestart(station::TStationPosition ePosition);
+    bool checkRestartByCovering(station::TStationPosition ePosition, uint nDuration);
     // Makes this run equal to the source, with deep copies of its gates.
     virtual void copyFrom(const Run& oSource);
+
+    // --- The course as the runner meets it ---------------------------------
+    // No sprinter covers a segment faster than this; a time that would need it
+    // belongs to somebody else's passage.
+    static constexpr double FastestSprintMps = 13.0;
+    // Without a split of its own, a run is taken as given up once it is slower
+    // than this over the distance to a gate.
+    static constexpr double SlowestSprintMps = 2.0;
+    // With a split, a run that takes this many times what its own pace
+    // promises to reach a gate has missed that gate.
+    static constexpr double OverdueFactor = 1.5;
+    // Two groups of one gate this close are one passage (a covering the
+    // station reported in two parts).
+    static constexpr qint32 SamePassageMs = 1000;
+    // A start beam covered this long is somebody standing in it, not a crossing.
+    static constexpr quint32 StandingInBeamMs = 1000;
+    // Each gate's distance from the start in metres, by position (gates of an
+    // unknown distance left out). Without them nothing is judged by distance.
+    void setGateDistances(const QMap<int, double>& mMetres) { mGateMetres = mMetres; }
+    const QMap<int, double>& gateDistances() const { return mGateMetres; }
+    // The time the run would stamp the group with at the position.
+    quint32 passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // Whether a passage at the position, stamped nTime, fits every gate the run
+    // has passed: no two of them closer in time than a sprinter needs.
+    bool isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime) const;
+    // Whether an intermediate or finish passage could be this run's: the run is
+    // running, the gate still open, the passage after the start and plausible.
+    bool couldTakePassage(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // Whether the runner, by the run's own pace (or, without a split, by the
+    // slowest sprint), should long have passed the gate at the position by nTime.
+    bool isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const;
+    // Whether the run holds a passage of a gate between its start and finish.
+    bool hasPassedInnerGate() const;
 
     // Takes the template's start type and builds the gates; false without a start type.
     bool init(const TemplateParams& sTemplate);
@@ -133,6 +174,7 @@ protected:
     RunStationEvents* pFinish = nullptr;
     int eRunState = RunState_NotSet;
     int eFilterMode = Filter_ECP_ON;
+    QMap<int, double> mGateMetres;
 };
 
 Q_DECLARE_METATYPE(Run*)

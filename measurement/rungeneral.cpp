@@ -1,6 +1,10 @@
 #include "rungeneral.h"
 
+#include "logger.h"
 #include "mastertime.h"
+#include "stationtypes.h"
+
+#include <algorithm>
 
 RunGeneral::RunGeneral(QObject* parent) : Run(parent)
 {
@@ -19,7 +23,17 @@ RunStationEvents* RunGeneral::checkStart(station::TStationPosition ePosition, co
     const int eEdge = startGateEdge(ePosition, pGroup, nTime);
     if (eEdge < 0)
         return nullptr;
+    // A runner who has passed a gate of the course is no longer at the start:
+    // a later start passage is somebody else's, and so is one that would make
+    // the run faster than any sprinter.
+    if (eRunState > RunState_Waiting && (passedInnerGateBefore(nTime) || !isPlausiblePassage(ePosition, nTime)))
+        return nullptr;
     if (!pFinish || !pFinish->holdsGroup()) {
+        // A start moved later (a false start, or a stray passage the course
+        // cannot tell from one) keeps the earlier one: the finish decides.
+        uint nCurrent = 0;
+        if (eRunState == RunState_Running && startTime(nCurrent) && MasterTime::isBefore(nCurrent, nTime))
+            lEarlierStarts.append(*pStart);
         pStart->setFromGroup(pGroup, eEdge);
         if (eRunState <= RunState_Waiting)
             return pStart;
@@ -42,6 +56,10 @@ RunStationEvents* RunGeneral::checkFinish(station::TStationPosition ePosition, c
     uint nStart = 0;
     if (!startTime(nStart) || !isWithinRunSpan(nStart, nEnd) || !MasterTime::isBefore(nStart, nEnd))
         return nullptr;
+    if (!isPlausiblePassage(ePosition, nEnd) && !takeEarlierStartFor(nEnd)) {
+        SYSLOG_FUNC('I', "finish stamped %u refused: faster than a sprinter from the start stamped %u", nEnd, nStart);
+        return nullptr;
+    }
     removeGatesAfter(nEnd);
     pFinish->setFromGroup(pGroup, gateEdge());
     int nRunDuration = 0;
@@ -51,10 +69,50 @@ RunStationEvents* RunGeneral::checkFinish(station::TStationPosition ePosition, c
     return pFinish;
 }
 
-bool RunGeneral::checkRestart(station::TStationPosition ePosition)
+bool RunGeneral::reset(bool bToWaiting)
 {
-    if (ePosition != station::Position_Start || eRunState <= RunState_Waiting)
-        return false;
-    reset(true);
-    return true;
+    lEarlierStarts.clear();
+    return Run::reset(bToWaiting);
+}
+
+void RunGeneral::copyFrom(const Run& oSource)
+{
+    Run::copyFrom(oSource);
+    if (const RunGeneral* pGeneral = qobject_cast<const RunGeneral*>(&oSource))
+        lEarlierStarts = pGeneral->lEarlierStarts;
+}
+
+bool RunGeneral::passedInnerGateBefore(quint32 nTime) const
+{
+    return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {
+        return station::isIntermediatePosition(pGate->ePosition) && pGate->holdsGroup() && pGate->nTimeStamp != 0
+            && !MasterTime::isAfter(pGate->nTimeStamp, nTime);
+    });
+}
+
+bool RunGeneral::takeEarlierStartFor(quint32 nFinish)
+{
+    // The latest earlier start from which the finish is a sprinter's time.
+    const RunStationEvents oLater = *pStart;
+    for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
+        *pStart = lEarlierStarts.at(i);
+        if (MasterTime::isBefore(pStart->nTimeStamp, nFinish) && isPlausiblePassage(station::Position_Finish, nFinish)) {
+            SYSLOG_FUNC('I', "start stamped %u was no restart: the finish stamped %u keeps the start stamped %u",
+                        oLater.nTimeStamp, nFinish, pStart->nTimeStamp);
+            lEarlierStarts.clear();
+            return true;
+        }
+    }
+    *pStart = oLater;
+    return false;
+}
+
+bool RunGeneral::wouldRestart(station::TStationPosition ePosition) const
+{
+    return ePosition == station::Position_Start && eRunState > RunState_Waiting;
+}
+
+bool RunGeneral::wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const
+{
+    return nDuration > StandingInBeamMs && wouldRestart(ePosition);
 }

@@ -14,5 +14,17 @@ public:
                                  uint& nTime, const StationConnectionStates& oStates) override;
     RunStationEvents* checkFinish(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                   uint& nDuration, const StationConnectionStates& oStates) override;
-    bool checkRestart(station::TStationPosition ePosition) override;
+    bool wouldRestart(station::TStationPosition ePosition) const override;
+    bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const override;
+    bool reset(bool bToWaiting) override;
+    void copyFrom(const Run& oSource) override;
+
+private:
+    // Whether a gate between start and finish was passed at or before nTime.
+    bool passedInnerGateBefore(quint32 nTime) const;
+    // Puts back the latest earlier start that makes the finish a sprinter's
+    // time; false (the start unchanged) when none does.
+    bool takeEarlierStartFor(quint32 nFinish);
+
+    QList<RunStationEvents> lEarlierStarts;
 };

@@ -117,12 +117,9 @@ bool RunLap::processEvent(station::TStationPosition ePosition, const EventsGroup
     return acceptEventsGroup(ePosition, pGroup, oStates);
 }
 
-bool RunLap::checkRestartByCovering(station::TStationPosition ePosition, uint nDuration)
+bool RunLap::wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const
 {
-    if (ePosition != station::Position_Start || nDuration <= RestartCoveringMs || eRunState <= RunState_Waiting)
-        return false;
-    reset(true);
-    return true;
+    return ePosition == station::Position_Start && nDuration > RestartCoveringMs && eRunState > RunState_Waiting;
 }
 
 void RunLap::copyFrom(const Run& oSource)

@@ -20,7 +20,7 @@ public:
     bool currentLap(int& nLap) const override;
     bool processEvent(station::TStationPosition ePosition, const EventsGroup* pGroup,
                       const StationConnectionStates& oStates) override;
-    bool checkRestartByCovering(station::TStationPosition ePosition, uint nDuration) override;
+    bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const override;
     void copyFrom(const Run& oSource) override;
 
     int lapCount() const { return nLapCount; }

@@ -150,15 +150,12 @@ bool RunShuttle::isBackwardDirection(bool& bBackward) const
     return true;
 }
 
-bool RunShuttle::checkRestart(station::TStationPosition ePosition)
+bool RunShuttle::wouldRestart(station::TStationPosition ePosition) const
 {
     if (eRunState <= RunState_Waiting)
         return false;
     const station::TStationPosition eStartEnd = bForward ? station::Position_Start : station::Position_Finish;
-    if (ePosition != eStartEnd)
-        return false;
-    reset(true);
-    return true;
+    return ePosition == eStartEnd;
 }
 
 void RunShuttle::copyFrom(const Run& oSource)

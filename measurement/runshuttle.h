@@ -21,7 +21,7 @@ public:
     bool finishTime(uint& nTime) const override;
     bool isForwardDirection(bool& bForward) const override;
     bool isBackwardDirection(bool& bBackward) const override;
-    bool checkRestart(station::TStationPosition ePosition) override;
+    bool wouldRestart(station::TStationPosition ePosition) const override;
     void copyFrom(const Run& oSource) override;
 
 private:

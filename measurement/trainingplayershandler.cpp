@@ -6,6 +6,7 @@
 #include "player.h"
 #include "rfidmanager.h"
 #include "runfactory.h"
+#include "speedcomputation.h"
 #include "stationhandler.h"
 #include "systempreferencies.h"
 
@@ -53,9 +54,28 @@ void TrainingPlayersHandler::markEdited()
 Run* TrainingPlayersHandler::createConnectedRun()
 {
     Run* pRun = createRun(this, oTemplate);
-    if (pRun)
+    if (pRun) {
         connectRun(pRun, true);
+        pRun->setGateDistances(gateDistancesInMetres());
+    }
     return pRun;
+}
+
+QMap<int, double> TrainingPlayersHandler::gateDistancesInMetres() const
+{
+    // A lap course passes its gates once per lap: no single distance from the start.
+    QMap<int, double> mMetres;
+    if (oTemplate.runType != Training::RunType_Common && oTemplate.runType != Training::RunType_Shuttle)
+        return mMetres;
+    const QList<TRunGate>& lGates = oCourse.gates();
+    if (lGates.isEmpty())
+        return mMetres;
+    for (const TRunGate& sGate : lGates) {
+        const int nDistance = oCourse.gateDistance(lGates.first(), sGate);
+        if (nDistance >= 0)
+            mMetres.insert(sGate.ePosition, distanceInMetres(nDistance));
+    }
+    return mMetres;
 }
 
 void TrainingPlayersHandler::connectRun(Run* pRun, bool bConnect)
@@ -81,6 +101,7 @@ void TrainingPlayersHandler::forgetRuns(const QList<Run*>& lRuns)
             pPendingRun = nullptr;
         if (pOwnedRun == pRun)
             pOwnedRun = nullptr;
+        lAheadRuns.removeAll(pRun);
         connectRun(pRun, false);
     }
 }
@@ -217,6 +238,13 @@ void TrainingPlayersHandler::abortCurrentRun()
         stations()->clearAllGroups();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
+    // Runners on the course ahead of the current one lose their runs too.
+    const QList<QPointer<Run>> lAhead = lAheadRuns;
+    for (const QPointer<Run>& pAhead : lAhead) {
+        if (pAhead && !pAhead->isFinished())
+            removeUnfinishedRun(pAhead, "measuring was stopped");
+    }
+    lAheadRuns.clear();
     if (pPendingRun && pPendingRun->runState() == Run::RunState_Running && pCurrentPlayer)
         pCurrentPlayer->abortRunningRun();
     pHeldRun = nullptr;
@@ -228,11 +256,12 @@ void TrainingPlayersHandler::abortCurrentRun()
         makeNextPlayerCurrent();
 }
 
-void TrainingPlayersHandler::makeNextPlayerCurrent()
+void TrainingPlayersHandler::makeNextPlayerCurrent(bool bShowOnCourse)
 {
     pCurrentPlayer = pNextPlayer;
     pNextPlayer = nullptr;
-    emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+    if (bShowOnCourse)
+        emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
     emit onPlayerHighlight_signal(idOf(pCurrentPlayer));
 }
 
@@ -410,117 +439,292 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
 }
 
 // ---------------------------------------------------------------- routing
+//
+// A passage belongs to a runner by its gate and its time stamp, never by when
+// its report arrives. On a common course runners pass the gates in the order
+// they started: a passage of a gate between start and finish, or of the
+// finish, goes to the earliest started run on the course that has not passed
+// that gate, that a sprinter could have brought there by then, and that is not
+// long overdue by its own pace. A start passage while a run is under way
+// starts the next person's run when one is chosen (the run under way stays on
+// the course); without a choice it is a false start as long as the runner has
+// passed no gate, and nobody's run once the runner has.
 
 void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, station::TStationPosition ePosition,
                                                      EventsGroup* const oEventsGroup,
                                                      StationConnectionStates oStationStates)
 {
-    bool bRouted = false;
-    if (pHeldRun && offerToRun(pHeldRun, ePosition, oEventsGroup, oStationStates))
-        bRouted = true;
-    // A start passage the run in progress would take as its restart belongs to
-    // the person chosen to run next: the run ends without a time, the new run is
-    // that person's. The start gate's sensor usually tells first (below); a
-    // report that comes late comes without that notice.
-    if (!bRouted && pNextPlayer && startsNextRun(ePosition, oEventsGroup))
+    routePassage(ePosition, oEventsGroup, oStationStates);
+    emit onRenderer_IndicateStationActivity_signal(nID);
+}
+
+void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                          const StationConnectionStates& oStates)
+{
+    if (pHeldRun && heldRunMayTake(ePosition, pGroup) && offerToRun(pHeldRun, ePosition, pGroup, oStates))
+        return;
+    if (isUsableGroup(pGroup) && isCommonCourse()) {
+        if (ePosition != station::Position_Start) {
+            if (offerToRunsOnCourse(ePosition, pGroup, oStates))
+                return;
+        } else if (isRunInProgress() && startPassageDuringRun(ePosition, pGroup)) {
+            return;
+        }
+    } else if (pNextPlayer && isUsableGroup(pGroup) && startsNextRun(ePosition, pGroup)) {
+        // Lap and shuttle courses measure one runner at a time: the start of
+        // the chosen person ends the run under way without a time.
         handOverToNextPlayer();
-    if (!bRouted && pPendingRun) {
-        offerToRun(pPendingRun, ePosition, oEventsGroup, oStationStates);
-        bRouted = true;
     }
-    if (!bRouted) {
-        if (eMeassuringState != Training::Measuring) {
-            // The run is nobody's, a test; the person chosen for START stays
-            // chosen: the end of this run or START brings them back.
-            if (pCurrentPlayer && !pNextPlayer)
-                pNextPlayer = pCurrentPlayer;
-            pCurrentPlayer = nullptr;
-        } else if (!pCurrentPlayer) {
-            if (pNextPlayer) {
-                pCurrentPlayer = pNextPlayer;
-                pNextPlayer = nullptr;
-            } else if (!lPlayers.isEmpty()) {
-                pCurrentPlayer = lPlayers.first();
+    if (pPendingRun) {
+        offerToRun(pPendingRun, ePosition, pGroup, oStates);
+        return;
+    }
+    if (eMeassuringState != Training::Measuring) {
+        // The run is nobody's, a test; the person chosen for START stays
+        // chosen: the end of this run or START brings them back.
+        if (pCurrentPlayer && !pNextPlayer)
+            pNextPlayer = pCurrentPlayer;
+        pCurrentPlayer = nullptr;
+    } else if (!pCurrentPlayer) {
+        if (pNextPlayer)
+            makeNextPlayerCurrent();
+        else if (!lPlayers.isEmpty())
+            pCurrentPlayer = lPlayers.first();
+    }
+    destroyRun(pOwnedRun);
+    Run* pRun = createConnectedRun();
+    // The person's rest ends where the next run begins.
+    if (pCurrentPlayer && pCurrentPlayer->state() == TrainingPlayerItem::State_Resting)
+        pCurrentPlayer->countRest(restClockNow());
+    if (pRun) {
+        pPendingRun = pRun;
+        if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
+            pOwnedRun = pRun;
+    }
+    // A run beyond the person's runs is measured as nobody's: no view may
+    // show it under the person's name, as it is never stored as theirs.
+    emit onRenderer_UpdatePlayerItem_signal(pOwnedRun ? nullptr : pCurrentPlayer);
+    // Without a run (a template without run or start type) the group is dropped.
+    if (pPendingRun)
+        offerToRun(pPendingRun, ePosition, pGroup, oStates);
+}
+
+bool TrainingPlayersHandler::isCommonCourse() const
+{
+    return oTemplate.runType == Training::RunType_Common;
+}
+
+bool TrainingPlayersHandler::courseHasInnerGate() const
+{
+    const QList<TRunGate>& lGates = oCourse.gates();
+    return std::any_of(lGates.cbegin(), lGates.cend(),
+                       [](const TRunGate& sGate) { return station::isIntermediatePosition(sGate.ePosition); });
+}
+
+bool TrainingPlayersHandler::heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const
+{
+    if (ePosition != station::Position_Start || !pHeldRun || !isUsableGroup(pGroup))
+        return true;
+    // A start stamped after the held run's own is that runner's restart only
+    // while the runner is still the one who runs and nobody else is on the way.
+    uint nStart = 0;
+    if (!pHeldRun->startTime(nStart) || !MasterTime::isAfter(pHeldRun->passageTime(ePosition, pGroup), nStart))
+        return true;
+    return ownerOf(pHeldRun) == pCurrentPlayer && !pNextPlayer && !isRunInProgress();
+}
+
+QList<Run*> TrainingPlayersHandler::runsOnCourse() const
+{
+    QList<Run*> lRuns;
+    for (const QPointer<Run>& pAhead : lAheadRuns) {
+        if (pAhead && pAhead->runState() == Run::RunState_Running)
+            lRuns.append(pAhead.data());
+    }
+    if (isRunInProgress())
+        lRuns.append(pPendingRun.data());
+    return lRuns;
+}
+
+bool TrainingPlayersHandler::offerToRunsOnCourse(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                                 const StationConnectionStates& oStates)
+{
+    const QList<Run*> lRuns = runsOnCourse();
+    for (Run* pRun : lRuns) {
+        if (!pRun->couldTakePassage(ePosition, pGroup))
+            continue;
+        const quint32 nTime = pRun->passageTime(ePosition, pGroup);
+        // A runner long overdue by their own pace has missed this gate: the
+        // passage is a runner's behind them, if one can have made it.
+        if (pRun != lRuns.last() && pRun->isOverdueAt(ePosition, nTime))
+            continue;
+        if (!offerToRun(pRun, ePosition, pGroup, oStates))
+            continue;
+        if (ePosition == station::Position_Finish)
+            dropRunsThatMissedTheFinish(nTime);
+        return true;
+    }
+    return false;
+}
+
+void TrainingPlayersHandler::dropRunsThatMissedTheFinish(quint32 nTime)
+{
+    // Started earlier, still without a finish and long overdue: the finish of
+    // a runner behind them came first, so theirs will not come.
+    const QList<QPointer<Run>> lAhead = lAheadRuns;
+    for (const QPointer<Run>& pRun : lAhead) {
+        if (pRun && pRun->runState() == Run::RunState_Running && pRun->isOverdueAt(station::Position_Finish, nTime))
+            removeUnfinishedRun(pRun, "a runner behind finished first");
+    }
+}
+
+bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePosition, const EventsGroup* pGroup)
+{
+    Run* pRun = pPendingRun.data();
+    uint nStart = 0;
+    const quint32 nTime = pRun->passageTime(ePosition, pGroup);
+    // An earlier start is a late report of the run's own: the run judges it.
+    if (!pRun->startTime(nStart) || !MasterTime::isAfter(nTime, nStart))
+        return false;
+    if (pNextPlayer) {
+        // The chosen person starts. A runner who has passed a gate, on a
+        // course of known distances, and is not long overdue by that pace is
+        // still on the way and stays on the course; any other run missed its
+        // finish (without a pace nothing tells a slow runner from a missed
+        // finish, and the chosen person's run must not be lost to it).
+        const QList<Run*> lRuns = runsOnCourse();
+        for (Run* pOnCourse : lRuns) {
+            const bool bOnTheWay = pOnCourse->hasPassedInnerGate() && !pOnCourse->gateDistances().isEmpty()
+                && !pOnCourse->isOverdueAt(station::Position_Finish, nTime);
+            if (!bOnTheWay) {
+                if (pOnCourse == pPendingRun)
+                    SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",
+                                qUtf8Printable(nameOf(ownerOf(pOnCourse))), qUtf8Printable(nameOf(pNextPlayer)));
+                removeUnfinishedRun(pOnCourse, pOnCourse == pPendingRun ? nullptr : "the next start came long after");
             }
         }
-        destroyRun(pOwnedRun);
-        Run* pRun = createConnectedRun();
-        // The person's rest ends where the next run begins.
-        if (pCurrentPlayer && pCurrentPlayer->state() == TrainingPlayerItem::State_Resting)
-            pCurrentPlayer->countRest(restClockNow());
-        if (pRun) {
-            pPendingRun = pRun;
-            if (!pCurrentPlayer || !pCurrentPlayer->addRun(pRun))
-                pOwnedRun = pRun;
-        }
-        // A run beyond the person's runs is measured as nobody's: no view may
-        // show it under the person's name, as it is never stored as theirs.
-        emit onRenderer_UpdatePlayerItem_signal(pOwnedRun ? nullptr : pCurrentPlayer);
-        // Without a run (a template without run or start type) the group is dropped.
         if (pPendingRun)
-            offerToRun(pPendingRun, ePosition, oEventsGroup, oStationStates);
+            lAheadRuns.append(pPendingRun);
+        pPendingRun = nullptr;
+        makeNextPlayerCurrent();
+        return false;
     }
-    emit onRenderer_IndicateStationActivity_signal(nID);
+    if (pRun->isOverdueAt(station::Position_Finish, nTime)) {
+        // The runner missed the finish: the start is theirs again.
+        SYSLOG_FUNC('I', "the run of %s had no finish; the start stamped %u begins it again",
+                    qUtf8Printable(nameOf(ownerOf(pRun))), nTime);
+        pRun->restart();
+        runRestarted();
+        return false;
+    }
+    if (pRun->hasPassedInnerGate()) {
+        SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s is on the course past a gate", nTime,
+                    qUtf8Printable(nameOf(ownerOf(pRun))));
+        if (stations())
+            stations()->removeGroup(ePosition, pGroup->nID);
+        return true;
+    }
+    // Before the runner's first gate: a false start, which the run itself takes.
+    return false;
 }
 
 void TrainingPlayersHandler::onStationSensorActivity_slot(station::TStationID nID, station::TStationPosition ePosition)
 {
     Q_UNUSED(nID)
-    if (pPendingRun && pPendingRun->checkRestart(ePosition))
-        pendingRunRestarted();
+    if (!pPendingRun || !pPendingRun->wouldRestart(ePosition))
+        return;
+    quint32 nNow = 0;
+    const bool bTimed = stations() && stations()->masterTimeNow(nNow);
+    sensorAsksRestart(bTimed, nNow, false);
 }
 
 void TrainingPlayersHandler::onStationSensorCovered_slot(station::TStationID nID, station::TStationPosition ePosition,
                                                          uint nStartTime, uint nDuration)
 {
     Q_UNUSED(nID)
-    Q_UNUSED(nStartTime)
-    if (pPendingRun && pPendingRun->checkRestartByCovering(ePosition, nDuration))
-        pendingRunRestarted();
+    if (!pPendingRun || !pPendingRun->wouldRestartByCovering(ePosition, nDuration))
+        return;
+    sensorAsksRestart(true, nStartTime, true);
 }
 
-void TrainingPlayersHandler::pendingRunRestarted()
+void TrainingPlayersHandler::sensorAsksRestart(bool bTimed, quint32 nTime, bool bStanding)
 {
-    // The run waits for a new start. Without a next person that start is the
-    // same person's again (a false start); with one, it is the next person's.
-    if (pNextPlayer)
+    Run* pRun = pPendingRun.data();
+    if (pRun->runType() == Training::RunType_Common) {
+        // The sensor tells only that somebody is at the start; the passage's
+        // report decides whose. It ends the run under way when that run is
+        // long overdue; with nobody chosen also when somebody stands in the
+        // start beam (the next start being made ready) or crosses it before
+        // the runner's first gate (a false start). A crossing after that gate
+        // may be anybody's, and with a person chosen the run ahead may still
+        // finish: then the passages decide.
+        const bool bOverdue = bTimed && pRun->isOverdueAt(station::Position_Finish, nTime);
+        const bool bFalseStart = !pRun->hasPassedInnerGate() && courseHasInnerGate();
+        if (!bOverdue && (pNextPlayer || !(bStanding || bFalseStart)))
+            return;
+    }
+    if (pNextPlayer) {
         handOverToNextPlayer();
+    } else {
+        pRun->restart();
+        runRestarted();
+    }
+}
+
+void TrainingPlayersHandler::runRestarted()
+{
     emit onRenderer_UpdateRun_signal(nullptr, nullptr);
     emit onExtDisplay_StopMeassurement_signal(0);
 }
 
 bool TrainingPlayersHandler::startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const
 {
-    Run* pRun = pPendingRun.data();
+    const Run* pRun = pPendingRun.data();
     uint nStart = 0;
-    if (!pGroup || !isRunInProgress() || !pRun->startTime(nStart) || !MasterTime::isAfter(pGroup->nLongestStart, nStart))
+    if (!isRunInProgress() || !pRun->startTime(nStart) || !MasterTime::isAfter(pGroup->nLongestStart, nStart))
         return false;
-    // The run's own restart rules decide, asked on a copy: they reset what they accept.
-    std::unique_ptr<Run> pTrial(createRun(nullptr, pRun->runType()));
-    if (!pTrial)
-        return false;
-    pTrial->copyFrom(*pRun);
-    return pTrial->checkRestart(ePosition) || pTrial->checkRestartByCovering(ePosition, pGroup->longestDuration());
+    return pRun->wouldRestart(ePosition) || pRun->wouldRestartByCovering(ePosition, pGroup->longestDuration());
+}
+
+void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy)
+{
+    TrainingPlayerItem* pOwner = ownerOf(pRun);
+    if (pWhy)
+        SYSLOG_FUNC('I', "the run of %s had no finish and is removed (%s)", qUtf8Printable(nameOf(pOwner)), pWhy);
+    const bool bPending = (pRun == pPendingRun);
+    // The removal hook forgets the pending, held and ahead pointers.
+    if (pOwner) {
+        pOwner->removeRun(pOwner->runs().indexOf(pRun));
+        if (pOwner->state() == TrainingPlayerItem::State_Running && pOwner->runningRunIndex() < 0)
+            pOwner->setState(TrainingPlayerItem::State_Ready);
+    } else if (pRun == pOwnedRun) {
+        destroyRun(pOwnedRun);
+    } else {
+        forgetRuns({pRun});
+    }
+    if (bPending)
+        runRestarted();
+    emit onRunNote_signal(tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner)));
+    refreshPlayers({idOf(pOwner)});
 }
 
 void TrainingPlayersHandler::handOverToNextPlayer()
 {
     Run* pUnfinished = pPendingRun.data();
     TrainingPlayerItem* pOwner = ownerOf(pUnfinished);
-    // Removed as an aborted run is: it keeps no time and takes no more groups.
-    // The removal hook forgets the pending pointer.
-    if (pOwner)
-        pOwner->abortRunningRun();
-    else if (pUnfinished && pUnfinished == pOwnedRun)
-        destroyRun(pOwnedRun);
+    SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next", qUtf8Printable(nameOf(pOwner)),
+                qUtf8Printable(nameOf(pNextPlayer)));
+    if (pUnfinished)
+        removeUnfinishedRun(pUnfinished, nullptr);
     pPendingRun = nullptr;
-    SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",
-                pOwner && pOwner->player() ? qUtf8Printable(pOwner->player()->displayName()) : "nobody",
-                pNextPlayer->player() ? qUtf8Printable(pNextPlayer->player()->displayName()) : "?");
     // The tempo beeps were the ended run's.
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     makeNextPlayerCurrent();
     refreshPlayers({idOf(pOwner), idOf(pCurrentPlayer)});
+}
+
+QString TrainingPlayersHandler::nameOf(const TrainingPlayerItem* pItem)
+{
+    return pItem && pItem->player() ? pItem->player()->displayName() : QStringLiteral("nobody");
 }
 
 void TrainingPlayersHandler::onStationRFIDReceived_slot(station::TStationPosition ePosition,
@@ -622,6 +826,11 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     for (const TKept& sKept : qAsConst(lKept)) {
         if (!pGuard)
             break;
+        // On a common course a kept group may be a runner's ahead: it goes
+        // where its gate and time stamp say.
+        if (isCommonCourse() && sKept.ePosition != station::Position_Start
+            && offerToRunsOnCourse(sKept.ePosition, &sKept.oGroup, stations()->stationStates()))
+            continue;
         offerToRun(pRun, sKept.ePosition, &sKept.oGroup, stations()->stationStates());
     }
 
@@ -638,55 +847,62 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     if (!pRun || !pRun->duration(nDuration) || !pRun->startTime(nStart))
         return;
 
-    emit onFinishMeassurement_signal(static_cast<uint>(nDuration));
-    emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
+    const bool bPending = (pRun == pPendingRun);
+    const bool bAhead = lAheadRuns.contains(pRun);
+    // The views follow the current person's run; a runner ahead of it
+    // finishing changes only that runner's row.
+    if (!bAhead) {
+        emit onFinishMeassurement_signal(static_cast<uint>(nDuration));
+        emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
+    }
     // The run's owner and the current person (a late finish of the held run may
     // cost the current person unfinished runs) are the only rows that change.
-    const uint nOwnerId = idOf(ownerOf(pRun));
+    TrainingPlayerItem* pOwner = ownerOf(pRun);
+    const uint nOwnerId = idOf(pOwner);
     const uint nCurrentId = idOf(pCurrentPlayer);
 
-    const bool bPending = (pRun == pPendingRun);
-    if (pCurrentPlayer) {
-        // A late finish of the held run must not take the run in progress with it.
-        if (!bPending && isRunInProgress()) {
-            Run* pKeep = pPendingRun.data();
-            QList<Run*> lGoing;
-            for (Run* pOther : pCurrentPlayer->runs()) {
-                if (pOther != pKeep && !pOther->isFinished())
-                    lGoing.append(pOther);
-            }
-            for (Run* pOther : qAsConst(lGoing))
-                pCurrentPlayer->removeRun(pCurrentPlayer->runs().indexOf(pOther));
-        } else {
-            pCurrentPlayer->removeUnfinishedRuns();
+    // Unfinished runs the finish leaves behind (a run a stray group opened)
+    // go, never a run still on the course.
+    const QList<Run*> lOnCourse = runsOnCourse();
+    for (TrainingPlayerItem* pItem : {pOwner, bAhead ? nullptr : pCurrentPlayer}) {
+        if (!pItem)
+            continue;
+        QList<Run*> lGoing;
+        for (Run* pOther : pItem->runs()) {
+            if (pOther != pRun && !pOther->isFinished() && !lOnCourse.contains(pOther))
+                lGoing.append(pOther);
         }
+        for (Run* pOther : qAsConst(lGoing))
+            pItem->removeRun(pItem->runs().indexOf(pOther));
     }
     if (pRun->runType() == Training::RunType_Shuttle && stations())
         stations()->removeGroupsStartedBy(nStart);
 
-    if (bPending) {
-        handleRestAtFinish(pRun);
+    if (bPending || bAhead) {
+        // Beeps for the rest only when no other runner's tempo is on.
+        handleRestAtFinish(pRun, pOwner, bPending);
         pHeldRun = pRun;
-        pPendingRun = nullptr;
+        lAheadRuns.removeAll(pRun);
+        if (bPending)
+            pPendingRun = nullptr;
     }
-    if (pNextPlayer) {
-        pCurrentPlayer = pNextPlayer;
-        pNextPlayer = nullptr;
-    }
+    // The course view keeps the finished run until the next one begins.
+    if (bPending && pNextPlayer)
+        makeNextPlayerCurrent(false);
     refreshPlayers({nOwnerId, nCurrentId});
     markEdited();
 }
 
 // ---------------------------------------------------------------- rest and beeps
 
-void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
+void TrainingPlayersHandler::handleRestAtFinish(Run* pRun, TrainingPlayerItem* pOwner, bool bBeeps)
 {
     uint nFinish = 0;
-    if (!pRun->finishTime(nFinish) || oBeeps.restTimeMs() == 0 || !pCurrentPlayer || pCurrentPlayer->runCount() == 0
-        || pCurrentPlayer->state() != TrainingPlayerItem::State_Running)
+    if (!pRun->finishTime(nFinish) || oBeeps.restTimeMs() == 0 || !pOwner || pOwner->runCount() == 0
+        || pOwner->state() != TrainingPlayerItem::State_Running)
         return;
-    if (pCurrentPlayer->runCount() >= nMaxRuns && nMaxRuns >= 1) {
-        pCurrentPlayer->setState(TrainingPlayerItem::State_Done);
+    if (pOwner->runCount() >= nMaxRuns && nMaxRuns >= 1) {
+        pOwner->setState(TrainingPlayerItem::State_Done);
         return;
     }
     // The rest runs from the passage through the finish gate, which the master
@@ -697,11 +913,11 @@ void TrainingPlayersHandler::handleRestAtFinish(Run* pRun)
     quint32 nMasterNow = 0;
     if (stations() && stations()->masterTimeNow(nMasterNow) && MasterTime::isBefore(nFinish, nMasterNow))
         nSince -= MasterTime::elapsed(nFinish, nMasterNow);
-    pCurrentPlayer->setState(TrainingPlayerItem::State_Resting);
-    pCurrentPlayer->beginRest(nSince);
+    pOwner->setState(TrainingPlayerItem::State_Resting);
+    pOwner->beginRest(nSince);
     if (!oRestTimer.isActive())
         oRestTimer.start();
-    if (nMaxRuns < 1)
+    if (nMaxRuns < 1 || !bBeeps)
         return;
     // A shuttle run that went forward ended at the last gate: the next one starts there.
     const bool bAtLastGate = pRun->runType() == Training::RunType_Shuttle && pRun->runsForward();

@@ -155,6 +155,8 @@ signals:
     void onRenderer_IndicateStationActivity_signal(station::TStationID nID);
     void onStationBeep_signal(station::TStationID eID, station::TStationBeepType eBeepType, uint nTime);
     void onStationBeep_CancelAll_signal(station::TStationID eExceptionID);
+    // Something the coach must know about a run (one that gets no time, and why).
+    void onRunNote_signal(QString sText);
 
 private:
     explicit TrainingPlayersHandler(QObject* parent);
@@ -164,15 +166,41 @@ private:
     // Clears the RFID choice of every person whose tag another person of the training carries.
     void updateRfidUnique();
     void setMaxRuns(int nRuns);
-    void handleRestAtFinish(Run* pRun);
-    // The pending run was reset by its start gate's sensor.
-    void pendingRunRestarted();
-    // Whether the group would restart the run in progress: a new start passage.
+    void handleRestAtFinish(Run* pRun, TrainingPlayerItem* pOwner, bool bBeeps);
+    // Gives a station's group to the run it belongs to, or starts a run with it.
+    void routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                      const StationConnectionStates& oStates);
+    bool isCommonCourse() const;
+    bool courseHasInnerGate() const;
+    // Whether the run that finished last may judge the group (a late report of its own).
+    bool heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // The runs under way, earliest start first; the current person's run last.
+    QList<Run*> runsOnCourse() const;
+    // An intermediate or finish passage to the run on the course it belongs to; false when none.
+    bool offerToRunsOnCourse(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                             const StationConnectionStates& oStates);
+    // Runs ahead of a finish stamped nTime that are long overdue lose their runs.
+    void dropRunsThatMissedTheFinish(quint32 nTime);
+    // A usable start passage while the current run is under way; true when it is nobody's.
+    bool startPassageDuringRun(station::TStationPosition ePosition, const EventsGroup* pGroup);
+    // The start gate's sensor said the run would restart; nTime is when (bTimed).
+    // bStanding: the beam has been covered long (somebody waits in it), not crossed.
+    void sensorAsksRestart(bool bTimed, quint32 nTime, bool bStanding);
+    // The views let go of the run in progress.
+    void runRestarted();
+    // Whether the start passage would restart the run in progress (lap and shuttle courses).
     bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // Removes a run that will get no time; pWhy (logged when given) says why.
+    void removeUnfinishedRun(Run* pRun, const char* pWhy);
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
+    static QString nameOf(const TrainingPlayerItem* pItem);
+    // Each gate's distance from the start in metres (common and shuttle courses).
+    QMap<int, double> gateDistancesInMetres() const;
     // The person chosen to run next becomes the one who runs, on screen too.
-    void makeNextPlayerCurrent();
+    // bShowOnCourse: the course view turns to the person at once (else it
+    // keeps the run it shows until the person's run begins).
+    void makeNextPlayerCurrent(bool bShowOnCourse = true);
     // Sends the tempo beeps of the current person's run; its tempo, 0 when none.
     float scheduleTempoBeeps(bool bForward, uint nStart);
     static int longStartMinimum();
@@ -215,6 +243,8 @@ private:
     QPointer<Run> pOwnedRun;
     QPointer<Run> pHeldRun;
     QPointer<Run> pPendingRun;
+    // Runs still on the course that started before the pending one, earliest first.
+    QList<QPointer<Run>> lAheadRuns;
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

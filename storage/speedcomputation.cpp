@@ -34,3 +34,9 @@ int computeSpeedMilli(double distance, double seconds)
     const TUnits u = unitsInForce();
     return computeSpeedMilli(distance, seconds, u.eSystem, u.eDistance, u.eSpeed);
 }
+
+double distanceInMetres(double distance)
+{
+    const TUnits u = unitsInForce();
+    return distanceInMetres(distance, u.eSystem, u.eDistance);
+}

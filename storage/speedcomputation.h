@@ -8,3 +8,5 @@
 double computeSpeed(double distance, double seconds);
 // The same times 1000, truncated toward zero and bounded to the int range.
 int computeSpeedMilli(double distance, double seconds);
+// A distance in the selected distance unit, in metres.
+double distanceInMetres(double distance);

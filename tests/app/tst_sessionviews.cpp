@@ -134,13 +134,13 @@ void TestSessionViews::runBeyondThePersonsRunsIsNobodys()
             [&lShownNames](const QString& sName) { lShownNames << sName; });
     playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
                               "3700 pass 1 50 30 140 40 30\n"
-                              "5200 pass 9 80 20 130 30 60\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(pView->timeText(), QStringLiteral("2.960 s"), kLinkTimeoutMs);
+                              "5300 pass 9 80 20 130 30 60\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(pView->timeText(), QStringLiteral("3.060 s"), kLinkTimeoutMs);
     disconnect(pView, nullptr, this, nullptr);
     QVERIFY2(!lShownNames.contains(kAnna), qPrintable(lShownNames.join('|')));
     QCOMPARE(pView->personText(), QString());
     QCOMPARE(pClock->personLabel()->text(), QString());
-    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:02.960"));
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.060"));
 
     // Anna keeps her one run; the note stays until another person is chosen.
     QCOMPARE(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s"}));

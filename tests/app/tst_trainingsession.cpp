@@ -231,12 +231,12 @@ void TestTrainingSession::sprintsAppearLive()
     QCOMPARE(rowCells(kBob), QStringList({"", "", "", "", "", ""}));
 
     // Bob is chosen by a click on his name. Start ends at 2340, gate 1 at 3780,
-    // finish at 5300: total 2960, sections 1440 and 1520.
+    // finish at 5400: total 3060, sections 1440 and 1620.
     clickPerson(kBob);
     playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
                               "3700 pass 1 50 30 140 40 30\n"
-                              "5200 pass 9 80 20 130 30 60\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob), QStringList({"2.960 s", "1.440 s", "1.520 s", "", "", ""}),
+                              "5300 pass 9 80 20 130 30 60\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob), QStringList({"3.060 s", "1.440 s", "1.620 s", "", "", ""}),
                               kLinkTimeoutMs);
     QCOMPARE(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s", "", "", ""}));
     QCOMPARE(pHandler->trainingHandler()->trainingPlayersHandler()->totalRunCount(), 2);
@@ -476,8 +476,8 @@ void TestTrainingSession::viewsFollowedTheSprints()
     // At each finish the run's own time, speed and splits; split times need no right box.
     QCOMPARE(lFinishSnapshots.value(0), QStringList({"3.430 s", "00:03.430", "8.75 m/s", "Split Time",
                                                      "1.420 s; 2.010 s", "right hidden", "black"}));
-    QCOMPARE(lFinishSnapshots.value(1), QStringList({"2.960 s", "00:02.960", "10.14 m/s", "Split Time",
-                                                     "1.440 s; 1.520 s", "right hidden", "black"}));
+    QCOMPARE(lFinishSnapshots.value(1), QStringList({"3.060 s", "00:03.060", "9.80 m/s", "Split Time",
+                                                     "1.440 s; 1.620 s", "right hidden", "black"}));
     grabWidget(window()->clockDialog(), QStringLiteral("stopwatch-time"));
 
     // Anna's run again, in speeds.
@@ -497,7 +497,7 @@ void TestTrainingSession::viewsFollowedTheSprints()
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
     auto* pBoard = window()->leaderBoard()->findChild<QTableWidget*>("tableWidget_Players");
     QCOMPARE(pBoard->horizontalHeaderItem(3)->text(), QStringLiteral("Run 1"));
-    QCOMPARE(pBoard->item(0, 3)->text(), QStringLiteral(" 2.960 s"));
+    QCOMPARE(pBoard->item(0, 3)->text(), QStringLiteral(" 3.060 s"));
     QCOMPARE(pBoard->item(0, 3)->background().color(), QColor(Qt::yellow));
     endStage();
 }
@@ -519,34 +519,34 @@ void TestTrainingSession::secondRunsRankTheLeaderboard()
                               "5300 pass 9 120 20 130 30 60\n"));
     QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
-    QCOMPARE(leaderboardColumn(2), QStringList({" 2.960 s", " 3.430 s"}));
+    QCOMPARE(leaderboardColumn(2), QStringList({" 3.060 s", " 3.430 s"}));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).value(3), QStringLiteral("3.100 s"), kLinkTimeoutMs);
 
-    // Anna again, 2.800 s: start 2680, gate 1 4100, finish 5480. Station 1
+    // Anna again, 3.020 s: start 2680, gate 1 4100, finish 5700. Station 1
     // drops out for a while before its passage: its cross blinks meanwhile.
     clickPerson(kAnna);
     playSprint(QStringLiteral("1000 pass 0 1500 100 80\n"
                               "2000 lost 1 1500\n"
                               "4000 pass 1 60 40 120 80 40\n"
-                              "5400 pass 9 60 20 110 30 70\n"));
+                              "5620 pass 9 60 20 110 30 70\n"));
     QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
     QTest::qWait(200);
     grabWindow(QStringLiteral("midrun"));
     QTest::qWait(250);
     grabWindow(QStringLiteral("midrun-2"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(3), QStringLiteral("2.800 s"), kLinkTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(3), QStringLiteral("3.020 s"), kLinkTimeoutMs);
 
     pBoard->findChild<QRadioButton*>("radioButton_BestRun")->click();
     QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
     pBoard->findChild<QRadioButton*>("radioButton_Average")->click();
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
-    QCOMPARE(leaderboardColumn(2), QStringList({" 3.030 s", " 3.115 s"}));
+    QCOMPARE(leaderboardColumn(2), QStringList({" 3.080 s", " 3.225 s"}));
     auto* pTable = pBoard->findChild<QTableWidget*>("tableWidget_Players");
     pTable->horizontalHeader()->sectionClicked(4); // "Run 2"
     QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
     pBoard->findChild<QRadioButton*>("radioButton_Speed")->click();
     QCOMPARE(leaderboardColumn(1), QStringList({"  Adams Anna", "  Brown Bob"}));
-    QCOMPARE(leaderboardColumn(4), QStringList({" 10.71 m/s", " 9.68 m/s"}));
+    QCOMPARE(leaderboardColumn(4), QStringList({" 9.93 m/s", " 9.68 m/s"}));
     grabWidget(pBoard, QStringLiteral("leaderboard"));
     pBoard->findChild<QRadioButton*>("radioButton_Time")->click();
     endStage();

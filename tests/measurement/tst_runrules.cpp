@@ -128,11 +128,16 @@ void TestRunRules::feedGroups_data()
             << Common << Static << EcpOn << 3 << 1 << ""
             << S + "; 1@1500+100;" + F + "; 1@7000+100;" + I + "; 1@4000+200" << "+-+-++" << 2 << 4300
             << "0=1800 1=4000 9=6100" << "A0 S0 A9 F9 A1 A1" << "-";
-        // A new start (latest end 4500) while running restarts and drops gate 1 (3200):
-        // 6100 - 4500 = 1600.
-        row("common restart") << Common << Static << EcpOn << 3 << 1 << ""
-                                        << S + ";" + I + "; 0@4000+100,4200+300;" + F << "++++" << 2 << 1600
-                                        << "0=4500 9=6100" << "A0 S0 A1 A0 S0 A9 F9" << "-";
+        // A start passage (latest end 4500) after the runner passed gate 1 (3200)
+        // is somebody else's: the run keeps its start, 6100 - 1800 = 4300.
+        row("common start after a gate is not a restart")
+            << Common << Static << EcpOn << 3 << 1 << "" << S + ";" + I + "; 0@4000+100,4200+300;" + F << "++-+" << 2
+            << 4300 << "0=1800 1=3200 9=6100" << "A0 S0 A1 A9 F9" << "-";
+        // Before the first gate it is a false start: the run starts again at
+        // 2500 (latest end), 6100 - 2500 = 3600.
+        row("common false start before the first gate")
+            << Common << Static << EcpOn << 3 << 1 << "" << S + "; 0@2000+100,2200+300;" + I + ";" + F << "++++" << 2
+            << 3600 << "0=2500 1=3200 9=6100" << "A0 S0 A0 S0 A1 A9 F9" << "-";
         // Filter off: the finish takes its first start 10000 (not the longest, 10500):
         // 10000 - 5000 = 5000; a later start candidate (10200) is refused.
         row("common ECP_OFF finish edge") << Common << Flying << EcpOff << 2 << 1 << ""

@@ -937,10 +937,11 @@ void TestTrainingPlayersHandler::outOfRangeTemplateValuesDoNotWrap()
     QCOMPARE(pPersons->restTimeMs(), 0);
     pPersons->startMeassuring();
     lBeeps.clear();
+    // 100 m in 14 s: a time a sprinter can run.
     feed(0, "1000+80");
-    feed(9, "5000+80");
+    feed(9, "15000+80");
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
-    QCOMPARE(pAnn->runDuration(0), 4000);
+    QCOMPARE(pAnn->runDuration(0), 14000);
     QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Running));
     QCOMPARE(lBeeps.join(' '), QStringLiteral("cancel:255"));
 }
