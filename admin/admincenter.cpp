@@ -10,6 +10,7 @@
 #include "externaldisplay.h"
 #include "externaldisplaysettings_dialog.h"
 #include "groupdetails_dialog.h"
+#include "personlabels.h"
 #include "player.h"
 #include "playerdetailsdialog.h"
 #include "playergroup.h"
@@ -19,6 +20,7 @@
 #include "systempreferencies.h"
 #include "systemsettings_dialog.h"
 #include "traininghandler.h"
+#include "trainingplayershandler.h"
 
 #include <QDesktopServices>
 #include <QIcon>
@@ -75,6 +77,15 @@ bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& 
         return false;
     }
     return saveRecord(pCopy);
+}
+
+// The person as the training's views name it, so that the coach finds the one
+// meant among two of one name; the name alone when the training lacks it.
+QString trainingName(const Player* pPerson)
+{
+    const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
+    const TrainingPlayerItem* pItem = pPlayers ? pPlayers->playerItemById(pPerson->nID) : nullptr;
+    return pItem ? PersonLabels::trainingName(pPlayers, pItem) : pPerson->displayName();
 }
 } // namespace
 
@@ -463,12 +474,12 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
             return;
         }
         if (pPerson->bInUse) {
-            if (QMessageBox::question(this, tr("Delete Player"),
-                                      tr("Player %1 is already in use and can not be deleted")
-                                          .arg(pPerson->displayName()),
-                                      QMessageBox::Ok | QMessageBox::Cancel)
-                == QMessageBox::Cancel)
-                return;
+            // A refusal, not a question: the person is skipped, the others go on.
+            QMessageBox box(QMessageBox::Warning, tr("Delete Player"),
+                            tr("Player %1 is already in use and can not be deleted").arg(trainingName(pPerson)),
+                            QMessageBox::Ok, this);
+            box.setInformativeText(tr("Close the training first (NEW), then delete the person."));
+            box.exec();
             continue;
         }
         lCollected.append(row);

@@ -21,6 +21,7 @@
 #include <playersdatabase.h>
 #include <rfidmanager.h>
 #include <systempreferencies.h>
+#include <trainingplayershandler.h>
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -71,6 +72,7 @@ private slots:
     void warningsAndQuestions();
     void deletingPersonsInUse_data();
     void deletingPersonsInUse();
+    void refusalTellsTwoOfOneNameApart();
     void aFailedDeleteIsTold();
     void aGroupRemovalNamesThePersonsNotUpdated();
     void changesMarkTheTrainingEdited_data();
@@ -344,7 +346,8 @@ void TestAdminCenter::deletingPersonsInUse_data()
     QTest::addColumn<QStringList>("seen");
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<bool>("bEdited");
-    const QString sInUse = QStringLiteral("Delete Player|Player Birch Ben is already in use and can not be deleted|");
+    const QString sInUse = QStringLiteral("Delete Player|Player Birch Ben is already in use and can not be deleted|"
+                                          "Close the training first (NEW), then delete the person.");
     const QStringList all {"Ash|Ann|", "Birch|Ben|", "Cedar|Cy|"};
     QTest::newRow("Ok skips the person in use")
         << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"OK", "Yes"}
@@ -354,8 +357,6 @@ void TestAdminCenter::deletingPersonsInUse_data()
         << QStringList {"Ash", "Birch"} << QStringList {"OK", "Yes"}
         << QStringList {sInUse, "Delete Person|Do you realy want to delete Ash Ann?\nSaved trainings keep the person's results.|"}
         << QStringList {"Birch|Ben|", "Cedar|Cy|"} << true;
-    QTest::newRow("Cancel deletes nobody") << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"Cancel"}
-                                           << QStringList {sInUse} << all << false;
     QTest::newRow("only the person in use: no question") << QStringList {"Birch"} << QStringList {"OK"}
                                                          << QStringList {sInUse} << all << false;
 }
@@ -382,9 +383,38 @@ void TestAdminCenter::deletingPersonsInUse()
     answerer.answerAll(answers);
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen(), seen);
+    // A plain refusal: nothing to choose but OK.
+    QCOMPARE(answerer.seenButtons().value(0), QStringList {"OK"});
     QCOMPARE(rows(), remaining);
     QCOMPARE(isEdited(), bEdited);
     QCOMPARE(states.isEmpty(), !bEdited);
+}
+
+void TestAdminCenter::refusalTellsTwoOfOneNameApart()
+{
+    // Two persons named Birch Ben in the open training, one for the juniors and
+    // one for the seniors: the refusal names the one meant as the results
+    // table does.
+    const uint nYoung = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
+    const uint nOld = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
+    PlayersDatabase::instance()->playerById(nYoung)->sBirthDate = QStringLiteral("12.05.2010");
+    PlayersDatabase::instance()->playerById(nOld)->sBirthDate = QStringLiteral("1975");
+    std::unique_ptr<TrainingPlayersHandler> pTraining(TrainingPlayersHandler::instance());
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(kJuniors, nYoung);
+    lList.addPlayer(kSeniors, nOld);
+    QVERIFY(pTraining->setPlayers(lList, false));
+    QVERIFY(PlayersDatabase::instance()->playerById(nOld)->bInUse);
+
+    selectPersons({nOld});
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    click(pCenter, "pushButton_DeletePlayer");
+    QCOMPARE(answerer.seen(),
+             QStringList {"Delete Player|Player Birch Ben (Seniors, 1975) is already in use and can not be deleted|"
+                          "Close the training first (NEW), then delete the person."});
+    QCOMPARE(answerer.seenButtons(), QList<QStringList> {{"OK"}});
+    QVERIFY(PlayersDatabase::instance()->playerById(nOld));
 }
 
 void TestAdminCenter::aFailedDeleteIsTold()
