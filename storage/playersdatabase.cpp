@@ -470,13 +470,13 @@ int PlayersDatabase::saveGroups()
     const QString path = groupsFilePath();
     // No copy could be made at the load (a full disk, a file the coach cannot
     // read): one more try before the tree in memory replaces what could not be read.
-    const bool bCopyKept = !sGroupsFileCopy.isEmpty();
-    if (!AtomicFile::keepCopyBeforeReplacing(path, sGroupsFileUnread, sGroupsFileCopy)) {
+    const TResult copied = AtomicFile::keepCopyBeforeReplacing(path, sGroupsFileUnread, sGroupsFileCopy);
+    if (copied == Result::Failed) {
         SYSLOG_FUNC('E', "groups file %s was not read whole and no copy of it can be made; not replaced",
                     qUtf8Printable(path));
         return Status::Failure;
     }
-    if (!bCopyKept && !sGroupsFileCopy.isEmpty())
+    if (copied == Result::Done)
         SYSLOG_FUNC('E', "groups file %s was not read whole; a copy is kept as %s", qUtf8Printable(path),
                     qUtf8Printable(sGroupsFileCopy));
     const int result = pRootGroup->saveGroupsFile(path);
