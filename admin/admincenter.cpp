@@ -23,9 +23,11 @@
 #include "trainingplayershandler.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
@@ -111,7 +113,24 @@ AdminCenter::~AdminCenter() = default;
 void AdminCenter::execCenter()
 {
     setWindowTitle(tr("Admin Center"));
+    // Files set aside while the centre was closed are told once it shows.
+    QTimer::singleShot(0, this, &AdminCenter::tellSetAsideFiles);
     exec();
+}
+
+void AdminCenter::tellSetAsideFiles()
+{
+    const QStringList lFiles = PlayersDatabase::instance()->takeSetAsideFiles();
+    if (lFiles.isEmpty())
+        return;
+    QStringList lShown;
+    for (const QString& sPath : lFiles)
+        lShown.append(QDir::toNativeSeparators(sPath));
+    QMessageBox::information(this, tr("Files set aside"),
+                             tr("Another file of the same person was loaded at the start in place of these files. "
+                                "They may hold what it lacks, so they were not deleted but set aside:")
+                                 + QStringLiteral("\n\n") + lShown.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
 }
 
 // --- Trees --------------------------------------------------------------------
@@ -406,6 +425,7 @@ void AdminCenter::runPlayerDialog(Player* pPerson)
         markEdited();
     else
         QMessageBox::warning(this, tr("Personal Info"), tr("%1 could not be saved.").arg(qsWho), QMessageBox::Ok);
+    tellSetAsideFiles();
 }
 
 void AdminCenter::on_pushButton_AddPlayer_clicked()
@@ -508,6 +528,7 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     if (!lFailed.isEmpty())
         QMessageBox::warning(this, tr("Delete Person"),
                              tr("Could not delete %1.").arg(lFailed.join(QStringLiteral(", "))), QMessageBox::Ok);
+    tellSetAsideFiles();
 }
 
 // --- RFID tags of the stored group -------------------------------------------------
@@ -555,6 +576,7 @@ void AdminCenter::onTreeWidget_Players_ContextMenu_slot(QPoint pos)
     Player* pPerson = pDatabase->playerById(nPersonId);
     if (bOk && pPerson && pStore->findById(nTagId, sTag))
         assignRfid(pPerson, nTagId);
+    tellSetAsideFiles();
 }
 
 bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)

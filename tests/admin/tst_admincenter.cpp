@@ -75,6 +75,7 @@ private slots:
     void refusalTellsTwoOfOneNameApart();
     void aFailedDeleteIsTold();
     void aGroupRemovalNamesThePersonsNotUpdated();
+    void filesSetAsideAreToldOnce();
     void changesMarkTheTrainingEdited_data();
     void changesMarkTheTrainingEdited();
     void selectRfidWithAnEmptyStore();
@@ -452,6 +453,58 @@ void TestAdminCenter::aGroupRemovalNamesThePersonsNotUpdated()
                                       QStringLiteral("person file ") + sPath + QStringLiteral(" not rewritten")});
     QVERIFY(!PlayersDatabase::instance()->groupById(kSeniors));
     QVERIFY(isEdited());
+}
+
+// A person's file that a start skipped (another file of the id was loaded) is
+// set aside when the person is saved or deleted: the coach hears of it once,
+// at once when the centre made the change, else when the centre next opens.
+void TestAdminCenter::filesSetAsideAreToldOnce()
+{
+    const QString sFolder = QDir(pWorkDir->filePath(QStringLiteral("persons"))).absolutePath();
+    const QString sAnnaCopy = sFolder + QStringLiteral("/Adams_Anna_3e9 - Copy.plr");
+    const QString sBobCopy = sFolder + QStringLiteral("/Brown_Bob_3ea (1).plr");
+    QVERIFY(writeFileBytes(sAnnaCopy, personFile(kAnna, "Adams", "Anna", "", {{kJuniors, 7}})));
+    QVERIFY(writeFileBytes(sBobCopy, personFile(kBob, "Brown", "Bob", "", {{kJuniors, 7}})));
+    // The next start.
+    delete PlayersDatabase::instance();
+    ComponentWiring wiring;
+    wiring.connectAdminCenter(PlayersDatabase::instance(), pCenter);
+    loadPersons(*pWorkDir);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Adams_Anna_3e9 - Copy.plr is skipped and left alone"),
+                                      QStringLiteral("Brown_Bob_3ea (1).plr is skipped and left alone")});
+    const auto names = [](const QString& sNotice, const QString& sPath) {
+        return sNotice.startsWith(QStringLiteral("Files set aside|"))
+            && sNotice.endsWith(QStringLiteral("\n\n") + QDir::toNativeSeparators(sPath) + QStringLiteral(".skipped|"));
+    };
+
+    clickGroup(kJuniors);
+    selectPersons({kBob});
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
+        click(pCenter, "pushButton_DeletePlayer");
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY2(names(answerer.seen().at(1), sBobCopy), qPrintable(answerer.seen().at(1)));
+    }
+    QVERIFY(QFileInfo::exists(sBobCopy + QStringLiteral(".skipped")));
+
+    // Saved while the centre is closed (nothing in it tells): told at the
+    // next opening, and only then.
+    Player oEdit(*PlayersDatabase::instance()->playerById(kAnna));
+    oEdit.setNote(QStringLiteral("right knee"));
+    QVERIFY(PlayersDatabase::instance()->savePlayer(&oEdit));
+    QVERIFY(QFileInfo::exists(sAnnaCopy + QStringLiteral(".skipped")));
+    for (int nOpening = 0; nOpening < 2; ++nOpening) {
+        MessageBoxAnswerer answerer;
+        if (nOpening == 0)
+            answerer.answer(QStringLiteral("OK"));
+        answerer.answer(QStringLiteral("CLOSE"));
+        pCenter->execCenter();
+        QCOMPARE(answerer.seen().size(), 2 - nOpening);
+        if (nOpening == 0)
+            QVERIFY2(names(answerer.seen().at(0), sAnnaCopy), qPrintable(answerer.seen().at(0)));
+        QCOMPARE(answerer.seen().last(), QStringLiteral("Admin Center"));
+    }
 }
 
 void TestAdminCenter::changesMarkTheTrainingEdited_data()
