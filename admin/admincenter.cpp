@@ -10,6 +10,7 @@
 #include "externaldisplay.h"
 #include "externaldisplaysettings_dialog.h"
 #include "groupdetails_dialog.h"
+#include "personlabels.h"
 #include "player.h"
 #include "playerdetailsdialog.h"
 #include "playergroup.h"
@@ -19,11 +20,14 @@
 #include "systempreferencies.h"
 #include "systemsettings_dialog.h"
 #include "traininghandler.h"
+#include "trainingplayershandler.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QUrl>
 
@@ -76,6 +80,15 @@ bool saveChangedCopy(const Player* pStored, const std::function<bool(Player&)>& 
     }
     return saveRecord(pCopy);
 }
+
+// The person as the training's views name it, so that the coach finds the one
+// meant among two of one name; the name alone when the training lacks it.
+QString trainingName(const Player* pPerson)
+{
+    const TrainingPlayersHandler* pPlayers = TrainingPlayersHandler::existing();
+    const TrainingPlayerItem* pItem = pPlayers ? pPlayers->playerItemById(pPerson->nID) : nullptr;
+    return pItem ? PersonLabels::trainingName(pPlayers, pItem) : pPerson->displayName();
+}
 } // namespace
 
 AdminCenter::AdminCenter(QWidget* parent)
@@ -100,7 +113,24 @@ AdminCenter::~AdminCenter() = default;
 void AdminCenter::execCenter()
 {
     setWindowTitle(tr("Admin Center"));
+    // Files set aside while the centre was closed are told once it shows.
+    QTimer::singleShot(0, this, &AdminCenter::tellSetAsideFiles);
     exec();
+}
+
+void AdminCenter::tellSetAsideFiles()
+{
+    const QStringList lFiles = PlayersDatabase::instance()->takeSetAsideFiles();
+    if (lFiles.isEmpty())
+        return;
+    QStringList lShown;
+    for (const QString& sPath : lFiles)
+        lShown.append(QDir::toNativeSeparators(sPath));
+    QMessageBox::information(this, tr("Files set aside"),
+                             tr("Another file of the same person was loaded at the start in place of these files. "
+                                "They may hold what it lacks, so they were not deleted but set aside:")
+                                 + QStringLiteral("\n\n") + lShown.join(QLatin1Char('\n')),
+                             QMessageBox::Ok);
 }
 
 // --- Trees --------------------------------------------------------------------
@@ -395,6 +425,7 @@ void AdminCenter::runPlayerDialog(Player* pPerson)
         markEdited();
     else
         QMessageBox::warning(this, tr("Personal Info"), tr("%1 could not be saved.").arg(qsWho), QMessageBox::Ok);
+    tellSetAsideFiles();
 }
 
 void AdminCenter::on_pushButton_AddPlayer_clicked()
@@ -463,12 +494,12 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
             return;
         }
         if (pPerson->bInUse) {
-            if (QMessageBox::question(this, tr("Delete Player"),
-                                      tr("Player %1 is already in use and can not be deleted")
-                                          .arg(pPerson->displayName()),
-                                      QMessageBox::Ok | QMessageBox::Cancel)
-                == QMessageBox::Cancel)
-                return;
+            // A refusal, not a question: the person is skipped, the others go on.
+            QMessageBox box(QMessageBox::Warning, tr("Delete Player"),
+                            tr("Player %1 is already in use and can not be deleted").arg(trainingName(pPerson)),
+                            QMessageBox::Ok, this);
+            box.setInformativeText(tr("Close the training first (NEW), then delete the person."));
+            box.exec();
             continue;
         }
         lCollected.append(row);
@@ -497,6 +528,7 @@ void AdminCenter::on_pushButton_DeletePlayer_clicked()
     if (!lFailed.isEmpty())
         QMessageBox::warning(this, tr("Delete Person"),
                              tr("Could not delete %1.").arg(lFailed.join(QStringLiteral(", "))), QMessageBox::Ok);
+    tellSetAsideFiles();
 }
 
 // --- RFID tags of the stored group -------------------------------------------------
@@ -544,6 +576,7 @@ void AdminCenter::onTreeWidget_Players_ContextMenu_slot(QPoint pos)
     Player* pPerson = pDatabase->playerById(nPersonId);
     if (bOk && pPerson && pStore->findById(nTagId, sTag))
         assignRfid(pPerson, nTagId);
+    tellSetAsideFiles();
 }
 
 bool AdminCenter::assignRfid(Player* pPerson, uint32_t nRfidId)

@@ -21,6 +21,8 @@ class AdminCenter;
 // settings and about dialogs. One instance lives with the main window; its two
 // refresh slots keep the trees current also while it is closed. Every change
 // goes through the persons database and marks the current training edited.
+// Person files the database set aside are told once, after the change that
+// set them aside or when the centre next opens.
 class AdminCenter : public QDialog
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ private:
     bool assignRfid(Player* pPerson, uint32_t nRfidId);
     // Runs the person dialog (null: a new person) and saves an accepted result.
     void runPlayerDialog(Player* pPerson);
+    // Tells the coach, once, of the person files the database set aside.
+    void tellSetAsideFiles();
 
     uint32_t nGroupId = 0;
     QString sNotAssignedLabel;

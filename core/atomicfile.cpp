@@ -232,14 +232,14 @@ QString keepBrokenCopy(const QString& path)
     return QString();
 }
 
-bool keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath)
+TResult keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath)
 {
     if (unreadPath.isEmpty() || !copyPath.isEmpty()
         || QFileInfo(targetPath).absoluteFilePath() != QFileInfo(unreadPath).absoluteFilePath()
         || !(QFileInfo::exists(unreadPath) || isLink(unreadPath)))
-        return true;
+        return Result::NothingToDo;
     copyPath = keepBrokenCopy(unreadPath);
-    return !copyPath.isEmpty();
+    return copyPath.isEmpty() ? Result::Failed : Result::Done;
 }
 
 int removeLeftovers(const QString& folder, const QDateTime& before, bool bSubfolders)

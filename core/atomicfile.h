@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resultcodes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -49,9 +51,10 @@ QString keepBrokenCopy(const QString& path);
 // Before a save replaces a file that the load could not read whole (unreadPath;
 // empty when it read whole), a copy of that file must be kept: copyPath holds
 // it once made. The copy is tried when none is kept yet, the save's target is
-// that file and it is still there. False while no copy can be made: the save
-// must not go on.
-bool keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath);
+// that file and it is still there. Result::Done when this call made the copy,
+// Result::NothingToDo when none was needed (or one is kept already),
+// Result::Failed while no copy can be made: the save must not go on.
+TResult keepCopyBeforeReplacing(const QString& targetPath, const QString& unreadPath, QString& copyPath);
 
 // Whether a file name is one of the temporary names a replace writes to before
 // its rename (".~<target name>.<6 letters or digits>.saving"): a crash in

@@ -296,9 +296,12 @@ bool TrainingReport::cellValue(TSheet eSheet, const TrainingPlayerItem* pItem, i
         return true;
     }
     case Column_Rest: {
+        // As the results table: no rest follows the training's last run, where
+        // the table shows "-NA-"; the cell stays blank rather than 00:00.
+        const int nRuns = oPlayers.runsPerPerson();
         int nRest = 0;
-        if (!pItem->getRunRestTime(nRun, nRest))
-            nRest = 0;
+        if ((nRuns > 0 && nRun >= nRuns - 1) || !pItem->getRunRestTime(nRun, nRest))
+            return false;
         fValue = dayFraction(nRest);
         return true;
     }

@@ -329,37 +329,68 @@ bool PlayersDatabase::deletePlayer(uint32_t nId)
     return true;
 }
 
+QString PlayersDatabase::freeSetAsideName(const QString& sPath)
+{
+    // Never over another file: an earlier set-aside of the same name stays.
+    constexpr int kMaxNames = 1000;
+    for (int n = 1; n <= kMaxNames; ++n) {
+        const QString name =
+            sPath + QString::fromLatin1(kSetAsideSuffix) + (n == 1 ? QString() : QString::number(n));
+        if (!QFileInfo::exists(name) && !AtomicFile::isLink(name))
+            return name;
+    }
+    return QString();
+}
+
 bool PlayersDatabase::setAsideSkippedFiles(uint32_t nId, const char* sWhy)
 {
     const QList<TSkippedFile> lSkipped = mSkippedFiles.values(nId);
     mSkippedFiles.remove(nId);
+    const Player oOwner(nId);
     bool bAllGone = true;
     for (const TSkippedFile& skipped : lSkipped) {
         if (!QFileInfo::exists(skipped.sPath) && !AtomicFile::isLink(skipped.sPath))
             continue; // removed by hand since the start
         // Never deleted: it may hold what the loaded file lacks. Under a name
         // the load does not list (as the kept copies of broken files), and
-        // never over another file.
-        QString aside;
-        constexpr int kMaxNames = 1000;
-        for (int n = 1; n <= kMaxNames && aside.isEmpty(); ++n) {
-            const QString name = skipped.sPath + QString::fromLatin1(kSetAsideSuffix)
-                + (n == 1 ? QString() : QString::number(n));
-            if (!QFileInfo::exists(name) && !AtomicFile::isLink(name))
-                aside = name;
+        // never over another file. Its picture goes aside with it, copied: the
+        // person may name the same picture, and this save may replace it; the
+        // original then goes as any picture no file names. Set aside, its
+        // name is no person's own, so no clean-up takes it.
+        QString sPictureAside;
+        bool bPictureKept = true;
+        const QString sPicture = sPlayersPath + QLatin1Char('/') + skipped.sPicture;
+        const QFileInfo picture(sPicture);
+        if (oOwner.isOwnPictureName(skipped.sPicture) && picture.isFile() && !picture.isSymLink()) {
+            sPictureAside = freeSetAsideName(sPicture);
+            bPictureKept = !sPictureAside.isEmpty() && AtomicFile::copy(sPicture, sPictureAside);
         }
+        const QString aside = bPictureKept ? freeSetAsideName(skipped.sPath) : QString();
         if (!aside.isEmpty() && AtomicFile::move(skipped.sPath, aside)) {
             SYSLOG_FUNC('I', "person file %s, skipped at the start as another file of id %x was loaded, set aside as "
-                             "%s as the person is %s",
-                        qUtf8Printable(skipped.sPath), nId, qUtf8Printable(aside), sWhy);
-        } else {
-            SYSLOG_FUNC('E', "cannot set aside person file %s of id %x; the person is not %s",
-                        qUtf8Printable(skipped.sPath), nId, sWhy);
-            mSkippedFiles.insert(nId, skipped);
-            bAllGone = false;
+                             "%s%s%s as the person is %s",
+                        qUtf8Printable(skipped.sPath), nId, qUtf8Printable(aside),
+                        sPictureAside.isEmpty() ? "" : ", its picture as ", qUtf8Printable(sPictureAside), sWhy);
+            lSetAside.append(aside);
+            if (!sPictureAside.isEmpty())
+                lSetAside.append(sPictureAside);
+            continue;
         }
+        SYSLOG_FUNC('E', "cannot set aside person file %s of id %x%s; the person is not %s",
+                    qUtf8Printable(skipped.sPath), nId, bPictureKept ? "" : " with its picture", sWhy);
+        if (bPictureKept && !sPictureAside.isEmpty())
+            AtomicFile::remove(sPictureAside); // the file still names the picture in its place
+        mSkippedFiles.insert(nId, skipped);
+        bAllGone = false;
     }
     return bAllGone;
+}
+
+QStringList PlayersDatabase::takeSetAsideFiles()
+{
+    QStringList lFiles;
+    lFiles.swap(lSetAside);
+    return lFiles;
 }
 
 QStringList PlayersDatabase::pictureNames(const QList<TSkippedFile>& lSkipped)
@@ -470,13 +501,13 @@ int PlayersDatabase::saveGroups()
     const QString path = groupsFilePath();
     // No copy could be made at the load (a full disk, a file the coach cannot
     // read): one more try before the tree in memory replaces what could not be read.
-    const bool bCopyKept = !sGroupsFileCopy.isEmpty();
-    if (!AtomicFile::keepCopyBeforeReplacing(path, sGroupsFileUnread, sGroupsFileCopy)) {
+    const TResult copied = AtomicFile::keepCopyBeforeReplacing(path, sGroupsFileUnread, sGroupsFileCopy);
+    if (copied == Result::Failed) {
         SYSLOG_FUNC('E', "groups file %s was not read whole and no copy of it can be made; not replaced",
                     qUtf8Printable(path));
         return Status::Failure;
     }
-    if (!bCopyKept && !sGroupsFileCopy.isEmpty())
+    if (copied == Result::Done)
         SYSLOG_FUNC('E', "groups file %s was not read whole; a copy is kept as %s", qUtf8Printable(path),
                     qUtf8Printable(sGroupsFileCopy));
     const int result = pRootGroup->saveGroupsFile(path);
@@ -656,6 +687,8 @@ void PlayersDatabase::deleteUnnamedPictures(int nUnread)
         bool ok = false;
         const uint32_t id = name.mid(prefix.size(), name.indexOf(QLatin1Char('.')) - prefix.size()).toUInt(&ok, 16);
         const Player* owner = ok ? playerById(id) : nullptr;
+        // Not the owner's own name: a picture set aside with a skipped file
+        // ("Picture_ff.png.skipped") or one kept by hand.
         if (!owner || !owner->isOwnPictureName(name))
             continue;
         const QString path = sPlayersPath + QLatin1Char('/') + name;

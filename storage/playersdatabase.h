@@ -10,6 +10,7 @@
 #include <QMultiHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -72,21 +73,21 @@ public:
     // (duplicate ids, memberships) stay with the load.
     void prefetchPlayers();
     // Gives a new id when it is 0, sets the files of the id the load skipped
-    // aside (see setAsideSkippedFiles; the pictures only they named go),
-    // writes the person file (renamed to its canonical name), stores the
-    // record and announces it. A record that had no stored counterpart is kept
-    // (owned) by the database; one whose id was stored is copied into the
-    // stored record and stays the caller's. Ask playerById(player->nID) ==
-    // player to know which.
+    // aside with their pictures (see setAsideSkippedFiles), writes the person
+    // file (renamed to its canonical name), stores the record and announces
+    // it. A record that had no stored counterpart is kept (owned) by the
+    // database; one whose id was stored is copied into the stored record and
+    // stays the caller's. Ask playerById(player->nID) == player to know which.
     // False when the file or its picture could not be written, or a skipped
     // file could not be set aside: then nothing is stored or announced. A new
     // record is not kept (it stays the caller's, its new id taken back); a
     // stored record changed in place is read back from its file.
     bool savePlayer(Player* pPlayer);
-    // Sets the files of the same id the load skipped aside, then deletes the
-    // person file, then the person's own picture (never one another person names). False
-    // for an unknown id, or when one of the person files exists and cannot be
-    // set aside or deleted (the record then stays).
+    // Sets the files of the same id the load skipped aside with their
+    // pictures, then deletes the person file, then the person's own picture
+    // (never one another person names). False for an unknown id, or when one
+    // of the person files exists and cannot be set aside or deleted (the
+    // record then stays).
     bool deletePlayer(uint32_t nId);
     // The three group changes write groups.grp; when that fails they change
     // nothing (no membership either) and return false. A groups file the load
@@ -100,6 +101,9 @@ public:
     bool removeGroup(uint32_t nId, QList<uint32_t>* pNotUpdatedIds = nullptr);
     void setGroupsInUse(const QList<uint32_t>& lIds, bool bInUse);
     int saveGroups();
+    // The paths of the person files and pictures set aside in this process
+    // since the last call, for the coach to be told once; the log says the same.
+    QStringList takeSetAsideFiles();
 
 signals:
     void onRefreshGroups_signal();
@@ -154,9 +158,12 @@ private:
         QString sPicture;
     };
     // Renames the skipped files of the id to "<name>.skipped" (or
-    // ".skipped2", ...: a free name), which the load does not list, as the
-    // person is sWhy ("saved", "deleted"); false when one stays.
+    // ".skipped2", ...: a free name), which the load does not list, and
+    // copies the picture each names to "<picture>.skipped" the same way, as
+    // the person is sWhy ("saved", "deleted"); false when one stays.
     bool setAsideSkippedFiles(uint32_t nId, const char* sWhy);
+    // "<path>.skipped", or ".skipped2", ... when taken; empty when all are.
+    static QString freeSetAsideName(const QString& sPath);
     static constexpr const char* kSetAsideSuffix = ".skipped";
     // Of two person files of one id, whether the first is the one to load
     // (the one under the person's own file name, else the one written last);
@@ -170,6 +177,7 @@ private:
     QString sPlayersPath;
     QMap<uint32_t, Player*>* pPlayers = nullptr; // owned, with the records
     QMultiHash<uint32_t, TSkippedFile> mSkippedFiles;
+    QStringList lSetAside; // set aside, the coach not told yet
     PlayerGroup* pRootGroup = nullptr; // owned
     QString sGroupsFile; // where the tree was loaded from; empty: the settings' path
     QString sGroupsFileUnread; // that file, when it was not read whole

@@ -134,7 +134,7 @@ int RFIDManager::save()
 int RFIDManager::saveFile(const QString& sPath)
 {
     // No copy could be made at the load: one more try before the file is replaced.
-    if (!AtomicFile::keepCopyBeforeReplacing(sPath, sUnreadFile, sUnreadCopy)) {
+    if (AtomicFile::keepCopyBeforeReplacing(sPath, sUnreadFile, sUnreadCopy) == Result::Failed) {
         SYSLOG_FUNC('E', "%s was not read whole and no copy of it can be made; not replaced", qUtf8Printable(sPath));
         return Status::Failure;
     }

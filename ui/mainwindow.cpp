@@ -40,10 +40,13 @@
 #include <QSplitter>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 const char* const kTitle = "Halvo Quendal";
 const char* const kLayoutPrefix = "mainwindow";
+// A bar being dragged moves many times a second: stored once it rests.
+constexpr int kSplitterSaveDelayMs = 250;
 
 // Shows a hidden window, closes a shown one.
 void toggleWindow(QWidget* pWindow)
@@ -112,6 +115,15 @@ MainWindow::MainWindow(QWidget* parent)
     pPlayersSelector->setMainWindow(this);
 
     restoreLayout();
+    // A bar the trainer moves is stored when it rests, not only by the closing
+    // sequence: a logout or a shutdown ends the program by SIGTERM, which
+    // never runs it.
+    auto* pSplitterSave = new QTimer(this);
+    pSplitterSave->setSingleShot(true);
+    pSplitterSave->setInterval(kSplitterSaveDelayMs);
+    connect(pSplitterSave, &QTimer::timeout, this, &MainWindow::saveLayout);
+    for (QSplitter* pSplitter : {ui->splitter, ui->splitter_Results})
+        connect(pSplitter, &QSplitter::splitterMoved, pSplitterSave, qOverload<>(&QTimer::start));
     applyStyleSheet();
 }
 

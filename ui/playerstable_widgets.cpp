@@ -343,9 +343,20 @@ void PlayersTable_Widgets::scrollToCell(int nRow, int nRun)
     // Nothing to scroll to, and both counts divide below.
     if (!sWidgets.tableWidget_PlayersTable_Data || nRunCount <= 0 || nRowCount <= 0)
         return;
-    QScrollBar* pHeaderBar = sWidgets.tableWidget_PlayersTable_DataHeader->horizontalScrollBar();
-    const int p = nRun * 100 / nRunCount;
-    pHeaderBar->setValue(p * (pHeaderBar->maximum() - pHeaderBar->minimum() + 2) / 100);
+    // Sideways only when the run's total is out of view, and then the least
+    // that brings it in: the columns the trainer scrolled to (the other
+    // persons' first runs) stay in sight while the runs go on. The data header
+    // follows the data table's bar.
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    const int nColumn = nRun * nSubColumnsPerRun;
+    if (nColumn >= 0 && nColumn < pData->columnCount()) {
+        const int nLeft = pData->columnViewportPosition(nColumn);
+        if (nLeft < 0 || nLeft + pData->columnWidth(nColumn) > pData->viewport()->width()) {
+            const int nTopRow = qMax(0, pData->rowAt(0));
+            if (nTopRow < pData->rowCount())
+                pData->scrollTo(pData->model()->index(nTopRow, nColumn), QAbstractItemView::EnsureVisible);
+        }
+    }
     QScrollBar* pDataBar = sWidgets.tableWidget_PlayersTable_Data->verticalScrollBar();
     const int q = nRow * 100 / nRowCount;
     pDataBar->setValue(q * (pDataBar->maximum() - pDataBar->minimum()) / 100);

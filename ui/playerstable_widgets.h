@@ -80,7 +80,8 @@ public:
 
     // Marks a person's row in the names table; -1 removes the mark.
     void highlightNamesRow(int nRow);
-    // Scrolls the data so that the run and the row come into view.
+    // Scrolls the data so that the row comes into view, and sideways only when
+    // the run's total cell is out of view.
     void scrollToCell(int nRow, int nRun);
     // The selected run blocks, each {run, row} once, in selection order.
     TSelectedRunsList selectedRuns() const;

@@ -2,7 +2,7 @@
 
 #include "coursegeometry.h"
 #include "painterhelpers.h"
-#include "player.h"
+#include "personlabels.h"
 #include "resulttexts.h"
 #include "run.h"
 #include "runfactory.h"
@@ -589,8 +589,9 @@ void TrainingRenderer::onUpdatePlayer_slot(TrainingPlayerItem* const pPlayerItem
         pPerson = pPlayerItem;
         stopRun();
     }
-    const Player* pPlayer = pPerson->player();
-    setPersonText(pPlayer ? pPlayer->displayName() : QString());
+    // Named as the results table names the person: two of one name in the
+    // training are told apart here and on the stopwatch too.
+    setPersonText(PersonLabels::trainingName(TrainingPlayersHandler::existing(), pPerson));
     announceRunInfo();
     update();
 }

@@ -21,6 +21,7 @@
 #include <playersdatabase.h>
 #include <rfidmanager.h>
 #include <systempreferencies.h>
+#include <trainingplayershandler.h>
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -71,8 +72,10 @@ private slots:
     void warningsAndQuestions();
     void deletingPersonsInUse_data();
     void deletingPersonsInUse();
+    void refusalTellsTwoOfOneNameApart();
     void aFailedDeleteIsTold();
     void aGroupRemovalNamesThePersonsNotUpdated();
+    void filesSetAsideAreToldOnce();
     void changesMarkTheTrainingEdited_data();
     void changesMarkTheTrainingEdited();
     void selectRfidWithAnEmptyStore();
@@ -344,7 +347,8 @@ void TestAdminCenter::deletingPersonsInUse_data()
     QTest::addColumn<QStringList>("seen");
     QTest::addColumn<QStringList>("remaining");
     QTest::addColumn<bool>("bEdited");
-    const QString sInUse = QStringLiteral("Delete Player|Player Birch Ben is already in use and can not be deleted|");
+    const QString sInUse = QStringLiteral("Delete Player|Player Birch Ben is already in use and can not be deleted|"
+                                          "Close the training first (NEW), then delete the person.");
     const QStringList all {"Ash|Ann|", "Birch|Ben|", "Cedar|Cy|"};
     QTest::newRow("Ok skips the person in use")
         << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"OK", "Yes"}
@@ -354,8 +358,6 @@ void TestAdminCenter::deletingPersonsInUse_data()
         << QStringList {"Ash", "Birch"} << QStringList {"OK", "Yes"}
         << QStringList {sInUse, "Delete Person|Do you realy want to delete Ash Ann?\nSaved trainings keep the person's results.|"}
         << QStringList {"Birch|Ben|", "Cedar|Cy|"} << true;
-    QTest::newRow("Cancel deletes nobody") << QStringList {"Ash", "Birch", "Cedar"} << QStringList {"Cancel"}
-                                           << QStringList {sInUse} << all << false;
     QTest::newRow("only the person in use: no question") << QStringList {"Birch"} << QStringList {"OK"}
                                                          << QStringList {sInUse} << all << false;
 }
@@ -382,9 +384,38 @@ void TestAdminCenter::deletingPersonsInUse()
     answerer.answerAll(answers);
     click(pCenter, "pushButton_DeletePlayer");
     QCOMPARE(answerer.seen(), seen);
+    // A plain refusal: nothing to choose but OK.
+    QCOMPARE(answerer.seenButtons().value(0), QStringList {"OK"});
     QCOMPARE(rows(), remaining);
     QCOMPARE(isEdited(), bEdited);
     QCOMPARE(states.isEmpty(), !bEdited);
+}
+
+void TestAdminCenter::refusalTellsTwoOfOneNameApart()
+{
+    // Two persons named Birch Ben in the open training, one for the juniors and
+    // one for the seniors: the refusal names the one meant as the results
+    // table does.
+    const uint nYoung = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
+    const uint nOld = servicesfixture::addPerson(QStringLiteral("Birch"), QStringLiteral("Ben"));
+    PlayersDatabase::instance()->playerById(nYoung)->sBirthDate = QStringLiteral("12.05.2010");
+    PlayersDatabase::instance()->playerById(nOld)->sBirthDate = QStringLiteral("1975");
+    std::unique_ptr<TrainingPlayersHandler> pTraining(TrainingPlayersHandler::instance());
+    GroupPlayerCombIdList lList;
+    lList.addPlayer(kJuniors, nYoung);
+    lList.addPlayer(kSeniors, nOld);
+    QVERIFY(pTraining->setPlayers(lList, false));
+    QVERIFY(PlayersDatabase::instance()->playerById(nOld)->bInUse);
+
+    selectPersons({nOld});
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("OK"));
+    click(pCenter, "pushButton_DeletePlayer");
+    QCOMPARE(answerer.seen(),
+             QStringList {"Delete Player|Player Birch Ben (Seniors, 1975) is already in use and can not be deleted|"
+                          "Close the training first (NEW), then delete the person."});
+    QCOMPARE(answerer.seenButtons(), QList<QStringList> {{"OK"}});
+    QVERIFY(PlayersDatabase::instance()->playerById(nOld));
 }
 
 void TestAdminCenter::aFailedDeleteIsTold()
@@ -422,6 +453,58 @@ void TestAdminCenter::aGroupRemovalNamesThePersonsNotUpdated()
                                       QStringLiteral("person file ") + sPath + QStringLiteral(" not rewritten")});
     QVERIFY(!PlayersDatabase::instance()->groupById(kSeniors));
     QVERIFY(isEdited());
+}
+
+// A person's file that a start skipped (another file of the id was loaded) is
+// set aside when the person is saved or deleted: the coach hears of it once,
+// at once when the centre made the change, else when the centre next opens.
+void TestAdminCenter::filesSetAsideAreToldOnce()
+{
+    const QString sFolder = QDir(pWorkDir->filePath(QStringLiteral("persons"))).absolutePath();
+    const QString sAnnaCopy = sFolder + QStringLiteral("/Adams_Anna_3e9 - Copy.plr");
+    const QString sBobCopy = sFolder + QStringLiteral("/Brown_Bob_3ea (1).plr");
+    QVERIFY(writeFileBytes(sAnnaCopy, personFile(kAnna, "Adams", "Anna", "", {{kJuniors, 7}})));
+    QVERIFY(writeFileBytes(sBobCopy, personFile(kBob, "Brown", "Bob", "", {{kJuniors, 7}})));
+    // The next start.
+    delete PlayersDatabase::instance();
+    ComponentWiring wiring;
+    wiring.connectAdminCenter(PlayersDatabase::instance(), pCenter);
+    loadPersons(*pWorkDir);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("Adams_Anna_3e9 - Copy.plr is skipped and left alone"),
+                                      QStringLiteral("Brown_Bob_3ea (1).plr is skipped and left alone")});
+    const auto names = [](const QString& sNotice, const QString& sPath) {
+        return sNotice.startsWith(QStringLiteral("Files set aside|"))
+            && sNotice.endsWith(QStringLiteral("\n\n") + QDir::toNativeSeparators(sPath) + QStringLiteral(".skipped|"));
+    };
+
+    clickGroup(kJuniors);
+    selectPersons({kBob});
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answerAll({QStringLiteral("Yes"), QStringLiteral("OK")});
+        click(pCenter, "pushButton_DeletePlayer");
+        QCOMPARE(answerer.seen().size(), 2);
+        QVERIFY2(names(answerer.seen().at(1), sBobCopy), qPrintable(answerer.seen().at(1)));
+    }
+    QVERIFY(QFileInfo::exists(sBobCopy + QStringLiteral(".skipped")));
+
+    // Saved while the centre is closed (nothing in it tells): told at the
+    // next opening, and only then.
+    Player oEdit(*PlayersDatabase::instance()->playerById(kAnna));
+    oEdit.setNote(QStringLiteral("right knee"));
+    QVERIFY(PlayersDatabase::instance()->savePlayer(&oEdit));
+    QVERIFY(QFileInfo::exists(sAnnaCopy + QStringLiteral(".skipped")));
+    for (int nOpening = 0; nOpening < 2; ++nOpening) {
+        MessageBoxAnswerer answerer;
+        if (nOpening == 0)
+            answerer.answer(QStringLiteral("OK"));
+        answerer.answer(QStringLiteral("CLOSE"));
+        pCenter->execCenter();
+        QCOMPARE(answerer.seen().size(), 2 - nOpening);
+        if (nOpening == 0)
+            QVERIFY2(names(answerer.seen().at(0), sAnnaCopy), qPrintable(answerer.seen().at(0)));
+        QCOMPARE(answerer.seen().last(), QStringLiteral("Admin Center"));
+    }
 }
 
 void TestAdminCenter::changesMarkTheTrainingEdited_data()

@@ -312,6 +312,33 @@ private slots:
         QVERIFY(AtomicFile::keepBrokenCopy(QStringLiteral("data/missing.grp")).isEmpty());
     }
 
+    // The copy of an unread file before a save replaces it: the callers log a
+    // copy made by this save, and stop the save while none can be made.
+    void copyBeforeReplacingSaysWhatItDid()
+    {
+        TestWorkDir dir;
+        const QString file = QStringLiteral("data/rfid.dat");
+        QVERIFY(writeFileBytes(file, "<RFIDs broken"));
+        QString copy;
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(file, QString(), copy), Result::NothingToDo); // read whole
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(QStringLiteral("data/other.dat"), file, copy),
+                 Result::NothingToDo);
+        QVERIFY(copy.isEmpty());
+        QVERIFY(!QFileInfo::exists(file + ".bad"));
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(dir.filePath(file), file, copy), Result::Done);
+        QCOMPARE(copy, file + ".bad");
+        QCOMPARE(readFileBytes(copy), QByteArray("<RFIDs broken"));
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(file, file, copy), Result::NothingToDo); // kept already
+        QCOMPARE(copy, file + ".bad");
+
+        copy.clear();
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(file, file, copy), Result::NothingToDo); // gone since
+        QVERIFY(QFile::link(QStringLiteral("nowhere.dat"), file));
+        QCOMPARE(AtomicFile::keepCopyBeforeReplacing(file, file, copy), Result::Failed);
+        QVERIFY(copy.isEmpty());
+    }
+
     // Deleting and moving pass the same checks as writing, whatever the form
     // of the path; an export goes where the trainer chose, never through a link.
     void deletesAndMovesKeepToTheWorkingFolder()

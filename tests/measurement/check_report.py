@@ -241,7 +241,8 @@ EMPTY4 = [None] * 4
 TRAININGS = {
     # 3 gates 10 m apart, rest time 90 s, 2 runs. Anna: 1000 / 2250 / 4250 with
     # 30 s rest, then a run with its start only; Bob: 5000 / 6450 / 7900 with
-    # 45 s rest; Cora has no runs.
+    # 45 s rest; Cora has no runs. No rest follows the last run: its rest cell
+    # is blank, where the results table shows "-NA-".
     "report_full": {
         "name": "Sprint 20", "group": "MixGroup", "distance": "20 m", "date": "30.11.2023 17:45:09",
         "start_type": "Flying", "run_type": "Run", "runs": 2, "gates": 3, "gate_records": 3, "rest_ms": 90000,
@@ -249,9 +250,9 @@ TRAININGS = {
         "persons": [
             person("Adams", "Anna", "Juniors", "left knee",
                    [[3250, 20 / 3.25], [None, None]],
-                   [[3250, 30000, 1250, 2000], [None, 0, None, None]],
-                   [[3250, 30000, 1250, 3250], [None, 0, None, None]],
-                   [[20 / 3.25, 30000, 10 / 1.25, 10 / 2.0], [None, 0, None, None]]),
+                   [[3250, 30000, 1250, 2000], EMPTY4],
+                   [[3250, 30000, 1250, 3250], EMPTY4],
+                   [[20 / 3.25, 30000, 10 / 1.25, 10 / 2.0], EMPTY4]),
             person("Brown", "Bob", "Seniors", None,
                    [[2900, 20 / 2.9]],
                    [[2900, 45000, 1450, 1450]],

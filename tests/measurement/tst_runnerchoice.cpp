@@ -72,8 +72,8 @@ private slots:
 
 void TestRunnerChoice::initTestCase()
 {
-    // No workbook of an earlier run may stand in for one this run failed to write.
-    QDir(kOut).removeRecursively();
+    // Not emptied here: the rows run as processes of their own side by side, and
+    // one row's start must not remove the workbook another row has just written.
     QVERIFY(QDir().mkpath(kOut));
 }
 
@@ -129,6 +129,13 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
     QFETCH(QString, sAnn);
     QFETCH(QString, sBob);
     QFETCH(QString, sWorkbook);
+
+    // No workbook of an earlier run may stand in for one this run fails to write.
+    const QString sWorkbookFile = sWorkbook + QLatin1String(".xlsx");
+    if (!sWorkbook.isEmpty()) {
+        QFile::remove(kOut + '/' + sWorkbookFile);
+        QVERIFY(!QFile::exists(kOut + '/' + sWorkbookFile));
+    }
 
     QVERIFY(startTraining(threeGateCourse()));
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
@@ -195,12 +202,10 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
     QCOMPARE(runsText(pPersons, nBob), sBob);
 
     if (!sWorkbook.isEmpty()) {
-        const QString sFile = sWorkbook + ".xlsx";
         DataExporter::instance()->setOpenUrlHook([](const QUrl&) { return true; });
-        QVERIFY(DataExporter::instance()->exportTraining(sFile, pTraining->getTemplateParams(), *pPersons));
+        QVERIFY(DataExporter::instance()->exportTraining(sWorkbookFile, pTraining->getTemplateParams(), *pPersons));
         delete DataExporter::instance();
-        QFile::remove(kOut + '/' + sFile);
-        QVERIFY(QFile::copy(sFile, kOut + '/' + sFile));
+        QVERIFY(QFile::copy(sWorkbookFile, kOut + '/' + sWorkbookFile));
     }
 }
 

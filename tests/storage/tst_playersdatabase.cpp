@@ -906,8 +906,8 @@ private slots:
 
     // A rename cut short by a kill leaves the old and the new file of one id:
     // every start loads the newer and leaves both alone; deleting the person
-    // deletes its file, sets the other aside and deletes the pictures they
-    // name, so that it does not come back.
+    // deletes its file and picture and sets the other aside with its picture,
+    // so that it does not come back.
     void renameLeftoverGoesWithThePerson()
     {
         writeGroups();
@@ -949,9 +949,10 @@ private slots:
         QVERIFY(pDb->deletePlayer(0xff));
         QVERIFY(personFiles().isEmpty());
         QCOMPARE(QDir(playersDir()).entryList(QDir::Files, QDir::Name),
-                 (QStringList{"Smithers_ff.plr.skipped", "groups.grp"}));
+                 (QStringList{"Picture_ff.png.skipped", "Smithers_ff.plr.skipped", "groups.grp"}));
         QCOMPARE(readFileBytes(leftover + QStringLiteral(".skipped")),
                  readFileBytes(fixture + QStringLiteral("/Smithers_ff.plr")));
+        QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png.skipped")), QByteArray("png"));
         const QStringList info = linesOf(peekLog(*pDir), 'I');
         QVERIFY(std::any_of(info.cbegin(), info.cend(),
                             [](const QString& line) { return line.contains(QStringLiteral("Smithers_ff.plr")); }));
@@ -961,9 +962,10 @@ private slots:
     }
 
     // The same state, then the person renamed to a name that sorts after the
-    // skipped file: the save sets that file aside and deletes the picture only
-    // it names first, so that every later start shows the new name. A skipped
-    // file that cannot be set aside fails the save and changes nothing.
+    // skipped file: the save sets that file aside with its picture first, so
+    // that every later start shows the new name and no clean-up takes the
+    // picture. A skipped file that cannot be set aside fails the save and
+    // changes nothing.
     void savingThePersonRetiresTheSkippedFile()
     {
         writeGroups();
@@ -995,11 +997,17 @@ private slots:
         QVERIFY(AtomicFile::isLink(leftover));
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Smith_ff.plr")), smith);
         QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png")), QByteArray("png"));
+        QVERIFY(!QFileInfo::exists(playersDir() + QStringLiteral("/Picture_ff.png.skipped")));
+        QVERIFY(pDb->takeSetAsideFiles().isEmpty());
         QVERIFY(QFile::remove(leftover));
         QVERIFY(QFile::copy(fixture + QStringLiteral("/Smithers_ff.plr"), leftover));
 
         QVERIFY(pDb->savePlayer(&young));
         QCOMPARE(personFiles(), QStringList{"Young_ff.plr"});
+        const QString folder = QDir(playersDir()).absolutePath();
+        QCOMPARE(pDb->takeSetAsideFiles(), (QStringList{folder + QStringLiteral("/Smithers_ff.plr.skipped"),
+                                                        folder + QStringLiteral("/Picture_ff.png.skipped")}));
+        QVERIFY(pDb->takeSetAsideFiles().isEmpty()); // told once
         const QByteArray stored = readFileBytes(playersDir() + QStringLiteral("/Young_ff.plr"));
         for (int start = 0; start < 2; ++start) {
             newDatabase();
@@ -1007,9 +1015,69 @@ private slots:
             QCOMPARE(pDb->playerById(0xff)->sSurname, QStringLiteral("Young"));
             QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Young_ff.plr")), stored);
             QCOMPARE(QDir(playersDir()).entryList(QDir::Files, QDir::Name),
-                     (QStringList{"Picture_ff.jpg", "Smithers_ff.plr.skipped", "Young_ff.plr", "groups.grp"}));
+                     (QStringList{"Picture_ff.jpg", "Picture_ff.png.skipped", "Smithers_ff.plr.skipped",
+                                  "Young_ff.plr", "groups.grp"}));
             QCOMPARE(readFileBytes(leftover + QStringLiteral(".skipped")),
                      readFileBytes(fixture + QStringLiteral("/Smithers_ff.plr")));
+            QCOMPARE(readFileBytes(playersDir() + QStringLiteral("/Picture_ff.png.skipped")), QByteArray("png"));
+            QVERIFY(pDb->takeSetAsideFiles().isEmpty());
+        }
+    }
+
+    // The picture of a skipped file is copied aside with it before the save
+    // touches any picture: whether the person names the same picture and the
+    // save replaces or removes it, the set-aside file's picture is kept,
+    // after the save and after every later start.
+    void setAsideFileKeepsItsPicture_data()
+    {
+        QTest::addColumn<QString>("loadedPicture");
+        QTest::addColumn<QString>("skippedPicture");
+        QTest::addColumn<QString>("pictureSource"); // the save's picture change
+        QTest::addColumn<QStringList>("pictures"); // "name|bytes" of the pictures after the save
+        QTest::newRow("a picture only the skipped file names")
+            << "Picture_ff.jpg" << "Picture_ff.png" << QString()
+            << QStringList{"Picture_ff.jpg|jpg", "Picture_ff.png.skipped|png"};
+        QTest::newRow("the person's picture, replaced by the save")
+            << "Picture_ff.jpg" << "Picture_ff.jpg" << "new.jpg"
+            << QStringList{"Picture_ff.jpg|new", "Picture_ff.jpg.skipped|jpg"};
+        QTest::newRow("the person's picture, removed by the save")
+            << "Picture_ff.jpg" << "Picture_ff.jpg" << QString::fromLatin1(Player::kPictureNone)
+            << QStringList{"Picture_ff.jpg.skipped|jpg"};
+    }
+
+    void setAsideFileKeepsItsPicture()
+    {
+        QFETCH(QString, loadedPicture);
+        QFETCH(QString, skippedPicture);
+        QFETCH(QString, pictureSource);
+        QFETCH(QStringList, pictures);
+        writeGroups();
+        writePerson(QStringLiteral("Smith_ff.plr"), 0xff, QStringLiteral("Smith"), QString(), {12}, loadedPicture);
+        writePerson(QStringLiteral("Smith_ff - Copy.plr"), 0xff, QStringLiteral("Smith"), QString(), {12},
+                    skippedPicture);
+        for (const QString& name : {loadedPicture, skippedPicture})
+            QVERIFY(writeFileBytes(playersDir() + QLatin1Char('/') + name, name.right(3).toUtf8()));
+        QVERIFY(writeFileBytes(QStringLiteral("new.jpg"), "new"));
+        const auto picturesLeft = [] {
+            QStringList list;
+            for (const QString& name :
+                 QDir(playersDir()).entryList({QStringLiteral("Picture_*")}, QDir::Files, QDir::Name))
+                list << name + QLatin1Char('|') + readFileBytes(playersDir() + QLatin1Char('/') + name);
+            return list;
+        };
+        pDb->load();
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("Smith_ff - Copy.plr is skipped and left alone")});
+
+        Player edit(*pDb->playerById(0xff));
+        edit.sPictureSource = pictureSource;
+        QVERIFY(pDb->savePlayer(&edit));
+        QCOMPARE(picturesLeft(), pictures);
+        QVERIFY(QFileInfo::exists(playersDir() + QStringLiteral("/Smith_ff - Copy.plr.skipped")));
+        for (int start = 0; start < 2; ++start) {
+            newDatabase();
+            pDb->load();
+            QCOMPARE(picturesLeft(), pictures);
+            QUENDAL_VERIFY_LOGGED(*pDir, {});
         }
     }
 

@@ -10,6 +10,7 @@
 #include "logger.h"
 #include "mainwindow.h"
 #include "messageboxanswerer.h"
+#include "paintrecorder.h"
 #include "rfcomwidgets.h"
 #include "systempreferencies.h"
 #include "servicesfixture.h"
@@ -438,6 +439,65 @@ private slots:
         QVERIFY2(rowsInSight(pNames) >= 10, qPrintable(QString::number(rowsInSight(pNames))));
         QVERIFY(wholeInSight(pWindow->findChild<QWidget*>("groupBox_Renderer")));
         QVERIFY(wholeInSight(pWindow->findChild<QWidget*>("groupBox_Tempo")));
+    }
+
+    // Two persons named Bauer Max in the training: the course view and the
+    // stopwatch name the one on the track as the results table does.
+    void personsOfOneNameToldApartOnTheCourseAndTheStopwatch()
+    {
+        servicesfixture::GuardedWorkDir dir;
+        ApplicationHandler app;
+        MainWindow* pWindow = app.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+        PlayersDatabase* pDatabase = PlayersDatabase::instance();
+        QVERIFY(pDatabase->addGroup(0, QStringLiteral("U16")));
+        QVERIFY(pDatabase->addGroup(0, QStringLiteral("Masters")));
+        const uint nU16 = pDatabase->rootGroup()->pChildren.at(0)->nID;
+        const uint nMasters = pDatabase->rootGroup()->pChildren.at(1)->nID;
+        const uint nYoung = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), nU16);
+        const uint nOld = servicesfixture::addPerson(QStringLiteral("Bauer"), QStringLiteral("Max"), nMasters);
+        pDatabase->playerById(nYoung)->sBirthDate = QStringLiteral("12.05.2010");
+        pDatabase->playerById(nOld)->sBirthDate = QStringLiteral("1975");
+        TemplateParams t;
+        t.setRunType(Training::RunType_Common);
+        t.setStartType(Training::StartType_Normal);
+        t.setNrOfStation(2);
+        t.setGateId(0, 11);
+        t.setGateId(1, 9);
+        t.setDistance(0, 30);
+        t.setTotalDistance(30);
+        t.setNrOfRuns(2);
+        emit app.trainingHandler()->on_setTemplate_signal(t);
+        GroupPlayerCombIdList lPersons;
+        lPersons.addPlayer(nU16, nYoung);
+        lPersons.addPlayer(nMasters, nOld);
+        QVERIFY(app.trainingHandler()->trainingPlayersHandler()->setPlayers(lPersons, false));
+
+        // The trainer picks the older one in the results table and opens the stopwatch.
+        const QString sOld = QStringLiteral("Bauer Max (Masters, 1975)");
+        auto* pNames = pWindow->findChild<QTableWidget*>("tableWidget_PlayersTable_Names");
+        QTRY_COMPARE(pNames->rowCount(), 2);
+        int nRow = -1;
+        for (int r = 0; r < pNames->rowCount(); ++r)
+            if (pNames->item(r, 1) && pNames->item(r, 1)->text() == sOld)
+                nRow = r;
+        QVERIFY(nRow >= 0);
+        QTest::mouseClick(pNames->viewport(), Qt::LeftButton, {}, pNames->visualItemRect(pNames->item(nRow, 1)).center());
+        for (QAction* action : pWindow->findChild<QToolBar*>("mainToolBar")->actions())
+            if (action->text() == QLatin1String("STOPWATCH"))
+                action->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(pWindow->clockDialog()));
+
+        QTRY_COMPARE(pWindow->clockDialog()->personLabel()->text(), sOld);
+        TrainingRenderer* pCourse = pWindow->trainingRenderer();
+        QCOMPARE(pCourse->personText(), sOld);
+        // What the course view draws, where it has the room: the laptop's screen.
+        const QRect area = pWindow->screen()->availableGeometry();
+        if (area.width() >= 1366 && area.height() >= 768) {
+            PaintRecorder oPainted(pCourse->width(), pCourse->height());
+            pCourse->render(&oPainted);
+            QVERIFY2(oPainted.findText(sOld), qPrintable(oPainted.texts().join(QStringLiteral(" | "))));
+        }
     }
 
     void hiddenWidgetsStayHidden()

@@ -194,6 +194,7 @@ private slots:
     void restCells_colouredAgainstTemplateRest();
     void restTick_changesOnlyTheRestCell();
     void finishedRun_changesOnlyThatPersonsRow();
+    void runs_keepTheColumnsScrolledToWhileInView();
     void refresh_updatesInPlace_deletedRunsLeaveLaidOutCells();
     void interimMode_restoredAfterTemplateWithoutSplits();
     void zeroDistance_hidesSpeed_and_StartAsks();
@@ -731,6 +732,41 @@ void TestPlayersTable::finishedRun_changesOnlyThatPersonsRow()
     QCOMPARE(changesSince(mBefore), QStringList(QStringLiteral("data %1,0").arg(nB)));
     QCOMPARE(cellText(pData, nB, 0), QStringLiteral("12.000 s"));
     QCOMPARE(cellColor(pData, nB, 0), QColor(Qt::white));
+}
+
+void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView()
+{
+    // Ten runs of two columns (total and rest) are wider than the table shows.
+    pArea->resize(1000, 400);
+    startMeasuring(courseTemplate(10, 45), {nAdams, nBerg});
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const QScrollBar* pBar = pData->horizontalScrollBar();
+    const QScrollBar* pHeaderBar = pArea->sW.tableWidget_PlayersTable_DataHeader->horizontalScrollBar();
+    QTRY_VERIFY(pBar->isVisible());
+    const int nA = rowOf(nAdams);
+    const int nB = rowOf(nBerg);
+    auto inView = [pData](int nColumn) {
+        const int nLeft = pData->columnViewportPosition(nColumn);
+        return nLeft >= 0 && nLeft + pData->columnWidth(nColumn) <= pData->viewport()->width();
+    };
+
+    // Adams's first and second runs, both in view: the first runs of everyone
+    // stay in sight, where the trainer left the table.
+    run(nAdams, {1000, 5000, 9000, 13000});
+    run(nAdams, {100000, 104000, 108000, 114000});
+    QCOMPARE(cellText(pData, nA, 2), QStringLiteral("14.000 s"));
+    QVERIFY(inView(2));
+    QCOMPARE(pBar->value(), 0);
+    QVERIFY(inView(0));
+
+    // Scrolled to the last runs, Berg's first run is out of view: the table
+    // brings its total into view, and the header goes along.
+    pArea->sW.tableWidget_PlayersTable_Data->horizontalScrollBar()->setValue(pBar->maximum());
+    QVERIFY(!inView(0));
+    run(nBerg, {200000, 204000, 208000, 212000});
+    QCOMPARE(cellText(pData, nB, 0), QStringLiteral("12.000 s"));
+    QVERIFY(inView(0));
+    QCOMPARE(pHeaderBar->value(), pBar->value());
 }
 
 void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells()

@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QScreen>
@@ -107,6 +108,7 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void layoutKeptAcrossStarts();
+    void resultsBarKeptWithoutTheClosingSequence();
 
 private:
     TrainingPlayersHandler* persons() const { return pHandler->trainingPlayersHandler(); }
@@ -534,6 +536,44 @@ void TestTrainingUI::layoutKeptAcrossStarts()
     QCOMPARE(next.findChild<QSplitter*>("splitter")->sizes(), lStored);
     // The course view's height is kept; the table has the rest of the window.
     QCOMPARE(next.findChild<QSplitter*>("splitter_Results")->sizes().value(0), 160);
+}
+
+void TestTrainingUI::resultsBarKeptWithoutTheClosingSequence()
+{
+    // A logout or a shutdown ends the program by SIGTERM, without the closing
+    // sequence: the bar between the course view and the results table is kept
+    // all the same, stored when the trainer moved it. It has room to move only
+    // on a screen taller than a laptop's (see layoutKeptAcrossStarts).
+    const QRect area = pWindow->screen()->availableGeometry();
+    if (area.width() < 1450 || area.height() < 950)
+        QSKIP("needs a screen of at least 1450 x 950");
+    pWindow->resize(1400, 900);
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow));
+    QSplitter* pResults = pWindow->findChild<QSplitter*>("splitter_Results");
+    const int nBefore = pResults->sizes().value(0);
+
+    // Dragged 60 px up with the mouse: a lower course view, more persons in sight.
+    QWidget* pHandle = pResults->handle(1);
+    const QPoint from = pHandle->rect().center();
+    const QPoint to = from - QPoint(0, 60);
+    QTest::mousePress(pHandle, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, pHandle->mapToGlobal(to), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pHandle, &move);
+    QTest::mouseRelease(pHandle, Qt::LeftButton, {}, to);
+    const int nMoved = pResults->sizes().value(0);
+    QCOMPARE(nMoved, nBefore - 60);
+    const auto stored = [] {
+        return QSettings(QStringLiteral("HalvoSport"), QStringLiteral("KVX")).value("mainwindow_splitter_results_size_0");
+    };
+    QTRY_COMPARE(stored().toInt(), nMoved);
+
+    // Gone without onCloseApplication_slot, as SIGTERM ends the program.
+    delete pWindow;
+    pWindow = nullptr;
+    MainWindow next;
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.findChild<QSplitter*>("splitter_Results")->sizes().value(0), nMoved);
 }
 
 QTEST_MAIN(TestTrainingUI)

@@ -5,7 +5,8 @@
 class TrainingPlayerItem;
 class TrainingPlayersHandler;
 
-// How the results table and the leaderboard name a person of the training.
+// How the views (results table, leaderboard, course view, stopwatch) and the
+// administration name a person of the training.
 namespace PersonLabels {
 
 // The person's name. When another person of the training has the same name,
