@@ -310,6 +310,22 @@ TRAININGS["runner_choice"] = {
     ],
 }
 
+# Measured by tst_twoonthecourse: gates at 0, 10 and 30 m, 3 runs, no rest
+# time. Bob started while Ann was still on the way: each has 3300 (1100 + 2200).
+TRAININGS["two_on_course"] = {
+    "name": "Sprint 30", "group": "Sprinters", "distance": "30 m", "date": "01.03.2024 09:30:00",
+    "start_type": "Flying", "run_type": "Run", "runs": 3, "gates": 3, "gate_records": 3, "rest_ms": 0,
+    "note": None,
+    "persons": [
+        person(surname, name, "Sprinters", None,
+               [[3300, 30 / 3.3]],
+               [[3300, 1100, 2200]],
+               [[3300, 1100, 3300]],
+               [[30 / 3.3, 10 / 1.1, 20 / 2.2]])
+        for surname, name in (("Adams", "Ann"), ("Brown", "Bob"))
+    ],
+}
+
 
 def main():
     folder = sys.argv[1]

@@ -22,6 +22,7 @@
 #include <rf_master.h>
 #include <rfidmanager.h>
 #include <run.h>
+#include <runresults.h>
 #include <station.h>
 #include <stationhandler.h>
 #include <systempreferencies.h>
@@ -58,6 +59,30 @@ using servicesfixture::twoGateCourse;
 
 // The tag code as the link decodes it: five bytes in bits 8..47.
 constexpr quint64 TagBob = 0x0A0B0C0D0EULL << 8;
+
+// A person's runs as "duration:split1/split2", blank-separated; "-" for a run
+// without a time.
+inline QString runsText(const TrainingPlayersHandler* pPersons, uint nId)
+{
+    const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+    if (!pItem)
+        return QStringLiteral("no person");
+    QStringList lRuns;
+    for (int i = 0; i < pItem->runCount(); ++i) {
+        int nTime = 0;
+        QList<int> lSplits;
+        if (!RunResults::runTime(pItem, i, nTime)
+            || !pPersons->results().playerRunSplitTimes(pItem, i, TableValues::Individuals, lSplits)) {
+            lRuns << QStringLiteral("-");
+            continue;
+        }
+        QStringList lSplitTexts;
+        for (int nSplit : qAsConst(lSplits))
+            lSplitTexts << QString::number(nSplit);
+        lRuns << QStringLiteral("%1:%2").arg(nTime).arg(lSplitTexts.join('/'));
+    }
+    return lRuns.join(' ');
+}
 
 } // namespace
 

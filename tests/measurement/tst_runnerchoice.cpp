@@ -32,29 +32,6 @@ TemplateParams threeGateCourse()
     return oTemplate;
 }
 
-// "duration:split1/split2" per run, blank-separated; "-" for a run without a time.
-QString runsText(const TrainingPlayersHandler* pPersons, uint nId)
-{
-    const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
-    if (!pItem)
-        return QStringLiteral("no person");
-    QStringList lRuns;
-    for (int i = 0; i < pItem->runCount(); ++i) {
-        int nTime = 0;
-        QList<int> lSplits;
-        if (!RunResults::runTime(pItem, i, nTime)
-            || !pPersons->results().playerRunSplitTimes(pItem, i, TableValues::Individuals, lSplits)) {
-            lRuns << QStringLiteral("-");
-            continue;
-        }
-        QStringList lSplitTexts;
-        for (int nSplit : qAsConst(lSplits))
-            lSplitTexts << QString::number(nSplit);
-        lRuns << QStringLiteral("%1:%2").arg(nTime).arg(lSplitTexts.join('/'));
-    }
-    return lRuns.join(' ');
-}
-
 } // namespace
 
 class TestRunnerChoice : public QObject, private TrainingEngineFixture
