@@ -28,11 +28,15 @@ RunStationEvents* RunGeneral::checkStart(station::TStationPosition ePosition, co
     // the run faster than any sprinter.
     if (eRunState > RunState_Waiting && (passedInnerGateBefore(nTime) || !isPlausiblePassage(ePosition, nTime)))
         return nullptr;
+    // Of several start crossings before the first gate the last is the start
+    // (the ones before were false starts): an earlier one reported late changes nothing.
+    uint nCurrent = 0;
+    if (eRunState > RunState_Waiting && startTime(nCurrent) && !MasterTime::isAfter(nTime, nCurrent))
+        return nullptr;
     if (!pFinish || !pFinish->holdsGroup()) {
         // A start moved later (a false start, or a stray passage the course
         // cannot tell from one) keeps the earlier one: the finish decides.
-        uint nCurrent = 0;
-        if (eRunState == RunState_Running && startTime(nCurrent) && MasterTime::isBefore(nCurrent, nTime))
+        if (eRunState == RunState_Running && startTime(nCurrent))
             lEarlierStarts.append(*pStart);
         pStart->setFromGroup(pGroup, eEdge);
         if (eRunState <= RunState_Waiting)

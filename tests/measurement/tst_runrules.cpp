@@ -147,10 +147,12 @@ void TestRunRules::feedGroups_data()
         row("common later start after finish") << Common << Static << EcpOn << 3 << 1 << ""
                                                << S + ";" + F + "; 0@8000+100" << "++-" << 2 << 4300
                                                << "0=1800 9=6100" << "A0 S0 A9 F9" << "-";
-        // An earlier start (latest end 1300) replaces the start of a finished run: 4800.
+        // An earlier start crossing (latest end 1300) reported after the finish
+        // changes nothing: the last crossing before the course is the start,
+        // whatever order the reports came in.
         row("common earlier start after finish") << Common << Static << EcpOn << 3 << 1 << ""
-                                                           << S + ";" + F + "; 0@1200+100" << "+++" << 2 << 4800
-                                                           << "0=1300 9=6100" << "A0 S0 A9 F9 A0 S0" << "-";
+                                                           << S + ";" + F + "; 0@1200+100" << "++-" << 2 << 4300
+                                                           << "0=1800 9=6100" << "A0 S0 A9 F9" << "-";
 
         // Shuttle 0 <-> 9.
         row("shuttle forward") << Shuttle << Static << EcpOn << 2 << 1 << "" << S + ";" + F << "++" << 2 << 4300
