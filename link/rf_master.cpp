@@ -366,9 +366,14 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         // Only the clock answer answers a poll: any other frame may come from a
         // receiver that relays its stations but takes no more commands.
         if (sMessage.nCode == Response::MasterTime) {
+            // One answer per poll counts (answers held up on a stalled line arrive together).
+            if (bSilent && !bPollAnswered)
+                ++nAnsweredPollsInRow;
             bPollAnswered = true;
-            bWasSilent = bSilent;
-            bSilent = false;
+            if (bSilent && nAnsweredPollsInRow >= AnsweredPollsToRecover) {
+                bWasSilent = true;
+                bSilent = false;
+            }
         }
         bUnanswered = bSilent;
     }
@@ -649,8 +654,11 @@ void RF_master::countUnansweredPoll()
     bool bReport = false;
     {
         QMutexLocker lock(&oMutex);
-        if (bPollSent)
+        if (bPollSent) {
             nUnansweredPolls = bPollAnswered ? 0 : nUnansweredPolls + 1;
+            if (!bPollAnswered)
+                nAnsweredPollsInRow = 0;
+        }
         bPollSent = true;
         bPollAnswered = false;
         nUnanswered = nUnansweredPolls;
@@ -659,6 +667,7 @@ void RF_master::countUnansweredPoll()
         if (nUnansweredPolls >= MaxUnansweredPolls && !bSilent && eCommand == Training::Connect && !bFinishRequested
             && !bDisconnecting) {
             bSilent = true;
+            nAnsweredPollsInRow = 0;
             bReport = true;
         }
     }
@@ -818,6 +827,7 @@ TResult RF_master::cycleState(int nCycleTime)
             bPollAnswered = false;
             nUnansweredPolls = 0;
             bSilent = false;
+            nAnsweredPollsInRow = 0;
         }
         emit onExternalDisplayReset_signal();
         nNextPoll = 0;
