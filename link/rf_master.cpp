@@ -13,7 +13,6 @@
 #include <logger.h>
 #include <templateparams.h>
 
-
 using namespace ser_com_messages;
 
 // The receiver positions every slot a template has.
