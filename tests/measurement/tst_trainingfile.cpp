@@ -418,10 +418,11 @@ QByteArray TestTrainingFile::writeEditedFixture(const QString& sName, const QStr
 
 void TestTrainingFile::recordBoxes(QStringList* pBoxes)
 {
-    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
-            [pBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+    connect(pHandler, &TrainingHandler::onShowMessage_signal, this,
+            [pBoxes](GUI::TMessageBoxType, const QString& sTitle, const QString& sText,
+                     GUI::TMessageBoxAnswer* pAnswer) {
                 *pBoxes << sTitle + '|' + sText;
-                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+                *pAnswer = GUI::Answer_Other;
             });
 }
 
