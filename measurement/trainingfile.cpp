@@ -194,8 +194,12 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
     };
 
     QDomDocument oDoc;
-    if (!XmlFile::read(sFileName, oDoc))
-        return refuse(QStringLiteral("It could not be read: it is missing, damaged or no XML file.") + kUnchanged);
+    QString sWhyNot;
+    if (!XmlFile::read(sFileName, oDoc, &sWhyNot)) {
+        if (sWhyNot.isEmpty())
+            sWhyNot = QStringLiteral("it is missing, damaged or no XML file.");
+        return refuse(QStringLiteral("It could not be read: ") + sWhyNot + kUnchanged);
+    }
     const QDomElement oRoot = oDoc.documentElement();
     if (oRoot.tagName() != kRoot) {
         SYSLOG_FUNC('E', "%s is no training file (root %s)", qUtf8Printable(sFileName),
