@@ -86,6 +86,13 @@ void TrainingPlayerItem::deleteAllRuns()
     deleteRuns(lGoing);
 }
 
+QList<Run*> TrainingPlayerItem::releaseRuns()
+{
+    QList<Run*> lTaken;
+    lTaken.swap(lRuns);
+    return lTaken;
+}
+
 int TrainingPlayerItem::removeUnfinishedRuns()
 {
     QList<Run*> lGoing;

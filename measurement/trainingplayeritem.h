@@ -68,6 +68,9 @@ public:
     bool addRun(Run* pRun);
     bool removeRun(int i);
     void deleteAllRuns();
+    // Hands the runs, in order, to the caller, who owns them from now on; the
+    // item is left without runs and tells no one.
+    QList<Run*> releaseRuns();
     int removeUnfinishedRuns();
     bool abortRunningRun();
     Run* lastRun() const;

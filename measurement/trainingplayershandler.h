@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Player;
 class QDomDocument;
@@ -89,6 +90,21 @@ public:
     GroupPlayerCombIdList groupPlayerCombIds() const;
     bool groupName(QString& sName) const;
     TResult writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const;
+    // One "Player" element read on its own: the ids (the group of the
+    // "Players" element put in for a group 0), the names the file stores and
+    // the person's runs, all of them, in an item no training holds.
+    struct TFilePerson {
+        TGroupPlayerCombId sIds;
+        QString sSurname;
+        QString sName;
+        std::unique_ptr<TrainingPlayerItem> pRead;
+    };
+    // Reads every "Player" element and changes nothing; on failure *pWhy says,
+    // for the user, which entry cannot be read.
+    static TResult readPersons(const QDomElement* pPlayers, std::vector<TFilePerson>& lPersons, QString* pWhy);
+    // The persons read become the training's, with their runs.
+    void takePersons(std::vector<TFilePerson>& lPersons);
+    // readPersons, then takePersons: a file that reads in part changes nothing.
     TResult readPlayers(const QDomElement* pPlayers);
 
     // --- Queries ----------------------------------------------------------
@@ -197,7 +213,7 @@ private:
     TrainingPlayerItem* appendItem(Player* pPlayer);
     // Appends a person of a training file whom the persons database does not
     // hold, under the names the file stores; the database is not touched.
-    TrainingPlayerItem* appendTrainingOnlyItem(const QDomElement& oPlayer, uint nPlayerID);
+    TrainingPlayerItem* appendTrainingOnlyItem(const TFilePerson& oPerson);
     void markEdited();
 
     friend class SingleInstance<TrainingPlayersHandler>;
