@@ -202,15 +202,19 @@ int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) cons
     oDetails.setAttribute("Order", QString::number(nOrder));
     oElement.appendChild(oDetails);
 
-    if (!lRuns.isEmpty()) {
-        QDomElement oRuns = oDoc.createElement("Runs");
-        for (int i = 0; i < lRuns.size(); ++i) {
-            QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", i));
-            lRuns.at(i)->writeXml(oDoc, oRun);
-            oRuns.appendChild(oRun);
-        }
-        oElement.appendChild(oRuns);
+    // Only finished runs: a save while measuring goes on leaves the run under
+    // way to the next save.
+    QDomElement oRuns = oDoc.createElement("Runs");
+    int nWritten = 0;
+    for (const Run* pRun : lRuns) {
+        if (!pRun->isFinished())
+            continue;
+        QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", nWritten++));
+        pRun->writeXml(oDoc, oRun);
+        oRuns.appendChild(oRun);
     }
+    if (nWritten > 0)
+        oElement.appendChild(oRuns);
     return Status::Success;
 }
 

@@ -120,7 +120,7 @@ bool TrainingPlayersHandler::groupName(QString& sName) const
 bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce)
 {
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     pCurrentPlayer = nullptr;
     emit onPlayerHighlight_signal(static_cast<uint>(-1));
     emit onRenderer_UpdatePlayerItem_signal(nullptr);
@@ -172,7 +172,7 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     pDatabase->setGroupsInUse(lGroupPlayers.groupIds(), true);
 
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     emit onRefreshTable_signal();
     markEdited();
     return true;
