@@ -188,7 +188,7 @@ bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const T
     return Player::lessByName(*pA->pPlayer, *pB->pPlayer);
 }
 
-int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) const
+int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut) const
 {
     if (!pPlayer)
         return Status::Failure;
@@ -202,12 +202,10 @@ int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) cons
     oDetails.setAttribute("Order", QString::number(nOrder));
     oElement.appendChild(oDetails);
 
-    // Only finished runs: a save while measuring goes on leaves the run under
-    // way to the next save.
     QDomElement oRuns = oDoc.createElement("Runs");
     int nWritten = 0;
     for (const Run* pRun : lRuns) {
-        if (!pRun->isFinished())
+        if (pRun == pLeaveOut)
             continue;
         QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", nWritten++));
         pRun->writeXml(oDoc, oRun);

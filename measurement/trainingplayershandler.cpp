@@ -146,6 +146,12 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     eRunType = oTemplate.runType;
     oCourse.setTemplate(oTemplate);
     oBeeps.setTemplate(oTemplate);
+    // The persons stay, and so does who runs: a SAVE applies the template again
+    // while measuring goes on, and the course view must still name the runner.
+    if (!bReset) {
+        if (TrainingPlayerItem* pShown = pPendingRun ? ownerOf(pPendingRun.data()) : pCurrentPlayer)
+            emit onRenderer_UpdatePlayerItem_signal(pShown);
+    }
     emit onRefreshTable_signal();
 }
 

@@ -154,6 +154,7 @@ void TestCoachCommands::saveKeepsMeasuring()
     const QString sFile = trainingFiles().constFirst();
     QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);
     QCOMPARE(status(), kMeasuringText);
+    QCOMPARE(window()->trainingRenderer()->personText(), kAnna);
     playSprint(QString::fromLatin1(kSprint));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
     QCOMPARE(status(), kMeasuringText);
