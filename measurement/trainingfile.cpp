@@ -144,9 +144,9 @@ bool TrainingHandler::saveTraining(QString sPath)
 {
     if (sPath.isEmpty())
         sPath = sTrainingFileName;
+    // Measuring goes on: the finished runs are written, a run under way is
+    // written by the next save, once it has finished.
     BusyScope oBusy(ApplicationStateHandler::instance());
-    // Also when the save fails below: the user asked to save, so measuring pauses.
-    pPlayersHandler->stopMeassuring();
 
     if (sPath.isEmpty()) {
         SYSLOG_FUNC('E', "no file name to save the training to");

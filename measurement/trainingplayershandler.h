@@ -59,8 +59,11 @@ public:
     // --- Commands ---------------------------------------------------------
     void setTemplate(const TemplateParams& oTemplateParams, bool bReset);
     bool setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce);
+    // START: with nobody chosen the person in the first row runs.
     void startMeassuring();
+    // PAUSE: a run under way finishes and is kept; no run is measured after it.
     void pauseMeassuring();
+    // STOP TEST and DISCONNECT: the run in progress is dropped.
     void stopMeassuring();
     // The receiver was pulled out: the run in progress is dropped as with STOP
     // TEST, and measuring that was on goes on by itself once the link receives
@@ -174,6 +177,13 @@ signals:
 
 private:
     explicit TrainingPlayersHandler(QObject* parent);
+
+    // What leaving the measuring state does to a run in progress.
+    enum class RunUnderWay { Abort, Keep };
+    // The coach's commands (START, PAUSE, STOP TEST, a reset, new persons) enter
+    // here: after them measuring no longer goes on by itself.
+    void commandMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun = RunUnderWay::Abort);
+    void changeMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun);
 
     StationHandler* stations() const;
     bool selectPlayer(TrainingPlayerItem* pItem);

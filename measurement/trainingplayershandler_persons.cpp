@@ -120,7 +120,7 @@ bool TrainingPlayersHandler::groupName(QString& sName) const
 bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce)
 {
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     pCurrentPlayer = nullptr;
     emit onPlayerHighlight_signal(static_cast<uint>(-1));
     emit onRenderer_UpdatePlayerItem_signal(nullptr);
@@ -172,7 +172,7 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     pDatabase->setGroupsInUse(lGroupPlayers.groupIds(), true);
 
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     emit onRefreshTable_signal();
     markEdited();
     return true;
@@ -199,9 +199,12 @@ void TrainingPlayersHandler::onPersonsChanged_slot()
 
 TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const
 {
+    // Measuring goes on through a save: the run being measured has no result
+    // yet, and the next save writes it once it has finished.
+    const Run* pUnderWay = pPendingRun && !pPendingRun->isFinished() ? pPendingRun.data() : nullptr;
     for (const TrainingPlayerItem* pItem : lPlayers) {
         QDomElement oPlayer = oDoc.createElement("Player");
-        if (pItem->writeXml(oDoc, oPlayer) != Status::Success) {
+        if (pItem->writeXml(oDoc, oPlayer, pUnderWay) != Status::Success) {
             SYSLOG_FUNC('E', "a person of the training has no record; the training is not written");
             return Result::Failed;
         }

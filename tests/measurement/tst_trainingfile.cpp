@@ -632,8 +632,8 @@ void TestTrainingFile::failedSave()
         lBusy.clear();
         QVERIFY(!pHandler->saveTraining(sPath));
         QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open ") + sPath + QStringLiteral(" for writing")});
-        // Measuring pauses even so, and the busy cursor is cleared.
-        QCOMPARE(players()->meassuringState(), Training::Ready);
+        // Measuring goes on, and the busy cursor is cleared.
+        QCOMPARE(players()->meassuringState(), Training::Measuring);
         QCOMPARE(lBusy, (QList<bool>{true, false}));
     }
     QVERIFY(QFileInfo(QStringLiteral("taken.trn")).isDir());

@@ -226,7 +226,8 @@ void TestTrainingPlayersHandler::measuringStates()
     pPersons->startMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::NotReady);
 
-    // Back to receiving: ready; START; PAUSE aborts the run and returns to 2.
+    // Back to receiving: ready; START; PAUSE returns to 2 and lets the run under
+    // way go on, STOP TEST aborts it.
     pPersons->onConnectionStateChange_slot(Training::ReceivingFailed);
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
     pPersons->startMeassuring();
@@ -234,6 +235,9 @@ void TestTrainingPlayersHandler::measuringStates()
     QVERIFY(pPersons->isRunInProgress());
     pPersons->pauseMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    QVERIFY(pPersons->isRunInProgress());
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 1);
+    pPersons->stopMeassuring();
     QVERIFY(!pPersons->isRunInProgress());
     QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
     QCOMPARE(pPersons->playerItemById(nAnn)->state(), int(TrainingPlayerItem::State_Ready));
