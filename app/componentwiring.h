@@ -23,8 +23,9 @@ class TrainingUI;
 
 // Makes the composition root's connections: each by member function pointer
 // with the automatic connection type, so a renamed or retyped signal or slot
-// does not compile. A connection that still fails when it is made (a missing
-// object) is written to the system log as an "F" line and counted.
+// does not compile. Each row has a name of its own. A connection that still
+// fails when it is made (a missing object) is written to the system log as an
+// "F" line naming the row, and counted.
 //
 // The rows come in groups, so that a test building only part of the program
 // makes the very rows the program makes. Within a group the rows are in
@@ -33,12 +34,14 @@ class TrainingUI;
 class ComponentWiring
 {
 public:
-    // signal and method are member function pointers of the sender's and the
-    // receiver's classes (a signal of the receiver relays the signal).
+    // sRow names the row in the log; signal and method are member function
+    // pointers of the sender's and the receiver's classes (a signal of the
+    // receiver relays the signal).
     template <typename Sender, typename Signal, typename Receiver, typename Method>
-    bool connect(const Sender* sender, Signal signal, const Receiver* receiver, Method method)
+    bool connect(const char* sRow, const Sender* sender, Signal signal, const Receiver* receiver, Method method)
     {
-        return count(sender && receiver && QObject::connect(sender, signal, receiver, method), sender, receiver);
+        return count(sRow, sender && receiver && QObject::connect(sender, signal, receiver, method), sender,
+                     receiver);
     }
 
     // The application state into the engine, the window and the persons
@@ -77,7 +80,7 @@ public:
 
 private:
     // Counts the row, and logs and counts it as failed unless bConnected.
-    bool count(bool bConnected, const QObject* sender, const QObject* receiver);
+    bool count(const char* sRow, bool bConnected, const QObject* sender, const QObject* receiver);
 
     int nRows = 0;
     int nFailed = 0;

@@ -22,8 +22,10 @@ const int kLoopSignals[] = {SIGTERM, SIGINT};
 
 // The first loop signal, which the watchdog ends the process with (0: none yet).
 volatile sig_atomic_t gPendingSignal = 0;
-// What the watchdog says, made beforehand: its handler cannot format.
-char gUnansweredLine[2][128];
+// What the watchdog waits for: 0 the loop's answer, 1 the work before the end.
+volatile sig_atomic_t gWatchedPhase = 0;
+// What the watchdog says, per phase and signal, made beforehand: its handler cannot format.
+char gUnansweredLine[2][2][128];
 char gUnansweredError[2][64];
 
 int loopSignalIndex(int nSignal)
@@ -56,7 +58,7 @@ void handleUnansweredSignal(int)
     Q_UNUSED(nWritten);
     Logger::emergencyFlushAll();
     if (SysLogger* pLog = SysLogger::existing())
-        pLog->emergencyFlushWithLine('F', gUnansweredLine[nIndex]);
+        pLog->emergencyFlushWithLine('F', gUnansweredLine[gWatchedPhase ? 1 : 0][nIndex]);
     // Ends the process as the signal would have: the default action, not
     // blocked here (only SIGALRM is, while this handler runs).
     std::signal(nSignal, SIG_DFL);
@@ -106,8 +108,11 @@ SignalLogFlusher::SignalLogFlusher(QObject* parent) : QObject(parent)
     connect(pNotifier, &QSocketNotifier::activated, this, &SignalLogFlusher::onSignalPipe_slot);
     for (int nSignal : kLoopSignals) {
         const int nIndex = loopSignalIndex(nSignal);
-        std::snprintf(gUnansweredLine[nIndex], sizeof(gUnansweredLine[nIndex]),
+        std::snprintf(gUnansweredLine[0][nIndex], sizeof(gUnansweredLine[0][nIndex]),
                       "ended by signal %d: the event loop did not answer it within %u s", nSignal, kAnswerSeconds);
+        std::snprintf(gUnansweredLine[1][nIndex], sizeof(gUnansweredLine[1][nIndex]),
+                      "ended by signal %d: the save before the end did not finish within %u s", nSignal,
+                      kBeforeEndSeconds);
         std::snprintf(gUnansweredError[nIndex], sizeof(gUnansweredError[nIndex]), "signal %d not answered\n",
                       nSignal);
     }
@@ -140,8 +145,13 @@ void SignalLogFlusher::onSignalPipe_slot()
     if (::read(gPipe[0], &nByte, 1) != 1)
         return;
     const int nSignal = nByte;
-    if (fBeforeEnd)
+    if (fBeforeEnd) {
+        // The loop has answered: the save gets a budget of its own, still
+        // guarded (the alarm set now replaces the one of the answer).
+        gWatchedPhase = 1;
+        ::alarm(kBeforeEndSeconds);
         fBeforeEnd();
+    }
     SYSLOG('I', "ended by signal %d", nSignal);
     Logger::flushAll();
     // Ends the process as the signal always did: no teardown, the default action.

@@ -18,7 +18,10 @@ class QSocketNotifier;
 // A GUI thread that is busy or hung never reads the pipe: a SIGTERM or SIGINT
 // the loop has not answered within kAnswerSeconds ends the process anyway,
 // from a watchdog alarm whose handler writes the logs the way the SIGABRT
-// handler does.
+// handler does. Once the loop has answered, the work before the end (the
+// recovery save, whose fsync a slow USB stick can hold for seconds) has
+// kBeforeEndSeconds of its own under the same watchdog: session managers wait
+// far longer than that before they kill.
 class SignalLogFlusher : public QObject
 {
     Q_OBJECT
@@ -33,10 +36,12 @@ public:
     ~SignalLogFlusher() override;
 
     // Runs in the event loop when SIGTERM or SIGINT came, before the logs are
-    // written and the signal ends the process (within kAnswerSeconds of it).
+    // written and the signal ends the process (within kBeforeEndSeconds of the
+    // loop's answer).
     void setBeforeEnd(std::function<void()> fBeforeEnd);
 
     static constexpr unsigned kAnswerSeconds = 5;
+    static constexpr unsigned kBeforeEndSeconds = 20;
 
 private slots:
     void onSignalPipe_slot();

@@ -84,20 +84,14 @@ QString saveUnsaved()
     return sAbsolute;
 }
 
-QStringList takeSaved()
+QStringList savedFiles()
 {
-    if (!QFileInfo::exists(notePath()))
-        return {};
-    const QStringList lSaved = readNote();
-    if (!AtomicFile::remove(notePath()))
-        SYSLOG('E', "TrainingRecovery: the note %s stays; its files are named again at the next start",
-               qUtf8Printable(notePath()));
-    return lSaved;
+    return readNote();
 }
 
 void tellSaved(QWidget* pParent)
 {
-    const QStringList lSaved = takeSaved();
+    const QStringList lSaved = savedFiles();
     if (lSaved.isEmpty())
         return;
     QStringList lShown;
@@ -109,6 +103,9 @@ void tellSaved(QWidget* pParent)
                                         "training.")
                              .arg(lShown.join(QLatin1Char('\n'))),
                          QMessageBox::Ok);
+    if (!AtomicFile::remove(notePath()))
+        SYSLOG('E', "TrainingRecovery: the note %s stays; its files are named again at the next start",
+               qUtf8Printable(notePath()));
 }
 
 } // namespace TrainingRecovery

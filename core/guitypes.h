@@ -12,6 +12,10 @@ enum TMessageBoxType : qint32 {
     MessageBox_Critical = 3
 };
 
+// The answer to a box the main window showed for a service (the values of iGui's
+// answers): Yes, No, any other button; None while no box has answered.
+enum TMessageBoxAnswer : qint32 { Answer_None = 0, Answer_Yes = 3, Answer_No = 4, Answer_Other = -1 };
+
 // A dialog's frame without the context-help button. Dialogs built at start-up
 // get it from their constructor: set afterwards, window flags re-parent the
 // dialog, which applies the main window's style sheet to all its widgets again.

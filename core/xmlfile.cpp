@@ -77,8 +77,13 @@ bool write(const QDomDocument& document, const QString& path)
     return AtomicFile::write(path, toBytes(document));
 }
 
-// QDomDocument parses recursively: a document nested some ten thousand levels
-// overflows the stack. Nothing this program writes goes beyond a dozen levels.
+// A file larger than this is refused unread: the largest training holds a few
+// megabytes, and the decoded text and its tree take some ten times the file.
+constexpr int kMaxFileBytes = 64 * 1024 * 1024;
+
+// The tree's own operations (saving, copying) recurse into the children: a
+// document nested some ten thousand levels overflows the stack. Nothing this
+// program writes goes beyond a dozen levels.
 constexpr int kMaxReadDepth = 256;
 
 // The depth of the document's elements, counted without building a tree; stops
@@ -86,6 +91,7 @@ constexpr int kMaxReadDepth = 256;
 static int elementDepth(const QString& text)
 {
     QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
     int depth = 0;
     int deepest = 0;
     while (!reader.atEnd() && deepest <= kMaxReadDepth) {
@@ -98,39 +104,54 @@ static int elementDepth(const QString& text)
     return deepest;
 }
 
-// No file of this program declares a document type, and the tree parser expands
-// internal entities without a bound: a file of 160 kB that refers 20,000 times
-// to one entity of 100 kB asks for gigabytes. The prolog (what may stand before
-// the root element: the declaration, processing instructions, comments) is
-// skipped as the grammar allows; any other "<!" there is a document type
-// declaration, or a fault the parser would report anyway.
+// No file of this program declares a document type, and the parser expands
+// internal entities without a bound on their total: a file of 160 kB that
+// refers 20,000 times to one entity of 100 kB asks for gigabytes. The parser
+// that builds the tree looks at the prolog (what stands before the root
+// element) first, so that the check and the tree can never read it apart; it
+// stops at the root element or at a fault, which the tree's parse reports.
 static bool prologDeclaresType(const QString& text)
 {
-    const int size = text.size();
-    int i = 0;
-    for (;;) {
-        while (i < size && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')
-                            || text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r')))
-            ++i;
-        QLatin1String end;
-        if (text.midRef(i).startsWith(QLatin1String("<?")))
-            end = QLatin1String("?>");
-        else if (text.midRef(i).startsWith(QLatin1String("<!--")))
-            end = QLatin1String("-->");
-        else
-            return text.midRef(i).startsWith(QLatin1String("<!"));
-        i = text.indexOf(end, i + 2);
-        if (i < 0)
-            return false; // never closed: the parser says so
-        i += end.size();
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD: return true;
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Invalid: return false;
+        default: break;
+        }
     }
+    return false;
+}
+
+// The end of an XML declaration at the start of the bytes (the index of its
+// "?>"), -1 when there is none. A quoted value is skipped as the parser skips
+// it: a "?>" inside quotes does not end the declaration.
+static int declarationEnd(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return -1;
+    char quote = 0;
+    for (int i = 5; i + 1 < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '?' && bytes.at(i + 1) == '>') {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // The value of the encoding pseudo-attribute of an XML declaration in ASCII
 // bytes; null when there is none.
 static QByteArray declaredEncoding(const QByteArray& bytes)
 {
-    const int end = bytes.startsWith("<?xml") ? bytes.indexOf("?>") : -1;
+    const int end = declarationEnd(bytes);
     if (end < 0)
         return QByteArray();
     const QByteArray declaration = bytes.left(end);
@@ -194,58 +215,113 @@ static bool decodeText(const QByteArray& bytes, QString& text, QString& encoding
     return true;
 }
 
-// Text as it will be stored. A character XML forbids, read from a character
-// reference ("&#1;") or raw from an older file, is dropped here as the writer
-// would drop it, so that what a load shows (a tag alias, a group name) is what
-// the next save keeps, and the readers' checks for empty and repeated names see
-// that text.
-static void dropUnstorableCharacters(QDomDocument& document)
+// Whether XML 1.0 lets a character reference name the code point.
+static bool isCharCodePoint(uint code)
 {
-    QDomNode node = document.firstChild();
-    while (!node.isNull()) {
-        if (node.isElement()) {
-            const QDomNamedNodeMap attributes = node.attributes();
-            for (int i = 0; i < attributes.count(); ++i) {
-                QDomAttr attribute = attributes.item(i).toAttr();
-                const QString value = attribute.value();
-                const QString kept = storableText(value);
-                if (kept.size() != value.size())
-                    attribute.setValue(kept);
-            }
-        } else if (node.isText() || node.isCharacterData()) {
-            // A CDATA section is text, but the DOM does not call it character data.
-            QDomCharacterData data = node.isText() ? node.toText() : node.toCharacterData();
-            const QString value = data.data();
-            const QString kept = storableText(value);
-            if (kept.size() != value.size())
-                data.setData(kept);
-        }
-        // The next node in document order (the depth is bounded above).
-        if (node.hasChildNodes()) {
-            node = node.firstChild();
-            continue;
-        }
-        while (!node.isNull() && node.nextSibling().isNull())
-            node = node.parentNode();
-        if (!node.isNull())
-            node = node.nextSibling();
-    }
+    if (code < 0x20)
+        return code == '\t' || code == '\n' || code == '\r';
+    return (code <= 0xD7FF) || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-bool read(const QString& path, QDomDocument& document)
+// The value of an ASCII digit (hexadecimal with bHex); -1 for anything else.
+static int digitValue(QChar c, bool bHex)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (bHex && u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (bHex && u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The parser refuses a whole file for one character reference to a character
+// XML forbids ("&#1;", as files written before the writer dropped them have
+// it): each is dropped here as the writer drops the character, so that what a
+// load shows is what the next save keeps. Comments, CDATA sections and
+// processing instructions hold no references; their text stays as it is.
+static QString withoutForbiddenReferences(const QString& text)
+{
+    if (!text.contains(QLatin1String("&#")))
+        return text;
+    const int size = text.size();
+    QString kept;
+    kept.reserve(size);
+    int i = 0;
+    const auto copyThrough = [&](QLatin1String end, int from) {
+        int j = text.indexOf(end, from);
+        j = j < 0 ? size : j + end.size();
+        kept.append(text.midRef(i, j - i));
+        i = j;
+    };
+    while (i < size) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<')) {
+            const QStringRef rest = text.midRef(i);
+            if (rest.startsWith(QLatin1String("<!--")))
+                copyThrough(QLatin1String("-->"), i + 4);
+            else if (rest.startsWith(QLatin1String("<![CDATA[")))
+                copyThrough(QLatin1String("]]>"), i + 9);
+            else if (rest.startsWith(QLatin1String("<?")))
+                copyThrough(QLatin1String("?>"), i + 2);
+            else
+                kept.append(text.at(i++));
+            continue;
+        }
+        if (c == QLatin1Char('&') && i + 1 < size && text.at(i + 1) == QLatin1Char('#')) {
+            int j = i + 2;
+            const bool bHex = j < size && text.at(j) == QLatin1Char('x');
+            if (bHex)
+                ++j;
+            const int digits = j;
+            const uint base = bHex ? 16 : 10;
+            uint code = 0;
+            for (int digit; j < size && (digit = digitValue(text.at(j), bHex)) >= 0; ++j)
+                code = std::min<uint>(code * base + uint(digit), 0x110000); // 0x110000: beyond any character
+            if (j > digits && j < size && text.at(j) == QLatin1Char(';') && !isCharCodePoint(code)) {
+                i = j + 1;
+                continue;
+            }
+        }
+        kept.append(c);
+        ++i;
+    }
+    return kept;
+}
+
+bool read(const QString& path, QDomDocument& document, QString* pWhy)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         SYSLOG('F', "XmlFile: cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
+    // Read no further than the bound, whatever size the file claims.
+    QByteArray bytes;
+    if (file.size() <= kMaxFileBytes)
+        bytes = file.read(kMaxFileBytes + 1);
+    if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
+        SYSLOG('F', "XmlFile: refused %s: %lld bytes, more than the %d MB a file of this program may hold",
+               qUtf8Printable(path), static_cast<long long>(std::max<qint64>(file.size(), bytes.size())),
+               kMaxFileBytes / (1024 * 1024));
+        if (pWhy)
+            *pWhy = QStringLiteral("it is larger than %1 MB, more than any file of this program holds.")
+                        .arg(kMaxFileBytes / (1024 * 1024));
+        return false;
+    }
     QString text;
     QString encoding;
-    if (!decodeText(file.readAll(), text, encoding)) {
+    if (!decodeText(bytes, text, encoding)) {
         SYSLOG('F', "XmlFile: cannot parse %s: unknown encoding \"%s\"", qUtf8Printable(path),
                qUtf8Printable(encoding));
         return false;
     }
+    // A character XML forbids, raw from an older file or by a reference, is
+    // dropped as the writer would drop it, before the parser refuses the file
+    // for it: what a load shows (a tag alias, a group name) is what the next
+    // save keeps, and the readers' checks for empty and repeated names see it.
+    text = withoutForbiddenReferences(storableText(text));
     if (prologDeclaresType(text)) {
         SYSLOG('F', "XmlFile: refused %s: it declares a document type (DTD), which no file of this program has",
                qUtf8Printable(path));
@@ -262,12 +338,16 @@ bool read(const QString& path, QDomDocument& document)
     int line = 0;
     int column = 0;
     // Parsed from the text: the declaration's encoding is not looked at again.
-    if (!document.setContent(text, &message, &line, &column)) {
+    // The same parser read the prolog above, so the tree has no document type.
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    if (!document.setContent(&reader, false, &message, &line, &column)) {
         SYSLOG('F', "XmlFile: cannot parse %s: %s (line %d, column %d)", qUtf8Printable(path),
                qUtf8Printable(message), line, column);
+        // The parser leaves what it built up to the fault: nothing of it is kept.
+        document = QDomDocument();
         return false;
     }
-    dropUnstorableCharacters(document);
     return true;
 }
 

@@ -23,10 +23,11 @@ QByteArray toBytes(const QDomDocument& document);
 QString storableText(const QString& text);
 
 // Reads and parses the file. On failure logs an "F" line with the path (and the
-// parser's message, line and column) and returns false. Refused before parsing:
-// a document that declares a document type (DTD, where entities are declared),
-// and one nested deeper than any file of this program. Attribute values and
-// text come back as storableText() has them, as the next write would keep them.
-bool read(const QString& path, QDomDocument& document);
+// parser's message, line and column) and returns false. Refused: a file of more
+// than 64 MB (then *pWhy, when given, says so for the user), a document that
+// declares a document type (DTD, where entities are declared), and one nested
+// deeper than any file of this program. Attribute values and text come back as
+// storableText() has them, as the next write would keep them.
+bool read(const QString& path, QDomDocument& document, QString* pWhy = nullptr);
 
 } // namespace XmlFile

@@ -1,7 +1,54 @@
 #include "receiverportsource.h"
 
+#include <logger.h>
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
+
+#include <system_error>
+#include <thread>
+
+bool PortListing::waitFor(int nMs, QList<TReceiverPort>& lPorts)
+{
+    QMutexLocker lock(&oMutex);
+    if (!bDone && nMs > 0)
+        oDone.wait(&oMutex, static_cast<unsigned long>(nMs));
+    if (bDone)
+        lPorts = lFound;
+    return bDone;
+}
+
+bool PortListing::isDone() const
+{
+    QMutexLocker lock(&oMutex);
+    return bDone;
+}
+
+void PortListing::finish(const QList<TReceiverPort>& lPorts)
+{
+    QMutexLocker lock(&oMutex);
+    lFound = lPorts;
+    bDone = true;
+    oDone.wakeAll();
+}
+
+std::shared_ptr<PortListing> ReceiverPortSource::listInThread(const std::shared_ptr<ReceiverPortSource>& pSource)
+{
+    if (!pSource)
+        return nullptr;
+    QMutexLocker lock(&pSource->oListingMutex);
+    if (pSource->pListingOut && !pSource->pListingOut->isDone())
+        return pSource->pListingOut;
+    auto pListing = std::make_shared<PortListing>();
+    try {
+        std::thread([pSource, pListing]() { pListing->finish(pSource->availablePorts()); }).detach();
+    } catch (const std::system_error& e) {
+        SYSLOG_FUNC('E', "no thread for the port list (%s)", e.what());
+        return nullptr;
+    }
+    pSource->pListingOut = pListing;
+    return pListing;
+}
 
 bool ReceiverPortSource::isReceiver(const TReceiverPort& port)
 {

@@ -3,7 +3,10 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 #include <QtGlobal>
+
+#include <memory>
 
 // One serial port as the platform lists it.
 struct TReceiverPort
@@ -21,10 +24,30 @@ struct TReceiverPort
     }
 };
 
+// One port list asked of a source in a thread of its own. That thread owns
+// all it touches (this result and the source), so whoever asked may give up
+// waiting and go while the call still hangs.
+class PortListing
+{
+public:
+    // Waits up to nMs for the list; true, with lPorts filled, once it came.
+    bool waitFor(int nMs, QList<TReceiverPort>& lPorts);
+    bool isDone() const;
+
+private:
+    friend class ReceiverPortSource;
+    void finish(const QList<TReceiverPort>& lPorts);
+
+    mutable QMutex oMutex;
+    QWaitCondition oDone;
+    bool bDone = false;
+    QList<TReceiverPort> lFound;
+};
+
 // Lists the serial ports and tells which of them are the receiver. It stands in
 // for the USB chip vendor's driver library, which maps receiver serial numbers to
-// ports on Windows. Implementations are called from the GUI thread and from the
-// link's worker thread, so they must be thread-safe.
+// ports on Windows. Implementations are called from the link's worker thread
+// and from listing threads, so they must be thread-safe.
 class ReceiverPortSource
 {
 public:
@@ -33,9 +56,20 @@ public:
     virtual ~ReceiverPortSource() = default;
     virtual QList<TReceiverPort> availablePorts() const = 0;
 
+    // availablePorts in a thread of its own: a driver call that hangs on a
+    // device that no longer answers holds that thread, never the caller's.
+    // While a listing of this source is out, it is the one returned: a list
+    // that hangs costs one thread however often it is asked for. Null when no
+    // thread could be started (logged).
+    static std::shared_ptr<PortListing> listInThread(const std::shared_ptr<ReceiverPortSource>& pSource);
+
     // The receiver's USB chip: its manufacturer name, its vendor id, or the
     // descriptions the Windows driver gives it.
     static bool isReceiver(const TReceiverPort& port);
+
+private:
+    QMutex oListingMutex;
+    std::shared_ptr<PortListing> pListingOut;
 };
 
 // The ports of this machine (QSerialPortInfo), plus the receiver emulator's

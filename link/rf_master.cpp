@@ -13,11 +13,6 @@
 #include <logger.h>
 #include <templateparams.h>
 
-#include <QWaitCondition>
-
-#include <system_error>
-#include <thread>
-
 using namespace ser_com_messages;
 
 // The receiver positions every slot a template has.
@@ -52,18 +47,6 @@ constexpr int kOpenResultMaxWaitMs = 5000;
 constexpr int kConfirmPauseMs = 100;
 constexpr int kBusyRetryPauseMs = 200;
 constexpr int kPauseSliceMs = 10;
-
-// The port list of one search, asked for in a thread of its own: a driver call
-// that hangs on a device that no longer answers holds that thread, not the
-// link's. That thread owns all it touches (this result and the port source), so
-// the link can stop and be destroyed while it still hangs.
-struct TPortListing
-{
-    QMutex oMutex;
-    QWaitCondition oDone;
-    bool bDone = false;
-    QList<TReceiverPort> lPorts;
-};
 
 // A waiting step counts the answer code it expects and the failure codes.
 // Station reports, display answers and clock answers to earlier polls are
@@ -382,9 +365,14 @@ void RF_master::onMessageReceived_slot(TMessage sMessage)
         // Only the clock answer answers a poll: any other frame may come from a
         // receiver that relays its stations but takes no more commands.
         if (sMessage.nCode == Response::MasterTime) {
+            // One answer per poll counts (answers held up on a stalled line arrive together).
+            if (bSilent && !bPollAnswered)
+                ++nAnsweredPollsInRow;
             bPollAnswered = true;
-            bWasSilent = bSilent;
-            bSilent = false;
+            if (bSilent && nAnsweredPollsInRow >= AnsweredPollsToRecover) {
+                bWasSilent = true;
+                bSilent = false;
+            }
         }
         bUnanswered = bSilent;
     }
@@ -639,39 +627,24 @@ TResult RF_master::searchAndOpenPort()
 
 bool RF_master::listPorts(const std::shared_ptr<ReceiverPortSource>& pSource, QList<TReceiverPort>& lPorts)
 {
-    auto pListing = std::make_shared<TPortListing>();
-    try {
-        std::thread([pSource, pListing]() {
-            const QList<TReceiverPort> found = pSource->availablePorts();
-            QMutexLocker lock(&pListing->oMutex);
-            pListing->lPorts = found;
-            pListing->bDone = true;
-            pListing->oDone.wakeAll();
-        }).detach();
-    } catch (const std::system_error& e) {
-        SYSLOG_FUNC('E', "no thread for the port list (%s); listing in the link thread", e.what());
+    // A listing still out from an earlier connect (or the receiver list) is
+    // waited for again, not doubled.
+    const std::shared_ptr<PortListing> pListing = ReceiverPortSource::listInThread(pSource);
+    if (!pListing) {
+        // No thread to spare (logged): the link thread lists them itself.
         lPorts = pSource->availablePorts();
         return true;
     }
-
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
-        {
-            QMutexLocker lock(&pListing->oMutex);
-            if (!pListing->bDone)
-                pListing->oDone.wait(&pListing->oMutex, kPauseSliceMs);
-            if (pListing->bDone) {
-                lPorts = pListing->lPorts;
-                return true;
-            }
-        }
+    while (!pListing->waitFor(kPauseSliceMs, lPorts)) {
         if (bAbort || stopOrdered()) {
             SYSLOG_FUNC('E', "port list not returned after %lld ms; the link stops without it",
                         static_cast<long long>(waited.elapsed()));
             return false;
         }
     }
+    return true;
 }
 
 void RF_master::countUnansweredPoll()
@@ -680,8 +653,11 @@ void RF_master::countUnansweredPoll()
     bool bReport = false;
     {
         QMutexLocker lock(&oMutex);
-        if (bPollSent)
+        if (bPollSent) {
             nUnansweredPolls = bPollAnswered ? 0 : nUnansweredPolls + 1;
+            if (!bPollAnswered)
+                nAnsweredPollsInRow = 0;
+        }
         bPollSent = true;
         bPollAnswered = false;
         nUnanswered = nUnansweredPolls;
@@ -690,6 +666,7 @@ void RF_master::countUnansweredPoll()
         if (nUnansweredPolls >= MaxUnansweredPolls && !bSilent && eCommand == Training::Connect && !bFinishRequested
             && !bDisconnecting) {
             bSilent = true;
+            nAnsweredPollsInRow = 0;
             bReport = true;
         }
     }
@@ -849,6 +826,7 @@ TResult RF_master::cycleState(int nCycleTime)
             bPollAnswered = false;
             nUnansweredPolls = 0;
             bSilent = false;
+            nAnsweredPollsInRow = 0;
         }
         emit onExternalDisplayReset_signal();
         nNextPoll = 0;

@@ -41,6 +41,7 @@ public:
     static constexpr int SwitchOffTimeoutMs = 10000;  // the switch-off's answer
     static constexpr int PollIntervalMs = 1000;       // master-clock polls while receiving
     static constexpr int MaxUnansweredPolls = 3;      // then the receiver counts as silent (state 10)
+    static constexpr int AnsweredPollsToRecover = 2;  // in a row, to leave that state
     static constexpr int StopWaitMs = 5000;           // the destructor's wait for the worker
 
     explicit RF_master(QObject* parent = nullptr);
@@ -155,7 +156,11 @@ private:
     bool bPollSent = false;
     bool bPollAnswered = false;
     int nUnansweredPolls = 0;
-    bool bSilent = false;         // state 10 was set for unanswered polls; the next clock answer ends it
+    // State 10 was set for unanswered polls. Only answers to consecutive polls
+    // end it: a receiver that answers now and then would flip the state at
+    // every answer.
+    bool bSilent = false;
+    int nAnsweredPollsInRow = 0;
     ser_com_messages::TMessage sLastResponse;  // the first answer to the awaited request; code 0xFF: none
     quint8 nAwaitedAnswer = ser_com_messages::Response::None;  // the code a step waits for
     quint32 nMasterTime = 0;

@@ -8,23 +8,16 @@ SerialChecker::SerialChecker(QObject* parent, std::shared_ptr<ReceiverPortSource
 {
     qRegisterMetaType<TSerialDevice>("TSerialDevice");
     qRegisterMetaType<QList<TSerialDevice>>("QList<TSerialDevice>");
-    refresh(true);
+    oListingPoll.setInterval(ListingPollMs);
+    connect(&oListingPoll, &QTimer::timeout, this, &SerialChecker::onListingPoll_slot);
+    // Nothing is connected to onUpdate yet.
+    startScan(AnnounceNever);
 }
 
 void SerialChecker::setPortSource(std::shared_ptr<ReceiverPortSource> pSource)
 {
+    dropScan();
     pPortSource = pSource ? std::move(pSource) : std::make_shared<SystemReceiverPortSource>();
-}
-
-int SerialChecker::scanAvailablePorts(QList<TSerialDevice>& lFound)
-{
-    SYSLOG('I', "\n\n\nscanAvailablePorts");
-    const QList<TReceiverPort> ports = pPortSource->availablePorts();
-    for (const TReceiverPort& port : ports)
-        SYSLOG('I', "    com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
-               qUtf8Printable(port.sDescription), qUtf8Printable(port.sManufacturer));
-    lFound.append(receiversIn(ports));
-    return 0;
 }
 
 QList<TSerialDevice> SerialChecker::receiversIn(const QList<TReceiverPort>& lPorts)
@@ -42,16 +35,52 @@ QList<TSerialDevice> SerialChecker::receiversIn(const QList<TReceiverPort>& lPor
 
 void SerialChecker::onScanned_slot(QList<TSerialDevice> lScanned)
 {
+    dropScan();
     lDevices = lScanned;
     emit onUpdate(lDevices);
 }
 
 void SerialChecker::refresh(bool bForce)
 {
-    QList<TSerialDevice> lNew;
-    scanAvailablePorts(lNew);
-    if (!bForce && lNew == lDevices)
+    startScan(bForce ? AnnounceAlways : AnnounceChange);
+}
+
+void SerialChecker::startScan(TAnnounce eNew)
+{
+    eAnnounce = qMax(eAnnounce, eNew);
+    if (pListing)
         return;
+    pListing = ReceiverPortSource::listInThread(pPortSource);
+    if (!pListing) {
+        eAnnounce = AnnounceNever;
+        return;
+    }
+    oListingPoll.start();
+}
+
+void SerialChecker::dropScan()
+{
+    oListingPoll.stop();
+    pListing.reset();
+    eAnnounce = AnnounceNever;
+}
+
+void SerialChecker::onListingPoll_slot()
+{
+    QList<TReceiverPort> ports;
+    if (!pListing || !pListing->waitFor(0, ports))
+        return;
+    const TAnnounce eDone = eAnnounce;
+    dropScan();
+    SYSLOG('I', "\n\n\nscanAvailablePorts");
+    for (const TReceiverPort& port : qAsConst(ports))
+        SYSLOG('I', "    com port found: port:%s desc:%s manuf:%s", qUtf8Printable(port.sPortName),
+               qUtf8Printable(port.sDescription), qUtf8Printable(port.sManufacturer));
+    const QList<TSerialDevice> lNew = receiversIn(ports);
+    if (eDone == AnnounceNever || (eDone == AnnounceChange && lNew == lDevices)) {
+        lDevices = lNew;
+        return;
+    }
     lDevices = lNew;
     emit onUpdate(lDevices);
 }

@@ -6,6 +6,7 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -27,24 +28,29 @@ Q_DECLARE_METATYPE(QList<TSerialDevice>)
 
 // Lists the USB receivers plugged in, so that one can be chosen by its serial
 // number. Lives in the GUI thread as a member of the link object. It scans at
-// start and when the user asks; the link's port search, which runs in the link's
-// worker, hands over what it found, so a connect refreshes the list without a
-// scan in the GUI thread.
+// start and when the user asks, in a listing thread (a driver call that hangs
+// must not freeze the window), and takes the list when it comes; the link's
+// port search, which runs in the link's worker, hands over what it found, so a
+// connect refreshes the list without a scan of its own.
 class SerialChecker : public QObject
 {
     Q_OBJECT
 public:
-    // Without a source the ports of this machine are listed.
+    // How often a listing that is out is looked at.
+    static constexpr int ListingPollMs = 20;
+
+    // Without a source the ports of this machine are listed. The first scan
+    // fills the list without announcing it.
     explicit SerialChecker(QObject* parent = nullptr, std::shared_ptr<ReceiverPortSource> pSource = nullptr);
 
     void setPortSource(std::shared_ptr<ReceiverPortSource> pSource);
 
-    // Appends one entry per receiver found; returns 0.
-    int scanAvailablePorts(QList<TSerialDevice>& lDevices);
     // The receivers among the ports: those that can be chosen by a serial number.
     static QList<TSerialDevice> receiversIn(const QList<TReceiverPort>& lPorts);
-    // Rescans; announces the list when it changed or when forced.
+    // Rescans; once the list has come, announces it when it changed or when
+    // forced. A scan still out is waited for, not doubled.
     void refresh(bool bForce);
+    bool isScanning() const { return pListing != nullptr; }
     bool findPortBySerial(const QString& sSerialNumber, QString& sPortName) const;
     // Empties the list without announcing it.
     void clearDevices();
@@ -57,7 +63,18 @@ public slots:
 signals:
     void onUpdate(QList<TSerialDevice> lDevices);
 
+private slots:
+    void onListingPoll_slot();
+
 private:
+    enum TAnnounce { AnnounceNever, AnnounceChange, AnnounceAlways };
+    void startScan(TAnnounce eAnnounce);
+    // A scan still out is dropped: a newer list has come or the source changed.
+    void dropScan();
+
     std::shared_ptr<ReceiverPortSource> pPortSource;
     QList<TSerialDevice> lDevices;
+    std::shared_ptr<PortListing> pListing;
+    TAnnounce eAnnounce = AnnounceNever;
+    QTimer oListingPoll;
 };

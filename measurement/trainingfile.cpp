@@ -20,6 +20,9 @@
 #include <QDomElement>
 #include <QHash>
 
+#include <list>
+#include <vector>
+
 namespace {
 
 const QString kRoot = QStringLiteral("Training");
@@ -53,62 +56,48 @@ private:
     bool bLocked = false;
 };
 
-// The runs a file holds per person id, with the names it gives them.
-struct TFileRuns {
-    QHash<uint, int> mRuns;
-    QHash<uint, QString> mNames;
+// A training file read whole, in document order, before the training takes
+// any of it: each element is read once, here, and what is applied afterwards
+// is what was read.
+struct TFilePart {
+    enum TKind { Template, Players, Details } eKind = Details;
+    QDomNode oNode;                   // Template: the element, whose settings are applied with it
+    TemplateParams oTemplate;
+    std::vector<TrainingPlayersHandler::TFilePerson> lPersons;
+    QDateTime oDate;                  // Details: invalid when the file gives none
 };
 
-// What of a "Players" element cannot be read, for the user; empty when all of it
-// can. Each person is read as TrainingPlayersHandler::readPlayers reads it, into
-// a throw-away item, so that nothing is applied of a file that reads in part.
-QString unreadablePersons(const QDomElement& oPlayers, TFileRuns& oRuns)
-{
-    for (QDomElement oPlayer = oPlayers.firstChildElement(kPlayer); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement(kPlayer)) {
-        const QString sName =
-            (oPlayer.attribute(QStringLiteral("Surname")) + QLatin1Char(' ') + oPlayer.attribute(QStringLiteral("Name")))
-                .trimmed();
-        TGroupPlayerCombId sIds;
-        if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
-            return QStringLiteral("The entry of %1 has no usable id.").arg(sName);
-        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) == Status::Success) {
-            oRuns.mRuns[sIds.nPlayerId] += oProbe.runCount();
-            if (!oRuns.mNames.contains(sIds.nPlayerId))
-                oRuns.mNames.insert(sIds.nPlayerId, sName);
-            continue;
-        }
-        if (oProbe.runCount() == 0)
-            return QStringLiteral("The entry of %1 (person %2) cannot be read.").arg(sName).arg(sIds.nPlayerId);
-        return QStringLiteral("The entry of %1 (person %2) cannot be read past run %3.")
-            .arg(sName)
-            .arg(sIds.nPlayerId)
-            .arg(oProbe.runCount());
-    }
-    return QString();
-}
-
-// What of the training's elements cannot be read, for the user; empty when all
-// of it can. Reads without applying anything.
-QString unreadablePart(const QDomElement& oRoot, TFileRuns& oRuns)
+// Reads the training's elements without applying anything; empty when all of
+// them read, else what cannot be read, for the user.
+QString readParts(const QDomElement& oRoot, std::list<TFilePart>& lParts)
 {
     for (QDomElement oElement = oRoot.firstChildElement(); !oElement.isNull();
          oElement = oElement.nextSiblingElement()) {
         const QString sName = oElement.tagName();
+        if (sName != XmlNames::Template && sName != kPlayers && sName != XmlNames::Details)
+            continue;
+        lParts.emplace_back();
+        TFilePart& oPart = lParts.back();
         if (sName == XmlNames::Template) {
-            TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
-            const QDomNode oNode = oElement;
-            if (oTemplate.readXml(&oNode) != Result::Done)
+            oPart.eKind = TFilePart::Template;
+            oPart.oNode = oElement;
+            oPart.oTemplate = TemplateParams(SystemPreferencies::instance()->templatesDir());
+            // The settings it carries are applied with it, once the whole file has read.
+            if (oPart.oTemplate.readXml(&oPart.oNode, false) != Result::Done)
                 return QStringLiteral("The template cannot be read.");
         } else if (sName == kPlayers) {
-            const QString sWhy = unreadablePersons(oElement, oRuns);
-            if (!sWhy.isEmpty())
+            oPart.eKind = TFilePart::Players;
+            QString sWhy;
+            if (TrainingPlayersHandler::readPersons(&oElement, oPart.lPersons, &sWhy) != Result::Done)
                 return sWhy;
-        } else if (sName == XmlNames::Details) {
+        } else {
+            oPart.eKind = TFilePart::Details;
             const QString sDate = oElement.attribute(kDateTime);
-            if (!sDate.isEmpty() && !QDateTime::fromString(sDate, kDateTimeFormat).isValid())
-                return QStringLiteral("The training date \"%1\" cannot be read.").arg(sDate);
+            if (!sDate.isEmpty()) {
+                oPart.oDate = QDateTime::fromString(sDate, kDateTimeFormat);
+                if (!oPart.oDate.isValid())
+                    return QStringLiteral("The training date \"%1\" cannot be read.").arg(sDate);
+            }
         }
     }
     return QString();
@@ -155,9 +144,9 @@ bool TrainingHandler::saveTraining(QString sPath)
 {
     if (sPath.isEmpty())
         sPath = sTrainingFileName;
+    // Measuring goes on: the finished runs are written, a run under way is
+    // written by the next save, once it has finished.
     BusyScope oBusy(ApplicationStateHandler::instance());
-    // Also when the save fails below: the user asked to save, so measuring pauses.
-    pPlayersHandler->stopMeassuring();
 
     if (sPath.isEmpty()) {
         SYSLOG_FUNC('E', "no file name to save the training to");
@@ -205,85 +194,72 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
     };
 
     QDomDocument oDoc;
-    if (!XmlFile::read(sFileName, oDoc))
-        return refuse(QStringLiteral("It could not be read: it is missing, damaged or no XML file.") + kUnchanged);
+    QString sWhyNot;
+    if (!XmlFile::read(sFileName, oDoc, &sWhyNot)) {
+        if (sWhyNot.isEmpty())
+            sWhyNot = QStringLiteral("it is missing, damaged or no XML file.");
+        return refuse(QStringLiteral("It could not be read: ") + sWhyNot + kUnchanged);
+    }
     const QDomElement oRoot = oDoc.documentElement();
     if (oRoot.tagName() != kRoot) {
         SYSLOG_FUNC('E', "%s is no training file (root %s)", qUtf8Printable(sFileName),
                     qUtf8Printable(oRoot.tagName()));
         return refuse(QStringLiteral("It could not be read: it is no training file.") + kUnchanged);
     }
-    // Elements apply as they come, and a person's runs are read after the
-    // persons are set: a file is read whole before the training takes any of
-    // it, or a fault in a late run would leave the earlier part on screen, and
-    // a later save would write it without the runs left behind.
-    TFileRuns oFileRuns;
-    const QString sUnreadable = unreadablePart(oRoot, oFileRuns);
+    // The file is read whole before the training takes any of it: a fault in a
+    // late run would otherwise leave the earlier part on screen (and a later
+    // save would write it without the runs left behind), and the settings a
+    // template carries would rule every later run of a training never opened.
+    std::list<TFilePart> lParts;
+    const QString sUnreadable = readParts(oRoot, lParts);
     if (!sUnreadable.isEmpty()) {
         SYSLOG_FUNC('E', "%s cannot be read whole: %s Nothing of it is opened", qUtf8Printable(sFileName),
                     qUtf8Printable(sUnreadable));
         return refuse(QStringLiteral("It could not be read whole, so nothing of it was opened. ") + sUnreadable
                       + kUnchanged);
     }
+    // The runs the file holds per person, all its entries counted, with the
+    // names it gives them.
+    QHash<uint, int> mFileRuns;
+    QHash<uint, QString> mFileNames;
+    for (const TFilePart& oPart : lParts) {
+        for (const TrainingPlayersHandler::TFilePerson& oPerson : oPart.lPersons) {
+            const uint nId = oPerson.sIds.nPlayerId;
+            mFileRuns[nId] += oPerson.pRead->runCount();
+            if (!mFileNames.contains(nId))
+                mFileNames.insert(nId, (oPerson.sSurname + QLatin1Char(' ') + oPerson.sName).trimmed());
+        }
+    }
 
     // Loading changes the training; none of it is an edit by the user.
     oBusy.lock();
-    bool bComplete = true;
     bool bDetailsSeen = false;
     bool bDated = false;
-    bool bApplied = false; // the training took something of the file
-    // Read once above, each element is expected to apply. Should one fail even
-    // so, the load ends there and the file is not taken as the open one.
-    for (QDomNode oNode = oRoot.firstChild(); !oNode.isNull() && bComplete; oNode = oNode.nextSibling()) {
-        const QString sName = oNode.nodeName();
-        if (sName == XmlNames::Template) {
-            TemplateParams oTemplate(SystemPreferencies::instance()->templatesDir());
-            if (oTemplate.readXml(&oNode) != Result::Done) {
-                SYSLOG_FUNC('E', "%s: the template cannot be read", qUtf8Printable(sFileName));
-                bComplete = false;
-                continue;
-            }
+    for (TFilePart& oPart : lParts) {
+        switch (oPart.eKind) {
+        case TFilePart::Template:
+            TemplateParams::applySettings(&oPart.oNode);
             // The template editor shows it and applies it back to this handler;
             // it releases the lock when done, so it is taken again.
-            emit on_setTemplate_signal(oTemplate);
+            emit on_setTemplate_signal(oPart.oTemplate);
             oBusy.lock();
-            bApplied = true;
-        } else if (sName == kPlayers) {
-            const QDomElement oPlayers = oNode.toElement();
-            // Even a failed read may have replaced the persons.
-            bApplied = true;
-            if (pPlayersHandler->readPlayers(&oPlayers) != Result::Done) {
-                SYSLOG_FUNC('E', "%s: the persons cannot be read", qUtf8Printable(sFileName));
-                bComplete = false;
-            }
-        } else if (sName == XmlNames::Details) {
+            break;
+        case TFilePart::Players:
+            pPlayersHandler->takePersons(oPart.lPersons);
+            break;
+        case TFilePart::Details:
             bDetailsSeen = true;
-            const QString sDate = oNode.toElement().attribute(kDateTime);
-            if (sDate.isEmpty())
-                continue;
-            const QDateTime oDate = QDateTime::fromString(sDate, kDateTimeFormat);
-            if (!oDate.isValid()) {
-                SYSLOG_FUNC('E', "%s: training date \"%s\" cannot be read", qUtf8Printable(sFileName),
-                            qUtf8Printable(sDate));
-                bComplete = false;
-                continue;
+            if (oPart.oDate.isValid()) {
+                pPlayersHandler->setTrainingDateTime(oPart.oDate);
+                bDated = true;
             }
-            pPlayersHandler->setTrainingDateTime(oDate);
-            bDated = true;
+            break;
         }
     }
-    // The date of the training shown before must not name or head this one;
-    // a file that changed nothing leaves that training its date.
-    if (!bDated && (bComplete || bApplied))
+    // The date of the training shown before must not name or head this one.
+    if (!bDated)
         pPlayersHandler->clearTrainingDateTime();
 
-    // Taken in part, the training on screen is no longer that of the file
-    // opened before: a save to the open file must not replace that file.
-    if (!bComplete) {
-        sTrainingFileName.clear();
-        return refuse(QStringLiteral("It could not be read whole. What was read is shown; it is not taken as the "
-                                     "open file, so a save does not replace it."));
-    }
     // Runs the training does not take (a second entry of a person, more runs
     // than the template holds) are named; the file keeps them, as it is not
     // taken as the open one.
@@ -294,11 +270,11 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
         if (pItem && pItem->player())
             mShown[pItem->player()->nID] += pItem->runCount();
     }
-    for (auto it = oFileRuns.mRuns.constBegin(); it != oFileRuns.mRuns.constEnd(); ++it) {
+    for (auto it = mFileRuns.constBegin(); it != mFileRuns.constEnd(); ++it) {
         const int nLeftOut = it.value() - mShown.value(it.key());
         if (nLeftOut > 0)
             lLeftOut << QStringLiteral("%1 of the %2 runs of %3").arg(nLeftOut).arg(it.value()).arg(
-                            oFileRuns.mNames.value(it.key()));
+                            mFileNames.value(it.key()));
     }
     if (!lLeftOut.isEmpty()) {
         lLeftOut.sort();

@@ -15,7 +15,7 @@ TrainingHandler* TrainingHandler::instance(QObject* parent)
     return SingleInstance<TrainingHandler>::obtain(parent);
 }
 
-TrainingHandler::TrainingHandler(QObject* parent) : iGui(parent), oTemplateParams(QString())
+TrainingHandler::TrainingHandler(QObject* parent) : QObject(parent), oTemplateParams(QString())
 {
     pPlayersHandler = TrainingPlayersHandler::instance(this);
     pStationHandler = StationHandler::instance(this);
@@ -103,8 +103,19 @@ void TrainingHandler::onTrainingOpenFile_slot(QString qsFileName)
         return;
     // The user chose the file: a refusal must not look like an open that did
     // nothing, nor a training opened in part like the whole file.
-    showQMessageBox(bOpened ? QStringLiteral("Training opened in part") : QStringLiteral("Unable to open training"),
-                    qsFileName + QLatin1Char('\n') + sWhy, QMessageBox::Ok);
+    showMessage(GUI::MessageBox_Warning,
+                bOpened ? QStringLiteral("Training opened in part") : QStringLiteral("Unable to open training"),
+                qsFileName + QLatin1Char('\n') + sWhy);
+}
+
+GUI::TMessageBoxAnswer TrainingHandler::showMessage(GUI::TMessageBoxType eType, const QString& sTitle,
+                                                     const QString& sText)
+{
+    GUI::TMessageBoxAnswer eAnswer = GUI::Answer_None;
+    emit onShowMessage_signal(eType, sTitle, sText, &eAnswer);
+    if (eAnswer == GUI::Answer_None)
+        SYSLOG_FUNC('E', "message \"%s\" was shown to nobody", qUtf8Printable(sTitle));
+    return eAnswer;
 }
 
 void TrainingHandler::onSystemPreferenciesUpdate()

@@ -2,7 +2,7 @@
 
 #include "appstate.h"
 #include "connectionstate.h"
-#include "igui.h"
+#include "guitypes.h"
 #include "singleinstance.h"
 #include "templateparams.h"
 
@@ -24,8 +24,8 @@ class TrainingPlayersHandler;
 // data, runs the shutdown handshake with the link thread, keeps the receiver's
 // firmware version, and saves and opens training files. One per process. A
 // training file the user chose that cannot be opened whole is reported through
-// the message box of iGui.
-class TrainingHandler : public iGui
+// onShowMessage_signal, which the main window shows.
+class TrainingHandler : public QObject
 {
     Q_OBJECT
 public:
@@ -89,10 +89,19 @@ signals:
     // progress and has been dropped, unrecorded; bResumes: measuring was on and
     // goes on by itself once the link receives again.
     void onAccidantlyDisconnected_signal(bool bRunAborted, bool bResumes);
+    // A message for the trainer: qsTitle is the box's text, qsText the text under
+    // it; a question has Yes and No, any other type OK. The receiver runs the box
+    // before the emission returns and stores the answer in *pAnswer, so the
+    // connection must be direct (the engine emits it in the GUI thread only).
+    void onShowMessage_signal(GUI::TMessageBoxType eType, QString qsTitle, QString qsText,
+                              GUI::TMessageBoxAnswer* pAnswer);
 
 private:
     explicit TrainingHandler(QObject* parent);
     void connectEngine();
+    // Emits onShowMessage_signal and returns the answer; Answer_None when no box
+    // answered (no receiver), which never waits.
+    GUI::TMessageBoxAnswer showMessage(GUI::TMessageBoxType eType, const QString& sTitle, const QString& sText);
 
     friend class SingleInstance<TrainingHandler>;
 

@@ -86,6 +86,13 @@ void TrainingPlayerItem::deleteAllRuns()
     deleteRuns(lGoing);
 }
 
+QList<Run*> TrainingPlayerItem::releaseRuns()
+{
+    QList<Run*> lTaken;
+    lTaken.swap(lRuns);
+    return lTaken;
+}
+
 int TrainingPlayerItem::removeUnfinishedRuns()
 {
     QList<Run*> lGoing;
@@ -188,7 +195,7 @@ bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const T
     return Player::lessByName(*pA->pPlayer, *pB->pPlayer);
 }
 
-int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) const
+int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut) const
 {
     if (!pPlayer)
         return Status::Failure;
@@ -202,15 +209,17 @@ int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement) cons
     oDetails.setAttribute("Order", QString::number(nOrder));
     oElement.appendChild(oDetails);
 
-    if (!lRuns.isEmpty()) {
-        QDomElement oRuns = oDoc.createElement("Runs");
-        for (int i = 0; i < lRuns.size(); ++i) {
-            QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", i));
-            lRuns.at(i)->writeXml(oDoc, oRun);
-            oRuns.appendChild(oRun);
-        }
-        oElement.appendChild(oRuns);
+    QDomElement oRuns = oDoc.createElement("Runs");
+    int nWritten = 0;
+    for (const Run* pRun : lRuns) {
+        if (pRun == pLeaveOut)
+            continue;
+        QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", nWritten++));
+        pRun->writeXml(oDoc, oRun);
+        oRuns.appendChild(oRun);
     }
+    if (nWritten > 0)
+        oElement.appendChild(oRuns);
     return Status::Success;
 }
 

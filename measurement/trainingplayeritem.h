@@ -68,6 +68,9 @@ public:
     bool addRun(Run* pRun);
     bool removeRun(int i);
     void deleteAllRuns();
+    // Hands the runs, in order, to the caller, who owns them from now on; the
+    // item is left without runs and tells no one.
+    QList<Run*> releaseRuns();
     int removeUnfinishedRuns();
     bool abortRunningRun();
     Run* lastRun() const;
@@ -94,7 +97,8 @@ public:
     static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
 
     // Fills a "Player" element that the caller created.
-    int writeXml(QDomDocument& oDoc, QDomElement& oElement) const;
+    // pLeaveOut: a run not to write (the run under way of a save while measuring).
+    int writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut = nullptr) const;
     int readXml(const QDomElement* pElement);
     static bool readIds(const QDomElement* pElement, TGroupPlayerCombId* pIds);
 

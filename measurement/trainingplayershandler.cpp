@@ -167,6 +167,12 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     eRunType = oTemplate.runType;
     oCourse.setTemplate(oTemplate);
     oBeeps.setTemplate(oTemplate);
+    // The persons stay, and so does who runs: a SAVE applies the template again
+    // while measuring goes on, and the course view must still name the runner.
+    if (!bReset) {
+        if (TrainingPlayerItem* pShown = pPendingRun ? ownerOf(pPendingRun.data()) : pCurrentPlayer)
+            emit onRenderer_UpdatePlayerItem_signal(pShown);
+    }
     emit onRefreshTable_signal();
 }
 
@@ -182,35 +188,44 @@ void TrainingPlayersHandler::setMaxRuns(int nRuns)
 
 void TrainingPlayersHandler::startMeassuring()
 {
-    setMeassuringState(Training::Measuring);
+    commandMeassuringState(Training::Measuring);
 }
 
 void TrainingPlayersHandler::pauseMeassuring()
 {
-    setMeassuringState(Training::Ready);
+    // The run under way is the athlete's: it finishes and is kept, and measuring
+    // stops after it.
+    commandMeassuringState(Training::Ready, RunUnderWay::Keep);
 }
 
 void TrainingPlayersHandler::stopMeassuring()
 {
-    // While the receiver is gone there is nothing to stop (a save meanwhile):
-    // measuring still goes on when it is back.
-    const bool bResume = bResumeMeasuring && !bReceiving;
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
-    bResumeMeasuring = bResume;
+    commandMeassuringState(Training::Ready);
 }
 
 bool TrainingPlayersHandler::interruptMeassuring()
 {
     const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
-    stopMeassuring();
-    bResumeMeasuring = bWasMeasuring;
+    abortCurrentRun();
+    setMeassuringState(Training::Ready);
+    // Not the coach's decision: measuring that was on, or was still to go on
+    // after an earlier loss, goes on when the receiver is back.
+    bResumeMeasuring = bResumeMeasuring || bWasMeasuring;
     return bResumeMeasuring;
+}
+
+void TrainingPlayersHandler::commandMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun)
+{
+    // The coach decided: measuring no longer goes on by itself once a lost
+    // receiver is back.
+    bResumeMeasuring = false;
+    changeMeassuringState(eState, eRun);
 }
 
 void TrainingPlayersHandler::resetMeassurement()
 {
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
         pItem->deleteAllRuns();
     if (!lPlayers.isEmpty())
@@ -223,8 +238,7 @@ void TrainingPlayersHandler::resetMeassurement()
 
 void TrainingPlayersHandler::clearTraining()
 {
-    bResumeMeasuring = false;
-    setMeassuringState(Training::NotReady);
+    commandMeassuringState(Training::NotReady);
     abortCurrentRun();
     pCurrentPlayer = nullptr;
     clearPlayers();
@@ -378,23 +392,36 @@ int TrainingPlayersHandler::totalRunCount() const
 
 void TrainingPlayersHandler::setMeassuringState(Training::TMeassuringState eState)
 {
-    // START, PAUSE, STOP TEST, a reset or new persons decide for themselves:
-    // measuring no longer goes on by itself after them.
-    if (eState != Training::NotReady)
-        bResumeMeasuring = false;
+    changeMeassuringState(eState, RunUnderWay::Abort);
+}
+
+void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun)
+{
     if (eState == eMeassuringState)
         return;
     const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
     if (!bReceiving || lPlayers.isEmpty()) {
         eMeassuringState = Training::NotReady;
     } else if (eMeassuringState == Training::Measuring) {
-        abortCurrentRun();
+        // Runs under way (one runner or several on the course) finish and are kept.
+        if (eRun == RunUnderWay::Abort || runsOnCourse().isEmpty())
+            abortCurrentRun();
         eMeassuringState = eState;
     } else if (eMeassuringState == Training::Ready && eState == Training::Measuring) {
-        abortCurrentRun();
-        if (pCurrentPlayer) {
-            emit onPlayerHighlight_signal(pCurrentPlayer->player() ? pCurrentPlayer->player()->nID : 0u);
-            emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+        // A person's run kept through a pause is still theirs: START goes on
+        // with it, the table and the course view showing what they show.
+        if (!isRunInProgress() || !ownerOf(pPendingRun.data())) {
+            abortCurrentRun();
+            // Nobody chosen: the first row runs, and is shown as the runner now,
+            // not only once the first passage has made the run.
+            if (!pCurrentPlayer && !lPlayers.isEmpty())
+                pCurrentPlayer = lPlayers.first();
+            if (pCurrentPlayer) {
+                emit onPlayerHighlight_signal(pCurrentPlayer->player() ? pCurrentPlayer->player()->nID : 0u);
+                emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
+            }
+        } else if (TrainingPlayerItem* pChosen = pNextPlayer ? pNextPlayer : pCurrentPlayer) {
+            emit onPlayerHighlight_signal(idOf(pChosen));
         }
         if (totalRunCount() == 0)
             setTrainingDateTime(QDateTime::currentDateTime());
@@ -424,6 +451,7 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         if (eMeassuringState == Training::Ready || eMeassuringState == Training::Measuring)
             return;
         const bool bResume = bResumeMeasuring;
+        bResumeMeasuring = false;
         setMeassuringState(Training::Ready);
         // The receiver is back after it was pulled out: what was being measured
         // is measured again, the chosen person first.
@@ -915,6 +943,12 @@ void TrainingPlayersHandler::handleRestAtFinish(Run* pRun, TrainingPlayerItem* p
         nSince -= MasterTime::elapsed(nFinish, nMasterNow);
     pOwner->setState(TrainingPlayerItem::State_Resting);
     pOwner->beginRest(nSince);
+    // A run finished after PAUSE: its rest waits for START as every rest does,
+    // and no audio start calls a next run that would not be measured.
+    if (eMeassuringState != Training::Measuring) {
+        pOwner->holdRest(restClockNow());
+        return;
+    }
     if (!oRestTimer.isActive())
         oRestTimer.start();
     if (nMaxRuns < 1 || !bBeeps)

@@ -28,6 +28,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Player;
 class QDomDocument;
@@ -58,8 +59,11 @@ public:
     // --- Commands ---------------------------------------------------------
     void setTemplate(const TemplateParams& oTemplateParams, bool bReset);
     bool setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce);
+    // START: with nobody chosen the person in the first row runs.
     void startMeassuring();
+    // PAUSE: a run under way finishes and is kept; no run is measured after it.
     void pauseMeassuring();
+    // STOP TEST and DISCONNECT: the run in progress is dropped.
     void stopMeassuring();
     // The receiver was pulled out: the run in progress is dropped as with STOP
     // TEST, and measuring that was on goes on by itself once the link receives
@@ -89,6 +93,21 @@ public:
     GroupPlayerCombIdList groupPlayerCombIds() const;
     bool groupName(QString& sName) const;
     TResult writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const;
+    // One "Player" element read on its own: the ids (the group of the
+    // "Players" element put in for a group 0), the names the file stores and
+    // the person's runs, all of them, in an item no training holds.
+    struct TFilePerson {
+        TGroupPlayerCombId sIds;
+        QString sSurname;
+        QString sName;
+        std::unique_ptr<TrainingPlayerItem> pRead;
+    };
+    // Reads every "Player" element and changes nothing; on failure *pWhy says,
+    // for the user, which entry cannot be read.
+    static TResult readPersons(const QDomElement* pPlayers, std::vector<TFilePerson>& lPersons, QString* pWhy);
+    // The persons read become the training's, with their runs.
+    void takePersons(std::vector<TFilePerson>& lPersons);
+    // readPersons, then takePersons: a file that reads in part changes nothing.
     TResult readPlayers(const QDomElement* pPlayers);
 
     // --- Queries ----------------------------------------------------------
@@ -161,6 +180,13 @@ signals:
 private:
     explicit TrainingPlayersHandler(QObject* parent);
 
+    // What leaving the measuring state does to a run in progress.
+    enum class RunUnderWay { Abort, Keep };
+    // The coach's commands (START, PAUSE, STOP TEST, a reset, new persons) enter
+    // here: after them measuring no longer goes on by itself.
+    void commandMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun = RunUnderWay::Abort);
+    void changeMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun);
+
     StationHandler* stations() const;
     bool selectPlayer(TrainingPlayerItem* pItem);
     // Clears the RFID choice of every person whose tag another person of the training carries.
@@ -225,7 +251,7 @@ private:
     TrainingPlayerItem* appendItem(Player* pPlayer);
     // Appends a person of a training file whom the persons database does not
     // hold, under the names the file stores; the database is not touched.
-    TrainingPlayerItem* appendTrainingOnlyItem(const QDomElement& oPlayer, uint nPlayerID);
+    TrainingPlayerItem* appendTrainingOnlyItem(const TFilePerson& oPerson);
     void markEdited();
 
     friend class SingleInstance<TrainingPlayersHandler>;

@@ -28,14 +28,14 @@ TrainingPlayerItem* TrainingPlayersHandler::appendItem(Player* pPlayer)
     return pItem;
 }
 
-TrainingPlayerItem* TrainingPlayersHandler::appendTrainingOnlyItem(const QDomElement& oPlayer, uint nPlayerID)
+TrainingPlayerItem* TrainingPlayersHandler::appendTrainingOnlyItem(const TFilePerson& oPerson)
 {
     auto pRecord = std::make_unique<Player>();
-    pRecord->nID = nPlayerID;
-    pRecord->sSurname = oPlayer.attribute(QStringLiteral("Surname"));
-    pRecord->sName = oPlayer.attribute(QStringLiteral("Name"));
+    pRecord->nID = oPerson.sIds.nPlayerId;
+    pRecord->sSurname = oPerson.sSurname;
+    pRecord->sName = oPerson.sName;
     SYSLOG_FUNC('I', "person %u (%s) is not in the persons database; taken from the training file",
-                nPlayerID, qUtf8Printable(pRecord->displayName()));
+                pRecord->nID, qUtf8Printable(pRecord->displayName()));
     TrainingPlayerItem* pItem = createItem(std::move(pRecord));
     // No group of the database holds the person: no tag chooses it, none is shown.
     pItem->setRfidUnique(false);
@@ -120,7 +120,7 @@ bool TrainingPlayersHandler::groupName(QString& sName) const
 bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlayers, bool bForce)
 {
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     pCurrentPlayer = nullptr;
     emit onPlayerHighlight_signal(static_cast<uint>(-1));
     emit onRenderer_UpdatePlayerItem_signal(nullptr);
@@ -172,7 +172,7 @@ bool TrainingPlayersHandler::setPlayers(const GroupPlayerCombIdList& lGroupPlaye
     pDatabase->setGroupsInUse(lGroupPlayers.groupIds(), true);
 
     abortCurrentRun();
-    setMeassuringState(Training::Ready);
+    commandMeassuringState(Training::Ready);
     emit onRefreshTable_signal();
     markEdited();
     return true;
@@ -199,9 +199,12 @@ void TrainingPlayersHandler::onPersonsChanged_slot()
 
 TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const
 {
+    // Measuring goes on through a save: the run being measured has no result
+    // yet, and the next save writes it once it has finished.
+    const Run* pUnderWay = pPendingRun && !pPendingRun->isFinished() ? pPendingRun.data() : nullptr;
     for (const TrainingPlayerItem* pItem : lPlayers) {
         QDomElement oPlayer = oDoc.createElement("Player");
-        if (pItem->writeXml(oDoc, oPlayer) != Status::Success) {
+        if (pItem->writeXml(oDoc, oPlayer, pUnderWay) != Status::Success) {
             SYSLOG_FUNC('E', "a person of the training has no record; the training is not written");
             return Result::Failed;
         }
@@ -210,31 +213,54 @@ TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oP
     return Result::Done;
 }
 
-TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
+TResult TrainingPlayersHandler::readPersons(const QDomElement* pPlayers, std::vector<TFilePerson>& lPersons,
+                                            QString* pWhy)
 {
+    lPersons.clear();
     if (!pPlayers)
         return Result::BadArgument;
-    clearPlayers();
-    // From here on every exit refreshes: the views hold no pointers to the
-    // persons that were just deleted.
+    auto failed = [pWhy](const QString& sWhy) {
+        if (pWhy)
+            *pWhy = sWhy;
+        return Result::Failed;
+    };
     bool bOk = false;
     const uint nDefaultGroup = pPlayers->attribute("GroupId").toUInt(&bOk);
     const uint nGroupDefault = bOk ? nDefaultGroup : 0u;
-
-    auto failed = [this](const char* sWhy) {
-        SYSLOG_FUNC('E', "%s", sWhy);
-        emit onRefreshTable_signal();
-        return Result::Failed;
-    };
-
-    GroupPlayerCombIdList lList;
     for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
          oPlayer = oPlayer.nextSiblingElement("Player")) {
-        TGroupPlayerCombId sIds;
-        if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
-            return failed("a Player element has no usable id");
-        lList.addPlayer(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId, sIds.nPlayerId);
+        TFilePerson oPerson;
+        oPerson.sSurname = oPlayer.attribute(QStringLiteral("Surname"));
+        oPerson.sName = oPlayer.attribute(QStringLiteral("Name"));
+        const QString sWho = (oPerson.sSurname + QLatin1Char(' ') + oPerson.sName).trimmed();
+        if (!TrainingPlayerItem::readIds(&oPlayer, &oPerson.sIds))
+            return failed(QStringLiteral("The entry of %1 has no usable id.").arg(sWho));
+        if (oPerson.sIds.nGroupId == 0)
+            oPerson.sIds.nGroupId = nGroupDefault;
+        // No limit on the runs: the caller learns how many the file holds.
+        oPerson.pRead = std::make_unique<TrainingPlayerItem>(nullptr, nullptr, 0);
+        if (oPerson.pRead->readXml(&oPlayer) != Status::Success) {
+            const int nRead = oPerson.pRead->runCount();
+            if (nRead == 0)
+                return failed(QStringLiteral("The entry of %1 (person %2) cannot be read.")
+                                  .arg(sWho)
+                                  .arg(oPerson.sIds.nPlayerId));
+            return failed(QStringLiteral("The entry of %1 (person %2) cannot be read past run %3.")
+                              .arg(sWho)
+                              .arg(oPerson.sIds.nPlayerId)
+                              .arg(nRead));
+        }
+        lPersons.push_back(std::move(oPerson));
     }
+    return Result::Done;
+}
+
+void TrainingPlayersHandler::takePersons(std::vector<TFilePerson>& lPersons)
+{
+    clearPlayers();
+    GroupPlayerCombIdList lList;
+    for (const TFilePerson& oPerson : lPersons)
+        lList.addPlayer(oPerson.sIds.nGroupId, oPerson.sIds.nPlayerId);
 
     if (!lList.isEmpty()) {
         emit onPlayerSelectorTree_SelectGroupPlayers_signal(lList);
@@ -245,37 +271,52 @@ TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
             if (pItem->player() && !itemById.contains(pItem->player()->nID))
                 itemById.insert(pItem->player()->nID, pItem);
         }
-        QSet<uint> lRead;
-        for (QDomElement oPlayer = pPlayers->firstChildElement("Player"); !oPlayer.isNull();
-             oPlayer = oPlayer.nextSiblingElement("Player")) {
-            TGroupPlayerCombId sIds;
-            if (!TrainingPlayerItem::readIds(&oPlayer, &sIds))
-                return failed("a Player element has no usable id");
-            TrainingPlayerItem* pItem = itemById.value(sIds.nPlayerId, nullptr);
+        QSet<uint> lTaken;
+        for (TFilePerson& oPerson : lPersons) {
+            const uint nId = oPerson.sIds.nPlayerId;
+            TrainingPlayerItem* pItem = itemById.value(nId, nullptr);
             if (!pItem) {
                 // Deleted from the database since the training was saved: the
                 // person's runs are still the training's, shown, exported and
                 // saved back under the names the file stores.
-                if (sIds.nPlayerId == 0) {
+                if (nId == 0) {
                     SYSLOG_FUNC('E', "a Player element has the id 0; it is skipped");
                     continue;
                 }
-                pItem = appendTrainingOnlyItem(oPlayer, sIds.nPlayerId);
-                itemById.insert(sIds.nPlayerId, pItem);
+                pItem = appendTrainingOnlyItem(oPerson);
+                itemById.insert(nId, pItem);
             }
             // A second element of one person would add its runs to the first's.
-            if (lRead.contains(sIds.nPlayerId)) {
-                SYSLOG_FUNC('E', "person %u is listed twice; the second entry is skipped", sIds.nPlayerId);
+            if (lTaken.contains(nId)) {
+                SYSLOG_FUNC('E', "person %u is listed twice; the second entry is skipped", nId);
                 continue;
             }
-            lRead.insert(sIds.nPlayerId);
-            if (pItem->readXml(&oPlayer) != Status::Success)
-                return failed("a Player element could not be read");
-            pItem->setGroupId(sIds.nGroupId == 0 ? nGroupDefault : sIds.nGroupId);
+            lTaken.insert(nId);
+            pItem->setOrder(oPerson.pRead->order());
+            // More runs than the template allows: the extra ones are dropped.
+            for (Run* pRun : oPerson.pRead->releaseRuns()) {
+                pRun->setParent(this);
+                if (!pItem->addRun(pRun))
+                    delete pRun;
+            }
+            pItem->setGroupId(oPerson.sIds.nGroupId);
         }
         if (lPlayers.size() >= 2)
             sortPlayers();
     }
     emit onRefreshTable_signal();
+}
+
+TResult TrainingPlayersHandler::readPlayers(const QDomElement* pPlayers)
+{
+    if (!pPlayers)
+        return Result::BadArgument;
+    std::vector<TFilePerson> lPersons;
+    QString sWhy;
+    if (readPersons(pPlayers, lPersons, &sWhy) != Result::Done) {
+        SYSLOG_FUNC('E', "the persons are not read, nothing of them is taken: %s", qUtf8Printable(sWhy));
+        return Result::Failed;
+    }
+    takePersons(lPersons);
     return Result::Done;
 }

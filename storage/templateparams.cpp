@@ -525,18 +525,28 @@ TResult TemplateParams::readXml(const QDomNode* parent, bool bApplySettings)
         return Result::BadArgument;
     reset();
     for (QDomNode node = parent->firstChild(); !node.isNull(); node = node.nextSibling()) {
-        const QString nodeName = node.nodeName();
-        if (nodeName == kDetails) {
+        if (node.nodeName() == kDetails) {
             const TResult result = readDetails(node.toElement());
             if (result != Result::Done)
                 return result;
-        } else if (nodeName == XmlNames::Settings && bApplySettings) {
-            // A bad settings element does not fail the template; the radio
-            // configuration and the beeps of a template are never applied.
-            SystemPreferencies::instance()->readXml(node, false, true);
         }
     }
+    // Only once the template has read: a refused one changes no setting.
+    if (bApplySettings)
+        applySettings(parent);
     return Result::Done;
+}
+
+void TemplateParams::applySettings(const QDomNode* parent)
+{
+    if (parent == nullptr)
+        return;
+    for (QDomNode node = parent->firstChild(); !node.isNull(); node = node.nextSibling()) {
+        // A bad settings element does not fail the template; the radio
+        // configuration and the beeps of a template are never applied.
+        if (node.nodeName() == XmlNames::Settings)
+            SystemPreferencies::instance()->readXml(node, false, true);
+    }
 }
 
 TResult TemplateParams::readDetails(const QDomElement& details)

@@ -123,7 +123,13 @@ public:
     // Listing templates reads files with false so the running units stay.
     TResult loadFromFile(const QString& path, bool bApplySettings = true);
     TResult writeXml(QDomDocument& document, QDomElement& parent) const;
+    // Reads the template element's details; with bApplySettings, and only when
+    // they read, the settings element it carries is put into force too.
     TResult readXml(const QDomNode* parent, bool bApplySettings = true);
+    // Puts the settings element of a template element into force (units,
+    // station filter, external display): for a template read without them,
+    // once everything read alongside it has read as well.
+    static void applySettings(const QDomNode* parent);
 
     // Picture, kept in the pictures folder of the settings under `picture`.
     static QString picturesFilePath(const QString& fileName);

@@ -460,7 +460,7 @@ void MainWindow::registerController(iGui* pController)
 {
     if (!pController)
         return;
-    lControllers.append(pController);
+    lControllers.append(QPointer<iGui>(pController));
     connect(pController, &iGui::onShowQMessageBox_signal, this, &MainWindow::onShowQMessageBox_slot);
 }
 
@@ -495,15 +495,13 @@ void MainWindow::setPushButtonsFocusPolicy(QObject* parent, Qt::FocusPolicy poli
     }
 }
 
-void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString qsText,
+QMessageBox* MainWindow::newQuestionBox(const QString& qsTitle, const QString& qsText,
                                         QMessageBox::StandardButtons buttons)
 {
-    if (!oObject)
-        return;
     QMessageBox* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("objectName"));
     // No close button and no system menu: the box ends only through one of its
-    // buttons, so the asking controller always gets an answer.
+    // buttons, so the asking component always gets an answer.
     box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     box->setText(qsTitle);
     box->setInformativeText(qsText);
@@ -515,9 +513,34 @@ void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString 
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(500, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
+    return box;
+}
+
+void MainWindow::onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString qsText,
+                                        QMessageBox::StandardButtons buttons)
+{
+    if (!oObject)
+        return;
+    QMessageBox* box = newQuestionBox(qsTitle, qsText, buttons);
     connect(box, &QMessageBox::buttonClicked, oObject, &iGui::on_qMessageBox_buttonClicked_slot);
     box->exec();
     delete box;
+}
+
+void MainWindow::onShowTrainingMessage_slot(GUI::TMessageBoxType eType, QString qsTitle, QString qsText,
+                                            GUI::TMessageBoxAnswer* pAnswer)
+{
+    const bool bQuestion = eType == GUI::MessageBox_Question;
+    QMessageBox* box = newQuestionBox(qsTitle, qsText, bQuestion ? QMessageBox::Yes | QMessageBox::No
+                                                                 : QMessageBox::StandardButtons(QMessageBox::Ok));
+    box->exec();
+    const QMessageBox::StandardButton eClicked = box->standardButton(box->clickedButton());
+    delete box;
+    if (!pAnswer)
+        return;
+    *pAnswer = eClicked == QMessageBox::Yes ? GUI::Answer_Yes
+        : eClicked == QMessageBox::No       ? GUI::Answer_No
+                                            : GUI::Answer_Other;
 }
 
 void MainWindow::onShowMessage_slot(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText)
@@ -535,8 +558,10 @@ void MainWindow::onApplicationStateChange_slot(AppState::TAppStateFlags sAppStat
 {
     SYSLOG('D', "MainWindow >> appstate Clear:%d Edit:%d Open:%d Save:%d", sAppStateFlags.bClear ? 1 : 0,
            sAppStateFlags.bEdit ? 1 : 0, sAppStateFlags.bOpen ? 1 : 0, sAppStateFlags.bSave ? 1 : 0);
-    for (iGui* controller : qAsConst(lControllers))
-        controller->setStateFlags(sAppStateFlags);
+    for (const QPointer<iGui>& controller : qAsConst(lControllers)) {
+        if (controller)
+            controller->setStateFlags(sAppStateFlags);
+    }
     updateTitle();
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -65,8 +66,9 @@ public:
     // template editor, results table, persons selector, radio controls,
     // training commands.
     void registerController(iGui* pController);
-    // The controllers that receive the state flags, in forwarding order.
-    QList<iGui*> controllers() const { return lControllers; }
+    // The controllers that receive the state flags, in forwarding order; one
+    // deleted meanwhile is null.
+    QList<QPointer<iGui>> controllers() const { return lControllers; }
 
     // Visits the children of parent: spin boxes stop tracking typed keys, push
     // buttons get the focus policy; other widgets are descended into.
@@ -82,6 +84,10 @@ signals:
 public slots:
     void onShowQMessageBox_slot(iGui* oObject, QString qsTitle, QString qsText, QMessageBox::StandardButtons buttons);
     void onShowMessage_slot(GUI::TMessageBoxType eMessageType, QString qsTitle, QString qsText);
+    // The engine's messages, in the controllers' question box: Yes and No for a
+    // question, else OK. The answer is stored in *pAnswer before the slot returns.
+    void onShowTrainingMessage_slot(GUI::TMessageBoxType eType, QString qsTitle, QString qsText,
+                                    GUI::TMessageBoxAnswer* pAnswer);
     void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
     void onMouseCoursorChange_slot(bool isBusy);
     void onSystemPreferenciesUpdate_slot();
@@ -114,6 +120,9 @@ protected:
 
 private:
     void applyStyleSheet();
+    // The modal box of the question services, over the window: qsTitle as its
+    // text, qsText under it. The caller runs and deletes it.
+    QMessageBox* newQuestionBox(const QString& qsTitle, const QString& qsText, QMessageBox::StandardButtons buttons);
     void createStatusLabel();
     void createTrainingActions();
     void createPersonsSelector();
@@ -164,5 +173,6 @@ private:
     // While set the units combo box does not write the settings (its text
     // changes then come from the window itself).
     bool bInitialising = true;
-    QList<iGui*> lControllers;
+    // Guarded: a controller deleted before the window is never called.
+    QList<QPointer<iGui>> lControllers;
 };

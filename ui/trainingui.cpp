@@ -113,10 +113,28 @@ bool TrainingUI::saveTraining()
     emit onCommitAllData_signal();
 
     TrainingHandler* pHandler = TrainingHandler::instance();
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+    // The file the training was opened from or last saved to, while the
+    // training on screen is that file's: NEW clears the state, and an OPEN in
+    // part leaves no file name behind.
+    const AppState::TAppStateFlags sFlags = pState->stateFlags();
+    const QString sOwnFile = (sFlags.bOpen || sFlags.bSave) ? pHandler->trainingFileName() : QString();
+    if (!sOwnFile.isEmpty() && !sFlags.bEdit) {
+        showQMessageBox(QStringLiteral("Save training"),
+                        QStringLiteral("The training has not changed since it was opened or saved:\n")
+                            + QFileInfo(sOwnFile).fileName(),
+                        QMessageBox::Ok);
+        return true;
+    }
     QString sPath;
     QString sFileName;
     switch (pHandler->makeTrainingFilePath(sPath, sFileName)) {
-    case TrainingHandler::TrainingFilePath::Made: break;
+    case TrainingHandler::TrainingFilePath::Made:
+        if (!sOwnFile.isEmpty()) {
+            sPath = sOwnFile;
+            sFileName = QFileInfo(sOwnFile).fileName();
+        }
+        break;
     case TrainingHandler::TrainingFilePath::NoTemplateName:
         showQMessageBox(QStringLiteral("Unable to save training"), QStringLiteral("Please enter template name."),
                         QMessageBox::Ok);
@@ -134,7 +152,9 @@ bool TrainingUI::saveTraining()
         showQMessageBox(QStringLiteral("Unable ta save training"), sQuestion, QMessageBox::Ok);
         return false;
     }
-    ApplicationStateHandler::instance()->onSaveFile_slot(sPath);
+    // The next SAVE replaces this file.
+    pHandler->setTrainingFileName(sPath);
+    pState->onSaveFile_slot(sPath);
     return true;
 }
 

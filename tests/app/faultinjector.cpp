@@ -1,6 +1,7 @@
 // Linked with the application's own main() into a test program: the first
 // command-line argument picks what happens once the event loop runs, so the
 // test sees the real start-up and teardown around it (or sends it a signal).
+#include "applicationstatehandler.h"
 #include "logger.h"
 #include "player.h"
 #include "rf_master.h"
@@ -15,6 +16,7 @@
 #include <QSemaphore>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -73,6 +75,21 @@ void answerBoxes()
     pTimer->start(20);
 }
 
+// The process is killed (SIGKILL: nothing of it runs on) while the first
+// message box is open, after writing it to stderr as answerBoxes does.
+void killAtFirstBox()
+{
+    auto* pTimer = new QTimer(qApp);
+    QObject::connect(pTimer, &QTimer::timeout, [] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "box: %s|%s\n", qUtf8Printable(pBox->windowTitle()), qUtf8Printable(pBox->text()));
+            std::fflush(stderr);
+            std::raise(SIGKILL);
+        }
+    });
+    pTimer->start(20);
+}
+
 // Waits for the application to be up, writes a line into each log (the serial
 // traffic log notes a port opened: a pseudo-terminal of no receiver) and tells
 // the test on stdout that it may send its signal.
@@ -124,6 +141,32 @@ void changeRunsUnsaved()
         qFatal("the training to change could not be opened");
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
+}
+
+// changeRunsUnsaved, and the save that the signal's end makes takes the
+// seconds of the third argument (-1: for ever) in the GUI thread, as an fsync
+// on a slow USB stick does.
+void changeRunsUnsavedSlowSave()
+{
+    if (!TrainingHandler::existing()) {
+        QTimer::singleShot(20, changeRunsUnsavedSlowSave);
+        return;
+    }
+    changeRunsUnsaved();
+    const int nSeconds = QCoreApplication::arguments().value(3).toInt();
+    // The save asks for the busy cursor before it writes.
+    QObject::connect(ApplicationStateHandler::instance(), &ApplicationStateHandler::onMouseCoursorChange_signal,
+                     [nSeconds](bool bBusy) {
+                         if (!bBusy)
+                             return;
+                         std::fputs("saving\n", stdout);
+                         std::fflush(stdout);
+                         if (nSeconds < 0) {
+                             for (;;)
+                                 ::pause();
+                         }
+                         QThread::sleep(static_cast<unsigned long>(nSeconds));
+                     });
 }
 
 // A GUI thread stuck in a long call: it never returns to the event loop. The
@@ -201,6 +244,10 @@ void scheduleFault()
         answerBoxes();
         return;
     }
+    if (mode == QLatin1String("kill-at-box")) {
+        killAtFirstBox();
+        return;
+    }
     QTimer::singleShot(0, [mode] {
         if (mode == QLatin1String("quit")) {
             QCoreApplication::quit();
@@ -218,6 +265,8 @@ void scheduleFault()
             awaitSignal();
         } else if (mode == QLatin1String("unsaved-runs")) {
             changeRunsUnsaved();
+        } else if (mode == QLatin1String("unsaved-runs-slow-save")) {
+            changeRunsUnsavedSlowSave();
         } else if (mode == QLatin1String("block-gui")) {
             blockGuiThread();
         } else if (mode == QLatin1String("open-training")) {

@@ -482,7 +482,8 @@ private slots:
 
     // A logout asks nothing: the runs the close button would have offered to
     // save go to a file of their own, the coach's file stays as it is, and the
-    // next start (only that one) says where they are.
+    // next start that shows its message to the end (only that one) says where
+    // they are.
     void shutdownKeepsUnsavedRunsInAFileOfTheirOwn()
     {
         TestWorkDir dir;
@@ -508,10 +509,17 @@ private slots:
         QCOMPARE(recovered.count("<Run_"), original.count("<Run_") - 1);
         QVERIFY(recovered.contains("Surname=\"Adams\""));
 
-        const Outcome next = runChild(QStringLiteral("answer-box"), dir.path());
-        QVERIFY2(next.nExitCode == 0, qPrintable(next.sStderr.right(2000)));
         const QString shown = QDir::toNativeSeparators(QDir(dir.path()).canonicalPath() + QStringLiteral("/trainings/")
                                                        + saved.first());
+        // A start ended while its message is open has not told the trainer: the
+        // next one names the file again.
+        const Outcome killed = runChild(QStringLiteral("kill-at-box"), dir.path());
+        QCOMPARE(killed.eStatus, QProcess::CrashExit);
+        QVERIFY2(killed.sStderr.contains(QStringLiteral("They were saved to:\n") + shown + QLatin1Char('\n')),
+                 qPrintable(killed.sStderr.right(2000)));
+
+        const Outcome next = runChild(QStringLiteral("answer-box"), dir.path());
+        QVERIFY2(next.nExitCode == 0, qPrintable(next.sStderr.right(2000)));
         QVERIFY2(next.sStderr.contains(QStringLiteral("box: Halvo Quendal|")), qPrintable(next.sStderr.right(2000)));
         QVERIFY2(next.sStderr.contains(QStringLiteral("They were saved to:\n") + shown + QLatin1Char('\n')),
                  qPrintable(next.sStderr.right(2000)));

@@ -1,7 +1,7 @@
 // OPEN of a training file that cannot be read whole, through the real
 // application: the trainer's OPEN command and file dialog, the message box of
 // the main window. The training on screen stays as it was, the file is left as
-// it is, and a later SAVE writes the training on screen with all its runs.
+// it is, and a later SAVE finds the training unchanged since the file opened whole.
 
 #include "messageboxanswerer.h"
 #include "sessionfixture.h"
@@ -173,10 +173,16 @@ void TestTrainingOpen::unreadableFileIsRefused()
     QCOMPARE(persons()->totalRunCount(), kAnnaRuns + kBobRuns);
     QCOMPARE(readFileBytes(sBroken), aBroken);
 
-    // SAVE writes the training on screen, every run of it, under a new name.
-    answerer.answer(QStringLiteral("Yes"));
+    // The training on screen is still the one of the file opened whole: SAVE
+    // says so and writes nothing.
+    const QByteArray aWhole = readFileBytes(sWhole);
+    answerer.answer(QStringLiteral("OK"));
     action(QStringLiteral("SAVE"))->trigger();
     QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1),
+             QStringLiteral("|Save training|The training has not changed since it was opened or saved:\nwhole.trn"));
+    QCOMPARE(readFileBytes(sWhole), aWhole);
+    QCOMPARE(readFileBytes(sWhole).count("<Run_"), kAnnaRuns + kBobRuns);
     QStringList lWritten;
     for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
@@ -184,8 +190,7 @@ void TestTrainingOpen::unreadableFileIsRefused()
         if (sPath != sWhole && sPath != sBroken)
             lWritten << sPath;
     }
-    QCOMPARE(lWritten.size(), 1);
-    QCOMPARE(readFileBytes(lWritten.constFirst()).count("<Run_"), kAnnaRuns + kBobRuns);
+    QCOMPARE(lWritten, QStringList());
     QCOMPARE(readFileBytes(sBroken), aBroken);
 }
 

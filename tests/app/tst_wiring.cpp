@@ -2,11 +2,17 @@
 #include "componentwiring.h"
 #include "logger.h"
 #include "mainwindow.h"
+#include "messageboxanswerer.h"
+#include "servicesfixture.h"
 #include "testworkdir.h"
+#include "trainingui.h"
 
+#include <igui.h>
 #include <portremovalwatcher.h>
 #include <rf_master.h>
 #include <traininghandler.h>
+
+#include <type_traits>
 
 #include <QDir>
 #include <QSignalSpy>
@@ -99,16 +105,77 @@ private slots:
         QTimer receiver;
         QTimer* pMissing = nullptr;
         ComponentWiring wiring;
-        QVERIFY(!wiring.connect(&sender, &QTimer::timeout, pMissing, &QTimer::stop));
-        QVERIFY(!wiring.connect(pMissing, &QTimer::timeout, &receiver, &QTimer::stop));
-        QVERIFY(wiring.connect(&sender, &QTimer::timeout, &receiver, &QTimer::stop));
+        QVERIFY(!wiring.connect("tick to nobody", &sender, &QTimer::timeout, pMissing, &QTimer::stop));
+        QVERIFY(!wiring.connect("nobody to stop", pMissing, &QTimer::timeout, &receiver, &QTimer::stop));
+        QVERIFY(wiring.connect("tick to stop", &sender, &QTimer::timeout, &receiver, &QTimer::stop));
         QCOMPARE(wiring.rowCount(), 3);
         QCOMPARE(wiring.failedCount(), 2);
         delete SysLogger::existing();
 
+        // Two rows of the same classes are told apart by their names.
         QCOMPARE(linesContaining(logLines(dir.path()), QStringLiteral("F: ")),
-                 QStringList({"F: Wiring row 1: connect QTimer to (null) failed",
-                              "F: Wiring row 2: connect (null) to QTimer failed"}));
+                 QStringList({"F: Wiring row 1 \"tick to nobody\": connect QTimer to (null) failed",
+                              "F: Wiring row 2 \"nobody to stop\": connect (null) to QTimer failed"}));
+    }
+
+    // The window holds the engine by no pointer of its own: a state change that
+    // reaches the window after the engine is gone calls nothing of it (under
+    // the address sanitizer a call into the deleted engine ends the test).
+    void stateChangeAfterTheEngineIsGone()
+    {
+        static_assert(!std::is_base_of<iGui, TrainingHandler>::value,
+                      "the engine shows its messages through its own signal, not as a controller of the window");
+        servicesfixture::ServicesInWorkDir services;
+        {
+            MainWindow window;
+            TrainingHandler* pTraining = TrainingHandler::instance(nullptr);
+            ComponentWiring wiring;
+            wiring.connectApplicationState(services.oServices.pState, pTraining, &window, PlayersDatabase::instance());
+            wiring.connectTrainingCommands(&window, pTraining, services.oServices.pPreferences);
+            QCOMPARE(wiring.failedCount(), 0);
+            const int nControllers = window.controllers().size();
+
+            delete pTraining;
+            services.oServices.pState->reset();
+            services.oServices.pState->setEdited(true);
+            // The window's own controllers still hear it.
+            QCOMPARE(window.controllers().size(), nControllers);
+            QVERIFY(window.trainingUI()->stateFlags().bEdit);
+        }
+        delete PlayersDatabase::instance();
+        delete RFIDManager::instance();
+    }
+
+    // The engine's message reaches the window's box through the root's row,
+    // and a question gets its answer before the emission returns.
+    void engineMessagesAreShownByTheWindow_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("answer");
+        const QStringList yesNo({"Yes", "No"});
+        QTest::newRow("question, yes") << int(GUI::MessageBox_Question) << "Yes" << yesNo << int(GUI::Answer_Yes);
+        QTest::newRow("question, no") << int(GUI::MessageBox_Question) << "No" << yesNo << int(GUI::Answer_No);
+        QTest::newRow("warning") << int(GUI::MessageBox_Warning) << "OK" << QStringList("OK")
+                                 << int(GUI::Answer_Other);
+    }
+
+    void engineMessagesAreShownByTheWindow()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, click);
+        TestWorkDir dir;
+        ApplicationHandler handler;
+        MessageBoxAnswerer answerer;
+        answerer.answer(click);
+        GUI::TMessageBoxAnswer eAnswer = GUI::Answer_None;
+        emit handler.trainingHandler()->onShowMessage_signal(GUI::TMessageBoxType(type), QStringLiteral("Save?"),
+                                                             QStringLiteral("The training has runs."), &eAnswer);
+        QTEST(int(eAnswer), "answer");
+        QCOMPARE(answerer.seen(), QStringList("|Save?|The training has runs."));
+        QTEST(answerer.seenButtons().value(0), "buttons");
+        QVERIFY(!handler.mainWindow()->findChild<QMessageBox*>());
     }
 };
 

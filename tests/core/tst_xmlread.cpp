@@ -129,6 +129,55 @@ private slots:
         }
     }
 
+    // A file is read up to 64 MB; a larger one is refused unread, logged, with a
+    // reason the caller can show.
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("64 MB") << qint64(64) * 1024 * 1024 << true;
+        QTest::newRow("one byte more") << qint64(64) * 1024 * 1024 + 1 << false;
+        QTest::newRow("4 GB") << qint64(4) * 1024 * 1024 * 1024 << false;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        TestWorkDir dir;
+        QFile file(QStringLiteral("big.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (read) {
+            // A document of that size: the root, blanks, the root's end.
+            const QByteArray blanks(1024 * 1024, ' ');
+            QCOMPARE(file.write("<R>"), qint64(3));
+            while (file.size() + blanks.size() + 4 <= size)
+                QCOMPARE(file.write(blanks), qint64(blanks.size()));
+            QCOMPARE(file.write(QByteArray(int(size - file.size() - 4), ' ')), size - file.size() - 4);
+            QCOMPARE(file.write("</R>"), qint64(4));
+        } else {
+            // Sparse: no disk is written, no byte is read.
+            QVERIFY(file.resize(size));
+        }
+        file.close();
+        QCOMPARE(QFileInfo(file).size(), size);
+        startCapture();
+        QDomDocument doc;
+        QString why;
+        QCOMPARE(XmlFile::read(QStringLiteral("big.xml"), doc, &why), read);
+        const QStringList failures = failureLines();
+        if (read) {
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(doc.documentElement().tagName(), QStringLiteral("R"));
+            QVERIFY(why.isEmpty());
+        } else {
+            QCOMPARE(failures.size(), 1);
+            const QString refusal = QStringLiteral("refused big.xml: %1 bytes, more than the 64 MB").arg(size);
+            QVERIFY2(failures.first().contains(refusal), qPrintable(failures.first()));
+            QCOMPARE(why, QStringLiteral("it is larger than 64 MB, more than any file of this program holds."));
+        }
+    }
+
     // The depth pass leaves other faults to the parser and its message.
     void malformedStillReportsTheParserMessage()
     {
@@ -188,20 +237,21 @@ private slots:
         QFETCH(QString, read);
         TestWorkDir dir;
         QVERIFY(writeFileBytes(QStringLiteral("old.xml"), "<?xml version=\"1.0\"?>\n<R v=\"" + value
-                                                              + "\"><S>" + value + "</S><![CDATA[c\x01]]></R>\n"));
+                                                              + "\"><S>" + value + "</S><![CDATA[c\x01&#1;]]></R>\n"));
         QDomDocument doc;
         QVERIFY(XmlFile::read(QStringLiteral("old.xml"), doc));
         const QDomElement root = doc.documentElement();
         QCOMPARE(root.attribute(QStringLiteral("v")), read);
         QCOMPARE(root.firstChildElement(QStringLiteral("S")).text(), read);
-        QCOMPARE(root.lastChild().toCDATASection().data(), QStringLiteral("c"));
+        // A CDATA section holds no references: its text stays as written.
+        QCOMPARE(root.lastChild().toCDATASection().data(), QStringLiteral("c&#1;"));
         // Written again, the file reads back the same.
         QVERIFY(XmlFile::write(doc, QStringLiteral("new.xml")));
         QDomDocument again;
         QVERIFY(XmlFile::read(QStringLiteral("new.xml"), again));
         QCOMPARE(again.documentElement().attribute(QStringLiteral("v")), read);
         QCOMPARE(again.documentElement().firstChildElement(QStringLiteral("S")).text(), read);
-        QCOMPARE(again.documentElement().lastChild().toCDATASection().data(), QStringLiteral("c"));
+        QCOMPARE(again.documentElement().lastChild().toCDATASection().data(), QStringLiteral("c&#1;"));
     }
 
     // No file of this program declares a document type: one that does (where
@@ -211,37 +261,40 @@ private slots:
     void documentTypeIsRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("refusal"); // in the log line; empty: the file reads
         const QByteArray body("<R a=\"&e;\"/>\n");
+        const QString typed = QStringLiteral("refused typed.xml: it declares a document type");
         QTest::newRow("internal entity")
-            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY e \"x\">]>\n" + body) << true;
-        QTest::newRow("external subset only") << QByteArray("<!DOCTYPE R SYSTEM \"r.dtd\"><R/>") << true;
+            << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE R [<!ENTITY e \"x\">]>\n" + body) << typed;
+        QTest::newRow("external subset only") << QByteArray("<!DOCTYPE R SYSTEM \"r.dtd\"><R/>") << typed;
         QTest::newRow("after a comment and a processing instruction")
-            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- <R/> --><?pi x?>\n<!DOCTYPE R []><R/>") << true;
-        QTest::newRow("lower case, which the grammar forbids") << QByteArray("<!doctype R><R/>") << true;
+            << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- <R/> --><?pi x?>\n<!DOCTYPE R []><R/>")
+            << typed;
+        // Not a declaration to the parser, which refuses the file for it.
+        QTest::newRow("lower case, which the grammar forbids")
+            << QByteArray("<!doctype R><R/>") << QStringLiteral("cannot parse typed.xml");
         QByteArray utf16("\xFF\xFE");
         for (char c : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><!DOCTYPE R [<!ENTITY e \"x\">]><R/>"))
             utf16 += QByteArray(1, c) + QByteArray(1, '\0');
-        QTest::newRow("UTF-16") << utf16 << true;
+        QTest::newRow("UTF-16") << utf16 << typed;
         QTest::newRow("the words in a comment")
-            << QByteArray("<?xml version=\"1.0\"?><!-- <!DOCTYPE R> --><R a=\"&lt;!DOCTYPE\"/>") << false;
-        QTest::newRow("the words inside the root") << QByteArray("<R><!-- <!DOCTYPE R> --></R>") << false;
+            << QByteArray("<?xml version=\"1.0\"?><!-- <!DOCTYPE R> --><R a=\"&lt;!DOCTYPE\"/>") << QString();
+        QTest::newRow("the words inside the root") << QByteArray("<R><!-- <!DOCTYPE R> --></R>") << QString();
     }
 
     void documentTypeIsRefused()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
         TestWorkDir dir;
         QVERIFY(writeFileBytes(QStringLiteral("typed.xml"), bytes));
         startCapture();
         QDomDocument doc;
-        QCOMPARE(XmlFile::read(QStringLiteral("typed.xml"), doc), !refused);
+        QCOMPARE(XmlFile::read(QStringLiteral("typed.xml"), doc), refusal.isEmpty());
         const QStringList failures = failureLines();
-        if (refused) {
+        if (!refusal.isEmpty()) {
             QCOMPARE(failures.size(), 1);
-            QVERIFY2(failures.first().contains(QStringLiteral("refused typed.xml: it declares a document type")),
-                     qPrintable(failures.first()));
+            QVERIFY2(failures.first().contains(refusal), qPrintable(failures.first()));
             QVERIFY(doc.isNull());
         } else {
             QCOMPARE(failures, QStringList());
@@ -258,44 +311,66 @@ private slots:
     void documentTypeIsRefusedInEveryEncoding_data()
     {
         QTest::addColumn<QByteArray>("codec");
-        QTest::addColumn<QString>("declared"); // the declaration's encoding
+        QTest::addColumn<QString>("declaration"); // with the encoding the file declares
         QTest::addColumn<bool>("byteOrderMark");
         QTest::addColumn<QByteArray>("start"); // the file's first four bytes
         QTest::addColumn<QByteArray>("escape"); // put before the first element or type
         QTest::addColumn<QString>("name"); // a value the encoding holds
+        QTest::addColumn<bool>("wellFormed"); // the file without the type reads
         const QString zoe = QStringLiteral("Zo\u00EB");
-        const auto row = [&zoe](const char* tag, const char* codec, const char* declared, bool bByteOrderMark,
-                                const char* start) {
-            QTest::newRow(tag) << QByteArray(codec) << QString::fromLatin1(declared) << bByteOrderMark
-                               << QByteArray(start, 4) << QByteArray() << zoe;
+        // The declaration as written, and with a "?>" inside a quoted value,
+        // which the parser skips: the declaration does not end there.
+        struct TForm {
+            const char* tag;
+            const char* text;
         };
-        row("UTF-8", "UTF-8", "UTF-8", false, "<?xm");
-        row("UTF-8 with a byte order mark", "UTF-8", "UTF-8", true, "\xEF\xBB\xBF<");
-        row("UTF-16LE with a byte order mark", "UTF-16LE", "UTF-16", true, "\xFF\xFE<\x00");
-        row("UTF-16BE with a byte order mark", "UTF-16BE", "UTF-16", true, "\xFE\xFF\x00<");
-        row("UTF-16LE", "UTF-16LE", "UTF-16", false, "<\x00?\x00");
-        row("UTF-16BE", "UTF-16BE", "UTF-16", false, "\x00<\x00?");
-        row("UTF-32LE with a byte order mark", "UTF-32LE", "UTF-32", true, "\xFF\xFE\x00\x00");
-        row("UTF-32BE with a byte order mark", "UTF-32BE", "UTF-32", true, "\x00\x00\xFE\xFF");
-        row("UTF-32LE, 3C 00 00 00", "UTF-32LE", "UTF-32", false, "<\x00\x00\x00");
-        row("UTF-32BE, 00 00 00 3C", "UTF-32BE", "UTF-32", false, "\x00\x00\x00<");
-        row("declared ISO-8859-1", "ISO-8859-1", "ISO-8859-1", false, "<?xm");
-        // "ESC ( B" switches to ASCII, which is on already: it decodes to nothing.
-        QTest::newRow("declared ISO-2022-JP, an escape sequence before")
-            << QByteArray("ISO-2022-JP") << "ISO-2022-JP" << false << QByteArray("<?xm", 4) << QByteArray("\x1B(B")
-            << QStringLiteral("\u8D70\u308B");
+        const TForm forms[] = {
+            {"", "<?xml version=\"1.0\" encoding=\"%1\"?>\n"},
+            {", \"?>\" in the encoding", "<?xml version=\"1.0\" encoding=\"?>\"?>\n"},
+            {", '?>' in the encoding", "<?xml version='1.0' encoding='?>'?>\n"},
+        };
+        for (const TForm& form : forms) {
+            const bool wellFormed = form.tag[0] == '\0';
+            const auto declaration = [&form, wellFormed](const char* declared) {
+                const QString text = QString::fromLatin1(form.text);
+                return wellFormed ? text.arg(QLatin1String(declared)) : text;
+            };
+            const auto row = [&](const char* tag, const char* codec, const char* declared, bool bByteOrderMark,
+                                 const char* start) {
+                QTest::newRow(qPrintable(QLatin1String(tag) + QLatin1String(form.tag)))
+                    << QByteArray(codec) << declaration(declared)
+                    << bByteOrderMark << QByteArray(start, 4) << QByteArray() << zoe << wellFormed;
+            };
+            row("UTF-8", "UTF-8", "UTF-8", false, "<?xm");
+            row("UTF-8 with a byte order mark", "UTF-8", "UTF-8", true, "\xEF\xBB\xBF<");
+            row("UTF-16LE with a byte order mark", "UTF-16LE", "UTF-16", true, "\xFF\xFE<\x00");
+            row("UTF-16BE with a byte order mark", "UTF-16BE", "UTF-16", true, "\xFE\xFF\x00<");
+            row("UTF-16LE", "UTF-16LE", "UTF-16", false, "<\x00?\x00");
+            row("UTF-16BE", "UTF-16BE", "UTF-16", false, "\x00<\x00?");
+            row("UTF-32LE with a byte order mark", "UTF-32LE", "UTF-32", true, "\xFF\xFE\x00\x00");
+            row("UTF-32BE with a byte order mark", "UTF-32BE", "UTF-32", true, "\x00\x00\xFE\xFF");
+            row("UTF-32LE, 3C 00 00 00", "UTF-32LE", "UTF-32", false, "<\x00\x00\x00");
+            row("UTF-32BE, 00 00 00 3C", "UTF-32BE", "UTF-32", false, "\x00\x00\x00<");
+            row("declared ISO-8859-1", "ISO-8859-1", "ISO-8859-1", false, "<?xm");
+            // "ESC ( B" switches to ASCII, which is on already: it decodes to nothing.
+            QTest::newRow(qPrintable(QLatin1String("declared ISO-2022-JP, an escape sequence before")
+                                     + QLatin1String(form.tag)))
+                << QByteArray("ISO-2022-JP") << declaration("ISO-2022-JP")
+                << false << QByteArray("<?xm", 4) << QByteArray("\x1B(B") << QStringLiteral("\u8D70\u308B")
+                << wellFormed;
+        }
     }
 
     void documentTypeIsRefusedInEveryEncoding()
     {
         QFETCH(QByteArray, codec);
-        QFETCH(QString, declared);
+        QFETCH(QString, declaration);
         QFETCH(bool, byteOrderMark);
         QFETCH(QByteArray, start);
         QFETCH(QByteArray, escape);
         QFETCH(QString, name);
+        QFETCH(bool, wellFormed);
         TestWorkDir dir;
-        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(declared);
         const auto withEscape = [&](const QString& text) {
             QByteArray bytes = encoded(text, codec, byteOrderMark);
             if (!escape.isEmpty())
@@ -304,10 +379,6 @@ private slots:
         };
         const QByteArray plain = withEscape(declaration + QStringLiteral("<R a=\"%1\"/>\n").arg(name));
         QCOMPARE(plain.left(4), start);
-        QVERIFY(writeFileBytes(QStringLiteral("plain.xml"), plain));
-        QDomDocument doc;
-        QVERIFY(XmlFile::read(QStringLiteral("plain.xml"), doc));
-        QCOMPARE(doc.documentElement().attribute(QStringLiteral("a")), name);
 
         // One entity of 100 kB, referred to 20,000 times: expanded, gigabytes.
         const QString bomb = declaration + QStringLiteral("<!DOCTYPE R [<!ENTITY e \"")
@@ -321,6 +392,13 @@ private slots:
         QCOMPARE(outcome.value(0), QStringLiteral("refused"));
         QVERIFY2(outcome.value(1).toLongLong() < 128 * 1024, qPrintable(outcome.value(1)));
         QCOMPARE(readFileBytes(QStringLiteral("typed.xml")), bytes);
+
+        QVERIFY(writeFileBytes(QStringLiteral("plain.xml"), plain));
+        QDomDocument doc;
+        // An encoding named "?>" is no encoding: the parser refuses the file.
+        QCOMPARE(XmlFile::read(QStringLiteral("plain.xml"), doc), wellFormed);
+        if (wellFormed)
+            QCOMPARE(doc.documentElement().attribute(QStringLiteral("a")), name);
     }
 };
 

@@ -99,25 +99,35 @@ void TestReceiverDiscovery::listsAndAnnouncesReceivers()
     auto source = std::make_shared<ListReceiverPortSource>();
     SerialChecker checker(nullptr, source);
     QSignalSpy updates(&checker, &SerialChecker::onUpdate);
+    // The scans run in a thread of their own; each is awaited before the next.
+    const auto scanned = [&checker] { return QTest::qWaitFor([&checker] { return !checker.isScanning(); }, 5000); };
+    // The first scan, at construction, is not announced.
+    QVERIFY(scanned());
+    QCOMPARE(updates.count(), 0);
 
     // Nothing plugged in: a forced refresh still announces the empty list.
     checker.onForceUpdate();
+    QVERIFY(scanned());
     QCOMPARE(updates.count(), 1);
     QVERIFY(devicesOf(updates, 0).isEmpty());
 
     source->setPorts({ port("/dev/ttyS0", "", "", 0), port("/dev/ttyUSB0", "A1", "FTDI", 0x0403),
                        port("/dev/ttyACM0", "X9", "Arduino", 0x2341), port("/dev/ttyUSB1", "B2", "", 0x0403) });
     checker.refresh(false);
+    QVERIFY(scanned());
     QCOMPARE(updates.count(), 2);
     QCOMPARE(devicesOf(updates, 1),
              (QList<TSerialDevice> { { "/dev/ttyUSB0", "A1" }, { "/dev/ttyUSB1", "B2" } }));
 
     checker.refresh(false);  // the same list: no news
+    QVERIFY(scanned());
     QCOMPARE(updates.count(), 2);
     checker.refresh(true);
+    QVERIFY(scanned());
     QCOMPARE(updates.count(), 3);
     source->setPorts({ port("/dev/ttyUSB1", "B2", "FTDI", 0x0403), port("/dev/ttyUSB0", "A1", "FTDI", 0x0403) });
     checker.refresh(false);  // another order is a change
+    QVERIFY(scanned());
     QCOMPARE(updates.count(), 4);
 
     QString portName = QStringLiteral("unchanged");

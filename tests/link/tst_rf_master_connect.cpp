@@ -3,6 +3,7 @@
 
 #include "rfmasterfixture.h"
 
+#include <serialchecker.h>
 #include <txmsgsender.h>
 
 #include <QElapsedTimer>
@@ -13,18 +14,29 @@ using ser_com_messages::TMessage;
 namespace Cmd = ser_com_messages::Command;
 
 // A port list that hangs until it is released, as a driver call on a device that
-// no longer answers.
+// no longer answers; it counts the calls. Past kGiveUpMs it returns anyway, so
+// that a test whose code under test waits for it fails instead of hanging.
 class HangingPortSource : public ReceiverPortSource
 {
 public:
+    static constexpr int kGiveUpMs = 15000;
+
     QList<TReceiverPort> availablePorts() const override
     {
         QMutexLocker lock(&oMutex);
         bEntered = true;
-        while (!bReleased)
-            oReleased.wait(&oMutex);
+        ++nCalls;
+        QElapsedTimer hung;
+        hung.start();
+        while (!bReleased && hung.elapsed() < kGiveUpMs)
+            oReleased.wait(&oMutex, static_cast<unsigned long>(kGiveUpMs - hung.elapsed()));
         bReturned = true;
         return {};
+    }
+    int calls() const
+    {
+        QMutexLocker lock(&oMutex);
+        return nCalls;
     }
     void release()
     {
@@ -49,6 +61,7 @@ private:
     mutable bool bEntered = false;
     mutable bool bReleased = false;
     mutable bool bReturned = false;
+    mutable int nCalls = 0;
 };
 
 class TestRFMasterConnect : public QObject, private RFMasterFixture
@@ -69,6 +82,7 @@ private slots:
     void staleQueueIsNotSentAtConnect();
     void stopsWhileThePortListHangs_data();
     void stopsWhileThePortListHangs();
+    void oneListingWhileThePortListHangs();
 
 private:
     QList<quint8> requestCodesUntilSwitchOn() const;
@@ -308,6 +322,50 @@ void TestRFMasterConnect::stopsWhileThePortListHangs()
 
     pHanging->release();
     QTRY_VERIFY(pHanging->returned());
+}
+
+// While the port list hangs, connecting again (after a disconnect) and the
+// receiver list's rescan wait for the listing that is out: no second thread
+// hangs, and the rescan leaves the GUI thread free.
+void TestRFMasterConnect::oneListingWhileThePortListHangs()
+{
+    auto pHanging = std::make_shared<HangingPortSource>();
+    makeLink();
+    pLink->setPortSource(pHanging);
+    QSignalSpy receivers(pLink->serialChecker(), &SerialChecker::onUpdate);
+
+    // A disconnect can come before the worker asks for the list; only the
+    // connects whose worker waited for it (it logs giving up) count.
+    int nWaited = 0;
+    for (int nAttempt = 0; nAttempt < 10 && nWaited < 3; ++nAttempt) {
+        const int first = pRecorder->lStates.size();
+        pLink->setConnectionCommand(Training::Connect);
+        QTRY_VERIFY_WITH_TIMEOUT(pHanging->entered() && pRecorder->since(first).contains(int(Training::Disconnected)),
+                                 kStateWaitMs);
+        pLink->setConnectionCommand(Training::Disconnect);
+        QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(first).contains(int(Training::ThreadEnded)) && pLink->isFinished(),
+                                 kStateWaitMs);
+        const QStringList lErrors = pLog->takeErrors();
+        QVERIFY2(lErrors.size() <= 1, qPrintable(joined(lErrors)));
+        if (!lErrors.isEmpty()) {
+            QVERIFY2(lErrors.first().contains(QLatin1String("port list not returned")), qPrintable(lErrors.first()));
+            ++nWaited;
+        }
+        QCOMPARE(pHanging->calls(), 1);
+    }
+    QCOMPARE(nWaited, 3);
+
+    QElapsedTimer rescan;
+    rescan.start();
+    pLink->serialChecker()->onForceUpdate();
+    QVERIFY2(rescan.elapsed() < 1000, qPrintable(QString::number(rescan.elapsed())));
+    QCOMPARE(pHanging->calls(), 1);
+
+    // The list comes at last: the rescan asked for is announced, from that listing.
+    pHanging->release();
+    QVERIFY(receivers.wait(kStateWaitMs));
+    QCOMPARE(receivers.count(), 1);
+    QCOMPARE(pHanging->calls(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRFMasterConnect)

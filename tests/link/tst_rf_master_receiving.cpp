@@ -34,6 +34,7 @@ private slots:
     void destroyedWhileReceiving();
     void silentReceiverIsReceivingFailed();
     void stalledLineIsReceivingFailed();
+    void occasionalAnswersKeepReceivingFailed();
     void watchesItsOpenPortAndScansOnConnect();
 };
 
@@ -260,8 +261,8 @@ void TestRFMasterReceiving::silentReceiverIsReceivingFailed()
     QTRY_VERIFY_WITH_TIMEOUT(!pEmulator->isSilent(), 6000);
     QVERIFY(pEmulator->countReceived(Cmd::MasterTimeRequest) - pollsBefore >= 4);
 
-    // The first answer after the silence: receiving again.
-    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, 3000);
+    // Two polls answered in a row after the silence: receiving again.
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, kStateWaitMs);
     QCOMPARE(pRecorder->since(first), (QList<int> { 12, 8, 9, 10, 9 }));
     QCOMPARE(pLink->connectionCommand(), Training::Connect);
 
@@ -297,6 +298,31 @@ void TestRFMasterReceiving::stalledLineIsReceivingFailed()
     // The line frees: the polls held in the port are answered, receiving again.
     pEmulator->setFailureMode(ReceiverEmulator::NoFailure);
     pEmulator->setLineStalled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, kStateWaitMs);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 10, 9 }));
+
+    const QStringList lErrors = pLog->takeErrors();
+    QVERIFY2(lErrors.size() == 1 && lErrors.first().contains(QLatin1String("polls unanswered")),
+             qPrintable(joined(lErrors)));
+}
+
+// A receiver on a poor link answers one clock poll in four: once three polls
+// went unanswered the state is "receiving failed", and the single answers in
+// between do not flip it back; two polls answered in a row do.
+void TestRFMasterReceiving::occasionalAnswersKeepReceivingFailed()
+{
+    pEmulator->setFailureMode(ReceiverEmulator::ClockPollsAnsweredEvery, 4);
+    makeLink();
+    QVERIFY(connectAndReceive());
+    const int before = pRecorder->lStates.size();
+    QTRY_VERIFY_WITH_TIMEOUT(pRecorder->since(before).contains(int(Training::ReceivingFailed)), kStateWaitMs);
+    // Two more answered polls (each the fourth) pass.
+    const int polls = pEmulator->countReceived(Cmd::MasterTimeRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->countReceived(Cmd::MasterTimeRequest) >= polls + 8, kStateWaitMs);
+    QCOMPARE(pRecorder->since(before), (QList<int> { 10 }));
+    QVERIFY(!pRecorder->lForwardedCodes.isEmpty());
+
+    pEmulator->setFailureMode(ReceiverEmulator::NoFailure);
     QTRY_VERIFY_WITH_TIMEOUT(pRecorder->lStates.last() == Training::ReceivingOK, kStateWaitMs);
     QCOMPARE(pRecorder->since(before), (QList<int> { 10, 9 }));
 

@@ -1,7 +1,8 @@
 // The person chosen before START, by a click in the table or by a tag, is the
 // person START measures: whatever the gates report in between (a walk-in
 // through the start gate that starts a test run, a walk back through the
-// finish gate, a run in progress that PAUSE ends), and the table is told so.
+// finish gate, a run under way at PAUSE that never finishes), and the table is
+// told so.
 // Through the receiver emulator (the fixture: trainingenginefixture.h).
 
 #include "trainingenginefixture.h"
@@ -69,8 +70,12 @@ void TestChoiceBeforeStart::chosenPersonIsMeasured()
             QFAIL(qPrintable(sStep));
         }
     }
-    // No run of anybody was kept while not measuring.
-    QCOMPARE(pPersons->totalRunCount(), 0);
+    // No run of anybody was kept while not measuring (Ann's run that PAUSE let
+    // go on is still under way, with no time).
+    for (const TrainingPlayerItem* pItem : {pAnn, pBob}) {
+        for (int i = 0; i < pItem->runCount(); ++i)
+            QVERIFY(!pItem->run(i)->isFinished());
+    }
 
     QSignalSpy oHighlight(pPersons, &TrainingPlayersHandler::onPlayerHighlight_signal);
     pPersons->startMeassuring();

@@ -344,39 +344,50 @@ void TestTrainingFile::openRefused_data()
 {
     QTest::addColumn<QByteArray>("aContent");
     QTest::addColumn<QString>("sLogged");
-    QTest::newRow("missing file") << QByteArray() << "cannot open refused.trn: No such file";
-    QTest::newRow("not XML") << QByteArray("<Training><Details>") << "cannot parse refused.trn";
+    QTest::addColumn<qint64>("nSize"); // the file made that large, sparse; 0: as written
+    QTest::addColumn<QString>("sSaid"); // in the message after "It could not be read: "
+    const QString sDamaged = QStringLiteral("it is missing, damaged or no XML file.");
+    QTest::newRow("missing file") << QByteArray() << "cannot open refused.trn: No such file" << qint64(0) << sDamaged;
+    QTest::newRow("not XML") << QByteArray("<Training><Details>") << "cannot parse refused.trn" << qint64(0)
+                             << sDamaged;
     QTest::newRow("lower-case root") << QByteArray("<training><Details DateTime=\"01.01.2024 10:00:00\"/></training>")
-                                     << "refused.trn is no training file (root training)";
+                                     << "refused.trn is no training file (root training)" << qint64(0)
+                                     << QStringLiteral("it is no training file.");
     // Entities expand without a bound (the crafted file of gigabytes: tst_main).
     QTest::newRow("document type declared")
         << QByteArray("<!DOCTYPE Training [<!ENTITY e \"01.01.2024 10:00:00\">]><Training><Details DateTime=\"&e;\"/>"
                       "</Training>")
-        << "refused refused.trn: it declares a document type";
+        << "refused refused.trn: it declares a document type" << qint64(0) << sDamaged;
     // Once a stack overflow in the parser, losing the training on screen.
     QTest::newRow("nested 28,000 levels")
         << "<Training>" + QByteArray("<Players>").repeated(28000) + QByteArray("</Players>").repeated(28000)
                + "</Training>"
-        << "refused refused.trn: elements nested deeper than 256 levels";
+        << "refused refused.trn: elements nested deeper than 256 levels" << qint64(0) << sDamaged;
+    QTest::newRow("larger than 64 MB")
+        << QByteArray("<Training>") << "refused refused.trn: 67108865 bytes, more than the 64 MB" << qint64(67108865)
+        << "it is larger than 64 MB, more than any file of this program holds.";
 }
 
 void TestTrainingFile::openRefused()
 {
     QFETCH(QByteArray, aContent);
     QFETCH(QString, sLogged);
+    QFETCH(qint64, nSize);
+    QFETCH(QString, sSaid);
     pHandler->onCreateNewTraining_slot(makeTemplate(QStringLiteral("Kept")));
     players()->setPlayers(selection(QStringLiteral("101:1001")), true);
     players()->setTrainingDateTime(kDate);
     pHandler->setTrainingFileName(QStringLiteral("kept.trn"));
     if (!aContent.isEmpty())
         QVERIFY(writeFileBytes(QStringLiteral("refused.trn"), aContent));
+    if (nSize > 0)
+        QVERIFY(QFile::resize(QStringLiteral("refused.trn"), nSize));
 
     lBusy.clear();
     QString sWhy;
     QVERIFY(!pHandler->openTrainingFile(QStringLiteral("refused.trn"), &sWhy));
     QUENDAL_VERIFY_LOGGED(*pWorkDir, {sLogged});
-    QVERIFY2(sWhy.startsWith("It could not be read: ") && sWhy.endsWith("\nThe training on screen is unchanged."),
-             qPrintable(sWhy));
+    QCOMPARE(sWhy, "It could not be read: " + sSaid + "\nThe training on screen is unchanged.");
     QCOMPARE(lBusy, (QList<bool>{true, false}));
     QCOMPARE(pHandler->getTemplateParams().getName(), QStringLiteral("Kept"));
     QCOMPARE(players()->playerCount(), 1);
@@ -418,10 +429,11 @@ QByteArray TestTrainingFile::writeEditedFixture(const QString& sName, const QStr
 
 void TestTrainingFile::recordBoxes(QStringList* pBoxes)
 {
-    connect(pHandler, &iGui::onShowQMessageBox_signal, this,
-            [pBoxes](iGui* pAsking, const QString& sTitle, const QString& sText, QMessageBox::StandardButtons) {
+    connect(pHandler, &TrainingHandler::onShowMessage_signal, this,
+            [pBoxes](GUI::TMessageBoxType, const QString& sTitle, const QString& sText,
+                     GUI::TMessageBoxAnswer* pAnswer) {
                 *pBoxes << sTitle + '|' + sText;
-                pAsking->on_qMessageBox_buttonClicked_slot(nullptr);
+                *pAnswer = GUI::Answer_Other;
             });
 }
 
@@ -620,8 +632,8 @@ void TestTrainingFile::failedSave()
         lBusy.clear();
         QVERIFY(!pHandler->saveTraining(sPath));
         QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot open ") + sPath + QStringLiteral(" for writing")});
-        // Measuring pauses even so, and the busy cursor is cleared.
-        QCOMPARE(players()->meassuringState(), Training::Ready);
+        // Measuring goes on, and the busy cursor is cleared.
+        QCOMPARE(players()->meassuringState(), Training::Measuring);
         QCOMPARE(lBusy, (QList<bool>{true, false}));
     }
     QVERIFY(QFileInfo(QStringLiteral("taken.trn")).isDir());

@@ -69,7 +69,7 @@ private slots:
     void outOfRangeTemplateValuesDoNotWrap();
     void personsListKeepsDatabaseFlagsAndTags();
     void personsListTakesEachPersonsFirstGroup();
-    void failedReadRefreshesTheViews();
+    void failedReadChangesNothing();
 
 private:
     quint32 addTag(quint64 nCode);
@@ -226,7 +226,8 @@ void TestTrainingPlayersHandler::measuringStates()
     pPersons->startMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::NotReady);
 
-    // Back to receiving: ready; START; PAUSE aborts the run and returns to 2.
+    // Back to receiving: ready; START; PAUSE returns to 2 and lets the run under
+    // way go on, STOP TEST aborts it.
     pPersons->onConnectionStateChange_slot(Training::ReceivingFailed);
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
     pPersons->startMeassuring();
@@ -234,6 +235,9 @@ void TestTrainingPlayersHandler::measuringStates()
     QVERIFY(pPersons->isRunInProgress());
     pPersons->pauseMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    QVERIFY(pPersons->isRunInProgress());
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 1);
+    pPersons->stopMeassuring();
     QVERIFY(!pPersons->isRunInProgress());
     QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
     QCOMPARE(pPersons->playerItemById(nAnn)->state(), int(TrainingPlayerItem::State_Ready));
@@ -1007,22 +1011,30 @@ void TestTrainingPlayersHandler::personsListTakesEachPersonsFirstGroup()
     QCOMPARE(pPersons->playerItem(2)->player()->nID, nDan);
 }
 
-void TestTrainingPlayersHandler::failedReadRefreshesTheViews()
+void TestTrainingPlayersHandler::failedReadChangesNothing()
 {
     setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nDan });
     QDomDocument oDoc;
     QDomElement oPlayers = oDoc.createElement(QStringLiteral("Players"));
+    // A readable person first: nothing of the element is taken all the same.
+    QDomElement oBob = oDoc.createElement(QStringLiteral("Player"));
+    oBob.setAttribute(QStringLiteral("id"), QString::number(nBob));
+    QDomElement oDetails = oDoc.createElement(QStringLiteral("Details"));
+    oDetails.setAttribute(QStringLiteral("Order"), 0);
+    oBob.appendChild(oDetails);
+    oPlayers.appendChild(oBob);
     QDomElement oPlayer = oDoc.createElement(QStringLiteral("Player"));
     oPlayer.setAttribute(QStringLiteral("id"), QStringLiteral("not a number"));
     oPlayers.appendChild(oPlayer);
 
-    // The persons are gone after the failed read; the views must hear of it.
     QSignalSpy oRefresh(pPersons, &TrainingPlayersHandler::onRefreshTable_signal);
     QCOMPARE(pPersons->readPlayers(&oPlayers), Result::Failed);
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("a Player element has no usable id")});
-    QCOMPARE(pPersons->playerCount(), 0);
-    QVERIFY(oRefresh.count() >= 1);
-    QVERIFY(!PlayersDatabase::instance()->playerById(nAnn)->bInUse);
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("has no usable id")});
+    QCOMPARE(pPersons->playerCount(), 2);
+    QVERIFY(pPersons->playerItemById(nAnn) && pPersons->playerItemById(nDan));
+    QVERIFY(!pPersons->playerItemById(nBob));
+    QVERIFY(PlayersDatabase::instance()->playerById(nAnn)->bInUse);
+    QCOMPARE(oRefresh.count(), 0);
     QCOMPARE(pPersons->readPlayers(nullptr), Result::BadArgument);
 }
 

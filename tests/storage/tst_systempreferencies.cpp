@@ -536,8 +536,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("logged"); // the reader's error line, before the copy's
         QTest::newRow("not XML") << QByteArray("<SystemPreferencies><RFConfig Norm=")
-                                 << "cannot parse settings.dat: unexpected end of file";
-        QTest::newRow("empty") << QByteArray() << "cannot parse settings.dat: unexpected end of file";
+                                 << "cannot parse settings.dat: Premature end of document";
+        QTest::newRow("empty") << QByteArray() << "cannot parse settings.dat: Premature end of document";
         QTest::newRow("channel out of range")
             << QByteArray("<SystemPreferencies><BeepSettings AudioStart_Long_MinimalTime=\"10\"/>"
                           "<RFConfig Norm=\"India\" Channel=\"4\"/></SystemPreferencies>")

@@ -416,7 +416,7 @@ private slots:
         QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot open missing.tmpl: No such file")});
         QVERIFY(writeFileBytes(QStringLiteral("broken.tmpl"), "<Template><TemplateDetails"));
         QCOMPARE(t.loadFromFile(QStringLiteral("broken.tmpl")), Result::Failed);
-        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse broken.tmpl: unexpected end of file")});
+        QUENDAL_VERIFY_LOGGED(*pDir, {QStringLiteral("cannot parse broken.tmpl: Premature end of document")});
     }
 
     void imperialTemplateSwitchesOnlyTheRunningUnits()

@@ -601,6 +601,24 @@ private slots:
                                         "D: MainWindow >> appstate Clear:0 Edit:1 Open:1 Save:0"}));
     }
 
+    // A controller deleted before the window (its owner went first) is skipped,
+    // never called through a stale pointer.
+    void deletedControllerIsNotCalled()
+    {
+        servicesfixture::GuardedWorkDir dir;
+        Services services;
+        MainWindow window;
+        QStringList journal;
+        auto* pGone = new RecordingController(QStringLiteral("gone"), &journal, nullptr);
+        window.registerController(pGone);
+        window.registerController(new RecordingController(QStringLiteral("kept"), &journal, &window));
+        delete pGone;
+        AppState::TAppStateFlags sClear;
+        sClear.bClear = true;
+        window.onApplicationStateChange_slot(sClear);
+        QCOMPARE(journal, QStringList({"kept C1E0O0S0"}));
+    }
+
     void questionBoxAnswers_data()
     {
         QTest::addColumn<int>("buttons");

@@ -274,7 +274,7 @@ void TestTemplateDialog::listSortedWithoutApplyingSettings()
     dialog()->loadButton()->click();
     QCOMPARE(editor()->templateParams().name, QStringLiteral("Yards 40"));
     QVERIFY(!pServices->pPreferences->isMetric());
-    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("/templates/e.tmpl: error")});
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("/templates/e.tmpl: Start tag expected")});
 }
 
 void TestTemplateDialog::loadFillsAndClosesTheDialog()

@@ -132,6 +132,7 @@ void ReceiverEmulator::setFailureMode(FailureMode eMode, int nArgument)
     nFailureArgument = nArgument;
     nFailuresLeft = eMode == BusyThenOk ? qMax(1, nArgument) : 1;
     nRequestsAnswered = 0;
+    nClockPollsWhileReporting = 0;
     bSilent = false;
     if (eMode == StalledLine && nArgument <= 0)
         setLineStalled(true);
@@ -308,6 +309,10 @@ void ReceiverEmulator::handleFrame(const QByteArray& aFrame)
     }
     if (eFailure == StationDataDuringConfiguration && code == nFailureArgument)
         sendStationReport(lPositioned.isEmpty() ? 0 : lPositioned.first());
+
+    if (eFailure == ClockPollsAnsweredEvery && code == kMasterTimeRequest && oReportTimer.isActive()
+        && ++nClockPollsWhileReporting % qMax(1, nFailureArgument) != 0)
+        return;
 
     const int n = data.size();
     switch (code) {

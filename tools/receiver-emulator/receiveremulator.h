@@ -56,6 +56,9 @@ public:
         // hung USB adapter: nothing more is read and the application's bytes back
         // up unwritten from its next write on (setLineStalled). Output goes on.
         StalledLine,
+        // While the stations report, only every <argument>-th clock poll is
+        // answered, as by a receiver on a poor USB link; all else as usual.
+        ClockPollsAnsweredEvery,
     };
     Q_ENUM(FailureMode)
 
@@ -166,6 +169,7 @@ private:
     int nFailureArgument = 0;
     int nFailuresLeft = 0;
     int nRequestsAnswered = 0;
+    int nClockPollsWhileReporting = 0;
     bool bSilent = false;
     bool bLineStalled = false;
     bool bBurstMode = false;

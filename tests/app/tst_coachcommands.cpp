@@ -1,0 +1,247 @@
+// The coach's SAVE, START and PAUSE in the real window, over the receiver
+// emulator: a save goes on measuring and replaces the training's own file, an
+// unchanged training is not written again, START with nobody chosen shows the
+// first row as the runner at once, and PAUSE keeps the run under way.
+
+#include "messageboxanswerer.h"
+#include "sessionfixture.h"
+#include "trainingrenderer.h"
+
+#include <grouppersondialog.h>
+#include <traininghandler.h>
+#include <trainingplayershandler.h>
+
+#include <QAction>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+// A sprint over the course start (0), gate 1 and the finish (9): the static
+// start ends where the athlete leaves the start gate (180), gate 1 at 1100, the
+// finish at 2100: 1.920 s, splits 0.920 s and 1.000 s.
+const char* const kSprint = "100 pass 0 80\n1100 pass 1 80\n2100 pass 9 80\n";
+const QStringList kSprintCells = {"1.920 s", "0.920 s", "1.000 s"};
+const QString kMeasuringText = QStringLiteral("<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>");
+const QString kReadyText = QStringLiteral("<font color='red' size=5>Click \"START\" to start measurement</font>");
+const QString kTestText = QStringLiteral("<font color='cyan' size=5>Test Meassuring STARTED</font>");
+
+} // namespace
+
+class TestCoachCommands : public SessionFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { startApplication(); }
+    void cleanup() { endApplication(); }
+
+    void saveKeepsMeasuring();
+    void unchangedTrainingIsNotWrittenAgain();
+    void startWithNobodyChosenShowsTheFirstRow();
+    void pauseKeepsTheRunUnderWay();
+
+private:
+    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
+    // The three-gate course of nRuns runs, Anna and Bob chosen.
+    void chooseCourseAndPersons(int nRuns);
+    void start();
+    QString status() const { return widget<QLabel>("label_MeassuringStatus")->text(); }
+    // The person whose row the table marks as the one to run.
+    QString highlightedPerson() const;
+    QAction* action(const QString& sText) const;
+    // SAVE, answering its box; the texts of the box.
+    QString save(const QString& sAnswer);
+    QStringList trainingFiles() const;
+};
+
+void TestCoachCommands::chooseCourseAndPersons(int nRuns)
+{
+    enterSprintCourse(nRuns);
+    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
+    widget<QPushButton>("pushButton_GroupPerson")->click();
+    GroupPersonDialog* pDialog = window()->groupPersonDialog();
+    QTRY_VERIFY(pDialog->isVisible());
+    auto* pTree = pDialog->findChild<QTreeWidget*>("treeWidget_PlayersSelector");
+    QVERIFY(pTree);
+    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+        if ((*it)->text(4) == QLatin1String("P"))
+            (*it)->setCheckState(0, Qt::Checked);
+    }
+    pDialog->findChild<QPushButton*>("pushButton_ApplyPlayerSelection")->click();
+    QTRY_VERIFY(!pDialog->isVisible());
+    QCOMPARE(personNames(), QStringList({kAnna, kBob}));
+}
+
+void TestCoachCommands::start()
+{
+    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
+    QTRY_VERIFY(!pStart->isHidden());
+    pStart->click();
+    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
+}
+
+QString TestCoachCommands::highlightedPerson() const
+{
+    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+    const QColor oMarked = QColor(Qt::blue).lighter(150);
+    QStringList lMarked;
+    for (int row = 0; row < pNames->rowCount(); ++row) {
+        if (pNames->item(row, 1) && pNames->item(row, 1)->background().color() == oMarked)
+            lMarked << pNames->item(row, 1)->text();
+    }
+    return lMarked.join('|');
+}
+
+QAction* TestCoachCommands::action(const QString& sText) const
+{
+    for (QAction* pAction : window()->findChildren<QAction*>()) {
+        if (pAction->text() == sText)
+            return pAction;
+    }
+    qFatal("no action %s", qPrintable(sText));
+    return nullptr;
+}
+
+QString TestCoachCommands::save(const QString& sAnswer)
+{
+    MessageBoxAnswerer answerer;
+    answerer.answer(sAnswer);
+    action(QStringLiteral("SAVE"))->trigger();
+    return answerer.seen().value(0);
+}
+
+QStringList TestCoachCommands::trainingFiles() const
+{
+    QStringList lFiles;
+    for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        lFiles << it.next();
+    lFiles.sort();
+    return lFiles;
+}
+
+// ---------------------------------------------------------------------------
+
+void TestCoachCommands::saveKeepsMeasuring()
+{
+    chooseCourseAndPersons(3);
+    connectLink();
+    start();
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+
+    // SAVE during Anna's run: the run goes on and is hers, with its time.
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_VERIFY_WITH_TIMEOUT(persons()->isRunInProgress(), kLinkTimeoutMs);
+    const QString sAsked = save(QStringLiteral("Yes"));
+    QVERIFY2(sAsked.startsWith(QLatin1String("|Save training|Would you like to save the training?\n")),
+             qPrintable(sAsked));
+    QCOMPARE(trainingFiles().size(), 1);
+    QCOMPARE(status(), kMeasuringText);
+    QVERIFY(persons()->isRunInProgress());
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
+    QCOMPARE(status(), kMeasuringText);
+    QCOMPARE(highlightedPerson(), kAnna);
+
+    // SAVE between runs: the same file again, and the next sprint is Anna's second run.
+    QCOMPARE(save(QStringLiteral("Yes")), sAsked);
+    QCOMPARE(trainingFiles().size(), 1);
+    const QString sFile = trainingFiles().constFirst();
+    QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);
+    QCOMPARE(status(), kMeasuringText);
+    QCOMPARE(window()->trainingRenderer()->personText(), kAnna);
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+    QCOMPARE(status(), kMeasuringText);
+    QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
+
+    // The next SAVE writes it, into that file.
+    QCOMPARE(save(QStringLiteral("Yes")), sAsked);
+    QCOMPARE(trainingFiles(), QStringList({sFile}));
+    QCOMPARE(readFileBytes(sFile).count("<Run_"), 2);
+}
+
+void TestCoachCommands::unchangedTrainingIsNotWrittenAgain()
+{
+    chooseCourseAndPersons(3);
+    const QString sAsked = save(QStringLiteral("Yes"));
+    QCOMPARE(trainingFiles().size(), 1);
+    const QString sFile = trainingFiles().constFirst();
+    const QString sUnchanged = QStringLiteral("|Save training|The training has not changed since it was opened or saved:\n")
+        + QFileInfo(sFile).fileName();
+
+    // Saved, then opened: unchanged both times, nothing is written.
+    QCOMPARE(save(QStringLiteral("OK")), sUnchanged);
+    pHandler->trainingHandler()->onTrainingOpenFile_slot(sFile);
+    QCOMPARE(save(QStringLiteral("OK")), sUnchanged);
+    QCOMPARE(trainingFiles(), QStringList({sFile}));
+
+    // Changed: SAVE proposes that file and replaces it.
+    const QByteArray aSaved = readFileBytes(sFile);
+    widget<QSpinBox>("spinBox_RestTime_sec")->setValue(20);
+    QCOMPARE(save(QStringLiteral("Yes")), sAsked);
+    QCOMPARE(trainingFiles(), QStringList({sFile}));
+    QVERIFY(readFileBytes(sFile) != aSaved);
+
+    // A new training is not that file's: SAVE makes another.
+    MessageBoxAnswerer answerer;
+    action(QStringLiteral("NEW"))->trigger();
+    QTRY_COMPARE(personNames(), QStringList());
+    chooseCourseAndPersons(3);
+    QVERIFY(save(QStringLiteral("Yes")).startsWith(QLatin1String("|Save training|Would you like")));
+    QCOMPARE(trainingFiles().size(), 2);
+}
+
+void TestCoachCommands::startWithNobodyChosenShowsTheFirstRow()
+{
+    chooseCourseAndPersons(3);
+    connectLink();
+    TrainingRenderer* pView = window()->trainingRenderer();
+    QCOMPARE(highlightedPerson(), QString());
+    QCOMPARE(pView->personText(), QString());
+
+    // START: Anna, the first row, is the runner before anybody passes a gate.
+    start();
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+    QCOMPARE(pView->personText(), kAnna);
+    // A second click on her keeps her chosen.
+    clickPerson(kAnna);
+    QTRY_COMPARE(persons()->currentPlayer(), persons()->playerItem(0));
+    QCOMPARE(highlightedPerson(), kAnna);
+
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
+    QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
+    QCOMPARE(pView->personText(), kAnna);
+}
+
+void TestCoachCommands::pauseKeepsTheRunUnderWay()
+{
+    chooseCourseAndPersons(3);
+    connectLink();
+    start();
+
+    // PAUSE while Anna runs: her run finishes and keeps its time.
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_VERIFY_WITH_TIMEOUT(persons()->isRunInProgress(), kLinkTimeoutMs);
+    widget<QPushButton>("pushButton_Meassurement_STOP")->click();
+    QCOMPARE(status(), kReadyText);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
+    QCOMPARE(status(), kReadyText);
+    QCOMPARE(persons()->meassuringState(), Training::Ready);
+
+    // Then measuring has stopped: the next sprint is a test run, kept nowhere.
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(status(), kTestText, kLinkTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(persons()->ownedRun() && persons()->ownedRun()->isFinished(), kLinkTimeoutMs);
+    QCOMPARE(rowCells(kAnna).mid(3, 3), QStringList({"", "", ""}));
+    QCOMPARE(persons()->totalRunCount(), 1);
+}
+
+QTEST_MAIN(TestCoachCommands)
+#include "tst_coachcommands.moc"
