@@ -262,6 +262,59 @@ bool Run::isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const
     return fElapsed > fTarget / SlowestSprintMps * 1000.0;
 }
 
+bool Run::passedAt(station::TStationPosition ePosition, quint32& nTime) const
+{
+    for (const RunStationEvents* pGate : lStationEvents) {
+        if (pGate->ePosition == ePosition && pGate->nLapID <= 0 && pGate->holdsGroup() && pGate->nTimeStamp != 0
+            && pGate != pStart) {
+            nTime = pGate->nTimeStamp;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Run::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
+{
+    if (ePosition == station::Position_Start || !isUsableGroup(pGroup) || bReplaying)
+        return false;
+    RunStationEvents* pGate = nullptr;
+    for (RunStationEvents* pCandidate : qAsConst(lStationEvents)) {
+        if (pCandidate->ePosition == ePosition && pCandidate->nLapID <= 0 && pCandidate != pStart)
+            pGate = pCandidate;
+    }
+    const quint32 nTime = gateTime(pGroup);
+    uint nStart = 0;
+    if (!pGate || !pGate->holdsGroup() || !MasterTime::isBefore(nTime, pGate->nTimeStamp) || !startTime(nStart)
+        || !MasterTime::isBefore(nStart, nTime) || !isPlausiblePassage(ePosition, nTime))
+        return false;
+    // Every other gate keeps its order: an intermediate before the finish,
+    // the finish after every intermediate.
+    for (const RunStationEvents* pOther : qAsConst(lStationEvents)) {
+        if (pOther == pGate || pOther == pStart || !pOther->holdsGroup() || pOther->nTimeStamp == 0)
+            continue;
+        const bool bOtherAfter = (pOther == pFinish) || (pGate != pFinish && pOther->ePosition > ePosition);
+        if (bOtherAfter ? !MasterTime::isBefore(nTime, pOther->nTimeStamp)
+                        : !MasterTime::isAfter(nTime, pOther->nTimeStamp))
+            return false;
+    }
+    oReplaced = static_cast<const EventsGroup&>(*pGate);
+    pGate->setFromGroup(pGroup, gateEdge());
+    emit onAcceptedEventsGroup_signal(this, pGate);
+    return true;
+}
+
+bool Run::cannotHaveFinishedBy(quint32 nTime) const
+{
+    uint nStart = 0;
+    const auto itFinish = mGateMetres.constFind(station::Position_Finish);
+    if (!startTime(nStart) || itFinish == mGateMetres.cend())
+        return false;
+    const double fFastestMs = qAbs(itFinish.value() - mGateMetres.value(station::Position_Start, 0.0))
+        / FastestSprintMps * 1000.0;
+    return MasterTime::isBefore(nStart, nTime) && MasterTime::elapsed(nStart, nTime) < fFastestMs;
+}
+
 bool Run::hasPassedInnerGate() const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [](const RunStationEvents* pGate) {

@@ -103,8 +103,18 @@ public:
     // Whether the runner, by the run's own pace (or, without a split, by the
     // slowest sprint), should long have passed the gate at the position by nTime.
     bool isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const;
+    // Whether no sprinter could have reached the finish from the run's start by nTime.
+    bool cannotHaveFinishedBy(quint32 nTime) const;
     // Whether the run holds a passage of a gate between its start and finish.
     bool hasPassedInnerGate() const;
+    // The time the run holds for the intermediate or finish gate at the
+    // position; false when it holds none.
+    bool passedAt(station::TStationPosition ePosition, quint32& nTime) const;
+    // Takes an earlier passage of an intermediate or finish gate it has passed
+    // (a report of the runner's own passage that came late, after a later
+    // runner's had been taken for it); the passage it held goes to oReplaced.
+    // False, the run unchanged, when the passage does not fit the run.
+    bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced);
 
     // Takes the template's start type and builds the gates; false without a start type.
     bool init(const TemplateParams& sTemplate);

@@ -86,6 +86,28 @@ void RunGeneral::copyFrom(const Run& oSource)
         lEarlierStarts = pGeneral->lEarlierStarts;
 }
 
+RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
+{
+    // A gate passed before the start the run took last, but after an earlier
+    // one, shows that start was no restart (the gate's report came late): the
+    // earlier start is the run's again.
+    uint nStart = 0;
+    if (station::isIntermediatePosition(ePosition) && isUsableGroup(pGroup) && startTime(nStart)
+        && !MasterTime::isAfter(gateTime(pGroup), nStart)) {
+        const quint32 nGate = gateTime(pGroup);
+        for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
+            if (!MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, nGate))
+                continue;
+            SYSLOG_FUNC('I', "start stamped %u was no restart: the gate stamped %u was passed before it", nStart,
+                        nGate);
+            *pStart = lEarlierStarts.at(i);
+            lEarlierStarts = lEarlierStarts.mid(0, i);
+            break;
+        }
+    }
+    return Run::acceptIntermediate(ePosition, pGroup);
+}
+
 bool RunGeneral::passedInnerGateBefore(quint32 nTime) const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {

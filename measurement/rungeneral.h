@@ -17,6 +17,7 @@ public:
     bool wouldRestart(station::TStationPosition ePosition) const override;
     bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const override;
     bool reset(bool bToWaiting) override;
+    RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
     void copyFrom(const Run& oSource) override;
 
 private:

@@ -102,6 +102,7 @@ void TrainingPlayersHandler::forgetRuns(const QList<Run*>& lRuns)
         if (pOwnedRun == pRun)
             pOwnedRun = nullptr;
         lAheadRuns.removeAll(pRun);
+        lFinishedRuns.removeAll(pRun);
         connectRun(pRun, false);
     }
 }
@@ -241,6 +242,7 @@ void TrainingPlayersHandler::clearTraining()
     commandMeassuringState(Training::NotReady);
     abortCurrentRun();
     pCurrentPlayer = nullptr;
+    lChoices.clear();
     clearPlayers();
     emit onRefreshTable_signal();
 }
@@ -296,38 +298,42 @@ bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
 {
     if (!pItem)
         return false;
+    noteChoice(pItem);
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {
-        // A stray group (a runner walking back through a gate) opens a run that
-        // waits for its start. Left to the previous person it would take the chosen
-        // person's start and record the whole run under the wrong name; it holds no
-        // start, so nothing measured goes with it.
-        uint nStart = 0;
-        Run* pWaiting = pPendingRun.data();
-        if (pWaiting && !pWaiting->isFinished() && !pWaiting->startTime(nStart)) {
-            auto itOwner = std::find_if(lPlayers.cbegin(), lPlayers.cend(), [pWaiting](const TrainingPlayerItem* p) {
-                return p->runs().contains(pWaiting);
-            });
-            bool bDropped = false;
-            if (itOwner == lPlayers.cend()) {
-                bDropped = (pOwnedRun == pWaiting) && destroyRun(pOwnedRun);
-            } else if (*itOwner != pItem) {
-                // The removal hook forgets the held, pending and owned pointers first.
-                bDropped = (*itOwner)->removeRun((*itOwner)->runs().indexOf(pWaiting));
-            }
-            if (bDropped) {
-                // No view may keep showing the deleted run.
-                emit onRenderer_UpdateRun_signal(nullptr, nullptr);
-                emit onRefreshTable_signal();
-            }
-        }
+        dropWaitingRunOfAnother(pItem);
         pCurrentPlayer = pItem;
         pNextPlayer = nullptr;
         emit onRenderer_UpdatePlayerItem_signal(pItem);
     }
     emit onPlayerHighlight_signal(pItem->player() ? pItem->player()->nID : 0u);
     return true;
+}
+
+void TrainingPlayersHandler::dropWaitingRunOfAnother(const TrainingPlayerItem* pItem)
+{
+    // A stray group (a runner walking back through a gate) opens a run that
+    // waits for its start. Left to the previous person it would take the chosen
+    // person's start and record the whole run under the wrong name; it holds no
+    // start, so nothing measured goes with it.
+    uint nStart = 0;
+    Run* pWaiting = pPendingRun.data();
+    if (!pWaiting || pWaiting->isFinished() || pWaiting->startTime(nStart))
+        return;
+    TrainingPlayerItem* pOwner = ownerOf(pWaiting);
+    bool bDropped = false;
+    if (!pOwner) {
+        bDropped = (pOwnedRun == pWaiting) && destroyRun(pOwnedRun);
+    } else if (pOwner != pItem) {
+        // The removal hook forgets the held, pending and owned pointers first.
+        bDropped = pOwner->removeRun(pOwner->runs().indexOf(pWaiting));
+    }
+    if (bDropped) {
+        // No view may keep showing the deleted run.
+        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+        emit onRefreshTable_signal();
+    }
 }
 
 void TrainingPlayersHandler::selectPlayerRun(uint nPlayerID, int nRun)
@@ -489,7 +495,70 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
 void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
                                           const StationConnectionStates& oStates)
 {
+    // A start made before the coach's last choices belongs to whom the coach
+    // had chosen then (its report came late); the person chosen since stays
+    // chosen for the next start.
+    uint nThenId = 0;
+    if (ePosition == station::Position_Start && isUsableGroup(pGroup) && isCommonCourse()
+        && choiceAfter(startStamp(pGroup), nThenId)) {
+        TrainingPlayerItem* pThen = playerItemById(nThenId);
+        TrainingPlayerItem* pLater = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
+        if (pThen != pLater && (pThen || isRunInProgress())) {
+            if (isRunInProgress()) {
+                pNextPlayer = pThen;
+            } else {
+                dropWaitingRunOfAnother(pThen);
+                pCurrentPlayer = pThen;
+                pNextPlayer = nullptr;
+            }
+            routeAsChosen(ePosition, pGroup, oStates);
+            if (pLater && pCurrentPlayer != pLater)
+                pNextPlayer = pLater;
+            return;
+        }
+    }
+    routeAsChosen(ePosition, pGroup, oStates);
+}
+
+quint32 TrainingPlayersHandler::startStamp(const EventsGroup* pGroup) const
+{
+    std::unique_ptr<Run> pProbe(createRun(nullptr, oTemplate));
+    return pProbe ? pProbe->passageTime(station::Position_Start, pGroup) : pGroup->nLongestStart;
+}
+
+bool TrainingPlayersHandler::choiceAfter(quint32 nTime, uint& nThenId) const
+{
+    for (const TChoice& sChoice : lChoices) {
+        if (MasterTime::isAfter(sChoice.nAt, nTime)) {
+            nThenId = sChoice.nBeforeId;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TrainingPlayersHandler::noteChoice(TrainingPlayerItem* pItem)
+{
+    quint32 nNow = 0;
+    if (!stations() || !stations()->masterTimeNow(nNow))
+        return;
+    const TrainingPlayerItem* pBefore = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
+    lChoices.append(TChoice{nNow, idOf(pBefore), idOf(pItem)});
+    // A report is late by seconds, not by a whole run of choices.
+    while (lChoices.size() > 8)
+        lChoices.removeFirst();
+}
+
+void TrainingPlayersHandler::routeAsChosen(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                           const StationConnectionStates& oStates)
+{
+    if (isUsableGroup(pGroup) && isCommonCourse() && ePosition != station::Position_Start
+        && passageOfARunnerAhead(ePosition, pGroup, oStates))
+        return;
     if (pHeldRun && heldRunMayTake(ePosition, pGroup) && offerToRun(pHeldRun, ePosition, pGroup, oStates))
+        return;
+    if (ePosition == station::Position_Start && isUsableGroup(pGroup) && isCommonCourse() && !isRunInProgress()
+        && startDuringAFinishedRun(pGroup))
         return;
     if (isUsableGroup(pGroup) && isCommonCourse()) {
         if (ePosition != station::Position_Start) {
@@ -535,6 +604,71 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
     // Without a run (a template without run or start type) the group is dropped.
     if (pPendingRun)
         offerToRun(pPendingRun, ePosition, pGroup, oStates);
+}
+
+bool TrainingPlayersHandler::passageOfARunnerAhead(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                                   const StationConnectionStates& oStates)
+{
+    // Runners pass a gate in the order they started. A passage stamped before
+    // one that a runner has already been given there is that runner's (its
+    // report came late); the later one goes on to the runner behind.
+    QList<Run*> lRuns;
+    for (const QPointer<Run>& pRun : qAsConst(lFinishedRuns)) {
+        if (pRun)
+            lRuns.append(pRun.data());
+    }
+    for (Run* pRun : runsOnCourse()) {
+        if (!lRuns.contains(pRun))
+            lRuns.append(pRun);
+    }
+    std::stable_sort(lRuns.begin(), lRuns.end(), [](const Run* a, const Run* b) {
+        uint nA = 0;
+        uint nB = 0;
+        a->startTime(nA);
+        b->startTime(nB);
+        return MasterTime::isBefore(nA, nB);
+    });
+    const quint32 nTime = lRuns.isEmpty() ? 0 : lRuns.first()->passageTime(ePosition, pGroup);
+    for (Run* pRun : qAsConst(lRuns)) {
+        quint32 nHeld = 0;
+        if (!pRun->passedAt(ePosition, nHeld) || !MasterTime::isBefore(nTime, nHeld))
+            continue;
+        EventsGroup oLater;
+        if (!pRun->retakeGate(ePosition, pGroup, oLater))
+            continue;
+        SYSLOG_FUNC('I', "passage stamped %u at position %d is %s's, reported late; the one stamped %u goes on",
+                    nTime, int(ePosition), qUtf8Printable(nameOf(ownerOf(pRun))), nHeld);
+        routePassage(ePosition, &oLater, oStates);
+        return true;
+    }
+    return false;
+}
+
+bool TrainingPlayersHandler::startDuringAFinishedRun(const EventsGroup* pGroup)
+{
+    // Stamped while the person about to run was on the course past a gate
+    // (the report came after that run finished): somebody else's crossing,
+    // nobody's run.
+    const quint32 nTime = startStamp(pGroup);
+    for (const QPointer<Run>& pRun : qAsConst(lFinishedRuns)) {
+        uint nStart = 0;
+        uint nFinish = 0;
+        quint32 nGate = 0;
+        if (!pRun || ownerOf(pRun) != pCurrentPlayer || !pRun->startTime(nStart) || !pRun->finishTime(nFinish)
+            || !MasterTime::isBefore(nTime, nFinish) || !MasterTime::isAfter(nTime, nStart))
+            continue;
+        for (const RunStationEvents* pGate : pRun->stationEvents()) {
+            if (station::isIntermediatePosition(pGate->ePosition) && pRun->passedAt(pGate->ePosition, nGate)
+                && MasterTime::isBefore(nGate, nTime)) {
+                SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s was on the course past a gate", nTime,
+                            qUtf8Printable(nameOf(pCurrentPlayer)));
+                if (stations())
+                    stations()->removeGroup(station::Position_Start, pGroup->nID);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool TrainingPlayersHandler::isCommonCourse() const
@@ -621,8 +755,9 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
         // finish, and the chosen person's run must not be lost to it).
         const QList<Run*> lRuns = runsOnCourse();
         for (Run* pOnCourse : lRuns) {
-            const bool bOnTheWay = pOnCourse->hasPassedInnerGate() && !pOnCourse->gateDistances().isEmpty()
-                && !pOnCourse->isOverdueAt(station::Position_Finish, nTime);
+            const bool bOnTheWay = pOnCourse->cannotHaveFinishedBy(nTime)
+                || (pOnCourse->hasPassedInnerGate() && !pOnCourse->gateDistances().isEmpty()
+                    && !pOnCourse->isOverdueAt(station::Position_Finish, nTime));
             if (!bOnTheWay) {
                 if (pOnCourse == pPendingRun)
                     SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",
@@ -679,15 +814,14 @@ void TrainingPlayersHandler::sensorAsksRestart(bool bTimed, quint32 nTime, bool 
     Run* pRun = pPendingRun.data();
     if (pRun->runType() == Training::RunType_Common) {
         // The sensor tells only that somebody is at the start; the passage's
-        // report decides whose. It ends the run under way when that run is
-        // long overdue; with nobody chosen also when somebody stands in the
-        // start beam (the next start being made ready) or crosses it before
-        // the runner's first gate (a false start). A crossing after that gate
-        // may be anybody's, and with a person chosen the run ahead may still
-        // finish: then the passages decide.
+        // report, with its time stamp, decides whose (a false start moves the
+        // run's start, a crossing after the runner's first gate is nobody's),
+        // also when the report of the runner's gate is still on its way. The
+        // sensor ends the run under way only when that run is long overdue,
+        // or, with nobody chosen, when somebody stands in the start beam: the
+        // next start being made ready.
         const bool bOverdue = bTimed && pRun->isOverdueAt(station::Position_Finish, nTime);
-        const bool bFalseStart = !pRun->hasPassedInnerGate() && courseHasInnerGate();
-        if (!bOverdue && (pNextPlayer || !(bStanding || bFalseStart)))
+        if (!bOverdue && (pNextPlayer || !bStanding))
             return;
     }
     if (pNextPlayer) {
@@ -910,6 +1044,10 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
         // Beeps for the rest only when no other runner's tempo is on.
         handleRestAtFinish(pRun, pOwner, bPending);
         pHeldRun = pRun;
+        // A late report may still belong to one of the last few runs.
+        lFinishedRuns.append(pRun);
+        while (lFinishedRuns.size() > 4)
+            lFinishedRuns.removeFirst();
         lAheadRuns.removeAll(pRun);
         if (bPending)
             pPendingRun = nullptr;

@@ -196,7 +196,26 @@ private:
     // Gives a station's group to the run it belongs to, or starts a run with it.
     void routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
                       const StationConnectionStates& oStates);
+    // The routing once the person a start belongs to is chosen.
+    void routeAsChosen(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                       const StationConnectionStates& oStates);
+    // The time a start passage is stamped with on the current course.
+    quint32 startStamp(const EventsGroup* pGroup) const;
+    // Whether the coach chose somebody after nTime; nThenId is the person who
+    // was to run at nTime (0: nobody chosen).
+    bool choiceAfter(quint32 nTime, uint& nThenId) const;
+    // Remembers when a person was chosen, and who was to run before.
+    void noteChoice(TrainingPlayerItem* pItem);
     bool isCommonCourse() const;
+    // A start passage stamped while the current person's finished run was
+    // past a gate is nobody's: true when it was dropped so.
+    bool startDuringAFinishedRun(const EventsGroup* pGroup);
+    // Drops the pending run that waits for its start when it is not the person's.
+    void dropWaitingRunOfAnother(const TrainingPlayerItem* pItem);
+    // Gives a passage stamped before one a runner ahead holds at that gate to
+    // that runner, and routes the later one anew; false when there is none.
+    bool passageOfARunnerAhead(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                               const StationConnectionStates& oStates);
     bool courseHasInnerGate() const;
     // Whether the run that finished last may judge the group (a late report of its own).
     bool heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
@@ -271,6 +290,16 @@ private:
     QPointer<Run> pPendingRun;
     // Runs still on the course that started before the pending one, earliest first.
     QList<QPointer<Run>> lAheadRuns;
+    // The last runs that finished, oldest first: a late report may be theirs.
+    QList<QPointer<Run>> lFinishedRuns;
+    // The coach's last choices, oldest first, on the master clock.
+    struct TChoice
+    {
+        quint32 nAt;
+        uint nBeforeId;
+        uint nChosenId;
+    };
+    QList<TChoice> lChoices;
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

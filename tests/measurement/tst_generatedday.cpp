@@ -48,6 +48,7 @@ struct TSprint
     quint32 nStart = 0;
     quint32 nSplit = 0;
     quint32 nFinish = 0;
+    quint32 nChoice = 0; // when the coach chose the athlete
     bool bSplitSeen = true;
     bool bFinishSeen = true;
 };
@@ -137,7 +138,8 @@ TDay generateDay(quint32 nSeed, bool bMisses)
 
         // The coach chooses the athlete during the run before, or after it.
         const quint32 nEarliest = pPrev ? (bOverlap ? pPrev->nSplit + 50 : pPrev->nStart + 200) : sRun.nStart - 3000;
-        oDay.lFeeds.append(TFeed{qint64(uniform(nEarliest, sRun.nStart - 200)), TFeed::Choice, 0, 0, sRun.nAthlete});
+        sRun.nChoice = quint32(uniform(nEarliest, sRun.nStart - 200));
+        oDay.lFeeds.append(TFeed{qint64(sRun.nChoice), TFeed::Choice, 0, 0, sRun.nAthlete});
 
         addGroup(station::Position_Start, sRun.nStart);
         if (sRun.bSplitSeen)
@@ -157,14 +159,20 @@ TDay generateDay(quint32 nSeed, bool bMisses)
         const TSprint& sNext = oDay.lSprints.at(i + 1);
         // Somebody crosses the start once the last runner to start has passed
         // the split, before the next one starts.
+        // Once the next athlete is chosen, such a crossing is that athlete's
+        // start as far as anyone can tell, until the real one: then nobody
+        // crosses another gate before it.
         const quint32 nStrayEnd = std::min(sRun.nFinish, sNext.nStart) - 200;
+        bool bStartTaken = false;
         if (sRun.bSplitSeen && sRun.nSplit + 100 < nStrayEnd && chance(0.25)) {
-            addGroup(station::Position_Start, quint32(uniform(sRun.nSplit + 100, nStrayEnd)));
+            const quint32 nStray = quint32(uniform(sRun.nSplit + 100, nStrayEnd));
+            addGroup(station::Position_Start, nStray);
+            bStartTaken = nStray > sNext.nChoice;
             ++oDay.nStrays;
         }
         // Somebody crosses the split or the finish while nobody is on the course.
         const quint32 nCourseFree = sRun.bFinishSeen ? sRun.nFinish : sRun.nStart + (sRun.nFinish - sRun.nStart) * 17 / 10;
-        if (sNext.nStart < nCourseFree + 1500 || !chance(0.3))
+        if (bStartTaken || sNext.nStart < nCourseFree + 1500 || !chance(0.3))
             continue;
         addGroup(chance(0.5) ? 1 : station::Position_Finish, quint32(uniform(nCourseFree + 500, sNext.nStart - 500)));
         ++oDay.nStrays;
