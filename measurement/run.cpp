@@ -315,6 +315,14 @@ bool Run::cannotHaveFinishedBy(quint32 nTime) const
     return MasterTime::isBefore(nStart, nTime) && MasterTime::elapsed(nStart, nTime) < fFastestMs;
 }
 
+bool Run::passedInnerGateBefore(quint32 nTime) const
+{
+    return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {
+        return station::isIntermediatePosition(pGate->ePosition) && pGate->holdsGroup() && pGate->nTimeStamp != 0
+            && !MasterTime::isAfter(pGate->nTimeStamp, nTime);
+    });
+}
+
 bool Run::hasPassedInnerGate() const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [](const RunStationEvents* pGate) {

@@ -107,6 +107,8 @@ public:
     bool cannotHaveFinishedBy(quint32 nTime) const;
     // Whether the run holds a passage of a gate between its start and finish.
     bool hasPassedInnerGate() const;
+    // The same, stamped at or before nTime.
+    bool passedInnerGateBefore(quint32 nTime) const;
     // The time the run holds for the intermediate or finish gate at the
     // position; false when it holds none.
     bool passedAt(station::TStationPosition ePosition, quint32& nTime) const;

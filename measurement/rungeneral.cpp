@@ -30,9 +30,20 @@ RunStationEvents* RunGeneral::checkStart(station::TStationPosition ePosition, co
         return nullptr;
     // Of several start crossings before the first gate the last is the start
     // (the ones before were false starts): an earlier one reported late changes nothing.
+    // It stays a candidate: a gate reported later between it and the start may
+    // show that the later crossing came after the runner's first gate.
     uint nCurrent = 0;
-    if (eRunState > RunState_Waiting && startTime(nCurrent) && !MasterTime::isAfter(nTime, nCurrent))
+    if (eRunState > RunState_Waiting && startTime(nCurrent) && !MasterTime::isAfter(nTime, nCurrent)) {
+        if (MasterTime::isBefore(nTime, nCurrent) && !pFinish->holdsGroup()) {
+            RunStationEvents oCandidate(pStart->gate());
+            oCandidate.setFromGroup(pGroup, eEdge);
+            int i = 0;
+            while (i < lEarlierStarts.size() && MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, nTime))
+                ++i;
+            lEarlierStarts.insert(i, oCandidate);
+        }
         return nullptr;
+    }
     if (!pFinish || !pFinish->holdsGroup()) {
         // A start moved later (a false start, or a stray passage the course
         // cannot tell from one) keeps the earlier one: the finish decides.
@@ -106,14 +117,6 @@ RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosi
         }
     }
     return Run::acceptIntermediate(ePosition, pGroup);
-}
-
-bool RunGeneral::passedInnerGateBefore(quint32 nTime) const
-{
-    return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {
-        return station::isIntermediatePosition(pGate->ePosition) && pGate->holdsGroup() && pGate->nTimeStamp != 0
-            && !MasterTime::isAfter(pGate->nTimeStamp, nTime);
-    });
 }
 
 bool RunGeneral::takeEarlierStartFor(quint32 nFinish)

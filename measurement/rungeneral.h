@@ -21,8 +21,6 @@ public:
     void copyFrom(const Run& oSource) override;
 
 private:
-    // Whether a gate between start and finish was passed at or before nTime.
-    bool passedInnerGateBefore(quint32 nTime) const;
     // Puts back the latest earlier start that makes the finish a sprinter's
     // time; false (the start unchanged) when none does.
     bool takeEarlierStartFor(quint32 nFinish);

@@ -127,6 +127,8 @@ bool TrainingPlayersHandler::offerToRun(Run* pRun, station::TStationPosition ePo
     // The run answers with its signals inside processEvent; the group's id is
     // taken first because those answers may already drop the station's copy.
     const bool bTaken = pRun->processEvent(ePosition, pGroup, oStates);
+    if (bTaken)
+        ++nGroupsTaken;
     if (bTaken && stations())
         stations()->removeGroup(ePosition, nGroupId);
     return bTaken;
@@ -243,6 +245,7 @@ void TrainingPlayersHandler::clearTraining()
     abortCurrentRun();
     pCurrentPlayer = nullptr;
     lChoices.clear();
+    lOrphans.clear();
     clearPlayers();
     emit onRefreshTable_signal();
 }
@@ -488,7 +491,31 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
                                                      EventsGroup* const oEventsGroup,
                                                      StationConnectionStates oStationStates)
 {
+    const int nTakenBefore = nGroupsTaken;
     routePassage(ePosition, oEventsGroup, oStationStates);
+    if (ePosition == station::Position_Start) {
+        // A start may be the one a gate passage that nobody could take was
+        // waiting for (the start's report came late): they are offered again.
+        const QList<TOrphan> lWaiting = lOrphans;
+        lOrphans.clear();
+        for (const TOrphan& sOrphan : lWaiting) {
+            const int nBefore = nGroupsTaken;
+            routePassage(sOrphan.ePosition, &sOrphan.oGroup, oStationStates);
+            if (nGroupsTaken == nBefore)
+                lOrphans.append(sOrphan);
+        }
+    } else if (nGroupsTaken == nTakenBefore && oEventsGroup && isUsableGroup(oEventsGroup) && isCommonCourse()) {
+        lOrphans.append(TOrphan{*oEventsGroup, ePosition});
+    }
+    // A report is late by seconds: older passages nobody took are nobody's.
+    quint32 nNow = 0;
+    if (stations() && stations()->masterTimeNow(nNow)) {
+        lOrphans.erase(std::remove_if(lOrphans.begin(), lOrphans.end(),
+                                      [nNow](const TOrphan& s) {
+                                          return MasterTime::elapsed(s.oGroup.nLongestStart, nNow) > OrphanKeepMs;
+                                      }),
+                       lOrphans.end());
+    }
     emit onRenderer_IndicateStationActivity_signal(nID);
 }
 
@@ -504,6 +531,8 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
         TrainingPlayerItem* pThen = playerItemById(nThenId);
         TrainingPlayerItem* pLater = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
         if (pThen != pLater && (pThen || isRunInProgress())) {
+            TrainingPlayerItem* const pSavedCurrent = pCurrentPlayer;
+            TrainingPlayerItem* const pSavedNext = pNextPlayer;
             if (isRunInProgress()) {
                 pNextPlayer = pThen;
             } else {
@@ -512,8 +541,15 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
                 pNextPlayer = nullptr;
             }
             routeAsChosen(ePosition, pGroup, oStates);
-            if (pLater && pCurrentPlayer != pLater)
-                pNextPlayer = pLater;
+            if (pThen && pPendingRun && ownerOf(pPendingRun.data()) == pThen) {
+                // The late start began that person's run: the later choice waits for the next start.
+                if (pLater && pCurrentPlayer != pLater)
+                    pNextPlayer = pLater;
+            } else {
+                // Nobody's passage, or a restart: the choices stand as they were.
+                pCurrentPlayer = pSavedCurrent;
+                pNextPlayer = pSavedNext;
+            }
             return;
         }
     }
@@ -779,7 +815,7 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
         runRestarted();
         return false;
     }
-    if (pRun->hasPassedInnerGate()) {
+    if (pRun->passedInnerGateBefore(nTime)) {
         SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s is on the course past a gate", nTime,
                     qUtf8Printable(nameOf(ownerOf(pRun))));
         if (stations())

@@ -300,6 +300,15 @@ private:
         uint nChosenId;
     };
     QList<TChoice> lChoices;
+    // Gate passages nobody could take yet, for a start reported late.
+    struct TOrphan
+    {
+        EventsGroup oGroup;
+        station::TStationPosition ePosition;
+    };
+    QList<TOrphan> lOrphans;
+    static constexpr qint32 OrphanKeepMs = 15000;
+    int nGroupsTaken = 0;
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

@@ -311,11 +311,11 @@ void TestGeneratedDay::everyRunIsItsAthletes()
                     uint nS = 0;
                     pItem->run(r)->startTime(nS);
                     for (const TSprint& sRun : oDay.lSprints)
-                        if (sRun.nFinish + 3000 > nS && sRun.nStart < nS + quint32(nTime) + 3000)
+                        if (sRun.nFinish + 9000 > nS && sRun.nStart < nS + quint32(nTime) + 3000)
                             qInfo("sprint a%d %u %u %u %d %d", sRun.nAthlete, sRun.nStart, sRun.nSplit, sRun.nFinish,
                                   sRun.bSplitSeen, sRun.bFinishSeen);
                     for (const TFeed& f : oDay.lFeeds)
-                        if (f.nArrival + 3000 > nS && f.nArrival < nS + nTime + 4000)
+                        if (f.nArrival + 9000 > nS && f.nArrival < nS + nTime + 4000)
                             qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition, f.nTime,
                                   f.nAthlete);
                     qInfo("run starts %u", nS);
