@@ -323,6 +323,23 @@ bool Run::passedInnerGateBefore(quint32 nTime) const
     });
 }
 
+bool Run::mayStillReachFirstGate(quint32 nTime) const
+{
+    if (hasPassedInnerGate())
+        return false;
+    const double fStart = mGateMetres.value(station::Position_Start, 0.0);
+    int eFirst = -1;
+    double fNearest = 0.0;
+    for (auto it = mGateMetres.cbegin(); it != mGateMetres.cend(); ++it) {
+        const double fMetres = qAbs(it.value() - fStart);
+        if (station::isIntermediatePosition(it.key()) && fMetres > 0.0 && (eFirst < 0 || fMetres < fNearest)) {
+            eFirst = it.key();
+            fNearest = fMetres;
+        }
+    }
+    return eFirst >= 0 && !isOverdueAt(static_cast<station::TStationPosition>(eFirst), nTime);
+}
+
 bool Run::hasPassedInnerGate() const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [](const RunStationEvents* pGate) {

@@ -105,6 +105,9 @@ public:
     bool isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const;
     // Whether no sprinter could have reached the finish from the run's start by nTime.
     bool cannotHaveFinishedBy(quint32 nTime) const;
+    // Whether the runner, who has passed no gate yet, may still be on the way
+    // to the first gate after the start at nTime (slow, or its report late).
+    bool mayStillReachFirstGate(quint32 nTime) const;
     // Whether the run holds a passage of a gate between its start and finish.
     bool hasPassedInnerGate() const;
     // The same, stamped at or before nTime.

@@ -780,9 +780,14 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
     Run* pRun = pPendingRun.data();
     uint nStart = 0;
     const quint32 nTime = pRun->passageTime(ePosition, pGroup);
-    // An earlier start is a late report of the run's own: the run judges it.
-    if (!pRun->startTime(nStart) || !MasterTime::isAfter(nTime, nStart))
+    if (!pRun->startTime(nStart) || !MasterTime::isAfter(nTime, nStart)) {
+        // Stamped before the run under way began, for a person chosen before
+        // it (its report came late): that person is on the course ahead.
+        if (pNextPlayer && pNextPlayer != ownerOf(pRun) && startRunAhead(pNextPlayer, ePosition, pGroup))
+            return true;
+        // Else a late report of a crossing of the run's own: the run judges it.
         return false;
+    }
     if (pNextPlayer) {
         // The chosen person starts. A runner who has passed a gate, on a
         // course of known distances, and is not long overdue by that pace is
@@ -791,7 +796,7 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
         // finish, and the chosen person's run must not be lost to it).
         const QList<Run*> lRuns = runsOnCourse();
         for (Run* pOnCourse : lRuns) {
-            const bool bOnTheWay = pOnCourse->cannotHaveFinishedBy(nTime)
+            const bool bOnTheWay = pOnCourse->cannotHaveFinishedBy(nTime) || pOnCourse->mayStillReachFirstGate(nTime)
                 || (pOnCourse->hasPassedInnerGate() && !pOnCourse->gateDistances().isEmpty()
                     && !pOnCourse->isOverdueAt(station::Position_Finish, nTime));
             if (!bOnTheWay) {
@@ -824,6 +829,44 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
     }
     // Before the runner's first gate: a false start, which the run itself takes.
     return false;
+}
+
+bool TrainingPlayersHandler::startRunAhead(TrainingPlayerItem* pItem, station::TStationPosition ePosition,
+                                           const EventsGroup* pGroup)
+{
+    Run* pRun = createConnectedRun();
+    if (!pRun)
+        return false;
+    if (!pItem->addRun(pRun)) {
+        destroyRunNow(pRun);
+        return false;
+    }
+    if (pItem->state() == TrainingPlayerItem::State_Resting)
+        pItem->countRest(restClockNow());
+    if (!offerToRun(pRun, ePosition, pGroup, StationConnectionStates::allConnected())) {
+        pItem->removeRun(pItem->runs().indexOf(pRun));
+        return false;
+    }
+    pItem->setState(TrainingPlayerItem::State_Running);
+    uint nStart = 0;
+    pRun->startTime(nStart);
+    int i = 0;
+    uint nOther = 0;
+    while (i < lAheadRuns.size() && lAheadRuns.at(i) && lAheadRuns.at(i)->startTime(nOther)
+           && MasterTime::isBefore(nOther, nStart))
+        ++i;
+    lAheadRuns.insert(i, pRun);
+    SYSLOG_FUNC('I', "start stamped %u, reported late, is %s's: on the course ahead of %s", nStart,
+                qUtf8Printable(nameOf(pItem)), qUtf8Printable(nameOf(pCurrentPlayer)));
+    pNextPlayer = nullptr;
+    refreshPlayers({idOf(pItem)});
+    return true;
+}
+
+void TrainingPlayersHandler::destroyRunNow(Run* pRun)
+{
+    QPointer<Run> pGoing(pRun);
+    destroyRun(pGoing);
 }
 
 void TrainingPlayersHandler::onStationSensorActivity_slot(station::TStationID nID, station::TStationPosition ePosition)

@@ -207,6 +207,10 @@ private:
     // Remembers when a person was chosen, and who was to run before.
     void noteChoice(TrainingPlayerItem* pItem);
     bool isCommonCourse() const;
+    // A start of the person, stamped before the run under way, begins a run
+    // ahead of it; false when no run could be made of it.
+    bool startRunAhead(TrainingPlayerItem* pItem, station::TStationPosition ePosition, const EventsGroup* pGroup);
+    void destroyRunNow(Run* pRun);
     // A start passage stamped while the current person's finished run was
     // past a gate is nobody's: true when it was dropped so.
     bool startDuringAFinishedRun(const EventsGroup* pGroup);

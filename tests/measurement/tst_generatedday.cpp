@@ -332,6 +332,34 @@ void TestGeneratedDay::everyRunIsItsAthletes()
         }
         for (const TSprint& sRun : lTruth)
             nMeasurable += sRun.bFinishSeen ? 1 : 0;
+        if (qEnvironmentVariableIsSet("GENERATEDDAY_TRACE")) {
+            for (const TSprint& sRun : lTruth) {
+                bool bFound = false;
+                for (int r = 0; r < pItem->runCount(); ++r) {
+                    uint nS = 0;
+                    int nT = 0;
+                    if (pItem->run(r)->startTime(nS) && nS == sRun.nStart && RunResults::runTime(pItem, r, nT))
+                        bFound = true;
+                }
+                if (!bFound) {
+                    qInfo("lost a%d %u %u %u", a, sRun.nStart, sRun.nSplit, sRun.nFinish);
+                    if (qEnvironmentVariableIntValue("GENERATEDDAY_AT") == int(sRun.nStart)) {
+                        for (const TSprint& o : oDay.lSprints)
+                            if (o.nFinish + 9000 > sRun.nStart && o.nStart < sRun.nFinish + 3000)
+                                qInfo("sprint a%d %u %u %u", o.nAthlete, o.nStart, o.nSplit, o.nFinish);
+                        for (const TFeed& f : oDay.lFeeds)
+                            if (f.nArrival + 9000 > sRun.nStart && f.nArrival < sRun.nFinish + 4000)
+                                qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition,
+                                      f.nTime, f.nAthlete);
+                        for (int r = 0; r < pItem->runCount(); ++r) {
+                            uint nS = 0;
+                            pItem->run(r)->startTime(nS);
+                            qInfo("has run %d start %u dur %d", r, nS, pItem->runDuration(r));
+                        }
+                    }
+                }
+            }
+        }
     }
     qInfo("%d sprints: %d with the next athlete sent early, %d late reports, %d stray passages, %d missed splits, "
           "%d missed finishes; %d runs kept with a time of %d that had a finish",
