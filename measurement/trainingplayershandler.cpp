@@ -796,9 +796,11 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
         // finish, and the chosen person's run must not be lost to it).
         const QList<Run*> lRuns = runsOnCourse();
         for (Run* pOnCourse : lRuns) {
-            const bool bOnTheWay = pOnCourse->cannotHaveFinishedBy(nTime) || pOnCourse->mayStillReachFirstGate(nTime)
+            // Judged as of a report's delay ago: the finish may be on its way.
+            const quint32 nReported = nTime - LateReportMs;
+            const bool bOnTheWay = pOnCourse->cannotHaveFinishedBy(nTime) || pOnCourse->mayStillReachFirstGate(nReported)
                 || (pOnCourse->hasPassedInnerGate() && !pOnCourse->gateDistances().isEmpty()
-                    && !pOnCourse->isOverdueAt(station::Position_Finish, nTime));
+                    && !pOnCourse->isOverdueAt(station::Position_Finish, nReported));
             if (!bOnTheWay) {
                 if (pOnCourse == pPendingRun)
                     SYSLOG_FUNC('I', "the run of %s had no finish and is removed; %s runs next",

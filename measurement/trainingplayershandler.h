@@ -312,6 +312,8 @@ private:
     };
     QList<TOrphan> lOrphans;
     static constexpr qint32 OrphanKeepMs = 15000;
+    // How late a station's report may come on the radio link.
+    static constexpr quint32 LateReportMs = 3000;
     int nGroupsTaken = 0;
     int nMaxRuns = 0;
     bool bReceiving = false;
