@@ -530,6 +530,20 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
         && choiceAfter(startStamp(pGroup), nThenId)) {
         TrainingPlayerItem* pThen = playerItemById(nThenId);
         TrainingPlayerItem* pLater = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
+        // That person may already be on the way, from an earlier start: then
+        // it is their false start, or, after their first gate, nobody's.
+        if (Run* pThenRun = runStartedBefore(pThen, startStamp(pGroup))) {
+            const quint32 nTime = startStamp(pGroup);
+            if (pThenRun->passedInnerGateBefore(nTime)) {
+                SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s was on the course past a gate", nTime,
+                            qUtf8Printable(nameOf(pThen)));
+                if (stations())
+                    stations()->removeGroup(ePosition, pGroup->nID);
+            } else {
+                offerToRun(pThenRun, ePosition, pGroup, oStates);
+            }
+            return;
+        }
         if (pThen != pLater && (pThen || isRunInProgress())) {
             TrainingPlayerItem* const pSavedCurrent = pCurrentPlayer;
             TrainingPlayerItem* const pSavedNext = pNextPlayer;
@@ -554,6 +568,32 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
         }
     }
     routeAsChosen(ePosition, pGroup, oStates);
+}
+
+Run* TrainingPlayersHandler::runStartedBefore(const TrainingPlayerItem* pItem, quint32 nTime) const
+{
+    if (!pItem)
+        return nullptr;
+    QList<Run*> lRuns = runsOnCourse();
+    for (const QPointer<Run>& pRun : lFinishedRuns) {
+        if (pRun)
+            lRuns.append(pRun.data());
+    }
+    Run* pLatest = nullptr;
+    uint nLatest = 0;
+    for (Run* pRun : qAsConst(lRuns)) {
+        uint nStart = 0;
+        if (ownerOf(pRun) != pItem || !pRun->startTime(nStart) || !MasterTime::isBefore(nStart, nTime))
+            continue;
+        uint nFinish = 0;
+        if (pRun->finishTime(nFinish) && !MasterTime::isBefore(nTime, nFinish))
+            continue;
+        if (!pLatest || MasterTime::isAfter(nStart, nLatest)) {
+            pLatest = pRun;
+            nLatest = nStart;
+        }
+    }
+    return pLatest;
 }
 
 quint32 TrainingPlayersHandler::startStamp(const EventsGroup* pGroup) const
@@ -753,7 +793,7 @@ bool TrainingPlayersHandler::offerToRunsOnCourse(station::TStationPosition ePosi
         const quint32 nTime = pRun->passageTime(ePosition, pGroup);
         // A runner long overdue by their own pace has missed this gate: the
         // passage is a runner's behind them, if one can have made it.
-        if (pRun != lRuns.last() && pRun->isOverdueAt(ePosition, nTime))
+        if (pRun->isOverdueAt(ePosition, nTime))
             continue;
         if (!offerToRun(pRun, ePosition, pGroup, oStates))
             continue;

@@ -199,6 +199,8 @@ private:
     // The routing once the person a start belongs to is chosen.
     void routeAsChosen(station::TStationPosition ePosition, const EventsGroup* pGroup,
                        const StationConnectionStates& oStates);
+    // The person's run under way at nTime (started before, not finished by then), or null.
+    Run* runStartedBefore(const TrainingPlayerItem* pItem, quint32 nTime) const;
     // The time a start passage is stamped with on the current course.
     quint32 startStamp(const EventsGroup* pGroup) const;
     // Whether the coach chose somebody after nTime; nThenId is the person who

@@ -9,9 +9,11 @@
 //
 // The generator makes no situation that no rule could decide: a passage
 // somebody makes close to where a runner is due (a stray crossing of the
-// finish just before the runner) or a runner overtaking the one ahead. Such
-// passages come at the start gate at any time once the runner there has passed
-// the split, and at the other gates only while nobody is on the course.
+// finish just before the runner), a runner overtaking the one ahead, or the
+// next athlete sent after a runner whose split went unseen (whose split is the
+// next one's then cannot be told until too late). Stray passages come at the
+// start gate at any time once the runner there has passed the split, and at
+// the other gates only while nobody is on the course.
 
 #include "runtesthelpers.h"
 #include "servicesfixture.h"
@@ -114,7 +116,7 @@ TDay generateDay(quint32 nSeed, bool bMisses)
 
         const TSprint* pPrev = oDay.lSprints.isEmpty() ? nullptr : &oDay.lSprints.last();
         bool bOverlap = false;
-        if (pPrev && pPrev->bFinishSeen && chance(0.3)) {
+        if (pPrev && pPrev->bFinishSeen && pPrev->bSplitSeen && chance(0.3)) {
             // Sent once the one ahead has passed the split, never to overtake.
             sRun.nStart = quint32(uniform(pPrev->nSplit + 300, pPrev->nFinish - 600));
             sRun.nSplit = sRun.nStart + nSplitMs;
@@ -261,6 +263,9 @@ void TestGeneratedDay::everyRunIsItsAthletes()
 {
     QFETCH(quint32, nSeed);
     QFETCH(bool, bMisses);
+    // Another day: GENERATEDDAY_SEED=<n>.
+    if (qEnvironmentVariableIsSet("GENERATEDDAY_SEED"))
+        nSeed += quint32(qEnvironmentVariableIntValue("GENERATEDDAY_SEED"));
     const TDay oDay = generateDay(nSeed, bMisses);
     const TemplateParams oTemplate = pPersons->templateParams();
 
