@@ -119,7 +119,7 @@ public:
     // (a report of the runner's own passage that came late, after a later
     // runner's had been taken for it); the passage it held goes to oReplaced.
     // False, the run unchanged, when the passage does not fit the run.
-    bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced);
+    virtual bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced);
 
     // Takes the template's start type and builds the gates; false without a start type.
     bool init(const TemplateParams& sTemplate);

@@ -124,6 +124,32 @@ RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosi
     return Run::acceptIntermediate(ePosition, pGroup);
 }
 
+bool RunGeneral::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
+{
+    // A passage before the start the run took last, after an earlier one:
+    // that start was no restart, as in acceptIntermediate.
+    uint nStart = 0;
+    if (!isUsableGroup(pGroup) || !startTime(nStart) || MasterTime::isBefore(nStart, gateTime(pGroup)))
+        return Run::retakeGate(ePosition, pGroup, oReplaced);
+    const RunStationEvents oSavedStart = *pStart;
+    const QList<RunStationEvents> lSaved = lEarlierStarts;
+    for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
+        if (!MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, gateTime(pGroup)))
+            continue;
+        *pStart = lEarlierStarts.at(i);
+        lEarlierStarts = lEarlierStarts.mid(0, i);
+        if (Run::retakeGate(ePosition, pGroup, oReplaced)) {
+            SYSLOG_FUNC('I', "start stamped %u was no restart: the gate stamped %u was passed before it", nStart,
+                        gateTime(pGroup));
+            return true;
+        }
+        break;
+    }
+    *pStart = oSavedStart;
+    lEarlierStarts = lSaved;
+    return false;
+}
+
 bool RunGeneral::takeEarlierStartFor(quint32 nFinish)
 {
     // The latest earlier start from which the finish is a sprinter's time.

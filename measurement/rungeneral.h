@@ -18,6 +18,7 @@ public:
     bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const override;
     bool reset(bool bToWaiting) override;
     RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
+    bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced) override;
     void copyFrom(const Run& oSource) override;
 
 private:
