@@ -168,6 +168,8 @@ void ComponentWiring::connectResultsTable(TrainingPlayersHandler* pPersons, Play
             &PlayersTable::onStartMeassurement_slot);
     connect("finish to table", pPersons, &TrainingPlayersHandler::onFinishMeassurement_signal, pTable,
             &PlayersTable::onFinishMeassurement_slot);
+    connect("run note to table", pPersons, &TrainingPlayersHandler::onRunNote_signal, pTable,
+            &PlayersTable::onRunNote_slot);
 }
 
 void ComponentWiring::connectLeaderBoard(TrainingPlayersHandler* pPersons, LeaderBoardDialog* pLeaderBoard)

@@ -127,8 +127,12 @@ bool TrainingPlayersHandler::offerToRun(Run* pRun, station::TStationPosition ePo
     // The run answers with its signals inside processEvent; the group's id is
     // taken first because those answers may already drop the station's copy.
     const bool bTaken = pRun->processEvent(ePosition, pGroup, oStates);
-    if (bTaken)
+    if (bTaken) {
         ++nGroupsTaken;
+        lTakenIds.append(nGroupId);
+        while (lTakenIds.size() > 64)
+            lTakenIds.removeFirst();
+    }
     if (bTaken && stations())
         stations()->removeGroup(ePosition, nGroupId);
     return bTaken;
@@ -499,9 +503,10 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
         const QList<TOrphan> lWaiting = lOrphans;
         lOrphans.clear();
         for (const TOrphan& sOrphan : lWaiting) {
-            const int nBefore = nGroupsTaken;
-            routePassage(sOrphan.ePosition, &sOrphan.oGroup, oStationStates);
-            if (nGroupsTaken == nBefore)
+            // Taken meanwhile by the start's own replay of the station's groups.
+            if (lTakenIds.contains(sOrphan.oGroup.nID))
+                continue;
+            if (!offerToRunsUnderWay(sOrphan.ePosition, &sOrphan.oGroup, oStationStates))
                 lOrphans.append(sOrphan);
         }
     } else if (nGroupsTaken == nTakenBefore && oEventsGroup && isUsableGroup(oEventsGroup) && isCommonCourse()) {
@@ -747,6 +752,18 @@ bool TrainingPlayersHandler::startDuringAFinishedRun(const EventsGroup* pGroup)
     return false;
 }
 
+bool TrainingPlayersHandler::offerToRunsUnderWay(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                                                 const StationConnectionStates& oStates)
+{
+    if (passageOfARunnerAhead(ePosition, pGroup, oStates))
+        return true;
+    if (pHeldRun && offerToRun(pHeldRun, ePosition, pGroup, oStates))
+        return true;
+    if (offerToRunsOnCourse(ePosition, pGroup, oStates))
+        return true;
+    return pPendingRun && offerToRun(pPendingRun, ePosition, pGroup, oStates);
+}
+
 bool TrainingPlayersHandler::isCommonCourse() const
 {
     return oTemplate.runType == Training::RunType_Common;
@@ -806,11 +823,13 @@ bool TrainingPlayersHandler::offerToRunsOnCourse(station::TStationPosition ePosi
 
 void TrainingPlayersHandler::dropRunsThatMissedTheFinish(quint32 nTime)
 {
-    // Started earlier, still without a finish and long overdue: the finish of
-    // a runner behind them came first, so theirs will not come.
+    // Started earlier, still without a finish and long overdue (even had
+    // their finish's report been a radio delay late): the finish of a runner
+    // behind them came first, so theirs will not come.
     const QList<QPointer<Run>> lAhead = lAheadRuns;
     for (const QPointer<Run>& pRun : lAhead) {
-        if (pRun && pRun->runState() == Run::RunState_Running && pRun->isOverdueAt(station::Position_Finish, nTime))
+        if (pRun && pRun->runState() == Run::RunState_Running
+            && pRun->isOverdueAt(station::Position_Finish, nTime - LateReportMs))
             removeUnfinishedRun(pRun, "a runner behind finished first");
     }
 }

@@ -209,6 +209,9 @@ private:
     // Remembers when a person was chosen, and who was to run before.
     void noteChoice(TrainingPlayerItem* pItem);
     bool isCommonCourse() const;
+    // Offers a gate passage to the runs there are, starting none; true when one took it.
+    bool offerToRunsUnderWay(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                             const StationConnectionStates& oStates);
     // A start of the person, stamped before the run under way, begins a run
     // ahead of it; false when no run could be made of it.
     bool startRunAhead(TrainingPlayerItem* pItem, station::TStationPosition ePosition, const EventsGroup* pGroup);
@@ -317,6 +320,7 @@ private:
     // How late a station's report may come on the radio link.
     static constexpr quint32 LateReportMs = 3000;
     int nGroupsTaken = 0;
+    QList<quint32> lTakenIds; // the last groups a run took
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

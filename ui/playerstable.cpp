@@ -245,9 +245,18 @@ void PlayersTable::updateNote()
     if (pPerson) {
         sWidgets.label_MeassuringNote->setText(QStringLiteral("<font color='red' size=5>%1 has done all runs</font>")
                                                    .arg(pPerson->displayName().toHtmlEscaped()));
+    } else if (!sRunNote.isEmpty()) {
+        sWidgets.label_MeassuringNote->setText(
+            QStringLiteral("<font color='red' size=4>%1</font>").arg(sRunNote.toHtmlEscaped()));
     } else {
         sWidgets.label_MeassuringNote->clear();
     }
+}
+
+void PlayersTable::onRunNote_slot(QString sText)
+{
+    sRunNote = sText;
+    updateNote();
 }
 
 void PlayersTable::onRefreshPlayer_slot(uint nPlayerID)
@@ -484,6 +493,7 @@ void PlayersTable::onMeassuringStateChange_slot(Training::TMeassuringState eStat
     eMeassuringState = eState;
     if (eState == Training::Ready)
         bTestRun = false;
+    sRunNote.clear();
     updateStatus();
     updateNote();
 }

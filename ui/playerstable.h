@@ -81,6 +81,9 @@ public slots:
     void onCreateTemplate_slot(TemplateParams oTemplateParams);
     void onMeassuringStateChange_slot(Training::TMeassuringState eState);
     void onStartMeassurement_slot(uint nTimeOfStart);
+    // A run that gets no time, and why: shown until the next such note or
+    // until measuring is started or paused.
+    void onRunNote_slot(QString sText);
     void onFinishMeassurement_slot(uint nDuration);
     void onRFCommandChange_slot(Training::TConnection_command eCommand);
     void onHiglightPlayer_slot(uint nID);
@@ -129,6 +132,7 @@ private:
     // The note beside the status: the distances that make speeds imprecise, or
     // that the person who runs next has no run left.
     void updateNote();
+    QString sRunNote;
     void setStartButtonVisible(bool bVisible);
 
     TemplateParams* pTemplate = nullptr;

@@ -51,6 +51,8 @@ private slots:
     void choiceWhileRunningWaitsForTheFinish();
     void startGroupAfterAChoiceBelongsToTheNextPerson_data();
     void startGroupAfterAChoiceBelongsToTheNextPerson();
+    void groupTheRunRefusesChangesNobodysRun_data();
+    void groupTheRunRefusesChangesNobodysRun();
     void choiceDropsTheRunAStrayGroupOpened_data();
     void choiceDropsTheRunAStrayGroupOpened();
     void abortResetAndRunDeletion();
@@ -400,6 +402,52 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
+}
+
+void TestTrainingPlayersHandler::groupTheRunRefusesChangesNobodysRun_data()
+{
+    QTest::addColumn<int>("eRunType");
+    QTest::addColumn<QString>("sStartGroup"); // at the start gate while Dan runs and Ann is chosen
+    QTest::addColumn<QString>("sDan");
+    QTest::addColumn<QString>("sAnn");
+    // A covering without length or without end is no passage: Dan's run
+    // (1000 -> 4000 over 30 m) keeps its finish, Ann's run has not begun.
+    QTest::newRow("common, covering without length") << int(Training::RunType_Common) << "2500+0" << "3000" << "";
+    QTest::newRow("shuttle, covering without length") << int(Training::RunType_Shuttle) << "2500+0" << "3000" << "";
+    // Control: a real passage is Ann's start; Dan's run ends without a time
+    // on the shuttle course and stays on the common one (he has no split,
+    // but cannot have finished 1.5 s after his start).
+    QTest::newRow("common, a passage") << int(Training::RunType_Common) << "2500+80" << "3000" << "-";
+    QTest::newRow("shuttle, a passage") << int(Training::RunType_Shuttle) << "2500+80" << "" << "1500";
+}
+
+void TestTrainingPlayersHandler::groupTheRunRefusesChangesNobodysRun()
+{
+    QFETCH(int, eRunType);
+    QFETCH(QString, sStartGroup);
+    QFETCH(QString, sDan);
+    QFETCH(QString, sAnn);
+    TemplateParams oTemplate = makeTemplate(eRunType, Training::StartType_Flying, 2);
+    oTemplate.setDistance(0, 30);
+    oTemplate.setTotalDistance(30);
+    setUp(oTemplate, { nAnn, nDan });
+    pPersons->startMeassuring();
+    pPersons->selectPlayerRun(nDan, -1);
+    feed(0, "1000+80");
+    QVERIFY(pPersons->isRunInProgress());
+    pPersons->selectPlayerRun(nAnn, -1);
+    QCOMPARE(pPersons->nextPlayer(), pPersons->playerItemById(nAnn));
+    feed(0, sStartGroup);
+    feed(9, "4000+80");
+    auto durations = [this](uint nId) {
+        const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+        QStringList l;
+        for (int i = 0; i < pItem->runCount(); ++i)
+            l << (pItem->run(i)->isFinished() ? QString::number(pItem->runDuration(i)) : QStringLiteral("-"));
+        return l.join(' ');
+    };
+    QCOMPARE(durations(nDan), sDan);
+    QCOMPARE(durations(nAnn), sAnn);
 }
 
 void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened_data()
