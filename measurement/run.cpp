@@ -229,7 +229,13 @@ bool Run::couldTakePassage(station::TStationPosition ePosition, const EventsGrou
         return false;
     const quint32 nTime = passageTime(ePosition, pGroup);
     uint nStart = 0;
-    if (!startTime(nStart) || !MasterTime::isBefore(nStart, nTime) || !isWithinRunSpan(nStart, nTime, true))
+    if (!startTime(nStart))
+        return false;
+    // Before the start the run took last, after an earlier crossing: the run
+    // itself decides whether that start was a restart.
+    if (!MasterTime::isBefore(nStart, nTime))
+        return station::isIntermediatePosition(ePosition) && hasStartCandidateBefore(nTime);
+    if (!isWithinRunSpan(nStart, nTime, true))
         return false;
     return isPlausiblePassage(ePosition, nTime);
 }
@@ -302,6 +308,12 @@ bool Run::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGr
     pGate->setFromGroup(pGroup, gateEdge());
     emit onAcceptedEventsGroup_signal(this, pGate);
     return true;
+}
+
+bool Run::hasStartCandidateBefore(quint32 nTime) const
+{
+    Q_UNUSED(nTime)
+    return false;
 }
 
 bool Run::cannotHaveFinishedBy(quint32 nTime) const

@@ -103,6 +103,9 @@ public:
     // Whether the runner, by the run's own pace (or, without a split, by the
     // slowest sprint), should long have passed the gate at the position by nTime.
     bool isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const;
+    // Whether the run holds an earlier start crossing than its start, before nTime
+    // (a start it took later may prove no restart).
+    virtual bool hasStartCandidateBefore(quint32 nTime) const;
     // Whether no sprinter could have reached the finish from the run's start by nTime.
     bool cannotHaveFinishedBy(quint32 nTime) const;
     // Whether the runner, who has passed no gate yet, may still be on the way

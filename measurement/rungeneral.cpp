@@ -150,6 +150,12 @@ bool RunGeneral::retakeGate(station::TStationPosition ePosition, const EventsGro
     return false;
 }
 
+bool RunGeneral::hasStartCandidateBefore(quint32 nTime) const
+{
+    return std::any_of(lEarlierStarts.cbegin(), lEarlierStarts.cend(),
+                       [nTime](const RunStationEvents& oStart) { return MasterTime::isBefore(oStart.nTimeStamp, nTime); });
+}
+
 bool RunGeneral::takeEarlierStartFor(quint32 nFinish)
 {
     // The latest earlier start from which the finish is a sprinter's time.

@@ -19,6 +19,7 @@ public:
     bool reset(bool bToWaiting) override;
     RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
     bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced) override;
+    bool hasStartCandidateBefore(quint32 nTime) const override;
     void copyFrom(const Run& oSource) override;
 
 private:

@@ -329,8 +329,15 @@ void TestGeneratedDay::everyRunIsItsAthletes()
             }
             const TSprint& sRun = lTruth.at(nTruth++);
             const int nSplit = int(sRun.nSplit - sRun.nStart);
-            if (!lSplits.isEmpty() && lSplits.first() > 0 && lSplits.first() != nSplit)
+            if (!lSplits.isEmpty() && lSplits.first() > 0 && lSplits.first() != nSplit) {
                 lWrong << QStringLiteral("athlete %1 run %2: split %3 ms, ran %4").arg(a).arg(r + 1).arg(lSplits.first()).arg(nSplit);
+                if (qEnvironmentVariableIsSet("GENERATEDDAY_TRACE")) {
+                    for (const TFeed& f : oDay.lFeeds)
+                        if (f.nArrival + 9000 > sRun.nStart && f.nArrival < sRun.nFinish + 4000)
+                            qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition,
+                                  f.nTime, f.nAthlete);
+                }
+            }
             if (nTime < int(kFastestSplitMs + kFastestSecondMs))
                 lWrong << QStringLiteral("athlete %1 run %2: %3 ms is faster than a sprinter").arg(a).arg(r + 1).arg(nTime);
             ++nKept;
