@@ -519,7 +519,7 @@ RunStationEvents* Run::acceptIntermediate(station::TStationPosition ePosition, c
     if (!station::isIntermediatePosition(ePosition) || !isUsableGroup(pGroup))
         return nullptr;
     const quint32 nTime = gateTime(pGroup);
-    if (!isBetweenStartAndFinish(nTime) || !isPlausiblePassage(ePosition, nTime) || isOverdueAt(ePosition, nTime))
+    if (!isBetweenStartAndFinish(nTime) || !isPlausiblePassage(ePosition, nTime))
         return nullptr;
     for (RunStationEvents* pGate : qAsConst(lStationEvents)) {
         if (pGate->ePosition == ePosition && pGate->nLapID == -1) {

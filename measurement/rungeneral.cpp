@@ -75,11 +75,6 @@ RunStationEvents* RunGeneral::checkFinish(station::TStationPosition ePosition, c
         SYSLOG_FUNC('I', "finish stamped %u refused: faster than a sprinter from the start stamped %u", nEnd, nStart);
         return nullptr;
     }
-    // Far slower than the runner's own pace promised: not this runner's finish.
-    if (isOverdueAt(ePosition, nEnd)) {
-        SYSLOG_FUNC('I', "finish stamped %u refused: long after the run from %u was due there", nEnd, nStart);
-        return nullptr;
-    }
     removeGatesAfter(nEnd);
     pFinish->setFromGroup(pGroup, gateEdge());
     int nRunDuration = 0;

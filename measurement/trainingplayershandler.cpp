@@ -530,9 +530,11 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
     // A start made before the coach's last choices belongs to whom the coach
     // had chosen then (its report came late); the person chosen since stays
     // chosen for the next start.
+    // A passage belongs to whom was chosen when it was over: a choice made
+    // while the athlete still stands in the start beam is theirs.
     uint nThenId = 0;
     if (ePosition == station::Position_Start && isUsableGroup(pGroup) && isCommonCourse()
-        && choiceAfter(startStamp(pGroup), nThenId)) {
+        && choiceAfter(pGroup->nLatestEnd, nThenId)) {
         TrainingPlayerItem* pThen = playerItemById(nThenId);
         TrainingPlayerItem* pLater = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
         // That person may already be on the way, from an earlier start: then
@@ -823,13 +825,12 @@ bool TrainingPlayersHandler::offerToRunsOnCourse(station::TStationPosition ePosi
 
 void TrainingPlayersHandler::dropRunsThatMissedTheFinish(quint32 nTime)
 {
-    // Started earlier, still without a finish and long overdue (even had
-    // their finish's report been a radio delay late): the finish of a runner
-    // behind them came first, so theirs will not come.
+    // Started earlier, still without a finish and long overdue when a runner
+    // behind them finished: theirs is taken as missed (a report of it later
+    // still finds no run: no time rather than a doubtful one).
     const QList<QPointer<Run>> lAhead = lAheadRuns;
     for (const QPointer<Run>& pRun : lAhead) {
-        if (pRun && pRun->runState() == Run::RunState_Running
-            && pRun->isOverdueAt(station::Position_Finish, nTime - LateReportMs))
+        if (pRun && pRun->runState() == Run::RunState_Running && pRun->isOverdueAt(station::Position_Finish, nTime))
             removeUnfinishedRun(pRun, "a runner behind finished first");
     }
 }

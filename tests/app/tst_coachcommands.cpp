@@ -22,11 +22,11 @@
 
 namespace {
 
-// A sprint over the course start (0), gate 1 and the finish (9): the static
-// start ends where the athlete leaves the start gate (180), gate 1 at 1100, the
-// finish at 2100: 1.920 s, splits 0.920 s and 1.000 s.
-const char* const kSprint = "100 pass 0 80\n1100 pass 1 80\n2100 pass 9 80\n";
-const QStringList kSprintCells = {"1.920 s", "0.920 s", "1.000 s"};
+// A sprint over the course start (0), gate 1 at 10 m and the finish 20 m
+// further (9): the static start ends where the athlete leaves the start gate
+// (180), gate 1 at 1500, the finish at 3700: 3.520 s, splits 1.320 s and 2.200 s.
+const char* const kSprint = "100 pass 0 80\n1500 pass 1 80\n3700 pass 9 80\n";
+const QStringList kSprintCells = {"3.520 s", "1.320 s", "2.200 s"};
 const QString kMeasuringText = QStringLiteral("<font color='green' size=5>Click \"PAUSE\" to stop measurement</font>");
 const QString kReadyText = QStringLiteral("<font color='red' size=5>Click \"START\" to start measurement</font>");
 const QString kTestText = QStringLiteral("<font color='cyan' size=5>Test Meassuring STARTED</font>");

@@ -13,7 +13,8 @@
 // next athlete sent after a runner whose split went unseen (whose split is the
 // next one's then cannot be told until too late). Stray passages come at the
 // start gate at any time once the runner there has passed the split, and at
-// the other gates only while nobody is on the course.
+// the other gates only while nobody is on the course (and not after a missed
+// finish: the runner might still be on the way, slow, and would take it).
 
 #include "runtesthelpers.h"
 #include "servicesfixture.h"
@@ -172,9 +173,10 @@ TDay generateDay(quint32 nSeed, bool bMisses)
             bStartTaken = nStray > sNext.nChoice;
             ++oDay.nStrays;
         }
-        // Somebody crosses the split or the finish while nobody is on the course.
+        // Somebody crosses the split or the finish while nobody is on the
+        // course (after a missed finish, the runner might still be).
         const quint32 nCourseFree = sRun.bFinishSeen ? sRun.nFinish : sRun.nStart + (sRun.nFinish - sRun.nStart) * 17 / 10;
-        if (bStartTaken || sNext.nStart < nCourseFree + 1500 || !chance(0.3))
+        if (bStartTaken || !sRun.bFinishSeen || sNext.nStart < nCourseFree + 1500 || !chance(0.3))
             continue;
         addGroup(chance(0.5) ? 1 : station::Position_Finish, quint32(uniform(nCourseFree + 500, sNext.nStart - 500)));
         ++oDay.nStrays;
