@@ -198,6 +198,12 @@ void TestSessionViews::clickedNextRunnerTakesTheNextStart()
     QCOMPARE(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}));
     QCOMPARE(highlightedPerson(), kBob);
     QCOMPARE(pView->personText(), kBob);
+    // The window says why Anna's run has no time.
+    QVERIFY2(noteText().contains(QLatin1String("The run of ") + kAnna + QLatin1String(" had no finish and is not kept")),
+             qPrintable(noteText()));
+    const QString sShots = qEnvironmentVariable("QUENDAL_SHOTS_DIR");
+    if (!sShots.isEmpty())
+        QVERIFY(window()->grab().save(QDir(sShots).filePath(QStringLiteral("sessionviews-missed-finish.png"))));
     QCOMPARE(pView->timeText(), QStringLiteral("3.430 s"));
 
     // Anna again, chosen between runs: at once. She misses the finish again;
