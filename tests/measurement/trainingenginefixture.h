@@ -13,6 +13,7 @@
 #include "testworkdir.h"
 
 #include <applicationstatehandler.h>
+#include <dataexporter.h>
 #include <externaldisplay.h>
 #include <groupplayercombidlist.h>
 #include <player.h>
@@ -28,6 +29,7 @@
 #include <systempreferencies.h>
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
+#include <trainingplayeritem.h>
 
 #include <QSignalSpy>
 #include <QThread>
@@ -59,6 +61,15 @@ using servicesfixture::twoGateCourse;
 
 // The tag code as the link decodes it: five bytes in bits 8..47.
 constexpr quint64 TagBob = 0x0A0B0C0D0EULL << 8;
+
+// A person's run durations in ms; -1 for a run not finished.
+inline QList<int> durations(const TrainingPlayerItem* pItem)
+{
+    QList<int> l;
+    for (int i = 0; i < pItem->runCount(); ++i)
+        l << (pItem->run(i)->isFinished() ? pItem->runDuration(i) : -1);
+    return l;
+}
 
 // A person's runs as "duration:split1/split2", blank-separated; "-" for a run
 // without a time.
@@ -106,6 +117,10 @@ protected:
     static QByteArray runTimeDigits(quint32 nMs);
     // The digits of the last "show digits" frame; empty when none went out.
     QByteArray lastShownDigits() const;
+    // The training saved, opened again and each person's runs compared again
+    // (runsText); with a workbook file named, exported and copied to sOutDir.
+    void checkStoredRuns(const QString& sAnn, const QString& sBob, const QString& sWorkbookFile,
+                         const QString& sOutDir);
 
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     std::unique_ptr<ReceiverEmulator> pEmulator;
@@ -150,6 +165,24 @@ inline void TrainingEngineFixture::setUp()
         ListReceiverPortSource::receiverPort(pEmulator->portName(), QStringLiteral("SIM0")) }));
     pTraining->rfMaster()->onRFParametersSet_slot(RFCom::Europe, 2);
     QCOMPARE(pTraining->initialize(), Result::Done);
+}
+
+inline void TrainingEngineFixture::checkStoredRuns(const QString& sAnn, const QString& sBob,
+                                                   const QString& sWorkbookFile, const QString& sOutDir)
+{
+    pPersons->setTrainingDateTime(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)));
+    QVERIFY(pTraining->saveTraining(QStringLiteral("runs.trn")));
+    QObject::connect(pTraining, &TrainingHandler::on_setTemplate_signal, pTraining,
+                     [this](TemplateParams oTemplate) { pTraining->onCreateNewTraining_slot(oTemplate); });
+    QVERIFY(pTraining->openTrainingFile(QStringLiteral("runs.trn")));
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    QCOMPARE(runsText(pPersons, nBob), sBob);
+    if (sWorkbookFile.isEmpty())
+        return;
+    DataExporter::instance()->setOpenUrlHook([](const QUrl&) { return true; });
+    QVERIFY(DataExporter::instance()->exportTraining(sWorkbookFile, pTraining->getTemplateParams(), *pPersons));
+    delete DataExporter::instance();
+    QVERIFY(QFile::copy(sWorkbookFile, sOutDir + '/' + sWorkbookFile));
 }
 
 inline void TrainingEngineFixture::tearDown()

@@ -13,14 +13,6 @@ namespace {
 const QString kFirstSprint = QStringLiteral("100 pass 11 80\n900 pass 12 80\n");
 const QString kSecondSprint = QStringLiteral("100 pass 11 80\n400 pass 12 80\n");
 
-QList<int> durations(const TrainingPlayerItem* pItem)
-{
-    QList<int> l;
-    for (int i = 0; i < pItem->runCount(); ++i)
-        l << (pItem->run(i)->isFinished() ? pItem->runDuration(i) : -1);
-    return l;
-}
-
 } // namespace
 
 class TestMeasuringCommands : public QObject, private TrainingEngineFixture

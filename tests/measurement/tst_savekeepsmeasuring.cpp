@@ -39,14 +39,6 @@ QList<int> storedDurations(const QString& sPath, uint nPersonId)
     return {-4};
 }
 
-QList<int> durations(const TrainingPlayerItem* pItem)
-{
-    QList<int> l;
-    for (int i = 0; i < pItem->runCount(); ++i)
-        l << (pItem->run(i)->isFinished() ? pItem->runDuration(i) : -1);
-    return l;
-}
-
 } // namespace
 
 class TestSaveKeepsMeasuring : public QObject, private TrainingEngineFixture

@@ -80,6 +80,8 @@ private:
     // A finished group "start+duration,..." at a position, straight into the handler.
     void feed(int ePosition, const QString& sEvents);
     TStationRFIDItem tagRead(quint64 nCode) const;
+    // The person's run durations, blank-separated; "-" for a run not finished.
+    QString durations(uint nId) const;
 
     std::unique_ptr<servicesfixture::GuardedWorkDir> pWorkDir;
     StationHandler* pStations = nullptr;
@@ -175,6 +177,15 @@ void TestTrainingPlayersHandler::feed(int ePosition, const QString& sEvents)
     pPersons->onStationTimeEvent_slot(static_cast<station::TStationID>(oTemplate.gateId(uint(nSlot))),
                                       static_cast<station::TStationPosition>(ePosition), &oGroup,
                                       StationConnectionStates::allConnected());
+}
+
+QString TestTrainingPlayersHandler::durations(uint nId) const
+{
+    const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+    QStringList l;
+    for (int i = 0; i < pItem->runCount(); ++i)
+        l << (pItem->run(i)->isFinished() ? QString::number(pItem->runDuration(i)) : QStringLiteral("-"));
+    return l.join(' ');
 }
 
 TStationRFIDItem TestTrainingPlayersHandler::tagRead(quint64 nCode) const
@@ -392,13 +403,6 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
 
     for (const QString& sPassage : sPassages.split(';'))
         feed(sPassage.section('@', 0, 0).trimmed().toInt(), sPassage.section('@', 1));
-    auto durations = [this](uint nId) {
-        const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
-        QStringList l;
-        for (int i = 0; i < pItem->runCount(); ++i)
-            l << (pItem->run(i)->isFinished() ? QString::number(pItem->runDuration(i)) : QStringLiteral("-"));
-        return l.join(' ');
-    };
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
@@ -439,13 +443,6 @@ void TestTrainingPlayersHandler::groupTheRunRefusesChangesNobodysRun()
     QCOMPARE(pPersons->nextPlayer(), pPersons->playerItemById(nAnn));
     feed(0, sStartGroup);
     feed(9, "4000+80");
-    auto durations = [this](uint nId) {
-        const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
-        QStringList l;
-        for (int i = 0; i < pItem->runCount(); ++i)
-            l << (pItem->run(i)->isFinished() ? QString::number(pItem->runDuration(i)) : QStringLiteral("-"));
-        return l.join(' ');
-    };
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
 }

@@ -7,8 +7,6 @@
 
 #include "trainingenginefixture.h"
 
-#include <dataexporter.h>
-
 namespace {
 
 const QString kOut = QStringLiteral(QUENDAL_REPORT_OUT);
@@ -150,21 +148,8 @@ void TestTwoOnTheCourse::passagesGoToTheirRunners()
     QVERIFY2(bNoteOnAnn == bAnnLosesHerRun, qPrintable(lNotes.join('|')));
     disconnect(pPersons, nullptr, this, nullptr);
 
-    // What is stored is what was measured.
-    pPersons->setTrainingDateTime(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 0)));
-    QVERIFY(pTraining->saveTraining(QStringLiteral("runs.trn")));
-    connect(pTraining, &TrainingHandler::on_setTemplate_signal, pTraining,
-            [this](TemplateParams oTemplate) { pTraining->onCreateNewTraining_slot(oTemplate); });
-    QVERIFY(pTraining->openTrainingFile(QStringLiteral("runs.trn")));
-    QCOMPARE(runsText(pPersons, nAnn), sAnn);
-    QCOMPARE(runsText(pPersons, nBob), sBob);
-
-    if (!sWorkbook.isEmpty()) {
-        DataExporter::instance()->setOpenUrlHook([](const QUrl&) { return true; });
-        QVERIFY(DataExporter::instance()->exportTraining(sWorkbookFile, pTraining->getTemplateParams(), *pPersons));
-        delete DataExporter::instance();
-        QVERIFY(QFile::copy(sWorkbookFile, kOut + '/' + sWorkbookFile));
-    }
+    // What is stored is what was measured: saved, opened again, compared again.
+    checkStoredRuns(sAnn, sBob, sWorkbook.isEmpty() ? QString() : sWorkbookFile, kOut);
 }
 
 QTEST_MAIN(TestTwoOnTheCourse)
