@@ -10,6 +10,7 @@
 #include "applicationhandler.h"
 #include "clicklabel.h"
 #include "emulatorscenario.h"
+#include "grouppersondialog.h"
 #include "mainwindow.h"
 #include "receiveremulator.h"
 #include "servicesfixture.h"
@@ -18,11 +19,13 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -104,6 +107,23 @@ protected:
         QVERIFY(pGates);
         QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
         QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
+    }
+
+    // GROUPS / PERSONS: every person of the persons database into the training.
+    void takeEveryPerson()
+    {
+        widget<QPushButton>("pushButton_GroupPerson")->click();
+        GroupPersonDialog* pDialog = window()->groupPersonDialog();
+        QTRY_VERIFY(pDialog->isVisible());
+        auto* pTree = pDialog->findChild<QTreeWidget*>("treeWidget_PlayersSelector");
+        QVERIFY(pTree);
+        for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
+            if ((*it)->text(4) == QLatin1String("P"))
+                (*it)->setCheckState(0, Qt::Checked);
+        }
+        pDialog->findChild<QPushButton*>("pushButton_ApplyPlayerSelection")->click();
+        QTRY_VERIFY(!pDialog->isVisible());
+        QCOMPARE(personNames(), QStringList({kAnna, kBob}));
     }
 
     QStringList personNames() const

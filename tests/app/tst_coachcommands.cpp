@@ -64,18 +64,7 @@ void TestCoachCommands::chooseCourseAndPersons(int nRuns)
 {
     enterSprintCourse(nRuns);
     widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
-    widget<QPushButton>("pushButton_GroupPerson")->click();
-    GroupPersonDialog* pDialog = window()->groupPersonDialog();
-    QTRY_VERIFY(pDialog->isVisible());
-    auto* pTree = pDialog->findChild<QTreeWidget*>("treeWidget_PlayersSelector");
-    QVERIFY(pTree);
-    for (QTreeWidgetItemIterator it(pTree); *it; ++it) {
-        if ((*it)->text(4) == QLatin1String("P"))
-            (*it)->setCheckState(0, Qt::Checked);
-    }
-    pDialog->findChild<QPushButton*>("pushButton_ApplyPlayerSelection")->click();
-    QTRY_VERIFY(!pDialog->isVisible());
-    QCOMPARE(personNames(), QStringList({kAnna, kBob}));
+    takeEveryPerson();
 }
 
 void TestCoachCommands::start()
