@@ -153,7 +153,10 @@ private slots:
             QCOMPARE(file.write("<R>"), qint64(3));
             while (file.size() + blanks.size() + 4 <= size)
                 QCOMPARE(file.write(blanks), qint64(blanks.size()));
-            QCOMPARE(file.write(QByteArray(int(size - file.size() - 4), ' ')), size - file.size() - 4);
+            // Counted before the write: the two sides of a comparison may be
+            // evaluated in either order.
+            const qint64 nRest = size - file.size() - 4;
+            QCOMPARE(file.write(QByteArray(int(nRest), ' ')), nRest);
             QCOMPARE(file.write("</R>"), qint64(4));
         } else {
             // Sparse: no disk is written, no byte is read.
