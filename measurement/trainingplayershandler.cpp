@@ -961,7 +961,11 @@ void TrainingPlayersHandler::sensorAsksRestart(bool bTimed, quint32 nTime, bool 
         // sensor ends the run under way only when that run is long overdue,
         // or, with nobody chosen, when somebody stands in the start beam: the
         // next start being made ready.
-        const bool bOverdue = bTimed && pRun->isOverdueAt(station::Position_Finish, nTime);
+        // With a person chosen the start passage itself decides soon; the
+        // sensor only hands over a run overdue even had its finish's report
+        // been a radio delay late.
+        const quint32 nJudged = pNextPlayer ? nTime - LateReportMs : nTime;
+        const bool bOverdue = bTimed && pRun->isOverdueAt(station::Position_Finish, nJudged);
         if (!bOverdue && (pNextPlayer || !bStanding))
             return;
     }
