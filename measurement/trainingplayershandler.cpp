@@ -733,18 +733,25 @@ bool TrainingPlayersHandler::startDuringAFinishedRun(const EventsGroup* pGroup)
     // (the report came after that run finished): somebody else's crossing,
     // nobody's run.
     const quint32 nTime = startStamp(pGroup);
+    // Nobody chosen next at the passage's time (or the runner themselves),
+    // whoever has been chosen since.
+    uint nThenId = 0;
+    const bool bChosenSince = choiceAfter(pGroup->nLatestEnd, nThenId);
     for (const QPointer<Run>& pRun : qAsConst(lFinishedRuns)) {
         uint nStart = 0;
         uint nFinish = 0;
         quint32 nGate = 0;
-        if (!pRun || ownerOf(pRun) != pCurrentPlayer || !pRun->startTime(nStart) || !pRun->finishTime(nFinish)
+        const TrainingPlayerItem* pOwner = pRun ? ownerOf(pRun) : nullptr;
+        const bool bOwnersTime =
+            pOwner == pCurrentPlayer || (bChosenSince && (nThenId == 0 || nThenId == idOf(pOwner)));
+        if (!pRun || !bOwnersTime || !pRun->startTime(nStart) || !pRun->finishTime(nFinish)
             || !MasterTime::isBefore(nTime, nFinish) || !MasterTime::isAfter(nTime, nStart))
             continue;
         for (const RunStationEvents* pGate : pRun->stationEvents()) {
             if (station::isIntermediatePosition(pGate->ePosition) && pRun->passedAt(pGate->ePosition, nGate)
                 && MasterTime::isBefore(nGate, nTime)) {
                 SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s was on the course past a gate", nTime,
-                            qUtf8Printable(nameOf(pCurrentPlayer)));
+                            qUtf8Printable(nameOf(pOwner)));
                 if (stations())
                     stations()->removeGroup(station::Position_Start, pGroup->nID);
                 return true;
@@ -845,7 +852,22 @@ bool TrainingPlayersHandler::startPassageDuringRun(station::TStationPosition ePo
         // it (its report came late): that person is on the course ahead.
         if (pNextPlayer && pNextPlayer != ownerOf(pRun) && startRunAhead(pNextPlayer, ePosition, pGroup))
             return true;
-        // Else a late report of a crossing of the run's own: the run judges it.
+        // Else a late report of a crossing of the runner who started next
+        // after it (whose start may prove a stray's): that run judges it.
+        Run* pNext = nullptr;
+        uint nNextStart = 0;
+        for (Run* pOnCourse : runsOnCourse()) {
+            uint nOther = 0;
+            if (pOnCourse->startTime(nOther) && MasterTime::isAfter(nOther, nTime)
+                && (!pNext || MasterTime::isBefore(nOther, nNextStart))) {
+                pNext = pOnCourse;
+                nNextStart = nOther;
+            }
+        }
+        if (pNext && pNext != pRun) {
+            offerToRun(pNext, ePosition, pGroup, StationConnectionStates::allConnected());
+            return true;
+        }
         return false;
     }
     if (pNextPlayer) {
