@@ -126,6 +126,19 @@ protected:
         QCOMPARE(personNames(), QStringList({kAnna, kBob}));
     }
 
+    // The person whose row the table marks as the one to run.
+    QString highlightedPerson() const
+    {
+        auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
+        const QColor oMarked = QColor(Qt::blue).lighter(150);
+        QStringList lMarked;
+        for (int row = 0; row < pNames->rowCount(); ++row) {
+            if (pNames->item(row, 1) && pNames->item(row, 1)->background().color() == oMarked)
+                lMarked << pNames->item(row, 1)->text();
+        }
+        return lMarked.join('|');
+    }
+
     QStringList personNames() const
     {
         auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");

@@ -52,8 +52,6 @@ private:
     void chooseCourseAndPersons(int nRuns);
     void start();
     QString status() const { return widget<QLabel>("label_MeassuringStatus")->text(); }
-    // The person whose row the table marks as the one to run.
-    QString highlightedPerson() const;
     QAction* action(const QString& sText) const;
     // SAVE, answering its box; the texts of the box.
     QString save(const QString& sAnswer);
@@ -73,18 +71,6 @@ void TestCoachCommands::start()
     QTRY_VERIFY(!pStart->isHidden());
     pStart->click();
     QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
-}
-
-QString TestCoachCommands::highlightedPerson() const
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    const QColor oMarked = QColor(Qt::blue).lighter(150);
-    QStringList lMarked;
-    for (int row = 0; row < pNames->rowCount(); ++row) {
-        if (pNames->item(row, 1) && pNames->item(row, 1)->background().color() == oMarked)
-            lMarked << pNames->item(row, 1)->text();
-    }
-    return lMarked.join('|');
 }
 
 QAction* TestCoachCommands::action(const QString& sText) const

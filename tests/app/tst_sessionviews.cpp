@@ -62,21 +62,7 @@ private:
     // A three-gate course of nRuns runs, Anna and Bob chosen, connected, started.
     void startSession(int nRuns);
     QString noteText() const { return widget<QLabel>("label_MeassuringNote")->text(); }
-    // The person whose row the table marks as the one to run.
-    QString highlightedPerson() const;
 };
-
-QString TestSessionViews::highlightedPerson() const
-{
-    auto* pNames = widget<QTableWidget>("tableWidget_PlayersTable_Names");
-    const QColor oMarked = QColor(Qt::blue).lighter(150);
-    QStringList lMarked;
-    for (int row = 0; row < pNames->rowCount(); ++row) {
-        if (pNames->item(row, 1) && pNames->item(row, 1)->background().color() == oMarked)
-            lMarked << pNames->item(row, 1)->text();
-    }
-    return lMarked.join('|');
-}
 
 void TestSessionViews::init()
 {
