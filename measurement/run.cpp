@@ -190,11 +190,28 @@ bool Run::checkRestartByCovering(station::TStationPosition ePosition, uint nDura
 
 quint32 Run::passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup) const
 {
+    return passageTime(ePosition, pGroup, eStartType, eFilterMode);
+}
+
+quint32 Run::passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                         Training::TStartType eStartType, int eFilterMode)
+{
     if (!pGroup)
         return 0;
-    if (ePosition == station::Position_Start && startEdge() >= 0)
-        return pGroup->edge(startEdge());
-    return gateTime(pGroup);
+    const int eGateEdge = eFilterMode == Filter_ECP_OFF ? EventsGroup::Edge_FirstStart : EventsGroup::Edge_LongestStart;
+    if (ePosition == station::Position_Start && eStartType == Training::StartType_Normal)
+        return pGroup->edge(EventsGroup::Edge_LatestEnd);
+    return pGroup->edge(eGateEdge);
+}
+
+RunStationEvents* Run::gateAt(station::TStationPosition ePosition) const
+{
+    RunStationEvents* pGate = nullptr;
+    for (RunStationEvents* pCandidate : lStationEvents) {
+        if (pCandidate->ePosition == ePosition && pCandidate->nLapID <= 0 && pCandidate != pStart)
+            pGate = pCandidate;
+    }
+    return pGate;
 }
 
 bool Run::isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime) const
@@ -220,11 +237,7 @@ bool Run::couldTakePassage(station::TStationPosition ePosition, const EventsGrou
 {
     if (eRunState != RunState_Running || !isUsableGroup(pGroup) || ePosition == station::Position_Start)
         return false;
-    const RunStationEvents* pGate = nullptr;
-    for (const RunStationEvents* pCandidate : lStationEvents) {
-        if (pCandidate->ePosition == ePosition && pCandidate->nLapID <= 0)
-            pGate = pCandidate;
-    }
+    const RunStationEvents* pGate = gateAt(ePosition);
     if (!pGate || pGate->holdsGroup())
         return false;
     const quint32 nTime = passageTime(ePosition, pGroup);
@@ -270,25 +283,18 @@ bool Run::isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const
 
 bool Run::passedAt(station::TStationPosition ePosition, quint32& nTime) const
 {
-    for (const RunStationEvents* pGate : lStationEvents) {
-        if (pGate->ePosition == ePosition && pGate->nLapID <= 0 && pGate->holdsGroup() && pGate->nTimeStamp != 0
-            && pGate != pStart) {
-            nTime = pGate->nTimeStamp;
-            return true;
-        }
-    }
-    return false;
+    const RunStationEvents* pGate = gateAt(ePosition);
+    if (!pGate || !pGate->holdsGroup() || pGate->nTimeStamp == 0)
+        return false;
+    nTime = pGate->nTimeStamp;
+    return true;
 }
 
 bool Run::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
 {
     if (ePosition == station::Position_Start || !isUsableGroup(pGroup) || bReplaying)
         return false;
-    RunStationEvents* pGate = nullptr;
-    for (RunStationEvents* pCandidate : qAsConst(lStationEvents)) {
-        if (pCandidate->ePosition == ePosition && pCandidate->nLapID <= 0 && pCandidate != pStart)
-            pGate = pCandidate;
-    }
+    RunStationEvents* pGate = gateAt(ePosition);
     const quint32 nTime = gateTime(pGroup);
     uint nStart = 0;
     if (!pGate || !pGate->holdsGroup() || !MasterTime::isBefore(nTime, pGate->nTimeStamp) || !startTime(nStart)

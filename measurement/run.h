@@ -94,6 +94,9 @@ public:
     const QMap<int, double>& gateDistances() const { return mGateMetres; }
     // The time the run would stamp the group with at the position.
     quint32 passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
+    // The same for any run of that start type and station filter.
+    static quint32 passageTime(station::TStationPosition ePosition, const EventsGroup* pGroup,
+                               Training::TStartType eStartType, int eFilterMode);
     // Whether a passage at the position, stamped nTime, fits every gate the run
     // has passed: no two of them closer in time than a sprinter needs.
     bool isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime) const;
@@ -179,6 +182,8 @@ protected:
     // A finish candidate at most MaxRunSpanMs from the start, before or after it;
     // one farther away must be refused, and is logged unless bQuiet.
     bool isWithinRunSpan(quint32 nStart, quint32 nFinish, bool bQuiet = false) const;
+    // The gate at an intermediate or finish position (not the start); null when none.
+    RunStationEvents* gateAt(station::TStationPosition ePosition) const;
     // Appends a gate unless one matching it exists (then deletes it); finds start and finish.
     bool adoptGate(RunStationEvents* pGate);
 

@@ -97,6 +97,20 @@ void RunGeneral::copyFrom(const Run& oSource)
         lEarlierStarts = pGeneral->lEarlierStarts;
 }
 
+bool RunGeneral::takeStartBefore(quint32 nTime)
+{
+    for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
+        if (!MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, nTime))
+            continue;
+        SYSLOG_FUNC('I', "start stamped %u was no restart: a gate stamped %u was passed before it", pStart->nTimeStamp,
+                    nTime);
+        *pStart = lEarlierStarts.at(i);
+        lEarlierStarts = lEarlierStarts.mid(0, i);
+        return true;
+    }
+    return false;
+}
+
 RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup)
 {
     // A gate passed before the start the run took last, but after an earlier
@@ -104,42 +118,21 @@ RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosi
     // earlier start is the run's again.
     uint nStart = 0;
     if (station::isIntermediatePosition(ePosition) && isUsableGroup(pGroup) && startTime(nStart)
-        && !MasterTime::isAfter(gateTime(pGroup), nStart)) {
-        const quint32 nGate = gateTime(pGroup);
-        for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
-            if (!MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, nGate))
-                continue;
-            SYSLOG_FUNC('I', "start stamped %u was no restart: the gate stamped %u was passed before it", nStart,
-                        nGate);
-            *pStart = lEarlierStarts.at(i);
-            lEarlierStarts = lEarlierStarts.mid(0, i);
-            break;
-        }
-    }
+        && !MasterTime::isAfter(gateTime(pGroup), nStart))
+        takeStartBefore(gateTime(pGroup));
     return Run::acceptIntermediate(ePosition, pGroup);
 }
 
 bool RunGeneral::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
 {
-    // A passage before the start the run took last, after an earlier one:
-    // that start was no restart, as in acceptIntermediate.
+    // As in acceptIntermediate; the run is left as it was when the gate does not fit.
     uint nStart = 0;
     if (!isUsableGroup(pGroup) || !startTime(nStart) || MasterTime::isBefore(nStart, gateTime(pGroup)))
         return Run::retakeGate(ePosition, pGroup, oReplaced);
     const RunStationEvents oSavedStart = *pStart;
     const QList<RunStationEvents> lSaved = lEarlierStarts;
-    for (int i = lEarlierStarts.size() - 1; i >= 0; --i) {
-        if (!MasterTime::isBefore(lEarlierStarts.at(i).nTimeStamp, gateTime(pGroup)))
-            continue;
-        *pStart = lEarlierStarts.at(i);
-        lEarlierStarts = lEarlierStarts.mid(0, i);
-        if (Run::retakeGate(ePosition, pGroup, oReplaced)) {
-            SYSLOG_FUNC('I', "start stamped %u was no restart: the gate stamped %u was passed before it", nStart,
-                        gateTime(pGroup));
-            return true;
-        }
-        break;
-    }
+    if (takeStartBefore(gateTime(pGroup)) && Run::retakeGate(ePosition, pGroup, oReplaced))
+        return true;
     *pStart = oSavedStart;
     lEarlierStarts = lSaved;
     return false;

@@ -23,6 +23,8 @@ public:
     void copyFrom(const Run& oSource) override;
 
 private:
+    // Puts back the latest earlier start crossing stamped before nTime; false when none.
+    bool takeStartBefore(quint32 nTime);
     // Puts back the latest earlier start that makes the finish a sprinter's
     // time; false (the start unchanged) when none does.
     bool takeEarlierStartFor(quint32 nFinish);

@@ -127,15 +127,18 @@ bool TrainingPlayersHandler::offerToRun(Run* pRun, station::TStationPosition ePo
     // The run answers with its signals inside processEvent; the group's id is
     // taken first because those answers may already drop the station's copy.
     const bool bTaken = pRun->processEvent(ePosition, pGroup, oStates);
-    if (bTaken) {
-        ++nGroupsTaken;
-        lTakenIds.append(nGroupId);
-        while (lTakenIds.size() > 64)
-            lTakenIds.removeFirst();
-    }
+    if (bTaken)
+        noteTaken(nGroupId);
     if (bTaken && stations())
         stations()->removeGroup(ePosition, nGroupId);
     return bTaken;
+}
+
+void TrainingPlayersHandler::noteTaken(quint32 nGroupId)
+{
+    lTakenIds.append(nGroupId);
+    while (lTakenIds.size() > 64)
+        lTakenIds.removeFirst();
 }
 
 TrainingPlayerItem* TrainingPlayersHandler::createItem(Player* pPlayer)
@@ -495,7 +498,6 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
                                                      EventsGroup* const oEventsGroup,
                                                      StationConnectionStates oStationStates)
 {
-    const int nTakenBefore = nGroupsTaken;
     routePassage(ePosition, oEventsGroup, oStationStates);
     if (ePosition == station::Position_Start) {
         // A start may be the one a gate passage that nobody could take was
@@ -509,7 +511,8 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
             if (!offerToRunsUnderWay(sOrphan.ePosition, &sOrphan.oGroup, oStationStates))
                 lOrphans.append(sOrphan);
         }
-    } else if (nGroupsTaken == nTakenBefore && oEventsGroup && isUsableGroup(oEventsGroup) && isCommonCourse()) {
+    } else if (oEventsGroup && isUsableGroup(oEventsGroup) && isCommonCourse()
+               && !lTakenIds.contains(oEventsGroup->nID)) {
         lOrphans.append(TOrphan{*oEventsGroup, ePosition});
     }
     // A report is late by seconds: older passages nobody took are nobody's.
@@ -529,9 +532,8 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
 {
     // A start made before the coach's last choices belongs to whom the coach
     // had chosen then (its report came late); the person chosen since stays
-    // chosen for the next start.
-    // A passage belongs to whom was chosen when it was over: a choice made
-    // while the athlete still stands in the start beam is theirs.
+    // chosen for the next start. "Before" is before the passage was over: a
+    // choice made while the athlete still stands in the start beam is theirs.
     uint nThenId = 0;
     if (ePosition == station::Position_Start && isUsableGroup(pGroup) && isCommonCourse()
         && choiceAfter(pGroup->nLatestEnd, nThenId)) {
@@ -539,8 +541,8 @@ void TrainingPlayersHandler::routePassage(station::TStationPosition ePosition, c
         TrainingPlayerItem* pLater = isRunInProgress() ? pNextPlayer : pCurrentPlayer;
         // That person may already be on the way, from an earlier start: then
         // it is their false start, or, after their first gate, nobody's.
-        if (Run* pThenRun = runStartedBefore(pThen, startStamp(pGroup))) {
-            const quint32 nTime = startStamp(pGroup);
+        const quint32 nTime = startStamp(pGroup);
+        if (Run* pThenRun = runStartedBefore(pThen, nTime)) {
             if (pThenRun->passedInnerGateBefore(nTime)) {
                 SYSLOG_FUNC('I', "start passage stamped %u is nobody's: %s was on the course past a gate", nTime,
                             qUtf8Printable(nameOf(pThen)));
@@ -605,8 +607,8 @@ Run* TrainingPlayersHandler::runStartedBefore(const TrainingPlayerItem* pItem, q
 
 quint32 TrainingPlayersHandler::startStamp(const EventsGroup* pGroup) const
 {
-    std::unique_ptr<Run> pProbe(createRun(nullptr, oTemplate));
-    return pProbe ? pProbe->passageTime(station::Position_Start, pGroup) : pGroup->nLongestStart;
+    return Run::passageTime(station::Position_Start, pGroup, oTemplate.getStartType(),
+                            SystemPreferencies::instance()->stationFilter());
 }
 
 bool TrainingPlayersHandler::choiceAfter(quint32 nTime, uint& nThenId) const
@@ -719,6 +721,7 @@ bool TrainingPlayersHandler::passageOfARunnerAhead(station::TStationPosition ePo
         EventsGroup oLater;
         if (!pRun->retakeGate(ePosition, pGroup, oLater))
             continue;
+        noteTaken(pGroup->nID);
         SYSLOG_FUNC('I', "passage stamped %u at position %d is %s's, reported late; the one stamped %u goes on",
                     nTime, int(ePosition), qUtf8Printable(nameOf(ownerOf(pRun))), nHeld);
         routePassage(ePosition, &oLater, oStates);
@@ -980,12 +983,10 @@ void TrainingPlayersHandler::sensorAsksRestart(bool bTimed, quint32 nTime, bool 
         // report, with its time stamp, decides whose (a false start moves the
         // run's start, a crossing after the runner's first gate is nobody's),
         // also when the report of the runner's gate is still on its way. The
-        // sensor ends the run under way only when that run is long overdue,
-        // or, with nobody chosen, when somebody stands in the start beam: the
-        // next start being made ready.
-        // With a person chosen the start passage itself decides soon; the
-        // sensor only hands over a run overdue even had its finish's report
-        // been a radio delay late.
+        // sensor ends the run under way only when that run is long overdue
+        // (with a person chosen, even had its finish's report come a radio
+        // delay late), or, with nobody chosen, when somebody stands in the
+        // start beam: the next start being made ready.
         const quint32 nJudged = pNextPlayer ? nTime - LateReportMs : nTime;
         const bool bOverdue = bTimed && pRun->isOverdueAt(station::Position_Finish, nJudged);
         if (!bOverdue && (pNextPlayer || !bStanding))

@@ -209,6 +209,8 @@ private:
     // Remembers when a person was chosen, and who was to run before.
     void noteChoice(TrainingPlayerItem* pItem);
     bool isCommonCourse() const;
+    // Remembers that a run took the group (ids are unique across stations).
+    void noteTaken(quint32 nGroupId);
     // Offers a gate passage to the runs there are, starting none; true when one took it.
     bool offerToRunsUnderWay(station::TStationPosition ePosition, const EventsGroup* pGroup,
                              const StationConnectionStates& oStates);
@@ -319,7 +321,6 @@ private:
     static constexpr qint32 OrphanKeepMs = 15000;
     // How late a station's report may come on the radio link.
     static constexpr quint32 LateReportMs = 3000;
-    int nGroupsTaken = 0;
     QList<quint32> lTakenIds; // the last groups a run took
     int nMaxRuns = 0;
     bool bReceiving = false;
