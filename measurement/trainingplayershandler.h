@@ -193,6 +193,7 @@ private:
     void updateRfidUnique();
     void setMaxRuns(int nRuns);
     void handleRestAtFinish(Run* pRun, TrainingPlayerItem* pOwner, bool bBeeps);
+    // --- Routing (trainingplayershandler_routing.cpp) ----------------------
     // Gives a station's group to the run it belongs to, or starts a run with it.
     void routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
                       const StationConnectionStates& oStates);
