@@ -62,6 +62,27 @@ using servicesfixture::twoGateCourse;
 // The tag code as the link decodes it: five bytes in bits 8..47.
 constexpr quint64 TagBob = 0x0A0B0C0D0EULL << 8;
 
+// A common course over gates 11 (start), 12 (split) and 13 (finish), three
+// runs a person; filter on: the split and the finish are stamped where their
+// longest covering begins, a flying start too, a static one where its latest
+// covering ends.
+inline TemplateParams threeGateCourse(const QString& sName, Training::TStartType eStart, int nSplitMetres,
+                                      int nTotalMetres)
+{
+    TemplateParams oTemplate;
+    oTemplate.setName(sName);
+    oTemplate.setRunType(Training::RunType_Common);
+    oTemplate.setStartType(eStart);
+    oTemplate.setNrOfStation(3);
+    for (uint i = 0; i < 3; ++i)
+        oTemplate.setGateId(i, quint8(11 + i));
+    oTemplate.setDistance(0, nSplitMetres);
+    oTemplate.setDistance(1, nTotalMetres - nSplitMetres);
+    oTemplate.setTotalDistance(nTotalMetres);
+    oTemplate.setNrOfRuns(3);
+    return oTemplate;
+}
+
 // A person's run durations in ms; -1 for a run not finished.
 inline QList<int> durations(const TrainingPlayerItem* pItem)
 {

@@ -289,7 +289,23 @@ void TestGeneratedDay::everyRunIsItsAthletes()
                                           StationConnectionStates::allConnected());
     }
 
-    // Each athlete's stored runs, in order, against the athlete's sprints.
+    // GENERATEDDAY_TRACE=1 prints, for each fault, the sprints and reports
+    // around it; GENERATEDDAY_AT=<start> does so for a sprint that lost its run.
+    const bool bTrace = qEnvironmentVariableIsSet("GENERATEDDAY_TRACE");
+    auto traceAround = [&oDay](quint32 nFrom, quint32 nTo) {
+        for (const TSprint& o : oDay.lSprints) {
+            if (o.nFinish + 9000 > nFrom && o.nStart < nTo + 3000)
+                qInfo("sprint a%d %u %u %u %d %d", o.nAthlete, o.nStart, o.nSplit, o.nFinish, o.bSplitSeen,
+                      o.bFinishSeen);
+        }
+        for (const TFeed& f : oDay.lFeeds) {
+            if (f.nArrival + 9000 > nFrom && f.nArrival < qint64(nTo) + 4000)
+                qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition, f.nTime, f.nAthlete);
+        }
+    };
+
+    // Each athlete's stored runs, in order, against the athlete's sprints: a
+    // run with a time has the start and the finish of one of them.
     int nKept = 0;
     int nMeasurable = 0;
     QStringList lWrong;
@@ -300,78 +316,44 @@ void TestGeneratedDay::everyRunIsItsAthletes()
                 lTruth << sRun;
         }
         const TrainingPlayerItem* pItem = pPersons->playerItemById(lAthletes.at(a));
+        QList<quint32> lKeptStarts;
         int nTruth = 0;
         for (int r = 0; r < pItem->runCount(); ++r) {
             int nTime = 0;
-            if (!RunResults::runTime(pItem, r, nTime))
+            uint nStart = 0;
+            if (!RunResults::runTime(pItem, r, nTime) || !pItem->run(r)->startTime(nStart))
                 continue;
             QList<int> lSplits;
             pPersons->results().playerRunSplitTimes(pItem, r, TableValues::Individuals, lSplits);
-            // The next sprint of the athlete with this very time; the ones
-            // skipped on the way are the athlete's runs kept without a time.
-            while (nTruth < lTruth.size()
-                   && (!lTruth.at(nTruth).bFinishSeen || int(lTruth.at(nTruth).nFinish - lTruth.at(nTruth).nStart) != nTime))
+            // The athlete's next sprint that started there; the ones skipped on
+            // the way are the athlete's runs kept without a time.
+            while (nTruth < lTruth.size() && lTruth.at(nTruth).nStart != nStart)
                 ++nTruth;
-            if (nTruth == lTruth.size()) {
-                lWrong << QStringLiteral("athlete %1 run %2: %3 ms is none of the athlete's").arg(a).arg(r + 1).arg(nTime);
-                if (qEnvironmentVariableIsSet("GENERATEDDAY_TRACE")) {
-                    uint nS = 0;
-                    pItem->run(r)->startTime(nS);
-                    for (const TSprint& sRun : oDay.lSprints)
-                        if (sRun.nFinish + 9000 > nS && sRun.nStart < nS + quint32(nTime) + 3000)
-                            qInfo("sprint a%d %u %u %u %d %d", sRun.nAthlete, sRun.nStart, sRun.nSplit, sRun.nFinish,
-                                  sRun.bSplitSeen, sRun.bFinishSeen);
-                    for (const TFeed& f : oDay.lFeeds)
-                        if (f.nArrival + 9000 > nS && f.nArrival < nS + nTime + 4000)
-                            qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition, f.nTime,
-                                  f.nAthlete);
-                    qInfo("run starts %u", nS);
-                }
+            const TSprint* pSprint = nTruth < lTruth.size() ? &lTruth.at(nTruth++) : nullptr;
+            if (!pSprint || !pSprint->bFinishSeen || int(pSprint->nFinish - pSprint->nStart) != nTime) {
+                lWrong << QStringLiteral("athlete %1 run %2: %3 ms from %4 is none of the athlete's")
+                              .arg(a).arg(r + 1).arg(nTime).arg(nStart);
+                if (bTrace)
+                    traceAround(nStart, nStart + quint32(nTime));
                 break;
             }
-            const TSprint& sRun = lTruth.at(nTruth++);
-            const int nSplit = int(sRun.nSplit - sRun.nStart);
+            const int nSplit = int(pSprint->nSplit - pSprint->nStart);
             if (!lSplits.isEmpty() && lSplits.first() > 0 && lSplits.first() != nSplit) {
                 lWrong << QStringLiteral("athlete %1 run %2: split %3 ms, ran %4").arg(a).arg(r + 1).arg(lSplits.first()).arg(nSplit);
-                if (qEnvironmentVariableIsSet("GENERATEDDAY_TRACE")) {
-                    for (const TFeed& f : oDay.lFeeds)
-                        if (f.nArrival + 9000 > sRun.nStart && f.nArrival < sRun.nFinish + 4000)
-                            qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition,
-                                  f.nTime, f.nAthlete);
-                }
+                if (bTrace)
+                    traceAround(pSprint->nStart, pSprint->nFinish);
             }
             if (nTime < int(kFastestSplitMs + kFastestSecondMs))
                 lWrong << QStringLiteral("athlete %1 run %2: %3 ms is faster than a sprinter").arg(a).arg(r + 1).arg(nTime);
+            lKeptStarts << nStart;
             ++nKept;
         }
-        for (const TSprint& sRun : lTruth)
+        for (const TSprint& sRun : lTruth) {
             nMeasurable += sRun.bFinishSeen ? 1 : 0;
-        if (qEnvironmentVariableIsSet("GENERATEDDAY_TRACE")) {
-            for (const TSprint& sRun : lTruth) {
-                bool bFound = false;
-                for (int r = 0; r < pItem->runCount(); ++r) {
-                    uint nS = 0;
-                    int nT = 0;
-                    if (pItem->run(r)->startTime(nS) && nS == sRun.nStart && RunResults::runTime(pItem, r, nT))
-                        bFound = true;
-                }
-                if (!bFound) {
-                    qInfo("lost a%d %u %u %u", a, sRun.nStart, sRun.nSplit, sRun.nFinish);
-                    if (qEnvironmentVariableIntValue("GENERATEDDAY_AT") == int(sRun.nStart)) {
-                        for (const TSprint& o : oDay.lSprints)
-                            if (o.nFinish + 9000 > sRun.nStart && o.nStart < sRun.nFinish + 3000)
-                                qInfo("sprint a%d %u %u %u", o.nAthlete, o.nStart, o.nSplit, o.nFinish);
-                        for (const TFeed& f : oDay.lFeeds)
-                            if (f.nArrival + 9000 > sRun.nStart && f.nArrival < sRun.nFinish + 4000)
-                                qInfo("feed @%lld kind %d pos %d t %u a%d", f.nArrival, int(f.eKind), f.ePosition,
-                                      f.nTime, f.nAthlete);
-                        for (int r = 0; r < pItem->runCount(); ++r) {
-                            uint nS = 0;
-                            pItem->run(r)->startTime(nS);
-                            qInfo("has run %d start %u dur %d", r, nS, pItem->runDuration(r));
-                        }
-                    }
-                }
+            if (bTrace && sRun.bFinishSeen && !lKeptStarts.contains(sRun.nStart)) {
+                qInfo("lost a%d %u %u %u", a, sRun.nStart, sRun.nSplit, sRun.nFinish);
+                if (qEnvironmentVariableIntValue("GENERATEDDAY_AT") == int(sRun.nStart))
+                    traceAround(sRun.nStart, sRun.nFinish);
             }
         }
     }

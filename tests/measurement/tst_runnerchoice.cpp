@@ -12,24 +12,6 @@ namespace {
 
 const QString kOut = QStringLiteral(QUENDAL_REPORT_OUT);
 
-// Gates 11 (start), 12 (split), 13 (finish), 10 m apart; flying start, filter
-// on: every gate is stamped where its covering begins.
-TemplateParams threeGateCourse()
-{
-    TemplateParams oTemplate;
-    oTemplate.setName(QStringLiteral("Flying 20"));
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(Training::StartType_Flying);
-    oTemplate.setNrOfStation(3);
-    for (uint i = 0; i < 3; ++i)
-        oTemplate.setGateId(i, quint8(11 + i));
-    oTemplate.setDistance(0, 10);
-    oTemplate.setDistance(1, 10);
-    oTemplate.setTotalDistance(20);
-    oTemplate.setNrOfRuns(3);
-    return oTemplate;
-}
-
 } // namespace
 
 class TestRunnerChoice : public QObject, private TrainingEngineFixture
@@ -112,7 +94,7 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
         QVERIFY(!QFile::exists(kOut + '/' + sWorkbookFile));
     }
 
-    QVERIFY(startTraining(threeGateCourse()));
+    QVERIFY(startTraining(threeGateCourse(QStringLiteral("Flying 20"), Training::StartType_Flying, 10, 20)));
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
     TrainingPlayerItem* pBob = pPersons->playerItemById(nBob);
     pPersons->selectPlayerRun(nAnn, -1);

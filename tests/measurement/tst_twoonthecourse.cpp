@@ -11,25 +11,6 @@ namespace {
 
 const QString kOut = QStringLiteral(QUENDAL_REPORT_OUT);
 
-// Gates 11 (start), 12 (split, 10 m) and 13 (finish, 20 m further); filter on:
-// the split and the finish are stamped where their longest covering begins,
-// a flying start too, a static start where its latest covering ends.
-TemplateParams course(Training::TStartType eStart)
-{
-    TemplateParams oTemplate;
-    oTemplate.setName(QStringLiteral("Sprint 30"));
-    oTemplate.setRunType(Training::RunType_Common);
-    oTemplate.setStartType(eStart);
-    oTemplate.setNrOfStation(3);
-    for (uint i = 0; i < 3; ++i)
-        oTemplate.setGateId(i, quint8(11 + i));
-    oTemplate.setDistance(0, 10);
-    oTemplate.setDistance(1, 20);
-    oTemplate.setTotalDistance(30);
-    oTemplate.setNrOfRuns(3);
-    return oTemplate;
-}
-
 bool hasSplit(const TrainingPlayerItem* pItem)
 {
     if (pItem->runCount() != 1)
@@ -120,7 +101,8 @@ void TestTwoOnTheCourse::passagesGoToTheirRunners()
         QVERIFY(!QFile::exists(kOut + '/' + sWorkbookFile));
     }
 
-    QVERIFY(startTraining(course(bStatic ? Training::StartType_Normal : Training::StartType_Flying)));
+    QVERIFY(startTraining(threeGateCourse(QStringLiteral("Sprint 30"),
+                                  bStatic ? Training::StartType_Normal : Training::StartType_Flying, 10, 30)));
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
     pPersons->selectPlayerRun(nAnn, -1);
     QList<uint> lHighlighted;
