@@ -262,6 +262,8 @@ void TrainingPlayersHandler::abortCurrentRun()
     emit onRenderer_Clear_signal();
     if (stations())
         stations()->clearAllGroups();
+    // As the stations' groups: passages waiting for a start wait no more.
+    lOrphans.clear();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
     // Runners on the course ahead of the current one lose their runs too.
@@ -476,8 +478,12 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
     } else {
         bReceiving = false;
         // A receiver plugged in again starts its clock afresh: its first passages
-        // would read as late reports of the finished run and rewrite its times.
+        // would read as late reports of the finished runs and rewrite their
+        // times, or be judged by choices and passages of the old clock.
         pHeldRun = nullptr;
+        lFinishedRuns.clear();
+        lOrphans.clear();
+        lChoices.clear();
         setMeassuringState(Training::NotReady);
     }
 }

@@ -453,12 +453,13 @@ bool TrainingPlayersHandler::startRunAhead(TrainingPlayerItem* pItem, station::T
         destroyRunNow(pRun);
         return false;
     }
-    if (pItem->state() == TrainingPlayerItem::State_Resting)
-        pItem->countRest(restClockNow());
     if (!offerToRun(pRun, ePosition, pGroup, StationConnectionStates::allConnected())) {
         pItem->removeRun(pItem->runs().indexOf(pRun));
         return false;
     }
+    // The person's rest ended where this run began.
+    if (pItem->state() == TrainingPlayerItem::State_Resting)
+        pItem->countRest(restClockNow());
     pItem->setState(TrainingPlayerItem::State_Running);
     uint nStart = 0;
     pRun->startTime(nStart);

@@ -51,6 +51,7 @@ private slots:
     void choiceWhileRunningWaitsForTheFinish();
     void startGroupAfterAChoiceBelongsToTheNextPerson_data();
     void startGroupAfterAChoiceBelongsToTheNextPerson();
+    void receiverPluggedInAgainForgetsTheOldClocksRuns();
     void groupTheRunRefusesChangesNobodysRun_data();
     void groupTheRunRefusesChangesNobodysRun();
     void choiceDropsTheRunAStrayGroupOpened_data();
@@ -406,6 +407,36 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
+}
+
+void TestTrainingPlayersHandler::receiverPluggedInAgainForgetsTheOldClocksRuns()
+{
+    // Ann runs 1000 -> 2000 -> 4300 on a 10 m + 20 m course; the receiver is
+    // plugged in again and starts its clock afresh. Her next run, stamped
+    // 2500 -> 3600 -> 5800 on the new clock, is hers: no passage is judged by
+    // the old clock's runs.
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 3);
+    oTemplate.setDistance(0, 10);
+    oTemplate.setDistance(1, 20);
+    oTemplate.setTotalDistance(30);
+    oTemplate.setNrOfRuns(3);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "1000+80");
+    feed(1, "2000+80");
+    feed(9, "4300+80");
+    QCOMPARE(durations(nAnn), QStringLiteral("3300"));
+    // Unplugged (as the training handler tells it) and plugged in again.
+    QVERIFY(pPersons->interruptMeassuring());
+    pPersons->onConnectionStateChange_slot(Training::Disconnected);
+    pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
+    QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+    nNow = 100;
+    feed(0, "2500+80");
+    feed(1, "3600+80");
+    feed(9, "5800+80");
+    QCOMPARE(durations(nAnn), QStringLiteral("3300 3300"));
 }
 
 void TestTrainingPlayersHandler::groupTheRunRefusesChangesNobodysRun_data()
