@@ -100,6 +100,28 @@ private slots:
         QCOMPARE(computeSpeedMilli(distance, seconds, system, distanceUnit, speedUnit), milli);
     }
 
+    // What the engine measures a course's plausibility by: every unit in metres.
+    void convertsDistancesToMetres_data()
+    {
+        using namespace SpeedUnits;
+        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("distanceUnit");
+        QTest::addColumn<double>("metres"); // for a distance of 30
+        QTest::newRow("metres") << Metric << Metre << 30.0;
+        QTest::newRow("kilometres") << Metric << Kilometre << 30000.0;
+        QTest::newRow("yards") << Imperial << Yard << 27.432;
+        QTest::newRow("miles") << Imperial << Mile << 48280.32;
+    }
+
+    void convertsDistancesToMetres()
+    {
+        QFETCH(int, system);
+        QFETCH(int, distanceUnit);
+        QFETCH(double, metres);
+        const double computed = distanceInMetres(30.0, system, distanceUnit);
+        QVERIFY2(qAbs(computed - metres) <= 1e-9 * metres, qPrintable(QString::number(computed, 'g', 17)));
+    }
+
     void convertsTypeTexts()
     {
         QString out = QStringLiteral("untouched");
