@@ -1,0 +1,499 @@
+#include "passageassignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+namespace PassageAssignment {
+
+namespace {
+
+// What a reading pays. A passage called a stray, a gate a runner is said to
+// have missed and a missed finish cost a fixed amount; a leg pays for the
+// square of how far its pace is from the pace the runner had before.
+constexpr double StrayStartCost = 3.0;
+constexpr double StrayGateCost = 4.0;
+constexpr double MissedGateCost = 3.0;
+constexpr double MissedFinishCost = 4.0;
+// A leg's pace against the one before, as a log ratio: a sprinter's own
+// variation around a small loss, or from a static start the gain after the
+// acceleration (wide: starts differ).
+constexpr double LegGain = -0.04;
+constexpr double LegSpread = 0.07;
+constexpr double StaticSecondLegGain = 0.25;
+constexpr double StaticSecondLegSpread = 0.2;
+// A first leg slower than this is no sprint.
+constexpr double SlowestSprintMetresPerSecond = 5.0;
+constexpr double SlowSpread = 0.15;
+// A runner passes a gate at the first passage that fits: taking a later one
+// makes the earlier one a stray just ahead of the runner, which is rarer than
+// one just behind.
+constexpr double SkippedPassageCost = 3.0;
+// Readings this much dearer than the best are given up.
+constexpr double PruneMargin = 10.0;
+// A reading this close to the best that gives a run otherwise leaves it without a time.
+constexpr double AmbiguityMargin = 3.0;
+constexpr size_t MaxReadings = 16;
+// A runner is given up this long after what the pace leaves for the rest of the course.
+constexpr double OverdueFactor = 1.5;
+constexpr TTime OverdueSlackMs = 1500;
+// Without a pace: the whole course at a walk.
+constexpr double WalkMetresPerSecond = 2.0;
+constexpr TTime NoDistanceRunMs = 60000;
+
+struct TOpenRun
+{
+    uint nPerson = 0;
+    std::array<int, MaxGates> lPassage; // sorted index per gate, -1 none
+    int nLastGate = 0;
+    int nLegs = 0;
+    TTime nLastAt = 0;
+    double fLastSpeed = 0.0; // m/s of the last leg, 0 for none
+    TTime nDeadline = 0;
+
+    bool operator==(const TOpenRun& o) const { return nPerson == o.nPerson && lPassage == o.lPassage; }
+};
+
+struct TClosedNode
+{
+    TRun oRun; // passages as sorted indices
+    std::shared_ptr<const TClosedNode> pNext;
+    int nDepth = 1; // nodes in the list from here down
+};
+using TClosedList = std::shared_ptr<const TClosedNode>;
+
+struct TReading
+{
+    double fCost = 0.0;
+    quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
+    std::vector<TOpenRun> lOpen;
+    TClosedList pClosed;
+    std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
+    std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
+};
+
+bool sameRun(const TRun& a, const TRun& b)
+{
+    return a.nPerson == b.nPerson && a.lPassage == b.lPassage && a.eOutcome == b.eOutcome;
+}
+
+// The finished runs of two readings down to where their lists meet: what
+// they may disagree on.
+void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TClosedNode*>& lA,
+               std::vector<const TClosedNode*>& lB)
+{
+    lA.clear();
+    lB.clear();
+    while (a != b) {
+        const int nA = a ? a->nDepth : 0;
+        const int nB = b ? b->nDepth : 0;
+        if (nA >= nB) {
+            lA.push_back(a);
+            a = a->pNext.get();
+        } else {
+            lB.push_back(b);
+            b = b->pNext.get();
+        }
+    }
+}
+
+bool holds(const std::vector<const TClosedNode*>& lNodes, const TRun& oRun)
+{
+    return std::any_of(lNodes.cbegin(), lNodes.cend(), [&oRun](const TClosedNode* p) { return sameRun(p->oRun, oRun); });
+}
+
+quint64 mix(quint64 h, quint64 v)
+{
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+class Decider
+{
+public:
+    Decider(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
+            uint nPersonBefore)
+        : oCourse(oCourse), lGiven(lPassages), nPersonBefore(nPersonBefore)
+    {
+        lOrder.resize(size_t(lPassages.size()));
+        std::iota(lOrder.begin(), lOrder.end(), 0);
+        std::sort(lOrder.begin(), lOrder.end(), [&lPassages](int a, int b) {
+            const TPassage& x = lPassages.at(a);
+            const TPassage& y = lPassages.at(b);
+            if (x.nAt != y.nAt)
+                return x.nAt < y.nAt;
+            if (x.nGate != y.nGate)
+                return x.nGate < y.nGate;
+            if (x.nOver != y.nOver)
+                return x.nOver < y.nOver;
+            return x.nId < y.nId;
+        });
+        lSortedChoices.assign(lChoices.cbegin(), lChoices.cend());
+        std::stable_sort(lSortedChoices.begin(), lSortedChoices.end(),
+                         [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+        bDistances = oCourse.hasDistances();
+    }
+
+    TDecision run(TTime nNow);
+
+private:
+    const TPassage& passage(int nSorted) const { return lGiven.at(lOrder[size_t(nSorted)]); }
+    uint personAt(TTime nAt) const;
+    double metres(int nGate) const { return oCourse.lMetres.at(nGate); }
+    TTime deadlineOf(const TOpenRun& oRun) const;
+    double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
+    void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
+    void expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
+    void mergeAndPrune(std::vector<TReading>& lReadings) const;
+    TRun toOutput(const TRun& oSorted) const;
+
+    const TCourse& oCourse;
+    const QVector<TPassage>& lGiven;
+    uint nPersonBefore;
+    std::vector<int> lOrder; // sorted position -> given index
+    std::vector<TChoice> lSortedChoices;
+    bool bDistances = false;
+};
+
+uint Decider::personAt(TTime nAt) const
+{
+    uint nPerson = nPersonBefore;
+    for (const TChoice& sChoice : lSortedChoices) {
+        if (sChoice.nAt > nAt)
+            break;
+        nPerson = sChoice.nPerson;
+    }
+    return nPerson;
+}
+
+TTime Decider::deadlineOf(const TOpenRun& oRun) const
+{
+    if (!bDistances)
+        return oRun.nLastAt + NoDistanceRunMs;
+    const double fLeft = metres(oCourse.finishGate()) - metres(oRun.nLastGate);
+    const double fSpeed = oRun.fLastSpeed > 0.0 ? oRun.fLastSpeed / OverdueFactor : WalkMetresPerSecond;
+    return oRun.nLastAt + TTime(std::ceil(fLeft / fSpeed * 1000.0)) + OverdueSlackMs;
+}
+
+double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const
+{
+    bPossible = nAt > oRun.nLastAt;
+    fSpeed = 0.0;
+    if (!bPossible || !bDistances)
+        return 0.0;
+    const double fMetres = metres(nGate) - metres(oRun.nLastGate);
+    if (fMetres <= 0.0)
+        return 0.0;
+    fSpeed = fMetres * 1000.0 / double(nAt - oRun.nLastAt);
+    if (fSpeed > FastestMetresPerSecond) {
+        bPossible = false;
+        return 0.0;
+    }
+    if (oRun.fLastSpeed <= 0.0) {
+        const double fSlow = std::log(SlowestSprintMetresPerSecond / fSpeed) / SlowSpread;
+        return fSlow > 0.0 ? fSlow * fSlow / 2.0 : 0.0;
+    }
+    const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
+    const double fGain = bAfterStaticStart ? StaticSecondLegGain : LegGain;
+    const double fSpread = bAfterStaticStart ? StaticSecondLegSpread : LegSpread;
+    const double fOff = (std::log(fSpeed / oRun.fLastSpeed) - fGain) / fSpread;
+    return fOff * fOff / 2.0;
+}
+
+void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const
+{
+    // Gates between the last one passed and the finish were missed.
+    const int nFinish = oCourse.finishGate();
+    for (int g = oRun.nLastGate + 1; g < nFinish; ++g)
+        oReading.fCost += MissedGateCost;
+    if (!bFinished)
+        oReading.fCost += MissedFinishCost;
+    auto pNode = std::make_shared<TClosedNode>();
+    pNode->oRun.nPerson = oRun.nPerson;
+    pNode->oRun.lPassage = oRun.lPassage;
+    pNode->oRun.eOutcome = bFinished ? TRun::Timed : TRun::NoFinish;
+    pNode->pNext = oReading.pClosed;
+    pNode->nDepth = oReading.pClosed ? oReading.pClosed->nDepth + 1 : 1;
+    oReading.pClosed = std::move(pNode);
+}
+
+void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
+{
+    for (TReading& oReading : lReadings) {
+        for (size_t i = 0; i < oReading.lOpen.size();) {
+            if (oReading.lOpen[i].nDeadline < nAt) {
+                closeRun(oReading, oReading.lOpen[i], false);
+                oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
+{
+    const TPassage& sPassage = passage(nSorted);
+    const int nGate = sPassage.nGate;
+    const TTime nAt = sPassage.nAt;
+
+    // A start belongs to whom the coach had chosen when it was over.
+    const uint nPerson = nGate == 0 ? personAt(sPassage.nOver) : 0;
+    // A start crossing while that person is on the way to the first gate is
+    // a false start, never a stray: the start moves.
+    const bool bFalseStart = nGate == 0 && std::any_of(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
+        return o.nPerson == nPerson && o.nLegs == 0;
+    });
+    // Nobody's: a stray.
+    if (!bFalseStart) {
+        lOut.push_back(oReading);
+        lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
+        lOut.back().nTieBreak = mix(oReading.nTieBreak, quint64(nSorted) << 8);
+        if (nGate > 0)
+            lOut.back().lStrays.push_back(nSorted);
+    }
+
+    if (nGate == 0) {
+        TOpenRun oNew;
+        oNew.nPerson = nPerson;
+        oNew.lPassage.fill(-1);
+        oNew.lPassage[0] = nSorted;
+        oNew.nLastAt = nAt;
+        oNew.nDeadline = deadlineOf(oNew);
+        auto itOwn = std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(),
+                                  [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
+        TReading oTaken = oReading;
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (quint64(nSorted) << 8) | 1);
+        if (itOwn != oReading.lOpen.cend()) {
+            const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
+            if (itOwn->nLegs == 0) {
+                // Still on the way to the first gate: a false start, the start moves.
+                oTaken.lOpen[nOwn] = oNew;
+                lOut.push_back(std::move(oTaken));
+                return;
+            }
+            // Past a gate: called back (or stopped) and starting again; the
+            // passages that follow tell whether that reading holds.
+            closeRun(oTaken, *itOwn, false);
+            oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
+        }
+        oTaken.lOpen.push_back(oNew);
+        lOut.push_back(std::move(oTaken));
+        return;
+    }
+
+    for (size_t i = 0; i < oReading.lOpen.size(); ++i) {
+        const TOpenRun& oRun = oReading.lOpen[i];
+        if (oRun.nLastGate >= nGate)
+            continue;
+        bool bPossible = false;
+        double fSpeed = 0.0;
+        const double fLeg = legCost(oRun, nGate, nAt, bPossible, fSpeed);
+        if (!bPossible)
+            continue;
+        TReading oTaken = oReading;
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (quint64(nSorted) << 8) | (2 + i));
+        oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        for (int nStray : oReading.lStrays) {
+            if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
+                oTaken.fCost += SkippedPassageCost;
+                break;
+            }
+        }
+        TOpenRun& oMoved = oTaken.lOpen[i];
+        oMoved.lPassage[size_t(nGate)] = nSorted;
+        oMoved.nLastGate = nGate;
+        oMoved.nLastAt = nAt;
+        oMoved.nLegs += 1;
+        if (fSpeed > 0.0)
+            oMoved.fLastSpeed = fSpeed;
+        oMoved.nDeadline = deadlineOf(oMoved);
+        if (nGate == oCourse.finishGate()) {
+            const TOpenRun oDone = oMoved;
+            oTaken.lOpen.erase(oTaken.lOpen.begin() + long(i));
+            closeRun(oTaken, oDone, true);
+        }
+        lOut.push_back(std::move(oTaken));
+    }
+}
+
+void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
+{
+    // Cheapest first; equal costs by the decisions made, so that the order
+    // never depends on the order readings were made in.
+    std::sort(lReadings.begin(), lReadings.end(), [](const TReading& a, const TReading& b) {
+        if (a.fCost != b.fCost)
+            return a.fCost < b.fCost;
+        return a.nTieBreak < b.nTieBreak;
+    });
+    // The runners on the course, hashed: most readings differ there.
+    auto openHash = [](const TReading& o) {
+        quint64 h = o.lOpen.size();
+        for (const TOpenRun& r : o.lOpen) {
+            h = mix(h, r.nPerson);
+            for (int n : r.lPassage)
+                h = mix(h, quint64(n + 1));
+        }
+        return h;
+    };
+    std::vector<TReading> lKept;
+    std::vector<quint64> lKeptHash;
+    lKept.reserve(std::min(lReadings.size(), MaxReadings));
+    const double fBest = lReadings.empty() ? 0.0 : lReadings.front().fCost;
+    for (TReading& oReading : lReadings) {
+        if (oReading.fCost > fBest + PruneMargin)
+            break;
+        // The same runners on the course in the same places: only the cheaper
+        // one can still win. When the other came close, the finished runs
+        // they disagree on are contested.
+        const quint64 nHash = openHash(oReading);
+        auto itSame = lKept.end();
+        for (size_t k = 0; k < lKept.size(); ++k) {
+            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen) {
+                itSame = lKept.begin() + long(k);
+                break;
+            }
+        }
+        if (itSame != lKept.end()) {
+            if (oReading.fCost - itSame->fCost < AmbiguityMargin) {
+                std::vector<const TClosedNode*> lMine;
+                std::vector<const TClosedNode*> lTheirs;
+                divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
+                for (const TClosedNode* p : lMine) {
+                    if (!holds(lTheirs, p->oRun))
+                        itSame->lContested.push_back(p->oRun.start());
+                }
+                itSame->lContested.insert(itSame->lContested.end(), oReading.lContested.cbegin(),
+                                          oReading.lContested.cend());
+            }
+            continue;
+        }
+        if (lKept.size() >= MaxReadings)
+            break;
+        lKept.push_back(std::move(oReading));
+        lKeptHash.push_back(nHash);
+    }
+    lReadings.swap(lKept);
+}
+
+TRun Decider::toOutput(const TRun& oSorted) const
+{
+    TRun oRun = oSorted;
+    for (int& n : oRun.lPassage) {
+        if (n >= 0)
+            n = lOrder[size_t(n)];
+    }
+    return oRun;
+}
+
+TDecision Decider::run(TTime nNow)
+{
+    std::vector<TReading> lReadings(1);
+    std::vector<TReading> lNext;
+    const int nCount = int(lOrder.size());
+    const TTime nSafe = nNow - LateReportMs;
+    int nCutDepth = 0; // the best reading's finished runs up to this depth are closed
+    TDecision oDecision;
+    oDecision.nClosedBefore = nCount ? passage(0).nAt : nSafe;
+
+    auto collapsed = [&lReadings]() { return lReadings.size() == 1 && lReadings.front().lOpen.empty(); };
+    auto noteCut = [&](TTime nAt) {
+        // Every reading agrees and nobody is on the course: what came before
+        // is decided for good, and further decisions no longer depend on it.
+        lReadings.front().nTieBreak = 0;
+        lReadings.front().lStrays.clear();
+        if (nAt > nSafe)
+            return;
+        nCutDepth = lReadings.front().pClosed ? lReadings.front().pClosed->nDepth : 0;
+        oDecision.nClosedBefore = nAt;
+        oDecision.bAnyClosed = true;
+    };
+
+    for (int i = 0; i < nCount; ++i) {
+        const TTime nAt = passage(i).nAt;
+        expire(lReadings, nAt);
+        mergeAndPrune(lReadings);
+        if (i > 0 && collapsed())
+            noteCut(nAt);
+        lNext.clear();
+        for (const TReading& oReading : lReadings)
+            branch(oReading, i, lNext);
+        lReadings.swap(lNext);
+        mergeAndPrune(lReadings);
+    }
+    // Runners long overdue by now are given up, as a later passage would.
+    if (nCount > 0 && passage(nCount - 1).nAt < nSafe) {
+        expire(lReadings, nSafe);
+        mergeAndPrune(lReadings);
+        if (collapsed())
+            noteCut(nSafe);
+    }
+
+    // The best reading's runs, oldest first; a run that a close reading gives
+    // otherwise keeps no time.
+    const TReading& oBest = lReadings.front();
+    std::vector<TRun> lRuns;
+    for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
+        lRuns.push_back(p->oRun);
+        lRuns.back().bClosed = p->nDepth <= nCutDepth;
+    }
+    for (const TOpenRun& oOpen : oBest.lOpen) {
+        TRun oRun;
+        oRun.nPerson = oOpen.nPerson;
+        oRun.lPassage = oOpen.lPassage;
+        oRun.eOutcome = TRun::NoFinish;
+        lRuns.push_back(oRun);
+    }
+    std::vector<int> lContested = oBest.lContested;
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    for (size_t h = 1; h < lReadings.size(); ++h) {
+        const TReading& oOther = lReadings[h];
+        if (oOther.fCost - oBest.fCost >= AmbiguityMargin)
+            break;
+        divergent(oBest.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+        for (const TClosedNode* p : lMine) {
+            if (!holds(lTheirs, p->oRun))
+                lContested.push_back(p->oRun.start());
+        }
+        // A run still on the course in the best reading is contested only
+        // once it has a time, which an open run has not.
+    }
+    std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    for (TRun& oRun : lRuns) {
+        if (oRun.eOutcome == TRun::Timed
+            && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
+            oRun.eOutcome = TRun::Undecided;
+        oDecision.lRuns.append(toOutput(oRun));
+    }
+    return oDecision;
+}
+
+} // namespace
+
+bool TCourse::hasDistances() const
+{
+    if (lMetres.size() < 2)
+        return false;
+    for (int i = 1; i < lMetres.size(); ++i) {
+        if (lMetres.at(i) < 0.0 || lMetres.at(i) <= lMetres.at(i - 1))
+            return false;
+    }
+    return lMetres.first() >= 0.0;
+}
+
+TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
+                 uint nPersonBefore, TTime nNow)
+{
+    if (oCourse.gateCount() < 2 || oCourse.gateCount() > MaxGates) {
+        TDecision oNone;
+        oNone.nClosedBefore = nNow - LateReportMs;
+        return oNone;
+    }
+    return Decider(oCourse, lPassages, lChoices, nPersonBefore).run(nNow);
+}
+
+} // namespace PassageAssignment

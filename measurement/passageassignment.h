@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QVector>
+#include <QtGlobal>
+
+#include <array>
+
+// Who gets which passage on a common course: one function of the passages
+// seen (gate, master-clock stamp) and of the coach's choices stamped on the
+// same clock. It holds no state, knows no widget, timer or arrival order: the
+// same passages and choices give the same runs whatever order their reports
+// came in.
+//
+// It weighs every reading of the passages the way a tracker weighs tracks:
+// runners are tracks, passages are observations, strays are false alarms.
+// A reading costs something for every passage it calls a stray, every gate
+// and finish a runner is said to have missed, and every leg whose pace does not
+// follow from the runner's pace before it; no leg may be faster than a
+// sprinter. The cheapest reading wins; where another reading comes close and
+// gives a run otherwise, that run keeps no time. Readings are kept side by
+// side until the passages tell them apart, so a late report can still
+// overturn what an earlier one suggested until no report can come any more.
+namespace PassageAssignment {
+
+// Times are milliseconds on one continuous line: the caller unwraps the
+// receiver's 32-bit clock around a reference.
+using TTime = qint64;
+
+constexpr int MaxGates = 10;
+// No sprinter is faster than this between any two gates.
+constexpr double FastestMetresPerSecond = 13.0;
+// How late a station's report may come on the radio link.
+constexpr TTime LateReportMs = 3000;
+
+struct TCourse
+{
+    // Distance of each gate from the start in metres, in course order: the
+    // start first, the finish last. A negative distance is unknown.
+    QVector<double> lMetres;
+    bool bStaticStart = false;
+
+    int gateCount() const { return lMetres.size(); }
+    int finishGate() const { return lMetres.size() - 1; }
+    bool hasDistances() const;
+};
+
+struct TPassage
+{
+    quint32 nId = 0;  // the events group's id, unique among the passages given
+    int nGate = 0;    // index into the course's gates: 0 the start
+    TTime nAt = 0;    // the stamp a run measures with
+    TTime nOver = 0;  // when the passage was over (a choice made before it counts for it)
+};
+
+struct TChoice
+{
+    TTime nAt = 0;
+    uint nPerson = 0; // 0: nobody
+};
+
+struct TRun
+{
+    enum TOutcome {
+        Timed,       // start and finish
+        NoFinish,    // the runner never reached the finish, as far as the passages tell
+        Undecided,   // another reading gives this run otherwise: no time rather than a doubtful one
+        TooFast,     // the finish it would have had is faster than a sprinter: check the distances
+    };
+    uint nPerson = 0;
+    // Per gate the index of the passage in the given list, -1 for none.
+    std::array<int, MaxGates> lPassage{};
+    TOutcome eOutcome = NoFinish;
+    // Its passages are final: no report still to come can change the run.
+    bool bClosed = false;
+    // For TooFast: the finish passage that was refused.
+    int nRefusedFinish = -1;
+
+    int start() const { return lPassage[0]; }
+};
+
+struct TDecision
+{
+    QVector<TRun> lRuns; // in start order
+    // Passages and choices stamped before this are decided for good: the
+    // caller may keep the closed runs and leave these out of its next call.
+    // Equal to the first stamp given when nothing is closed yet.
+    TTime nClosedBefore = 0;
+    bool bAnyClosed = false;
+};
+
+// The runs of the passages and choices given (in any order). nPersonBefore is
+// who was chosen before the first choice given. nNow is the time of the call
+// on the same line (a report older than LateReportMs can no longer come).
+TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
+                 uint nPersonBefore, TTime nNow);
+
+} // namespace PassageAssignment
