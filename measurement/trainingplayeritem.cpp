@@ -195,7 +195,7 @@ bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const T
     return Player::lessByName(*pA->pPlayer, *pB->pPlayer);
 }
 
-int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut) const
+int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const QList<const Run*>& lLeaveOut) const
 {
     if (!pPlayer)
         return Status::Failure;
@@ -212,7 +212,7 @@ int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, cons
     QDomElement oRuns = oDoc.createElement("Runs");
     int nWritten = 0;
     for (const Run* pRun : lRuns) {
-        if (pRun == pLeaveOut)
+        if (lLeaveOut.contains(pRun))
             continue;
         QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", nWritten++));
         pRun->writeXml(oDoc, oRun);

@@ -97,8 +97,8 @@ public:
     static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
 
     // Fills a "Player" element that the caller created.
-    // pLeaveOut: a run not to write (the run under way of a save while measuring).
-    int writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut = nullptr) const;
+    // lLeaveOut: runs not to write (the runs under way of a save while measuring).
+    int writeXml(QDomDocument& oDoc, QDomElement& oElement, const QList<const Run*>& lLeaveOut = {}) const;
     int readXml(const QDomElement* pElement);
     static bool readIds(const QDomElement* pElement, TGroupPlayerCombId* pIds);
 
