@@ -93,8 +93,9 @@ void ComponentWiring::connectTrainingCommands(MainWindow* pWindow, TrainingHandl
     connect("open to engine", pCommands, &TrainingUI::onOpenTrainingFromFile_signal, pTraining,
             &TrainingHandler::onTrainingOpenFile_slot);
     // A training file the user chose that cannot be opened is reported in the window's message box.
+    // Direct: the box's answer goes to the emitter's stack, which a queued call would outlive.
     connect("engine message to window", pTraining, &TrainingHandler::onShowMessage_signal, pWindow,
-            &MainWindow::onShowTrainingMessage_slot);
+            &MainWindow::onShowTrainingMessage_slot, Qt::DirectConnection);
     connect("settings to window", pPreferencies, &SystemPreferencies::onSystemPreferenciesUpdate_signal, pWindow,
             &MainWindow::onSystemPreferenciesUpdate_slot);
 }

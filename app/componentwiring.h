@@ -22,7 +22,8 @@ class TrainingRenderer;
 class TrainingUI;
 
 // Makes the composition root's connections: each by member function pointer
-// with the automatic connection type, so a renamed or retyped signal or slot
+// with the automatic connection type (a row whose signal carries a pointer to
+// the caller's answer connects directly), so a renamed or retyped signal or slot
 // does not compile. Each row has a name of its own. A connection that still
 // fails when it is made (a missing object) is written to the system log as an
 // "F" line naming the row, and counted.
@@ -37,10 +38,12 @@ public:
     // sRow names the row in the log; signal and method are member function
     // pointers of the sender's and the receiver's classes (a signal of the
     // receiver relays the signal).
+    // eType: the automatic connection unless a signal's contract asks for another.
     template <typename Sender, typename Signal, typename Receiver, typename Method>
-    bool connect(const char* sRow, const Sender* sender, Signal signal, const Receiver* receiver, Method method)
+    bool connect(const char* sRow, const Sender* sender, Signal signal, const Receiver* receiver, Method method,
+                 Qt::ConnectionType eType = Qt::AutoConnection)
     {
-        return count(sRow, sender && receiver && QObject::connect(sender, signal, receiver, method), sender,
+        return count(sRow, sender && receiver && QObject::connect(sender, signal, receiver, method, eType), sender,
                      receiver);
     }
 

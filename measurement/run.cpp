@@ -333,6 +333,15 @@ bool Run::cannotHaveFinishedBy(quint32 nTime) const
     return MasterTime::isBefore(nStart, nTime) && MasterTime::elapsed(nStart, nTime) < fFastestMs;
 }
 
+bool Run::refusesFinishAsTooFast(quint32 nTime) const
+{
+    uint nStart = 0;
+    if (eRunState != RunState_Running || !pFinish || pFinish->holdsGroup() || !startTime(nStart)
+        || !MasterTime::isBefore(nStart, nTime) || !isWithinRunSpan(nStart, nTime, true))
+        return false;
+    return !isPlausiblePassage(station::Position_Finish, nTime);
+}
+
 bool Run::passedInnerGateBefore(quint32 nTime) const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {

@@ -111,6 +111,9 @@ public:
     virtual bool hasStartCandidateBefore(quint32 nTime) const;
     // Whether no sprinter could have reached the finish from the run's start by nTime.
     bool cannotHaveFinishedBy(quint32 nTime) const;
+    // Whether the run, under way without a finish, refuses a finish stamped
+    // nTime, after its start, only as faster than a sprinter.
+    bool refusesFinishAsTooFast(quint32 nTime) const;
     // Whether the runner, who has passed no gate yet, may still be on the way
     // to the first gate after the start at nTime (slow, or its report late).
     bool mayStillReachFirstGate(quint32 nTime) const;

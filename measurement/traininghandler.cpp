@@ -139,10 +139,17 @@ void TrainingHandler::onRFAccidantlyDisconnected_slot()
     // so the persons handler still counts as receiving and the measurement
     // ends in state Ready, as after the trainer's own DISCONNECT, but remembers
     // to go on when the receiver is back.
-    const bool bRunAborted = pPlayersHandler->isRunInProgress();
+    // Every runner on the course loses the run, not only the current person.
+    QStringList lNotRecorded;
+    for (const QString& sName : pPlayersHandler->runnersUnderWay()) {
+        SYSLOG_FUNC('I', "the receiver was pulled out: the run of %s in progress is not recorded",
+                    sName.isEmpty() ? "nobody" : qUtf8Printable(sName));
+        lNotRecorded << (sName.isEmpty() ? tr("The run in progress was not recorded.")
+                                         : tr("The run of %1 in progress was not recorded.").arg(sName));
+    }
     pStationHandler->onForceStopMeassurement_slot();
     const bool bResumes = pPlayersHandler->interruptMeassuring();
-    emit onAccidantlyDisconnected_signal(bRunAborted, bResumes);
+    emit onAccidantlyDisconnected_signal(lNotRecorded, bResumes);
 }
 
 void TrainingHandler::onRF_FirmwareVersionUpdate_slot(uint nFWVersion)

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ExternalDisplay;
 class RF_master;
@@ -85,14 +86,16 @@ signals:
     void on_setTemplate_signal(TemplateParams oTemplateParams);
     // A new template is applied: the course view stops showing its run.
     void onTrainingRenderer_ForceStop_signal();
-    // The receiver vanished while the link held it; bRunAborted: a run was in
-    // progress and has been dropped, unrecorded; bResumes: measuring was on and
-    // goes on by itself once the link receives again.
-    void onAccidantlyDisconnected_signal(bool bRunAborted, bool bResumes);
+    // The receiver vanished while the link held it; lNotRecorded: one sentence
+    // for each run that was in progress and has been dropped, unrecorded, naming
+    // its runner (none when no run was under way); bResumes: measuring was on
+    // and goes on by itself once the link receives again.
+    void onAccidantlyDisconnected_signal(QStringList lNotRecorded, bool bResumes);
     // A message for the trainer: qsTitle is the box's text, qsText the text under
     // it; a question has Yes and No, any other type OK. The receiver runs the box
-    // before the emission returns and stores the answer in *pAnswer, so the
-    // connection must be direct (the engine emits it in the GUI thread only).
+    // before the emission returns and stores the answer in *pAnswer, which lives
+    // on the emitter's stack: connect it with Qt::DirectConnection, never queued
+    // (the engine emits it in the GUI thread only, where the box may run).
     void onShowMessage_signal(GUI::TMessageBoxType eType, QString qsTitle, QString qsText,
                               GUI::TMessageBoxAnswer* pAnswer);
 

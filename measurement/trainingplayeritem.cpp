@@ -73,6 +73,10 @@ bool TrainingPlayerItem::removeRun(int i)
     Run* pRun = lRuns.at(i);
     // The list is changed first so that the hook sees the person without the run.
     lRuns.removeAt(i);
+    // Never compared with a run made later at the same address.
+    if (pRun == pRestRun)
+        stopRestClock();
+    resumeRestOfRemovedRuns();
     deleteRuns({pRun});
     return true;
 }
@@ -83,6 +87,7 @@ void TrainingPlayerItem::deleteAllRuns()
     for (int i = lRuns.size() - 1; i >= 0; --i)
         lGoing.append(lRuns.at(i));
     lRuns.clear();
+    stopRestClock();
     deleteRuns(lGoing);
 }
 
@@ -90,6 +95,7 @@ QList<Run*> TrainingPlayerItem::releaseRuns()
 {
     QList<Run*> lTaken;
     lTaken.swap(lRuns);
+    stopRestClock();
     return lTaken;
 }
 
@@ -100,6 +106,7 @@ int TrainingPlayerItem::removeUnfinishedRuns()
         if (!lRuns.at(i)->isFinished())
             lGoing.append(lRuns.takeAt(i));
     }
+    resumeRestOfRemovedRuns();
     deleteRuns(lGoing);
     return lGoing.size();
 }
@@ -107,7 +114,9 @@ int TrainingPlayerItem::removeUnfinishedRuns()
 bool TrainingPlayerItem::abortRunningRun()
 {
     removeUnfinishedRuns();
-    setState(State_Ready);
+    // A person whose rest the aborted run had suspended rests on.
+    if (eState != State_Resting)
+        setState(State_Ready);
     return true;
 }
 
@@ -147,16 +156,34 @@ void TrainingPlayerItem::addLastRunRestTime(int nMs)
 void TrainingPlayerItem::setState(int eNewState)
 {
     eState = eNewState;
-    if (eState != State_Resting) {
-        nRestCountedTo = -1;
-        nRestCarryMs = 0;
-    }
+    // Running suspends the rest: the run that began may still be removed.
+    if (eState != State_Resting && eState != State_Running)
+        stopRestClock();
+}
+
+void TrainingPlayerItem::stopRestClock()
+{
+    nRestCountedTo = -1;
+    nRestCarryMs = 0;
+    pRestRun = nullptr;
+    nRestSuspendedMs = 0;
+}
+
+void TrainingPlayerItem::resumeRestOfRemovedRuns()
+{
+    if (!pRestRun || pRestRun != lastRun() || (eState != State_Running && eState != State_Resting))
+        return;
+    nRestCarryMs += nRestSuspendedMs;
+    nRestSuspendedMs = 0;
+    eState = State_Resting;
 }
 
 void TrainingPlayerItem::beginRest(qint64 nSince)
 {
     nRestCountedTo = nSince;
     nRestCarryMs = 0;
+    pRestRun = lastRun();
+    nRestSuspendedMs = 0;
 }
 
 bool TrainingPlayerItem::countRest(qint64 nNow)
@@ -166,8 +193,14 @@ bool TrainingPlayerItem::countRest(qint64 nNow)
     const qint64 nSpan = qMax<qint64>(0, nNow - nRestCountedTo);
     nRestCountedTo = qMax(nRestCountedTo, nNow);
     const Run* pLast = lastRun();
-    if (!pLast || !pLast->isFinished())
+    if (!pLast || pLast != pRestRun || !pLast->isFinished()) {
+        // A later run under way suspends the rest; one that has finished ends it.
+        if (pRestRun && pLast && !pLast->isFinished() && lRuns.contains(const_cast<Run*>(pRestRun)))
+            nRestSuspendedMs += nSpan;
+        else if (pLast != pRestRun)
+            stopRestClock();
         return false;
+    }
     const qint64 nTotal = nRestCarryMs + nSpan;
     nRestCarryMs = nTotal % 1000;
     const qint64 nWhole = nTotal - nRestCarryMs;
@@ -186,7 +219,7 @@ void TrainingPlayerItem::holdRest(qint64 nNow)
 
 void TrainingPlayerItem::resumeRest(qint64 nNow)
 {
-    if (nRestCountedTo < 0 && eState == State_Resting)
+    if (nRestCountedTo < 0 && (eState == State_Resting || pRestRun))
         nRestCountedTo = nNow;
 }
 
@@ -195,7 +228,7 @@ bool TrainingPlayerItem::lessBySurnameName(const TrainingPlayerItem* pA, const T
     return Player::lessByName(*pA->pPlayer, *pB->pPlayer);
 }
 
-int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut) const
+int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, const QList<const Run*>& lLeaveOut) const
 {
     if (!pPlayer)
         return Status::Failure;
@@ -212,7 +245,7 @@ int TrainingPlayerItem::writeXml(QDomDocument& oDoc, QDomElement& oElement, cons
     QDomElement oRuns = oDoc.createElement("Runs");
     int nWritten = 0;
     for (const Run* pRun : lRuns) {
-        if (pRun == pLeaveOut)
+        if (lLeaveOut.contains(pRun))
             continue;
         QDomElement oRun = oDoc.createElement(QString::asprintf("%s%d", "Run_", nWritten++));
         pRun->writeXml(oDoc, oRun);

@@ -86,7 +86,8 @@ public:
     // since the previous count to the last run's rest in whole seconds, as the
     // file stores it, and carries the part below a second to the next count;
     // time in which the last run is not finished (the next run has begun) is no
-    // rest. True when the stored rest grew.
+    // rest, unless every run begun since is removed: then it was, and the rest
+    // goes on (the person rests again). True when the stored rest grew.
     void beginRest(qint64 nSince);
     bool countRest(qint64 nNow);
     // A paused measurement: counted up to now, then nothing until resumeRest.
@@ -97,8 +98,8 @@ public:
     static bool lessBySurnameName(const TrainingPlayerItem* pA, const TrainingPlayerItem* pB);
 
     // Fills a "Player" element that the caller created.
-    // pLeaveOut: a run not to write (the run under way of a save while measuring).
-    int writeXml(QDomDocument& oDoc, QDomElement& oElement, const Run* pLeaveOut = nullptr) const;
+    // lLeaveOut: runs not to write (the runs under way of a save while measuring).
+    int writeXml(QDomDocument& oDoc, QDomElement& oElement, const QList<const Run*>& lLeaveOut = {}) const;
     int readXml(const QDomElement* pElement);
     static bool readIds(const QDomElement* pElement, TGroupPlayerCombId* pIds);
 
@@ -117,8 +118,16 @@ private:
     int nMaxRuns = 0;
     QList<Run*> lRuns;
     TRunsRemovalHook fRunsRemovalHook;
+    // The rest clock ends for good when a later run finishes or the person
+    // leaves running and resting; a run under way only suspends it.
+    void stopRestClock();
+    // After runs were removed: the rest suspended by them goes on.
+    void resumeRestOfRemovedRuns();
+
     qint64 nRestCountedTo = -1; // clock ms up to which the rest is counted; -1: not counting
     qint64 nRestCarryMs = 0;    // counted, not yet a whole second
+    const Run* pRestRun = nullptr; // the run whose rest the clock counts
+    qint64 nRestSuspendedMs = 0;   // counted since a later run began: rest only if that run goes
 };
 
 Q_DECLARE_METATYPE(TrainingPlayerItem*)

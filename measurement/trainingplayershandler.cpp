@@ -398,6 +398,16 @@ bool TrainingPlayersHandler::isRunInProgress() const
     return pPendingRun && pPendingRun->runState() == Run::RunState_Running;
 }
 
+QStringList TrainingPlayersHandler::runnersUnderWay() const
+{
+    QStringList lNames;
+    for (const Run* pRun : runsOnCourse()) {
+        const TrainingPlayerItem* pOwner = ownerOf(pRun);
+        lNames << (pOwner && pOwner->player() ? pOwner->player()->displayName() : QString());
+    }
+    return lNames;
+}
+
 int TrainingPlayersHandler::totalRunCount() const
 {
     int nCount = 0;
@@ -658,6 +668,83 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
         makeNextPlayerCurrent(false);
     refreshPlayers({nOwnerId, nCurrentId});
     markEdited();
+}
+
+bool TrainingPlayersHandler::judgeTooFastFinish(station::TStationID nID, const EventsGroup* pGroup)
+{
+    // Runners reach the finish in the order they started: only the earliest
+    // on the course can have made the passage.
+    const QList<Run*> lRuns = runsOnCourse();
+    if (lRuns.isEmpty() || !isUsableGroup(pGroup))
+        return false;
+    Run* pRun = lRuns.first();
+    const quint32 nFinish = pRun->passageTime(station::Position_Finish, pGroup);
+    uint nStart = 0;
+    const QList<TRunGate>& lGates = oCourse.gates();
+    if (lGates.size() < 2 || !pRun->startTime(nStart) || !pRun->refusesFinishAsTooFast(nFinish))
+        return false;
+    // The runner's own passage of each gate between, in course order: taken by
+    // the run, or refused by it too (then nobody's, waiting with the orphans).
+    // Somebody crossing the finish early comes without them.
+    bool bInnerGate = false;
+    bool bInOrder = true;
+    quint32 nAfter = nStart;
+    for (const TRunGate& sGate : lGates) {
+        if (!station::isIntermediatePosition(sGate.ePosition))
+            continue;
+        bInnerGate = true;
+        std::optional<quint32> oFirst;
+        auto consider = [&](quint32 nTime) {
+            if (MasterTime::isAfter(nTime, nAfter) && MasterTime::isBefore(nTime, nFinish)
+                && (!oFirst || MasterTime::isBefore(nTime, *oFirst)))
+                oFirst = nTime;
+        };
+        quint32 nHeld = 0;
+        if (pRun->passedAt(sGate.ePosition, nHeld))
+            consider(nHeld);
+        for (const TOrphan& sOrphan : qAsConst(lOrphans)) {
+            if (sOrphan.ePosition == sGate.ePosition)
+                consider(pRun->passageTime(sOrphan.ePosition, &sOrphan.oGroup));
+        }
+        if (!oFirst) {
+            bInOrder = false;
+            break;
+        }
+        nAfter = *oFirst;
+    }
+    // Before the runner's own passages of the gates between: somebody else's crossing.
+    if (bInnerGate && !bInOrder)
+        return false;
+    TrainingPlayerItem* pOwner = ownerOf(pRun);
+    const int nDistance = oCourse.gateDistance(lGates.first(), lGates.last());
+    const QString sNote =
+        tr("Finish at station %1 (%2) refused: %3 %4 in %5 s is faster than a sprinter; check the template's distances.")
+            .arg(nID)
+            .arg(nameOf(pOwner))
+            .arg(nDistance)
+            .arg(SystemPreferencies::instance()->distanceUnitText())
+            .arg(QString::number(MasterTime::elapsed(nStart, nFinish) / 1000.0, 'f', 1));
+    if (!bInnerGate) {
+        // Without a gate between nothing tells the finish from a stray
+        // crossing: the run waits for another, but the coach learns why this
+        // one was not taken.
+        emit onRunNote_signal(sNote);
+        return false;
+    }
+    SYSLOG_FUNC('I', "finish stamped %u ends the run of %s without a time: faster than a sprinter from the start "
+                     "stamped %u after every gate between",
+                nFinish, qUtf8Printable(nameOf(pOwner)), nStart);
+    const bool bPending = (pRun == pPendingRun);
+    if (stations())
+        stations()->removeGroup(station::Position_Finish, pGroup->nID);
+    removeUnfinishedRun(pRun, nullptr, sNote);
+    if (bPending) {
+        // The tempo beeps were the ended run's; the person chosen meanwhile runs next.
+        emit onStationBeep_CancelAll_signal(station::NoStationID);
+        if (pNextPlayer)
+            makeNextPlayerCurrent();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- rest and beeps

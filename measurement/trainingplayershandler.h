@@ -113,6 +113,9 @@ public:
     // --- Queries ----------------------------------------------------------
     int playerCount() const { return lPlayers.size(); }
     bool isRunInProgress() const;
+    // The runners of the runs under way, earliest start first: each person's
+    // name, an empty text for a run of nobody.
+    QStringList runnersUnderWay() const;
     bool trainingDateTime(QDateTime* pDateTime) const;
     Training::TMeassuringState meassuringState() const { return eMeassuringState; }
     int runsPerPerson() const { return nMaxRuns; }
@@ -247,8 +250,17 @@ private:
     void runRestarted();
     // Whether the start passage would restart the run in progress (lap and shuttle courses).
     bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
-    // Removes a run that will get no time; pWhy (logged when given) says why.
-    void removeUnfinishedRun(Run* pRun, const char* pWhy);
+    // Removes a run that will get no time; pWhy (logged when given) says why,
+    // sNote (when given) what the results table says instead of the missed finish.
+    void removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote = QString());
+    // A finish passage of station nID that no run took, which the earliest
+    // started runner on the course refuses only as faster than a sprinter.
+    // After that runner's passages of every gate between, in course order (no
+    // stray crossing of the finish), the template's distances are too long for
+    // the gates: the results table says so and the run ends without a time.
+    // On a course without a gate between the table says so, and the run waits
+    // for another finish. True when the run ended.
+    bool judgeTooFastFinish(station::TStationID nID, const EventsGroup* pGroup);
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
     static QString nameOf(const TrainingPlayerItem* pItem);

@@ -199,12 +199,17 @@ void TrainingPlayersHandler::onPersonsChanged_slot()
 
 TResult TrainingPlayersHandler::writePlayers(QDomDocument& oDoc, QDomElement& oPlayers) const
 {
-    // Measuring goes on through a save: the run being measured has no result
-    // yet, and the next save writes it once it has finished.
-    const Run* pUnderWay = pPendingRun && !pPendingRun->isFinished() ? pPendingRun.data() : nullptr;
+    // Measuring goes on through a save: a run under way (every runner's on the
+    // course, not only the current person's) has no result yet, and the next
+    // save writes it once it has finished.
+    QList<const Run*> lUnderWay;
+    for (const Run* pRun : runsOnCourse())
+        lUnderWay.append(pRun);
+    if (pPendingRun && !pPendingRun->isFinished() && !lUnderWay.contains(pPendingRun.data()))
+        lUnderWay.append(pPendingRun.data());
     for (const TrainingPlayerItem* pItem : lPlayers) {
         QDomElement oPlayer = oDoc.createElement("Player");
-        if (pItem->writeXml(oDoc, oPlayer, pUnderWay) != Status::Success) {
+        if (pItem->writeXml(oDoc, oPlayer, lUnderWay) != Status::Success) {
             SYSLOG_FUNC('E', "a person of the training has no record; the training is not written");
             return Result::Failed;
         }

@@ -38,7 +38,8 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
         }
     } else if (oEventsGroup && isUsableGroup(oEventsGroup) && isCommonCourse()
                && !lTakenIds.contains(oEventsGroup->nID)) {
-        lOrphans.append(TOrphan{*oEventsGroup, ePosition});
+        if (ePosition != station::Position_Finish || !judgeTooFastFinish(nID, oEventsGroup))
+            lOrphans.append(TOrphan{*oEventsGroup, ePosition});
     }
     // A report is late by seconds: older passages nobody took are nobody's.
     quint32 nNow = 0;
@@ -541,7 +542,7 @@ bool TrainingPlayersHandler::startsNextRun(station::TStationPosition ePosition, 
     return pRun->wouldRestart(ePosition) || pRun->wouldRestartByCovering(ePosition, pGroup->longestDuration());
 }
 
-void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy)
+void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote)
 {
     TrainingPlayerItem* pOwner = ownerOf(pRun);
     if (pWhy)
@@ -559,7 +560,8 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy)
     }
     if (bPending)
         runRestarted();
-    emit onRunNote_signal(tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner)));
+    emit onRunNote_signal(sNote.isEmpty() ? tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner))
+                                          : sNote);
     refreshPlayers({idOf(pOwner)});
 }
 

@@ -636,13 +636,11 @@ void MainWindow::updateTitle()
     setWindowTitle(QLatin1String(kTitle) + sTitleSuffix);
 }
 
-void MainWindow::onRFAccidantlyDisconnected_slot(bool bRunAborted, bool bResumes)
+void MainWindow::onRFAccidantlyDisconnected_slot(QStringList lNotRecorded, bool bResumes)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("Disconnected"),
                     QStringLiteral("USB Transmitter disconnected"), QMessageBox::Ok, this);
-    QStringList lDetails;
-    if (bRunAborted)
-        lDetails << QStringLiteral("The run in progress was not recorded.");
+    QStringList lDetails = lNotRecorded;
     if (bResumes)
         lDetails << QStringLiteral("Measuring goes on when the receiver is connected again.");
     box.setInformativeText(lDetails.join(QLatin1Char('\n')));

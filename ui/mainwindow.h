@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -91,9 +92,9 @@ public slots:
     void onApplicationStateChange_slot(AppState::TAppStateFlags sAppStateFlags);
     void onMouseCoursorChange_slot(bool isBusy);
     void onSystemPreferenciesUpdate_slot();
-    // bRunAborted: the run in progress was dropped with the link; bResumes:
+    // lNotRecorded: a sentence for each run dropped with the link; bResumes:
     // measuring goes on once the receiver is back. The box says both.
-    void onRFAccidantlyDisconnected_slot(bool bRunAborted = false, bool bResumes = false);
+    void onRFAccidantlyDisconnected_slot(QStringList lNotRecorded = QStringList(), bool bResumes = false);
     void onCloseApplication_slot();
 
 private slots:

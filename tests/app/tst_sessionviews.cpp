@@ -221,7 +221,7 @@ void TestSessionViews::unpluggedReceiverEndsTheMeasurement()
     pEmulator->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seen(),
                               QStringList({"Disconnected|USB Transmitter disconnected|"
-                                           "The run in progress was not recorded.\n"
+                                           "The run of Adams Anna in progress was not recorded.\n"
                                            "Measuring goes on when the receiver is connected again."}),
                               kLinkTimeoutMs);
 

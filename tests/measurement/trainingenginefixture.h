@@ -30,7 +30,9 @@
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
 #include <trainingplayeritem.h>
+#include <xmlfile.h>
 
+#include <QDomDocument>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -114,6 +116,29 @@ inline QString runsText(const TrainingPlayersHandler* pPersons, uint nId)
         lRuns << QStringLiteral("%1:%2").arg(nTime).arg(lSplitTexts.join('/'));
     }
     return lRuns.join(' ');
+}
+
+// The durations of the runs a training file stores for the person (-3 for a
+// run without a time; -1, -2, -4: no file, an unreadable person, no person).
+inline QList<int> storedDurations(const QString& sPath, uint nPersonId)
+{
+    QDomDocument oDoc;
+    if (!XmlFile::read(sPath, oDoc))
+        return {-1};
+    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
+    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
+         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
+        if (oPlayer.attribute(QStringLiteral("id")).toUInt() != nPersonId)
+            continue;
+        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
+        if (oProbe.readXml(&oPlayer) != Status::Success)
+            return {-2};
+        QList<int> lDurations;
+        for (int i = 0; i < oProbe.runCount(); ++i)
+            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
+        return lDurations;
+    }
+    return {-4};
 }
 
 } // namespace

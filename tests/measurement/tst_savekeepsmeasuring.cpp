@@ -5,39 +5,12 @@
 
 #include "trainingenginefixture.h"
 
-#include <trainingplayeritem.h>
-#include <xmlfile.h>
-
-#include <QDomDocument>
-
 namespace {
 
 // Ann's sprints on the two-gate course (flying start: a gate's time is where
 // its covering begins): 0.800 s, then 0.300 s.
 const QString kFirstSprint = QStringLiteral("100 pass 11 80\n900 pass 12 80\n");
 const QString kSecondSprint = QStringLiteral("100 pass 11 80\n400 pass 12 80\n");
-
-// The durations of the runs a training file stores for the person.
-QList<int> storedDurations(const QString& sPath, uint nPersonId)
-{
-    QDomDocument oDoc;
-    if (!XmlFile::read(sPath, oDoc))
-        return {-1};
-    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
-    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
-        if (oPlayer.attribute(QStringLiteral("id")).toUInt() != nPersonId)
-            continue;
-        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) != Status::Success)
-            return {-2};
-        QList<int> lDurations;
-        for (int i = 0; i < oProbe.runCount(); ++i)
-            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
-        return lDurations;
-    }
-    return {-4};
-}
 
 } // namespace
 

@@ -434,7 +434,8 @@ void TestTrainingFile::recordBoxes(QStringList* pBoxes)
                      GUI::TMessageBoxAnswer* pAnswer) {
                 *pBoxes << sTitle + '|' + sText;
                 *pAnswer = GUI::Answer_Other;
-            });
+            },
+            Qt::DirectConnection);
 }
 
 // A file that reads only in part is refused as a whole, through the slot the

@@ -65,6 +65,8 @@ private slots:
     void restIsTheTimeSinceTheFinish();
     void noRestAfterThePersonsLastRun_data();
     void noRestAfterThePersonsLastRun();
+    void restRunsOnPastARemovedRun_data();
+    void restRunsOnPastARemovedRun();
     void audioStartWhereTheRunEnded_data();
     void audioStartWhereTheRunEnded();
     void gateDistances_data();
@@ -891,6 +893,57 @@ void TestTrainingPlayersHandler::noRestAfterThePersonsLastRun()
     QCOMPARE(nRest, 45000);
     QVERIFY(pAnn->getRunRestTime(1, nRest));
     QCOMPARE(nRest, 0);
+}
+
+void TestTrainingPlayersHandler::restRunsOnPastARemovedRun_data()
+{
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<int>("rest"); // ms, of Ann's first run once her next kept run began
+    // The rest runs from her finish (0) to the start of the run that is kept (30000).
+    QTest::newRow("the coach removes the run") << "remove" << 30000;
+    // STOP TEST at 15000 holds the rest, START at 25000 lets it run on: 15 s + 5 s.
+    QTest::newRow("STOP TEST drops the run") << "stop" << 20000;
+}
+
+void TestTrainingPlayersHandler::restRunsOnPastARemovedRun()
+{
+    // Ann finishes at 0 on the rest clock, starts again at 10000; that run is
+    // removed at 15000. It was never her run: the time since her finish was
+    // rest after all, and her rest goes on until the start of the run she keeps.
+    QFETCH(QString, removal);
+    TemplateParams oTemplate = makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2);
+    oTemplate.setNrOfRuns(3);
+    oTemplate.setRestTime(60);
+    setUp(oTemplate, { nAnn });
+    pPersons->startMeassuring();
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "1000+80");
+    feed(9, "5000+80");
+    nPcNow = 10000;
+    feed(0, "15000+80");
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Running));
+
+    nPcNow = 15000;
+    if (removal == QLatin1String("remove")) {
+        QVERIFY(pPersons->removeRun(nAnn, 1));
+    } else {
+        pPersons->stopMeassuring();
+        nPcNow = 25000;
+        pPersons->startMeassuring();
+    }
+    QCOMPARE(pAnn->runCount(), 1);
+    QCOMPARE(pAnn->state(), int(TrainingPlayerItem::State_Resting));
+
+    nPcNow = 30000;
+    pPersons->selectPlayerRun(nAnn, -1);
+    feed(0, "40000+80");
+    nPcNow = 35000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(pAnn->runCount(), 2);
+    int nRest = -1;
+    QVERIFY(pAnn->getRunRestTime(0, nRest));
+    QTEST(nRest, "rest");
 }
 
 void TestTrainingPlayersHandler::audioStartWhereTheRunEnded_data()
