@@ -171,6 +171,8 @@ void ComponentWiring::connectResultsTable(TrainingPlayersHandler* pPersons, Play
             &PlayersTable::onFinishMeassurement_slot);
     connect("run note to table", pPersons, &TrainingPlayersHandler::onRunNote_signal, pTable,
             &PlayersTable::onRunNote_slot);
+    connect("finish ahead to table", pPersons, &TrainingPlayersHandler::onRunAheadFinished_signal, pTable,
+            &PlayersTable::onRunAheadFinished_slot);
 }
 
 void ComponentWiring::connectLeaderBoard(TrainingPlayersHandler* pPersons, LeaderBoardDialog* pLeaderBoard)

@@ -41,6 +41,8 @@ signals:
 
 public slots:
     void onClear_slot();
+    // A training was opened; an empty name: it has no file of its own (one
+    // opened in part, or from a file that does not record itself).
     void onOpenFile_slot(QString sFileName);
     void onSaveFile_slot(QString sFileName);
     void onEditing_slot();

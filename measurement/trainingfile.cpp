@@ -233,6 +233,9 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
 
     // Loading changes the training; none of it is an edit by the user.
     oBusy.lock();
+    // The training on screen is replaced from here on: the file it came from
+    // is not this one's, and no save may write this training into it.
+    sTrainingFileName.clear();
     bool bDetailsSeen = false;
     bool bDated = false;
     for (TFilePart& oPart : lParts) {
@@ -280,15 +283,15 @@ bool TrainingHandler::openTrainingFile(const QString& sFileName, QString* pWhy)
         lLeftOut.sort();
         const QString sLeftOut = lLeftOut.join(QStringLiteral(", "));
         SYSLOG_FUNC('W', "%s opened without %s", qUtf8Printable(sFileName), qUtf8Printable(sLeftOut));
-        sTrainingFileName.clear();
         if (pWhy)
             *pWhy = QStringLiteral("It was opened without runs the training cannot hold: ") + sLeftOut
                 + QStringLiteral(".\nIt is not taken as the open file, so a save does not replace it.");
-        return true;
-    }
-    if (bDetailsSeen) {
+    } else if (bDetailsSeen) {
+        // A file without its "Details" (older or hand-made) is not recorded as
+        // the training's own: a save makes a new file and leaves it as it is.
         sTrainingFileName = sFileName;
-        pState->onOpenFile_slot(sFileName);
     }
+    // Opened, and not edited; with no file of its own when none was recorded.
+    pState->onOpenFile_slot(sTrainingFileName);
     return true;
 }

@@ -176,6 +176,8 @@ void TrainingHandler::onApplicationStateChange_slot(AppState::TAppStateFlags sAp
 {
     if (!sAppStateFlags.bClear)
         return;
+    // A new training (NEW, a template saved) has no file of its own yet.
+    sTrainingFileName.clear();
     pPlayersHandler->clearTraining();
     // A new training starts undated: the old date must not name the next file.
     pPlayersHandler->clearTrainingDateTime();

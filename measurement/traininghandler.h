@@ -61,8 +61,11 @@ public:
     // is read whole before any of it is applied: on false the training is as it
     // was, and pWhy (when given) says for the user what could not be read. True
     // with pWhy set: opened without runs the training cannot hold, which pWhy
-    // names; the file is then not taken as the open one.
+    // names; the file is then not taken as the open one. Nor is a file without
+    // its "Details" element: the training opened has then no file of its own.
     bool openTrainingFile(const QString& sFileName, QString* pWhy = nullptr);
+    // The training's own file, the one a save replaces; empty when it has none
+    // (new, or opened from a file not taken as its own).
     QString trainingFileName() const { return sTrainingFileName; }
     void setTrainingFileName(const QString& sFileName) { sTrainingFileName = sFileName; }
 

@@ -667,6 +667,8 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     if (bPending && pNextPlayer)
         makeNextPlayerCurrent(false);
     refreshPlayers({nOwnerId, nCurrentId});
+    if (bAhead && pOwner)
+        emit onRunAheadFinished_signal(nOwnerId, pOwner->runs().indexOf(pRun));
     markEdited();
 }
 

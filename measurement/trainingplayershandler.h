@@ -165,6 +165,9 @@ signals:
     void onSetTrainingDataTime_signal(QDateTime oDateTime, bool bShow);
     void onStartMeassurement_signal(uint nTimeOfStart);
     void onFinishMeassurement_signal(uint nDuration);
+    // The run of a runner ahead of the current person finished: the views follow
+    // the current person, so only the results table can show this time.
+    void onRunAheadFinished_signal(uint nPlayerID, int nRun);
     void onExtDisplay_StartMeassurement_signal(uint nTimeOffset);
     void onExtDisplay_StopMeassurement_signal(uint nTime);
     void onRenderer_Clear_signal();

@@ -641,7 +641,18 @@ void PlayersTable::onHiglightPlayer_slot(uint nID)
         pTableWidgets->highlightNamesRow(-1);
         return;
     }
-    highlightPlayerRow(nID);
+    // The person who runs next is in sight (START with nobody chosen takes the
+    // first row, which may be scrolled away).
+    const int nRow = highlightPlayerRow(nID);
+    if (nRow != -1)
+        pTableWidgets->scrollToCell(nRow, -1);
+}
+
+void PlayersTable::onRunAheadFinished_slot(uint nPlayerID, int nRun)
+{
+    const int nRow = mPlayerToRow.value(nPlayerID, -1);
+    if (nRow != -1)
+        pTableWidgets->scrollToCell(nRow, nRun);
 }
 
 void PlayersTable::onJumpToPlayerRun_slot(uint nPlayerID, int nRun)

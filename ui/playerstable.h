@@ -88,6 +88,9 @@ public slots:
     void onRFCommandChange_slot(Training::TConnection_command eCommand);
     void onHiglightPlayer_slot(uint nID);
     void onJumpToPlayerRun_slot(uint nPlayerID, int nRun);
+    // A runner ahead of the current person finished: the row and its time come
+    // into view; the highlight stays with the person who runs.
+    void onRunAheadFinished_slot(uint nPlayerID, int nRun);
     void onKeyPressed_slot(int nKey);
     void on_tableWidgets_Data_cellClicked_slot(int row, int nMasterColumn, int nSubColumn);
     void on_tableWidgets_Player_cellClicked_slot(int row);

@@ -340,26 +340,28 @@ void PlayersTable_Widgets::highlightNamesRow(int nRow)
 
 void PlayersTable_Widgets::scrollToCell(int nRow, int nRun)
 {
-    // Nothing to scroll to, and both counts divide below.
-    if (!sWidgets.tableWidget_PlayersTable_Data || nRunCount <= 0 || nRowCount <= 0)
-        return;
-    // Sideways only when the run's total is out of view, and then the least
-    // that brings it in: the columns the trainer scrolled to (the other
-    // persons' first runs) stay in sight while the runs go on. The data header
-    // follows the data table's bar.
     QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
-    const int nColumn = nRun * nSubColumnsPerRun;
-    if (nColumn >= 0 && nColumn < pData->columnCount()) {
-        const int nLeft = pData->columnViewportPosition(nColumn);
-        if (nLeft < 0 || nLeft + pData->columnWidth(nColumn) > pData->viewport()->width()) {
-            const int nTopRow = qMax(0, pData->rowAt(0));
-            if (nTopRow < pData->rowCount())
-                pData->scrollTo(pData->model()->index(nTopRow, nColumn), QAbstractItemView::EnsureVisible);
-        }
+    // Nothing to scroll to.
+    if (!pData || nRunCount <= 0 || nRowCount <= 0 || nRow < 0 || nRow >= pData->rowCount()
+        || pData->columnCount() == 0)
+        return;
+    // The least scrolling that shows the row whole: a row in view stays where
+    // it is, and so do the rows around it. Sideways only when the run's total
+    // is out of view, and then the least that brings it in: the columns the
+    // trainer scrolled to (the other persons' first runs) stay in sight while
+    // the runs go on. The names table and the data header follow the bars.
+    int nColumn = -1;
+    if (nRun >= 0 && nRun * nSubColumnsPerRun < pData->columnCount()) {
+        const int nTotal = nRun * nSubColumnsPerRun;
+        const int nLeft = pData->columnViewportPosition(nTotal);
+        if (nLeft < 0 || nLeft + pData->columnWidth(nTotal) > pData->viewport()->width())
+            nColumn = nTotal;
     }
-    QScrollBar* pDataBar = sWidgets.tableWidget_PlayersTable_Data->verticalScrollBar();
-    const int q = nRow * 100 / nRowCount;
-    pDataBar->setValue(q * (pDataBar->maximum() - pDataBar->minimum()) / 100);
+    QScrollBar* pSideways = pData->horizontalScrollBar();
+    const int nSideways = pSideways->value();
+    pData->scrollTo(pData->model()->index(nRow, qMax(0, nColumn)), QAbstractItemView::EnsureVisible);
+    if (nColumn < 0)
+        pSideways->setValue(nSideways);
 }
 
 PlayersTable_Widgets::TSelectedRunsList PlayersTable_Widgets::selectedRuns() const

@@ -80,8 +80,9 @@ public:
 
     // Marks a person's row in the names table; -1 removes the mark.
     void highlightNamesRow(int nRow);
-    // Scrolls the data so that the row comes into view, and sideways only when
-    // the run's total cell is out of view.
+    // Scrolls no more than needed to show the row whole (a row in view stays
+    // where it is), and sideways only when the run's total cell is out of view;
+    // nRun -1: never sideways.
     void scrollToCell(int nRow, int nRun);
     // The selected run blocks, each {run, row} once, in selection order.
     TSelectedRunsList selectedRuns() const;

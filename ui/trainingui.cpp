@@ -70,8 +70,9 @@ bool TrainingUI::saveBeforeReplacing()
     const int nAnswer = showQMessageBox(QStringLiteral("New Training"),
                                         QStringLiteral("Do you want to save current training?"),
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    // Yes was the answer to whether to save: the save does not ask again.
     if (nAnswer == ResultYes)
-        return saveTraining();
+        return saveTraining(false);
     // Cancel, Escape or an unanswered box keep the training as it is.
     return nAnswer == ResultNo;
 }
@@ -108,7 +109,7 @@ bool TrainingUI::openTrainingFile()
     return true;
 }
 
-bool TrainingUI::saveTraining()
+bool TrainingUI::saveTraining(bool bAsk)
 {
     emit onCommitAllData_signal();
 
@@ -146,7 +147,9 @@ bool TrainingUI::saveTraining()
     }
 
     const QString sQuestion = QStringLiteral("Would you like to save the training?\n") + sFileName;
-    if (showQMessageBox(QStringLiteral("Save training"), sQuestion, QMessageBox::Yes | QMessageBox::No) != ResultYes)
+    if (bAsk
+        && showQMessageBox(QStringLiteral("Save training"), sQuestion, QMessageBox::Yes | QMessageBox::No)
+            != ResultYes)
         return false;
     if (!pHandler->saveTraining(sPath)) {
         showQMessageBox(QStringLiteral("Unable ta save training"), sQuestion, QMessageBox::Ok);

@@ -34,9 +34,10 @@ public:
     void init() {}
     void setStateFlags(AppState::TAppStateFlags sFlags) override;
 
-    // Commits the editor, asks, writes the training file; true when written.
-    // Also used by the main window's "SAVE AND EXIT".
-    bool saveTraining();
+    // Commits the editor, asks (unless bAsk is false: the trainer has just said
+    // to save), writes the training file; true when written. Also used by the
+    // main window's "SAVE AND EXIT".
+    bool saveTraining(bool bAsk = true);
     // Lets the user choose a training file and announces it; true when chosen.
     bool openTrainingFile();
 

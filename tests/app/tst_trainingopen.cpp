@@ -7,12 +7,14 @@
 #include "sessionfixture.h"
 #include "testworkdir.h"
 
+#include <applicationstatehandler.h>
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
 
 #include <QAction>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace {
@@ -64,14 +66,17 @@ QString personText(const char* sSurname, const char* sName, int nId, int nOrder,
         .arg(sRuns);
 }
 
-// Anna with twelve runs, then Bob with three; with nBadRun >= 0 Anna's run of
-// that index has a rest time no save writes.
-QByteArray trainingBytes(int nBadRun = -1)
+// Anna with twelve runs (or nAnnaRuns), then Bob with three; with nBadRun >= 0
+// Anna's run of that index has a rest time no save writes. Without bDetails the
+// file is one of an older or hand-made kind, with no "Details" element.
+QByteArray trainingBytes(int nBadRun = -1, bool bDetails = true, int nAnnaRuns = kAnnaRuns)
 {
     QString sText = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Training>\n"
-        " <Details DateTime=\"12.12.2026 10:15:00\"/>\n"
+        "<Training>\n");
+    if (bDetails)
+        sText += QStringLiteral(" <Details DateTime=\"12.12.2026 10:15:00\"/>\n");
+    sText += QStringLiteral(
         " <Template>\n"
         "  <TemplateDetails name=\"Sprint 30\" nrOfStation=\"3\" nrOfRuns=\"12\" restTime=\"30\" tempoEnabled=\"0\" "
         "audioEnabled=\"0\" totalDistance=\"30\" lapRunNrOfLaps=\"1\" normalStartResetTimeout=\"2000\" "
@@ -92,7 +97,7 @@ QByteArray trainingBytes(int nBadRun = -1)
         "  </SystemPreferencies>\n"
         " </Template>\n"
         " <Players GroupId=\"101\">\n");
-    sText += personText("Adams", "Anna", 2001, 0, kAnnaRuns, 1000, nBadRun);
+    sText += personText("Adams", "Anna", 2001, 0, nAnnaRuns, 1000, nBadRun);
     sText += personText("Brown", "Bob", 2002, 1, kBobRuns, 500000, -1);
     sText += QStringLiteral(" </Players>\n</Training>\n");
     return sText.toUtf8();
@@ -109,6 +114,10 @@ private slots:
     void cleanup() { endApplication(); }
     void unreadableFileIsRefused_data();
     void unreadableFileIsRefused();
+    void saveNeverReplacesAnotherTrainingsFile_data();
+    void saveNeverReplacesAnotherTrainingsFile();
+    void replacingTheTrainingForgetsItsFile_data();
+    void replacingTheTrainingForgetsItsFile();
 
 private:
     QAction* action(const QString& sText) const
@@ -126,6 +135,18 @@ private:
         action(QStringLiteral("OPEN"))->trigger();
     }
     TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
+    // The training files under trainings/ other than those listed.
+    QStringList otherFiles(const QStringList& lKnown) const
+    {
+        QStringList lOthers;
+        for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString sPath = it.next();
+            if (!lKnown.contains(sPath))
+                lOthers << sPath;
+        }
+        return lOthers;
+    }
 };
 
 void TestTrainingOpen::unreadableFileIsRefused_data()
@@ -183,15 +204,108 @@ void TestTrainingOpen::unreadableFileIsRefused()
              QStringLiteral("|Save training|The training has not changed since it was opened or saved:\nwhole.trn"));
     QCOMPARE(readFileBytes(sWhole), aWhole);
     QCOMPARE(readFileBytes(sWhole).count("<Run_"), kAnnaRuns + kBobRuns);
-    QStringList lWritten;
-    for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString sPath = it.next();
-        if (sPath != sWhole && sPath != sBroken)
-            lWritten << sPath;
-    }
-    QCOMPARE(lWritten, QStringList());
+    QCOMPARE(otherFiles({sWhole, sBroken}), QStringList());
     QCOMPARE(readFileBytes(sBroken), aBroken);
+}
+
+void TestTrainingOpen::saveNeverReplacesAnotherTrainingsFile_data()
+{
+    QTest::addColumn<bool>("bDetails");
+    QTest::newRow("second file records itself") << true;
+    QTest::newRow("second file without Details") << false;
+}
+
+// SAVE gives the first training its file; a second training opened over it
+// must never be written into that file. One from a file without "Details" has
+// no file of its own: SAVE makes a new one and leaves both files as they are.
+void TestTrainingOpen::saveNeverReplacesAnotherTrainingsFile()
+{
+    QFETCH(bool, bDetails);
+    const QString sFirst = pWorkDir->filePath("trainings/first.trn");
+    const QString sSecond = pWorkDir->filePath("trainings/second.trn");
+    constexpr int kSecondAnnaRuns = 2;
+    QVERIFY(writeFileBytes(sFirst, trainingBytes()));
+    QVERIFY(writeFileBytes(sSecond, trainingBytes(-1, bDetails, kSecondAnnaRuns)));
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+
+    open(sFirst);
+    QTRY_COMPARE(persons()->totalRunCount(), kAnnaRuns + kBobRuns);
+    MessageBoxAnswerer answerer;
+    answerer.answer(QStringLiteral("Yes"));
+    pState->setEdited(true);
+    action(QStringLiteral("SAVE"))->trigger();
+    QCOMPARE(answerer.seen(), QStringList("|Save training|Would you like to save the training?\nfirst.trn"));
+    const QByteArray aFirst = readFileBytes(sFirst);
+    QCOMPARE(aFirst.count("<Run_"), kAnnaRuns + kBobRuns);
+
+    open(sSecond);
+    QTRY_COMPARE(persons()->totalRunCount(), kSecondAnnaRuns + kBobRuns);
+    const QByteArray aSecond = readFileBytes(sSecond);
+
+    // Unchanged since it was opened: only a file of its own is named so.
+    answerer.clear();
+    answerer.answer(bDetails ? QStringLiteral("OK") : QStringLiteral("No"));
+    action(QStringLiteral("SAVE"))->trigger();
+    QCOMPARE(answerer.seen().size(), 1);
+    if (bDetails) {
+        QCOMPARE(answerer.seen().first(),
+                 QStringLiteral("|Save training|The training has not changed since it was opened or saved:\n"
+                                "second.trn"));
+    } else {
+        QVERIFY2(answerer.seen().first().startsWith("|Save training|Would you like to save the training?\n"),
+                 qPrintable(answerer.seen().first()));
+    }
+
+    // After an edit, SAVE proposes the training's own file, or a new one.
+    answerer.clear();
+    answerer.answer(QStringLiteral("Yes"));
+    pState->setEdited(true);
+    action(QStringLiteral("SAVE"))->trigger();
+    QCOMPARE(answerer.seen().size(), 1);
+    const QString sQuestion = answerer.seen().first();
+    QCOMPARE(readFileBytes(sFirst), aFirst);
+    const QStringList lNew = otherFiles({sFirst, sSecond});
+    if (bDetails) {
+        QCOMPARE(sQuestion, QStringLiteral("|Save training|Would you like to save the training?\nsecond.trn"));
+        QCOMPARE(lNew, QStringList());
+        QCOMPARE(readFileBytes(sSecond).count("<Run_"), kSecondAnnaRuns + kBobRuns);
+    } else {
+        QCOMPARE(lNew.size(), 1);
+        QCOMPARE(sQuestion,
+                 "|Save training|Would you like to save the training?\n" + QFileInfo(lNew.first()).fileName());
+        QCOMPARE(readFileBytes(lNew.first()).count("<Run_"), kSecondAnnaRuns + kBobRuns);
+        QCOMPARE(readFileBytes(sSecond), aSecond);
+    }
+    QVERIFY(!pState->isEdit());
+}
+
+void TestTrainingOpen::replacingTheTrainingForgetsItsFile_data()
+{
+    QTest::addColumn<QString>("sCommand");
+    QTest::addColumn<QStringList>("lAnswers");
+    QTest::newRow("NEW") << "NEW" << QStringList();
+    QTest::newRow("SAVE TEMPLATE") << "SAVE TEMPLATE" << QStringList{"Yes"};
+}
+
+// A new training on screen has no file: nothing of it (a later save, the file
+// a signal's save is named after) may point at the file of the one before.
+void TestTrainingOpen::replacingTheTrainingForgetsItsFile()
+{
+    QFETCH(QString, sCommand);
+    QFETCH(QStringList, lAnswers);
+    const QString sFirst = pWorkDir->filePath("trainings/first.trn");
+    QVERIFY(writeFileBytes(sFirst, trainingBytes()));
+    open(sFirst);
+    QTRY_COMPARE(persons()->totalRunCount(), kAnnaRuns + kBobRuns);
+    QCOMPARE(pHandler->trainingHandler()->trainingFileName(), sFirst);
+
+    MessageBoxAnswerer answerer;
+    answerer.answerAll(lAnswers);
+    action(sCommand)->trigger();
+    QCOMPARE(answerer.seen().size(), lAnswers.size());
+    QTRY_VERIFY(ApplicationStateHandler::instance()->stateFlags().bClear);
+    QCOMPARE(persons()->playerCount(), 0);
+    QCOMPARE(pHandler->trainingHandler()->trainingFileName(), QString());
 }
 
 QTEST_MAIN(TestTrainingOpen)

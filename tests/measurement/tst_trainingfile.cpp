@@ -510,7 +510,8 @@ void TestTrainingFile::leftOutRunsAreNamed()
                                  + sLeftOut + ".\nIt is not taken as the open file, so a save does not replace it."));
     // Nor is the file opened before: the training on screen is another one now.
     QCOMPARE(pHandler->trainingFileName(), QString());
-    QVERIFY(!ApplicationStateHandler::instance()->stateFlags().bOpen);
+    QCOMPARE(ApplicationStateHandler::instance()->currentFileName(), QString());
+    QVERIFY(!ApplicationStateHandler::instance()->isEdit());
     QVERIFY(!ApplicationStateHandler::instance()->isLocked());
     QCOMPARE(readFileBytes(QStringLiteral("part.trn")), aWritten);
 }
@@ -527,12 +528,14 @@ void TestTrainingFile::undatedFileClearsDate()
     QVERIFY(!players()->trainingDateTime(&oDate));
     QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
 
-    // Without a "Details" element the file loads but is not taken as the open one.
+    // Without a "Details" element the file loads but is not taken as the open
+    // one, nor is the file of the training it replaced.
     sText.replace(QStringLiteral("<Details/>"), QString());
     QVERIFY(writeFileBytes(QStringLiteral("no_details.trn"), sText.toUtf8()));
     QVERIFY(pHandler->openTrainingFile(QStringLiteral("no_details.trn")));
     QCOMPARE(players()->playerCount(), 3);
-    QCOMPARE(pHandler->trainingFileName(), QStringLiteral("undated.trn"));
+    QCOMPARE(pHandler->trainingFileName(), QString());
+    QCOMPARE(ApplicationStateHandler::instance()->currentFileName(), QString());
 }
 
 void TestTrainingFile::personListedTwice()

@@ -195,6 +195,8 @@ private slots:
     void restTick_changesOnlyTheRestCell();
     void finishedRun_changesOnlyThatPersonsRow();
     void runs_keepTheColumnsScrolledToWhileInView();
+    void start_bringsTheFirstRowIntoView();
+    void finishAhead_bringsItsRowIntoView();
     void refresh_updatesInPlace_deletedRunsLeaveLaidOutCells();
     void interimMode_restoredAfterTemplateWithoutSplits();
     void zeroDistance_hidesSpeed_and_StartAsks();
@@ -238,7 +240,12 @@ private:
     MessageBoxAnswerer* pAnswerer = nullptr;
     std::function<void()> fWhileAsking;
     quint32 nGroupId = 1;
+    // Whether the row is shown whole in the data table.
+    bool rowInView(int nRow) const;
+
     uint nAdams = 0, nBerg = 0, nNovak = 0, nAaron = 0;
+    // Persons who sort after the four above, to make a training taller than the table.
+    QList<uint> lMore;
 };
 
 void TestPlayersTable::initTestCase()
@@ -254,6 +261,8 @@ void TestPlayersTable::initTestCase()
     nBerg = addPerson(QStringLiteral("Berg"), QStringLiteral("Ola"));
     nNovak = addPerson(QStringLiteral("Novak"), QStringLiteral("Jan"));
     nAaron = addPerson(QStringLiteral("Aaron"), QStringLiteral("Ida"));
+    for (const char* sSurname : {"Vogel", "Wagner", "Weber", "Winter", "Wolf", "Zeller"})
+        lMore << addPerson(QLatin1String(sSurname), QStringLiteral("Kim"));
 }
 
 void TestPlayersTable::cleanupTestCase()
@@ -367,6 +376,13 @@ int TestPlayersTable::rowOf(uint nId) const
             return r;
     }
     return -1;
+}
+
+bool TestPlayersTable::rowInView(int nRow) const
+{
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const int nTop = pData->rowViewportPosition(nRow);
+    return nRow >= 0 && nTop >= 0 && nTop + pData->rowHeight(nRow) <= pData->viewport()->height();
 }
 
 QStringList TestPlayersTable::subHeaders(int nRun) const
@@ -767,6 +783,69 @@ void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView()
     QCOMPARE(cellText(pData, nB, 0), QStringLiteral("12.000 s"));
     QVERIFY(inView(0));
     QCOMPARE(pHeaderBar->value(), pBar->value());
+}
+
+// START with nobody chosen makes the first row the runner: it is shown, also
+// when the trainer had scrolled the table down.
+void TestPlayersTable::start_bringsTheFirstRowIntoView()
+{
+    pArea->resize(1000, 300);
+    applyTemplate(courseTemplate(2, 0));
+    takePart(QList<uint>{nAdams, nBerg} + lMore);
+    goReady();
+    QScrollBar* pBar = pArea->sW.tableWidget_PlayersTable_Data->verticalScrollBar();
+    QTRY_VERIFY(pBar->isVisible());
+    pBar->setValue(pBar->maximum());
+    const int nFirst = rowOf(nAdams);
+    QCOMPARE(nFirst, 0);
+    QVERIFY(!rowInView(nFirst));
+
+    engine()->startMeassuring();
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nAdams));
+    const QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    QVERIFY(cellColor(pNames, nFirst, 1) != cellColor(pNames, rowOf(nBerg), 1));
+    QVERIFY(rowInView(nFirst));
+    QCOMPARE(pNames->verticalScrollBar()->value(), pBar->value());
+}
+
+// With two on the course the table follows the runner who started last; the
+// one ahead finishing brings his row and its time into view, and the highlight
+// stays with the runner on the course.
+void TestPlayersTable::finishAhead_bringsItsRowIntoView()
+{
+    pArea->resize(1000, 300);
+    startMeasuring(courseTemplate(2, 0), QList<uint>{nAdams} + lMore);
+    const uint nLast = lMore.last();
+    const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
+    const QTableWidget* pNames = pArea->sW.tableWidget_PlayersTable_Names;
+    QTRY_VERIFY(pData->verticalScrollBar()->isVisible());
+
+    // Adams passes gate 1; the last row's runner is chosen and starts.
+    run(nAdams, {1000, 5000});
+    run(nLast, {6000});
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nLast));
+    const QColor oMarked = cellColor(pNames, rowOf(nLast), 1);
+    QVERIFY(rowInView(rowOf(nLast)));
+    QVERIFY(!rowInView(rowOf(nAdams)));
+
+    // Adams takes gate 2 and the finish: his time, in view.
+    feed(2, 9000, 50);
+    feed(9, 13000, 50);
+    QCOMPARE(cellText(pData, rowOf(nAdams), 0), QStringLiteral("12.000 s"));
+    QVERIFY(rowInView(rowOf(nAdams)));
+    QCOMPARE(engine()->currentPlayer(), engine()->playerItemById(nLast));
+    QCOMPARE(cellColor(pNames, rowOf(nLast), 1), oMarked);
+    QVERIFY(cellColor(pNames, rowOf(nAdams), 1) != oMarked);
+    QVERIFY(engine()->isRunInProgress());
+
+    // Control: the runner on the course finishing is what the course view shows;
+    // the table stays where it is.
+    const int nScrolled = pData->verticalScrollBar()->value();
+    feed(1, 10000, 50);
+    feed(2, 14000, 50);
+    feed(9, 18000, 50);
+    QCOMPARE(cellText(pData, rowOf(nLast), 0), QStringLiteral("12.000 s"));
+    QCOMPARE(pData->verticalScrollBar()->value(), nScrolled);
 }
 
 void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells()

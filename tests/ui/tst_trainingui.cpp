@@ -178,24 +178,31 @@ void TestTrainingUI::choosePersons(const QString& sTemplateName)
 void TestTrainingUI::newAsksOnlyWithEdits_data()
 {
     QTest::addColumn<bool>("bEdited");
+    QTest::addColumn<QString>("sTemplateName");
     QTest::addColumn<QStringList>("lAnswers");
     QTest::addColumn<bool>("bCleared");
     QTest::addColumn<QString>("sLastText");
-    QTest::newRow("no edits: at once") << false << QStringList() << true << "";
-    QTest::newRow("No") << true << QStringList{"&No"} << true << "Do you want to save current training?";
-    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << false << "Do you want to save current training?";
+    QTest::newRow("no edits: at once") << false << "" << QStringList() << true << "";
+    QTest::newRow("No") << true << "" << QStringList{"&No"} << true << "Do you want to save current training?";
+    QTest::newRow("Cancel stops") << true << "" << QStringList{"Cancel"} << false
+                                  << "Do you want to save current training?";
     QTest::newRow("Yes without template name")
-        << true << QStringList{"&Yes", "OK"} << false << "Please enter template name.";
+        << true << "" << QStringList{"&Yes", "OK"} << false << "Please enter template name.";
+    // Yes was the answer to whether to save: the save asks no second time.
+    QTest::newRow("Yes saves, asked once")
+        << true << "Flying 20" << QStringList{"&Yes"} << true << "Do you want to save current training?";
 }
 
 void TestTrainingUI::newAsksOnlyWithEdits()
 {
     QFETCH(bool, bEdited);
+    QFETCH(QString, sTemplateName);
     QFETCH(QStringList, lAnswers);
     QFETCH(bool, bCleared);
     QFETCH(QString, sLastText);
+    const QString sSaved = SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn";
     if (bEdited)
-        choosePersons(QString());
+        choosePersons(sTemplateName);
     else
         ApplicationStateHandler::instance()->onOpenFile_slot(QStringLiteral("x.trn"));
     MessageBoxAnswerer answerer;
@@ -207,6 +214,7 @@ void TestTrainingUI::newAsksOnlyWithEdits()
         QVERIFY2(answerer.seen().last().endsWith(sLastText), qPrintable(answerer.seen().last()));
     QCOMPARE(ApplicationStateHandler::instance()->stateFlags().bClear, bCleared);
     QCOMPARE(persons()->playerCount(), bCleared || !bEdited ? 0 : 2);
+    QCOMPARE(QFileInfo::exists(sSaved), !sTemplateName.isEmpty());
 }
 
 void TestTrainingUI::saveQuestionsAndCodes()
@@ -277,10 +285,12 @@ void TestTrainingUI::openAsksOnlyWithPersons_data()
     QTest::addColumn<bool>("bPersons");
     QTest::addColumn<QStringList>("lAnswers");
     QTest::addColumn<int>("nDialogs");
-    QTest::newRow("edited, no persons: no question") << false << QStringList() << 1;
-    QTest::newRow("No: opens without saving") << true << QStringList{"No"} << 1;
-    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << 0;
-    QTest::newRow("Yes, save refused: stops") << true << QStringList{"Yes", "No"} << 0;
+    QTest::addColumn<bool>("bSaved");
+    QTest::newRow("edited, no persons: no question") << false << QStringList() << 1 << false;
+    QTest::newRow("No: opens without saving") << true << QStringList{"No"} << 1 << false;
+    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << 0 << false;
+    // Saved without a second question, then the file is chosen.
+    QTest::newRow("Yes: saves, then opens") << true << QStringList{"Yes"} << 1 << true;
 }
 
 void TestTrainingUI::openAsksOnlyWithPersons()
@@ -302,9 +312,12 @@ void TestTrainingUI::openAsksOnlyWithPersons()
     if (!lAnswers.isEmpty())
         QCOMPARE(answerer.seen().first(), QStringLiteral("|New Training|Do you want to save current training?"));
     QTEST(dialogs.nShown, "nDialogs");
-    // Nothing was saved and the training is as it was.
-    QVERIFY(!QFileInfo::exists(SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn"));
-    QVERIFY(ApplicationStateHandler::instance()->isEdit());
+    // The training on screen stays while no file was chosen; it is in its file
+    // only when the trainer said to save it.
+    QFETCH(bool, bSaved);
+    QCOMPARE(QFileInfo::exists(SystemPreferencies::instance()->trainingsDir() + "/Club/Flying 20/Club_Flying 20.trn"),
+             bSaved);
+    QCOMPARE(ApplicationStateHandler::instance()->isEdit(), !bSaved);
     QCOMPARE(persons()->playerCount(), bPersons ? 2 : 0);
 }
 
