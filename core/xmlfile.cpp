@@ -300,21 +300,24 @@ bool read(const QString& path, QDomDocument& document, QString* pWhy)
     }
     // Read no further than the bound, whatever size the file claims. A read
     // allocates all it asks for before reading a byte: what the file claims
-    // and one byte more comes at once, and only a file that gives more than it
-    // claimed (a growing file, a device) is read on in chunks.
+    // and one byte more comes at once; only a file that gives more than it
+    // claimed (a growing file, a device) is read on, in chunks.
+    const qint64 nClaimed = file.size();
     QByteArray bytes;
-    if (file.size() <= kMaxFileBytes) {
-        bytes = file.read(file.size() + 1);
-        while (bytes.size() <= kMaxFileBytes) {
-            const QByteArray more = file.read(std::min<qint64>(kReadChunkBytes, kMaxFileBytes + 1 - bytes.size()));
-            if (more.isEmpty())
-                break;
-            bytes += more;
+    if (nClaimed <= kMaxFileBytes) {
+        bytes = file.read(nClaimed + 1);
+        if (bytes.size() > nClaimed) {
+            while (bytes.size() <= kMaxFileBytes) {
+                const QByteArray chunk = file.read(std::min<qint64>(kReadChunkBytes, kMaxFileBytes + 1 - bytes.size()));
+                if (chunk.isEmpty())
+                    break;
+                bytes += chunk;
+            }
         }
     }
-    if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
+    if (nClaimed > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
         SYSLOG('F', "XmlFile: refused %s: %lld bytes, more than the %d MB a file of this program may hold",
-               qUtf8Printable(path), static_cast<long long>(std::max<qint64>(file.size(), bytes.size())),
+               qUtf8Printable(path), static_cast<long long>(std::max<qint64>(nClaimed, bytes.size())),
                kMaxFileBytes / (1024 * 1024));
         if (pWhy)
             *pWhy = QStringLiteral("it is larger than %1 MB, more than any file of this program holds.")
