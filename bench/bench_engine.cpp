@@ -257,6 +257,9 @@ int main(int argc, char** argv)
                 kFrameIntervalUs, kFrameIntervalUs / message.median, kFrameIntervalUs / group.median,
                 kFrameIntervalUs / refill.median);
     std::printf("(checksum %.0f)\n", last.checksum);
-
-    return 0;
+    // The floor here is the time the serial line leaves between two frames.
+    bench::guard("engine: station message (median) / frame interval", message.median, kFrameIntervalUs, 0.00015);
+    bench::guard("engine: message with a passage (median) / frame interval", group.median, kFrameIntervalUs, 0.0011);
+    bench::guard("engine: views' refill after a run (median) / frame interval", refill.median, kFrameIntervalUs, 0.15);
+    return bench::guardsExitCode();
 }

@@ -101,6 +101,8 @@ int main(int argc, char** argv)
         }
         std::printf("  %8d %10.1f %10.1f %10.1f %10.1fx   %5.1fx / %5.1fx / %5.1fx (goal <= ~%dx)\n", n, best, floor,
                     own, best / floor, best / first, floor / firstFloor, own / firstOwn, n / sizes[0]);
+        const QByteArray name = QByteArray("events read: ") + QByteArray::number(n) + " events / floor";
+        bench::guard(name.constData(), best, floor, 6.0);
     }
-    return ok ? 0 : 1;
+    return ok ? bench::guardsExitCode() : 1;
 }

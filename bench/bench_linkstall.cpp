@@ -139,5 +139,7 @@ int main(int argc, char** argv)
                 "bytes) %7.1f ms (%d blocks over %.0f ms, %d frames)   goal <= %.0f ms\n",
                 seconds, stalled.longestBlockMs, stalled.blocksOverGoal, kGoalMs, stalled.framesSent,
                 floor.longestBlockMs, floor.blocksOverGoal, kGoalMs, floor.framesSent, kGoalMs);
-    return 0;
+    bench::guard("link stall: longest block, stalled line / a line that takes the bytes", stalled.longestBlockMs,
+                 floor.longestBlockMs, 8.0);
+    return bench::guardsExitCode();
 }

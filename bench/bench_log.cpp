@@ -104,6 +104,8 @@ int main(int argc, char** argv)
     }
     std::printf("per log line:            %7.3f us   floor (the same text formatted) %7.3f us\n",
                 bench::summarize(lineUs).median, bench::summarize(formatUs).median);
+    bench::guard("log: line / formatting its text", bench::summarize(lineUs).median,
+                 bench::summarize(formatUs).median, 7.5);
 
     std::vector<double> offUs, onUs;
     for (int r = 0; r < program.count; ++r) {
@@ -114,5 +116,7 @@ int main(int argc, char** argv)
     }
     std::printf("per station message:     %7.3f us with the system log on   floor (log off) %7.3f us\n",
                 bench::summarize(onUs).median, bench::summarize(offUs).median);
-    return 0;
+    bench::guard("log: station message, log on / off", bench::summarize(onUs).median,
+                 bench::summarize(offUs).median, 3.6);
+    return bench::guardsExitCode();
 }

@@ -183,11 +183,11 @@ int main(int argc, char** argv)
     std::printf("  start-up load (both)           %8.1f / %8.1f ms\n", total.best, total.median);
     std::printf("  floor: read %d files, %lld bytes %8.1f / %8.1f ms\n", files, static_cast<long long>(bytes),
                 floor.best, floor.median);
-    std::printf("  load / floor                   %8.1f x (best)\n", floor.best > 0 ? total.best / floor.best : 0.0);
+    bench::guard("persons: start-up load / reading the files (best)", total.best, floor.best, 5.0);
     if (!saveMs.empty()) {
         const Figures save = summarize(saveMs);
         std::printf("  PlayersDatabase::savePlayer    %8.1f / %8.1f ms\n", save.best, save.median);
     }
     delete settings;
-    return loadedPersons == kPersons && loadedTags == kTags ? 0 : 1;
+    return loadedPersons == kPersons && loadedTags == kTags ? bench::guardsExitCode() : 1;
 }

@@ -129,5 +129,6 @@ int main(int argc, char** argv)
     std::printf("  repaint after the first:             %9.3f / %9.3f   floor %7.3f / %7.3f   goal <= 5\n", after.best,
                 after.median, floor.best, floor.median);
     std::printf("  one paint decoding the whole file:   %9.1f   (every paint, before)\n", decodeAll);
-    return 0;
+    bench::guard("picture: repaint / painting the scaled pixmap (median)", after.median, floor.median, 3.0);
+    return bench::guardsExitCode();
 }

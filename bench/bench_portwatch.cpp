@@ -68,6 +68,7 @@ int main(int argc, char** argv)
     const double idle = cpuPerSecond(seconds);
     std::printf("watch, idle (no port open):  %8.3f ms CPU per s of the GUI thread   floor (empty event loop) %8.3f ms/s\n",
                 idle, floorIdle);
+    bench::guard("port watch: idle / empty event loop", idle, floorIdle, 4.0);
 
     // Connected to the emulator.
     QProcess emulator;
@@ -114,6 +115,7 @@ int main(int argc, char** argv)
     const double pollsPerSecond = 1000.0 / PortRemovalWatcher::PollIntervalMs;
     std::printf("watch, connected: %8.5f ms CPU per s (one poll of %6.3f us a second)   floor (one stat()) %8.5f ms/s\n",
                 poll.median * pollsPerSecond / 1e3, poll.median, floorStat.median * pollsPerSecond / 1e3);
+    bench::guard("port watch: poll / one stat() (median)", poll.median, floorStat.median, 4.0);
 
     // The whole GUI thread while six stations report, with and without the watch.
     const double withWatch = cpuPerSecond(seconds);
@@ -138,5 +140,5 @@ int main(int argc, char** argv)
     link.reset();
     emulator.terminate();
     emulator.waitForFinished(3000);
-    return 0;
+    return bench::guardsExitCode();
 }

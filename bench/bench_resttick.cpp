@@ -308,7 +308,8 @@ int main(int argc, char** argv)
         std::printf("             finish of a run: with the table %9.1f / %9.1f   persons handler alone "
                     "%7.1f / %7.1f\n",
                     f.finish.best, f.finish.median, f.engineFinish.best, f.engineFinish.median);
+        const QByteArray name = "rest tick: " + QByteArray::number(persons) + " persons / floor (median)";
+        bench::guard(name.constData(), f.tick.median, f.floor.median, 7.0);
     }
-
-    return 0;
+    return bench::guardsExitCode();
 }

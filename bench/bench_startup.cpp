@@ -199,11 +199,10 @@ int main(int argc, char** argv)
     const int rounds = bench::countArgument(argc, argv, 5);
     const int persons = bench::countArgument(argc, argv, 2000, 1, 2);
 
+    // The program writes only inside its current folder: the data is made there.
     QTemporaryDir temp;
-    if (!temp.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    if (!bench::enterTemporaryFolder(temp))
         return 1;
-    }
     Case cases[] = {{"bare QMainWindow (floor)", "bare", false, false, {}, {}},
                     {"program, normal", "app", false, false, {}, {}},
                     {"program, each losing one", "app", true, false, {}, {}},
@@ -242,5 +241,8 @@ int main(int argc, char** argv)
     }
     std::printf("  goals: program / floor <= 1.5x; losing one / normal <= 2x (here %.2fx)\n",
                 bench::summarize(cases[2].wallMs).best / bench::summarize(cases[1].wallMs).best);
-    return 0;
+    bench::guard("start-up: program / bare window (best)", bench::summarize(cases[1].wallMs).best, floor, 6.5);
+    bench::guard("start-up: each losing one / normal (best)", bench::summarize(cases[2].wallMs).best,
+                 bench::summarize(cases[1].wallMs).best, 3.5);
+    return bench::guardsExitCode();
 }

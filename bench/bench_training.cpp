@@ -2,13 +2,15 @@
 // runs each over a course of 6 gates, every gate passed with a group of three
 // sensor events.
 //
-// Prints, per operation, the best and the median round and the file size.
+// Prints, per operation, the best and the median round and the file size,
+// beside its floor: writing the same bytes (save, export), reading the file (open).
 // Usage: bench_training [rounds]   (default 5)
 // Build it in a release folder for meaningful figures, e.g.
 //   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 //   cmake --build build-rel --target bench_training && build-rel/bench/bench_training
 
 #include "applicationstatehandler.h"
+#include "atomicfile.h"
 #include "dataexporter.h"
 #include "groupplayercombidlist.h"
 #include "player.h"
@@ -21,11 +23,13 @@
 #include "traininghandler.h"
 #include "trainingplayeritem.h"
 #include "trainingplayershandler.h"
+#include "xmlfile.h"
 
 #include "benchsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -124,16 +128,46 @@ bool buildTraining(TrainingHandler* pHandler)
     return pPlayers->playerCount() == kPersons && pPlayers->totalRunCount() == kPersons * kRuns;
 }
 
-void print(const char* sWhat, const Figures& f, qint64 nBytes)
+void print(const char* sWhat, const Figures& f, const Figures& floor, qint64 nBytes)
 {
-    std::printf("%-8s best %8.1f ms   median %8.1f ms   file %9lld bytes\n", sWhat, f.best, f.median,
-                static_cast<long long>(nBytes));
+    std::printf("%-8s best %8.1f ms   median %8.1f ms   floor %8.1f / %8.1f ms   file %9lld bytes\n", sWhat, f.best,
+                f.median, floor.best, floor.median, static_cast<long long>(nBytes));
+}
+
+// The floors: the least a save, an open and an export do with the same file.
+// A save and an export write their bytes through the checked atomic path; an
+// open reads and parses the file.
+bool timeFloors(const QString& sTraining, const QString& sReport, std::vector<double>& lSave,
+                std::vector<double>& lOpen, std::vector<double>& lExport)
+{
+    QFile training(sTraining);
+    QFile report(sReport);
+    if (!training.open(QIODevice::ReadOnly) || !report.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray trainingBytes = training.readAll();
+    const QByteArray reportBytes = report.readAll();
+    QElapsedTimer oTimer;
+    oTimer.start();
+    if (!AtomicFile::write(QStringLiteral("floor.trn"), trainingBytes))
+        return false;
+    lSave.push_back(msSince(oTimer));
+    oTimer.start();
+    QDomDocument oDocument;
+    if (!XmlFile::read(QStringLiteral("floor.trn"), oDocument))
+        return false;
+    lOpen.push_back(msSince(oTimer));
+    oTimer.start();
+    if (!AtomicFile::write(QStringLiteral("floor.xlsx"), reportBytes))
+        return false;
+    lExport.push_back(msSince(oTimer));
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bench::preferOffscreenPlatform();
     QApplication app(argc, argv);
     const int nRounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
 
@@ -159,7 +193,7 @@ int main(int argc, char** argv)
 
     const QString sTraining = QStringLiteral("training.trn");
     const QString sReport = QStringLiteral("report.xlsx");
-    std::vector<double> lSave, lOpen, lExport;
+    std::vector<double> lSave, lOpen, lExport, lSaveFloor, lOpenFloor, lExportFloor;
     for (int i = 0; i < nRounds; ++i) {
         QElapsedTimer oTimer;
         oTimer.start();
@@ -183,10 +217,18 @@ int main(int argc, char** argv)
             return 1;
         }
         lExport.push_back(msSince(oTimer));
+        if (!timeFloors(sTraining, sReport, lSaveFloor, lOpenFloor, lExportFloor)) {
+            std::fprintf(stderr, "the floors could not be taken\n");
+            return 1;
+        }
     }
-    print("save", summarize(lSave), QFileInfo(sTraining).size());
-    print("open", summarize(lOpen), QFileInfo(sTraining).size());
-    print("export", summarize(lExport), QFileInfo(sReport).size());
+    print("save", summarize(lSave), summarize(lSaveFloor), QFileInfo(sTraining).size());
+    print("open", summarize(lOpen), summarize(lOpenFloor), QFileInfo(sTraining).size());
+    print("export", summarize(lExport), summarize(lExportFloor), QFileInfo(sReport).size());
+    bench::guard("training: save / writing its bytes (best)", summarize(lSave).best, summarize(lSaveFloor).best, 90.0);
+    bench::guard("training: open / reading the file (best)", summarize(lOpen).best, summarize(lOpenFloor).best, 4.5);
+    bench::guard("training: export / writing its bytes (best)", summarize(lExport).best, summarize(lExportFloor).best,
+                 450.0);
 
     delete pExporter;
     delete pHandler;
@@ -194,5 +236,5 @@ int main(int argc, char** argv)
     delete RFIDManager::instance();
     delete SystemPreferencies::instance();
     delete pState;
-    return 0;
+    return bench::guardsExitCode();
 }

@@ -103,6 +103,31 @@ private:
     const bool inFolder;
 };
 
+// A guard on the ratio of a figure to its floor: printed as
+// "guard <name>: <ratio>x, at most <limit>x", marked when past its limit, and
+// then guardsExitCode() fails the program (scripts/bench.sh runs them all).
+// A limit is set well above the ratio measured, for a machine busy with other work.
+inline int& guardsPast()
+{
+    static int count = 0;
+    return count;
+}
+
+inline void guard(const char* name, double figure, double floor, double limit)
+{
+    const double ratio = floor > 0 ? figure / floor : (figure > 0 ? 1e9 : 1.0);
+    const bool past = !(ratio <= limit);
+    std::printf("guard %s: %.3gx, at most %.3gx%s\n", name, ratio, limit, past ? "  PAST ITS GUARD" : "");
+    if (past)
+        ++guardsPast();
+}
+
+inline int guardsExitCode()
+{
+    std::fflush(stdout);
+    return guardsPast() > 0 ? 3 : 0;
+}
+
 // A widgets benchmark draws off screen unless a platform is named.
 inline void preferOffscreenPlatform()
 {

@@ -80,6 +80,7 @@ bool write(const QDomDocument& document, const QString& path)
 // A file larger than this is refused unread: the largest training holds a few
 // megabytes, and the decoded text and its tree take some ten times the file.
 constexpr int kMaxFileBytes = 64 * 1024 * 1024;
+constexpr int kReadChunkBytes = 1024 * 1024;
 
 // The tree's own operations (saving, copying) recurse into the children: a
 // document nested some ten thousand levels overflows the stack. Nothing this
@@ -297,13 +298,26 @@ bool read(const QString& path, QDomDocument& document, QString* pWhy)
         SYSLOG('F', "XmlFile: cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
-    // Read no further than the bound, whatever size the file claims.
+    // Read no further than the bound, whatever size the file claims. A read
+    // allocates all it asks for before reading a byte: what the file claims
+    // and one byte more comes at once; only a file that gives more than it
+    // claimed (a growing file, a device) is read on, in chunks.
+    const qint64 nClaimed = file.size();
     QByteArray bytes;
-    if (file.size() <= kMaxFileBytes)
-        bytes = file.read(kMaxFileBytes + 1);
-    if (file.size() > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
+    if (nClaimed <= kMaxFileBytes) {
+        bytes = file.read(nClaimed + 1);
+        if (bytes.size() > nClaimed) {
+            while (bytes.size() <= kMaxFileBytes) {
+                const QByteArray chunk = file.read(std::min<qint64>(kReadChunkBytes, kMaxFileBytes + 1 - bytes.size()));
+                if (chunk.isEmpty())
+                    break;
+                bytes += chunk;
+            }
+        }
+    }
+    if (nClaimed > kMaxFileBytes || bytes.size() > kMaxFileBytes) {
         SYSLOG('F', "XmlFile: refused %s: %lld bytes, more than the %d MB a file of this program may hold",
-               qUtf8Printable(path), static_cast<long long>(std::max<qint64>(file.size(), bytes.size())),
+               qUtf8Printable(path), static_cast<long long>(std::max<qint64>(nClaimed, bytes.size())),
                kMaxFileBytes / (1024 * 1024));
         if (pWhy)
             *pWhy = QStringLiteral("it is larger than %1 MB, more than any file of this program holds.")

@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test offscreen. Every build turns warnings into errors.
 #   scripts/test.sh            Debug build with the address and undefined-behaviour sanitizers (build-tests)
 #   scripts/test.sh --release  the same suite in a plain RelWithDebInfo build (build-release): other
-#                              timing, no sanitizer slowing it down, so races and hangs show differently
+#                              timing, no sanitizer slowing it down, so races and hangs show differently;
+#                              then every benchmark once, failing on a ratio past its guard (scripts/bench.sh)
 #   scripts/test.sh --clang    the same suite in a plain Debug build made with clang 14 (build-clang): the
 #                              code must compile, without a warning, with both compilers
 set -euo pipefail
@@ -24,3 +25,6 @@ cmake --build "$BUILD"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "$(nproc)"
+if [ "${1:-}" = --release ]; then
+    "$ROOT/scripts/bench.sh" "$BUILD"
+fi

@@ -181,6 +181,24 @@ private slots:
         }
     }
 
+    // A file that claims no size and never ends (a device; a file still
+    // growing is read the same way) is read only up to the bound, then refused.
+    void sizeLimitOfAFileThatGivesMoreThanItClaims()
+    {
+        QFile device(QStringLiteral("/dev/zero"));
+        QCOMPARE(device.size(), qint64(0));
+        TestWorkDir dir;
+        startCapture();
+        QDomDocument doc;
+        QString why;
+        QVERIFY(!XmlFile::read(device.fileName(), doc, &why));
+        const QStringList failures = failureLines();
+        QCOMPARE(failures.size(), 1);
+        const QString refusal = QStringLiteral("refused /dev/zero: %1 bytes, more than the 64 MB").arg(64 * 1024 * 1024 + 1);
+        QVERIFY2(failures.first().contains(refusal), qPrintable(failures.first()));
+        QCOMPARE(why, QStringLiteral("it is larger than 64 MB, more than any file of this program holds."));
+    }
+
     // The depth pass leaves other faults to the parser and its message.
     void malformedStillReportsTheParserMessage()
     {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build once, with short round counts, and fails when
+# one of them reports a ratio past its guard ("guard <name>: <ratio>x, at most
+# <limit>x  PAST ITS GUARD") or does not finish. A benchmark past a guard runs a
+# second time before it fails: a regression is past it both times, a machine
+# busy for a moment seldom is.
+#   scripts/bench.sh [build folder]   (default build-release)
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(cd "${1:-$ROOT/build-release}" && pwd)"
+XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
+# name, then its arguments (short counts: rounds or seconds)
+RUNS=(
+    "bench_persons_load 3"
+    "bench_engine 2"
+    "bench_training 2"
+    "bench_events_read 2"
+    "bench_log 3"
+    "bench_resttick 20"
+    "bench_picture 20"
+    "bench_portwatch 2"
+    "bench_linkstall 3"
+    "bench_startup 3"
+)
+failed=()
+for run in "${RUNS[@]}"; do
+    read -r name args <<<"$run"
+    command=("$BUILD/bench/$name")
+    [ "$name" = bench_startup ] && command=("${XVFB[@]}" "$BUILD/bench/$name")
+    for attempt in 1 2; do
+        [ $attempt -eq 1 ] && echo "== $name $args" || echo "== $name $args (second run)"
+        # Each in a folder of its own, away from the build.
+        output="$(cd "$(mktemp -d)" && timeout 300 "${command[@]}" $args 2>/dev/null)"
+        status=$?
+        grep -E '^guard ' <<<"$output"
+        if [ $status -eq 0 ] && grep -q '^guard ' <<<"$output"; then
+            break
+        fi
+        echo "$output" | grep -v '^guard ' | tail -n 20
+        if [ $attempt -eq 2 ]; then
+            failed+=("$name (exit $status)")
+        fi
+    done
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "benchmarks past a guard or failed: ${failed[*]}" >&2
+    exit 1
+fi
+echo "every benchmark within its guards"
