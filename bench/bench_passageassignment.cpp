@@ -42,5 +42,7 @@ int main(int argc, char** argv)
     std::printf("one report, 40 athletes, %d reports a day: median %.4f ms (best %.4f), floor %.4f ms, "
                 "serial frame 14.6 ms\n",
                 nReports, oReport.median, oReport.best, oFloor.median);
-    return 0;
+    // Against the serial frame a report must keep up with: about 0.12 of it here; a busy machine may take several times that.
+    bench::guard("one report against the serial frame", oReport.median, 14.6, 0.6);
+    return bench::guardsExitCode();
 }

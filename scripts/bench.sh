@@ -21,6 +21,7 @@ RUNS=(
     "bench_portwatch 2"
     "bench_linkstall 3"
     "bench_startup 3"
+    "bench_passageassignment 3"
 )
 failed=()
 for run in "${RUNS[@]}"; do
