@@ -496,4 +496,58 @@ TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, con
     return Decider(oCourse, lPassages, lChoices, nPersonBefore).run(nNow);
 }
 
+void Window::setCourse(const TCourse& oNewCourse)
+{
+    oCourse = oNewCourse;
+}
+
+bool Window::addPassage(const TPassage& sPassage)
+{
+    if (bAnyClosed && sPassage.nAt < nClosedBefore)
+        return false;
+    lPassages.append(sPassage);
+    return true;
+}
+
+void Window::addChoice(const TChoice& sChoice)
+{
+    lChoices.append(sChoice);
+}
+
+TDecision Window::decide(TTime nNow)
+{
+    lDecided = lPassages;
+    const TDecision oDecision = PassageAssignment::decide(oCourse, lPassages, lChoices, nPersonBefore, nNow);
+    if (!oDecision.bAnyClosed)
+        return oDecision;
+    // What is closed no longer takes part; who was chosen then stays known.
+    nClosedBefore = oDecision.nClosedBefore;
+    bAnyClosed = true;
+    QVector<TPassage> lLeft;
+    for (const TPassage& s : qAsConst(lPassages)) {
+        if (s.nAt >= nClosedBefore)
+            lLeft.append(s);
+    }
+    lPassages.swap(lLeft);
+    QVector<TChoice> lLeftChoices;
+    for (const TChoice& c : qAsConst(lChoices)) {
+        if (c.nAt < nClosedBefore)
+            nPersonBefore = c.nPerson;
+        else
+            lLeftChoices.append(c);
+    }
+    lChoices.swap(lLeftChoices);
+    return oDecision;
+}
+
+void Window::clear()
+{
+    lPassages.clear();
+    lChoices.clear();
+    lDecided.clear();
+    nPersonBefore = 0;
+    nClosedBefore = 0;
+    bAnyClosed = false;
+}
+
 } // namespace PassageAssignment

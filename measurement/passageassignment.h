@@ -94,4 +94,34 @@ struct TDecision
 TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
                  uint nPersonBefore, TTime nNow);
 
+// The passages and choices not yet decided for good, as a handler feeds them
+// report by report: decide() gives what the function gives for them, then
+// leaves out what it closed. Fed so, a day gives the runs the function gives
+// for the whole day at once.
+class Window
+{
+public:
+    void setCourse(const TCourse& oCourse);
+    const TCourse& course() const { return oCourse; }
+    // False for a passage stamped before what is closed: its report came later
+    // than a report can, and it is nobody's.
+    bool addPassage(const TPassage& sPassage);
+    void addChoice(const TChoice& sChoice);
+    // The runs of the open passages; TRun::lPassage indexes passages() as they
+    // were for this call. Closed runs are reported once, then left out.
+    TDecision decide(TTime nNow);
+    const QVector<TPassage>& passages() const { return lDecided; }
+    bool isEmpty() const { return lPassages.isEmpty(); }
+    void clear();
+
+private:
+    TCourse oCourse;
+    QVector<TPassage> lPassages;
+    QVector<TChoice> lChoices;
+    QVector<TPassage> lDecided;
+    uint nPersonBefore = 0;
+    TTime nClosedBefore = 0;
+    bool bAnyClosed = false;
+};
+
 } // namespace PassageAssignment

@@ -6,6 +6,7 @@
 
 #include <passageassignment.h>
 
+#include <QHash>
 #include <QPair>
 #include <QStringList>
 #include <QVector>
@@ -173,53 +174,34 @@ inline QString describe(const TDay& oDay, const TRun& oRun)
 }
 
 // The runs as a handler would keep them: reports fed one by one in the order
-// given (each with its arrival time), the closed runs kept, the window cut.
+// given (each with its arrival time) into a window, the closed runs kept.
 inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
 {
     QStringList lKept;
-    QVector<TPassage> lWindow;
-    QVector<int> lWindowIndex; // into the day's passages
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
     QVector<TChoice> lChoices = oDay.lChoices;
     std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    uint nBefore = 0;
     int nNextChoice = 0;
-    QVector<TChoice> lWindowChoices;
+    QHash<quint32, int> mIndexOfId;
+    for (int i = 0; i < oDay.lPassages.size(); ++i)
+        mIndexOfId.insert(oDay.lPassages.at(i).nId, i);
     auto call = [&](TTime nNow, bool bLast) {
+        // A choice is stamped when the coach makes it.
         while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
-            lWindowChoices.append(lChoices.at(nNextChoice++));
-        const TDecision oLast = decide(oDay.oCourse, lWindow, lWindowChoices, nBefore, nNow);
-        for (const TRun& oRun : oLast.lRuns) {
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+        const TDecision oDecision = oWindow.decide(nNow);
+        for (const TRun& oRun : oDecision.lRuns) {
             if (!oRun.bClosed && !bLast)
                 continue;
             TRun oDayRun = oRun;
             for (int& n : oDayRun.lPassage)
-                n = n < 0 ? -1 : lWindowIndex.at(n);
+                n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
             lKept << describe(oDay, oDayRun) + (oRun.bClosed ? QString() : QStringLiteral(" open"));
         }
-        if (!oLast.bAnyClosed)
-            return;
-        QVector<TPassage> lLeft;
-        QVector<int> lLeftIndex;
-        for (int i = 0; i < lWindow.size(); ++i) {
-            if (lWindow.at(i).nAt >= oLast.nClosedBefore) {
-                lLeft << lWindow.at(i);
-                lLeftIndex << lWindowIndex.at(i);
-            }
-        }
-        lWindow = lLeft;
-        lWindowIndex = lLeftIndex;
-        QVector<TChoice> lLeftChoices;
-        for (const TChoice& c : lWindowChoices) {
-            if (c.nAt < oLast.nClosedBefore)
-                nBefore = c.nPerson;
-            else
-                lLeftChoices << c;
-        }
-        lWindowChoices = lLeftChoices;
     };
     for (const auto& sArrival : lArrivals) {
-        lWindow << oDay.lPassages.at(sArrival.second);
-        lWindowIndex << sArrival.second;
+        oWindow.addPassage(oDay.lPassages.at(sArrival.second));
         call(sArrival.first, false);
     }
     // Long after the day: everything closes.
