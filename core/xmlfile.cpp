@@ -291,7 +291,10 @@ static QString withoutForbiddenReferences(const QString& text)
     return kept;
 }
 
-bool read(const QString& path, QDomDocument& document, QString* pWhy)
+// The text of the file as both reads parse it: read up to the size bound,
+// decoded, without the characters XML forbids. False, logged, when the file
+// cannot be opened, is too large or has an encoding there is no decoder for.
+static bool readText(const QString& path, QString& text, QString* pWhy)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -324,7 +327,6 @@ bool read(const QString& path, QDomDocument& document, QString* pWhy)
                         .arg(kMaxFileBytes / (1024 * 1024));
         return false;
     }
-    QString text;
     QString encoding;
     if (!decodeText(bytes, text, encoding)) {
         SYSLOG('F', "XmlFile: cannot parse %s: unknown encoding \"%s\"", qUtf8Printable(path),
@@ -336,16 +338,39 @@ bool read(const QString& path, QDomDocument& document, QString* pWhy)
     // for it: what a load shows (a tag alias, a group name) is what the next
     // save keeps, and the readers' checks for empty and repeated names see it.
     text = withoutForbiddenReferences(storableText(text));
+    return true;
+}
+
+static void logTypeRefused(const QString& path)
+{
+    SYSLOG('F', "XmlFile: refused %s: it declares a document type (DTD), which no file of this program has",
+           qUtf8Printable(path));
+}
+
+static void logDepthRefused(const QString& path)
+{
+    SYSLOG('F', "XmlFile: refused %s: elements nested deeper than %d levels", qUtf8Printable(path), kMaxReadDepth);
+}
+
+static void logParseFault(const QString& path, const QString& message, int line, int column)
+{
+    SYSLOG('F', "XmlFile: cannot parse %s: %s (line %d, column %d)", qUtf8Printable(path), qUtf8Printable(message),
+           line, column);
+}
+
+bool read(const QString& path, QDomDocument& document, QString* pWhy)
+{
+    QString text;
+    if (!readText(path, text, pWhy))
+        return false;
     if (prologDeclaresType(text)) {
-        SYSLOG('F', "XmlFile: refused %s: it declares a document type (DTD), which no file of this program has",
-               qUtf8Printable(path));
+        logTypeRefused(path);
         return false;
     }
     // Every element starts with a '<': a file with few of them, such as a
     // person file, needs no depth pass.
     if (text.count(QLatin1Char('<')) > kMaxReadDepth && elementDepth(text) > kMaxReadDepth) {
-        SYSLOG('F', "XmlFile: refused %s: elements nested deeper than %d levels", qUtf8Printable(path),
-               kMaxReadDepth);
+        logDepthRefused(path);
         return false;
     }
     QString message;
@@ -356,10 +381,43 @@ bool read(const QString& path, QDomDocument& document, QString* pWhy)
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     if (!document.setContent(&reader, false, &message, &line, &column)) {
-        SYSLOG('F', "XmlFile: cannot parse %s: %s (line %d, column %d)", qUtf8Printable(path),
-               qUtf8Printable(message), line, column);
+        logParseFault(path, message, line, column);
         // The parser leaves what it built up to the fault: nothing of it is kept.
         document = QDomDocument();
+        return false;
+    }
+    return true;
+}
+
+bool readElements(const QString& path, const std::function<void(int nDepth, const QXmlStreamReader& reader)>& onElement,
+                  QString* pWhy)
+{
+    QString text;
+    if (!readText(path, text, pWhy))
+        return false;
+    // One parser for the checks and the content. A document type comes
+    // before the first element, so it is refused before any reference to an
+    // entity could be expanded; the depth is refused where the tree's read
+    // would refuse it, before the parser reports a fault further on.
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD: logTypeRefused(path); return false;
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxReadDepth) {
+                logDepthRefused(path);
+                return false;
+            }
+            onElement(depth, reader);
+            break;
+        case QXmlStreamReader::EndElement: --depth; break;
+        default: break;
+        }
+    }
+    if (reader.hasError()) {
+        logParseFault(path, reader.errorString(), int(reader.lineNumber()), int(reader.columnNumber()));
         return false;
     }
     return true;

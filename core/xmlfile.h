@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDomDocument;
+class QXmlStreamReader;
 
 namespace XmlFile {
 
@@ -29,5 +32,14 @@ QString storableText(const QString& text);
 // deeper than any file of this program. Attribute values and text come back as
 // storableText() has them, as the next write would keep them.
 bool read(const QString& path, QDomDocument& document, QString* pWhy = nullptr);
+
+// The same read, with the same refusals and log lines, in one pass without a
+// tree, for a file of a few elements read often (a person file at every
+// start): the tree costs more than the parse. Each start element goes to
+// onElement with its depth (1: the root) as the parser meets it. What it saw
+// is the file's content only when the result is true: a fault further on
+// refuses the whole file.
+bool readElements(const QString& path, const std::function<void(int nDepth, const QXmlStreamReader& reader)>& onElement,
+                  QString* pWhy = nullptr);
 
 } // namespace XmlFile

@@ -11,6 +11,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 const char* const Player::kPictureNone = "PICTURE_NONE";
 const char* const Player::kFileExtension = ".plr";
@@ -484,61 +485,82 @@ int Player::writeFile(const QString& sPath) const
 
 int Player::readFile(const QString& sPath)
 {
-    QDomDocument doc;
-    if (!XmlFile::read(sPath, doc))
-        return Status::Failure;
-
-    const QDomElement root = doc.documentElement();
-    for (QDomElement element = root.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        const QString name = element.tagName();
+    // Read in one pass, without a tree: a club's thousands of person files are
+    // read at every start. The elements are taken as a walk over the tree took
+    // them, into a copy kept only once the whole file has read: the root's
+    // children in order, the memberships inside Groups, nothing after an
+    // invalid id; the lines that walk logged come after the read, in order.
+    Player read(*this);
+    QString sBadId;
+    bool bBadId = false;
+    QStringList lBadPictures;
+    bool bInGroups = false;
+    const auto takeElement = [&](int nDepth, const QXmlStreamReader& reader) {
+        if (bBadId || nDepth < 2)
+            return;
+        const QStringRef name = reader.qualifiedName();
+        const QXmlStreamAttributes attributes = reader.attributes();
+        const auto text = [&attributes](const char* sName) {
+            return attributes.value(QLatin1String(sName)).toString();
+        };
+        if (nDepth > 2) {
+            if (nDepth > 3 || !bInGroups || !name.startsWith(kGroupPrefix))
+                return;
+            const uint groupId = attributes.value(XmlNames::Id).toUInt();
+            if (groupId == 0)
+                return;
+            TPlayerGroupItem* item = new TPlayerGroupItem;
+            item->nGroupId = groupId;
+            item->nRFIDId = attributes.value(QLatin1String("RFID")).toUInt();
+            read.lGroups.append(item);
+            return;
+        }
+        bInGroups = name == kGroupsElement;
         if (name == XmlNames::Id) {
             bool ok = false;
-            const uint id = element.attribute(QStringLiteral("value")).toUInt(&ok, 10);
+            const uint id = attributes.value(QLatin1String("value")).toUInt(&ok, 10);
             if (!ok) {
-                nID = 0;
-                SYSLOG_FUNC('E', "%s: invalid ID \"%s\"", qUtf8Printable(sPath),
-                            qUtf8Printable(element.attribute(QStringLiteral("value"))));
-                return Status::Failure;
+                read.nID = 0;
+                sBadId = text("value");
+                bBadId = true;
+                return;
             }
-            nID = id;
+            read.nID = id;
         } else if (name == XmlNames::Details) {
-            sName = element.attribute(QStringLiteral("Name"));
-            sSurname = element.attribute(QStringLiteral("Surname"));
-            sBirthDate = element.attribute(QStringLiteral("BirthDate"));
-            if (sBirthDate == QLatin1String("--"))
-                sBirthDate.clear();
-            sNote_Personal = element.attribute(QStringLiteral("Note_Personal"));
-            sSport = element.attribute(QStringLiteral("Sport"));
-            sPosition = element.attribute(QStringLiteral("Position"));
-            nHeight_cm = element.attribute(QStringLiteral("Height_cm")).toInt();
-            nHeight_inches = element.attribute(QStringLiteral("Height_inches")).toInt();
-            nWeight_kg = element.attribute(QStringLiteral("Weight_kg")).toInt();
-            nWeight_lbs = element.attribute(QStringLiteral("Weight_lbs")).toInt();
+            read.sName = text("Name");
+            read.sSurname = text("Surname");
+            read.sBirthDate = text("BirthDate");
+            if (read.sBirthDate == QLatin1String("--"))
+                read.sBirthDate.clear();
+            read.sNote_Personal = text("Note_Personal");
+            read.sSport = text("Sport");
+            read.sPosition = text("Position");
+            read.nHeight_cm = attributes.value(QLatin1String("Height_cm")).toInt();
+            read.nHeight_inches = attributes.value(QLatin1String("Height_inches")).toInt();
+            read.nWeight_kg = attributes.value(QLatin1String("Weight_kg")).toInt();
+            read.nWeight_lbs = attributes.value(QLatin1String("Weight_lbs")).toInt();
         } else if (name == XmlNames::Picture) {
-            const QString picture = element.attribute(QStringLiteral("Path"));
+            const QString picture = text("Path");
             // Anything but a bare name could reach (and later delete) files outside the folder.
             if (picture.isEmpty() || isBareFileName(picture)) {
-                sPictureFile = picture;
+                read.sPictureFile = picture;
             } else {
-                SYSLOG_FUNC('E', "%s: picture \"%s\" is not a bare file name; ignored", qUtf8Printable(sPath),
-                            qUtf8Printable(picture));
-                sPictureFile.clear();
+                lBadPictures.append(picture);
+                read.sPictureFile.clear();
             }
         } else if (name == XmlNames::Note) {
-            sNote = element.attribute(QStringLiteral("val"));
-        } else if (name == kGroupsElement) {
-            for (QDomElement group = element.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-                if (!group.tagName().startsWith(kGroupPrefix))
-                    continue;
-                const uint groupId = group.attribute(XmlNames::Id).toUInt();
-                if (groupId == 0)
-                    continue;
-                TPlayerGroupItem* item = new TPlayerGroupItem;
-                item->nGroupId = groupId;
-                item->nRFIDId = group.attribute(QStringLiteral("RFID")).toUInt();
-                lGroups.append(item);
-            }
+            read.sNote = text("val");
         }
+    };
+    if (!XmlFile::readElements(sPath, takeElement))
+        return Status::Failure;
+    *this = read;
+    for (const QString& picture : qAsConst(lBadPictures))
+        SYSLOG_FUNC('E', "%s: picture \"%s\" is not a bare file name; ignored", qUtf8Printable(sPath),
+                    qUtf8Printable(picture));
+    if (bBadId) {
+        SYSLOG_FUNC('E', "%s: invalid ID \"%s\"", qUtf8Printable(sPath), qUtf8Printable(sBadId));
+        return Status::Failure;
     }
     return Status::Success;
 }

@@ -4,7 +4,10 @@
 
 #include <QDomDocument>
 #include <QTextCodec>
+#include <QXmlStreamReader>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -96,6 +99,34 @@ private:
             return {};
         const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
         return QString::fromLatin1(lines.last()).split(QLatin1Char(' '));
+    }
+
+    // One line per element: its depth, its name and its attributes (sorted:
+    // the tree keeps no order of them).
+    static QString elementLine(int depth, const QString& name, QStringList attributes)
+    {
+        std::sort(attributes.begin(), attributes.end());
+        return QStringLiteral("%1 %2 %3").arg(depth).arg(name, attributes.join(QLatin1Char(' ')));
+    }
+
+    static void walkTree(const QDomElement& element, int depth, QStringList& lines)
+    {
+        QStringList attributes;
+        const QDomNamedNodeMap map = element.attributes();
+        for (int i = 0; i < map.count(); ++i)
+            attributes.append(map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue());
+        lines.append(elementLine(depth, element.tagName(), attributes));
+        for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            walkTree(child, depth + 1, lines);
+    }
+
+    // The failure lines without their time.
+    static QStringList failuresWithoutTime()
+    {
+        QStringList lines = failureLines();
+        for (QString& line : lines)
+            line = line.mid(12);
+        return lines;
     }
 
 private slots:
@@ -329,6 +360,68 @@ private slots:
     // character set by escape sequences. A declaration of a document type is
     // found in each, also behind an escape sequence that decodes to nothing;
     // and the same file without it reads as written.
+    // The read without a tree refuses what the tree's read refuses, with the
+    // same line, and meets the elements the tree holds, in their order.
+    void elementReadAgreesWithTheTreeRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("read");
+        const QByteArray declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        QTest::newRow("nested, with text, comments and CDATA")
+            << QByteArray(declaration + "<!-- c --><?pi x?><P a=\"1\" b='&lt;&amp;'>t<Q>u<R c=\"&#x41;\"/></Q><![CDATA[<S/>]]>"
+                          "<S xmlns:n=\"urn:x\" n:d=\"2\"/></P>\n")
+            << true;
+        QTest::newRow("forbidden characters, raw and by reference")
+            << QByteArray("<P a=\"x\x01y&#1;z\"><Q b=\"&#xFFFE;\"/></P>") << true;
+        QTest::newRow("UTF-16 with a byte order mark") << QByteArray("\xFF\xFE<\0P\0/\0>\0", 10) << true;
+        QTest::newRow("at the depth limit") << nested(256) << true;
+        QTest::newRow("one past the depth limit") << nested(257) << false;
+        QTest::newRow("past the depth limit, cut short there") << nested(300).left(300 * 11) << false;
+        QTest::newRow("cut short above the depth limit") << nested(100).left(100 * 11) << false;
+        QTest::newRow("a fault above the depth limit, 300 levels")
+            << nested(300).replace("<SubGroups><SubGroups>", "<SubGroups a=\"1\" a=\"2\"><SubGroups>") << false;
+        QTest::newRow("cut short") << QByteArray("<Player><ID value=\"7\"") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("text before the root") << QByteArray("x<P/>") << false;
+        QTest::newRow("a second root") << QByteArray("<P/><Q/>") << false;
+        QTest::newRow("end tag of another element") << QByteArray("<P><Q></P>") << false;
+        QTest::newRow("repeated attribute") << QByteArray("<P a=\"1\" a=\"2\"/>") << false;
+        QTest::newRow("undeclared entity") << QByteArray("<P a=\"&e;\"/>") << false;
+        QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-none\"?><P/>") << false;
+        QTest::newRow("document type") << QByteArray("<!DOCTYPE P [<!ENTITY e \"x\">]><P a=\"&e;\"/>") << false;
+        QTest::newRow("document type after a comment, cut short after it")
+            << QByteArray(declaration + "<!-- c --><!DOCTYPE P SYSTEM \"p.dtd\"><P>") << false;
+    }
+
+    void elementReadAgreesWithTheTreeRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, read);
+        TestWorkDir dir;
+        QVERIFY(writeFileBytes(QStringLiteral("f.xml"), bytes));
+        startCapture();
+        QDomDocument doc;
+        QCOMPARE(XmlFile::read(QStringLiteral("f.xml"), doc), read);
+        const QStringList treeFailures = failuresWithoutTime();
+        QStringList tree;
+        if (read)
+            walkTree(doc.documentElement(), 1, tree);
+
+        startCapture();
+        QStringList seen;
+        const bool elementsRead = XmlFile::readElements(QStringLiteral("f.xml"), [&seen](int depth, const QXmlStreamReader& reader) {
+            QStringList attributes;
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                attributes.append(attribute.qualifiedName() + QLatin1Char('=') + attribute.value());
+            seen.append(elementLine(depth, reader.qualifiedName().toString(), attributes));
+        });
+        QCOMPARE(elementsRead, read);
+        QCOMPARE(failuresWithoutTime(), treeFailures);
+        QCOMPARE(treeFailures.size(), read ? 0 : 1);
+        if (read)
+            QCOMPARE(seen, tree);
+    }
+
     void documentTypeIsRefusedInEveryEncoding_data()
     {
         QTest::addColumn<QByteArray>("codec");
@@ -429,8 +522,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--read-child") == 0) {
+        // Both reads: the tree's and the one without a tree.
         QDomDocument doc;
-        const bool read = XmlFile::read(QString::fromLocal8Bit(argv[2]), doc);
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        bool read = XmlFile::read(path, doc);
+        read = XmlFile::readElements(path, [](int, const QXmlStreamReader&) {}) || read;
         std::printf("\n%s %lld\n", read ? "read" : "refused", statusKb(QStringLiteral("self"), "VmHWM"));
         return 0;
     }

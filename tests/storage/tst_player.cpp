@@ -206,7 +206,8 @@ private slots:
         QCOMPARE(p.nHeight_inches, 70);
         QCOMPARE(p.nWeight_lbs, -3);
         QCOMPARE(p.sNote, QStringLiteral("second"));
-        QCOMPARE(memberships(p), (QList<QPair<uint32_t, uint32_t>>{{5, 9}, {12, 0}, {5, 1}}));
+        // Memberships only from the direct children of Groups.
+        QCOMPARE(memberships(p), (QList<QPair<uint32_t, uint32_t>>{{5, 9}, {12, 0}, {5, 1}, {6, 2}}));
         QCOMPARE(p.sPictureFile, QStringLiteral("Picture_ee6b2800.png"));
 
         // logged: the error line of each of the two reads.
@@ -229,6 +230,34 @@ private slots:
             else
                 QUENDAL_VERIFY_LOGGED(dir, {});
         }
+    }
+
+    // A fault anywhere in a person file keeps nothing of what came before it;
+    // an invalid id keeps what came before it and nothing after, and the
+    // lines come in the file's order.
+    void readKeepsNothingPastAFault()
+    {
+        servicesfixture::GuardedWorkDir dir; // an undeclared error line fails the test
+        Player p(0);
+        p.sSurname = QStringLiteral("Kept");
+        p.lGroups.append(new TPlayerGroupItem{3, 0});
+        QVERIFY(writeFileBytes(QStringLiteral("f.plr"), "<Player><ID value=\"7\"/><Details Surname=\"New\"/><Groups>"
+                                                       "<Group_0 ID=\"5\"/></Groups><Picture Path=\"../x.jpg\"/>"
+                                                       "</Player><Player/>"));
+        QCOMPARE(p.readFile(QStringLiteral("f.plr")), Status::Failure);
+        QCOMPARE(p.nID, 0u);
+        QCOMPARE(p.sSurname, QStringLiteral("Kept"));
+        QCOMPARE(memberships(p), (QList<QPair<uint32_t, uint32_t>>{{3, 0}}));
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("cannot parse f.plr")});
+
+        QVERIFY(writeFileBytes(QStringLiteral("f.plr"), "<Player><Picture Path=\"../x.jpg\"/><Details Surname=\"New\"/>"
+                                                       "<ID value=\"x\"/><Note val=\"after\"/>"
+                                                       "<Picture Path=\"../y.jpg\"/></Player>"));
+        QCOMPARE(p.readFile(QStringLiteral("f.plr")), Status::Failure);
+        QCOMPARE(p.nID, 0u);
+        QCOMPARE(p.sSurname, QStringLiteral("New"));
+        QVERIFY(p.sNote.isEmpty());
+        QUENDAL_VERIFY_LOGGED(dir, {QStringLiteral("f.plr: picture \"../x.jpg\""), QStringLiteral("f.plr: invalid ID \"x\"")});
     }
 
     void saveRenamesAndKeepsTheOldFileOnFailure()
