@@ -177,6 +177,7 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     eRunType = oTemplate.runType;
     oCourse.setTemplate(oTemplate);
     oBeeps.setTemplate(oTemplate);
+    setDecidedCourse();
     // The persons stay, and so does who runs: a SAVE applies the template again
     // while measuring goes on, and the course view must still name the runner.
     if (!bReset) {
@@ -236,6 +237,7 @@ void TrainingPlayersHandler::commandMeassuringState(Training::TMeassuringState e
 void TrainingPlayersHandler::resetMeassurement()
 {
     commandMeassuringState(Training::Ready);
+    clearDecided();
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
         pItem->deleteAllRuns();
     if (!lPlayers.isEmpty())
@@ -253,6 +255,7 @@ void TrainingPlayersHandler::clearTraining()
     pCurrentPlayer = nullptr;
     lChoices.clear();
     lOrphans.clear();
+    clearDecided();
     clearPlayers();
     emit onRefreshTable_signal();
 }
@@ -275,6 +278,13 @@ void TrainingPlayersHandler::abortCurrentRun()
     lAheadRuns.clear();
     if (pPendingRun && pPendingRun->runState() == Run::RunState_Running && pCurrentPlayer)
         pCurrentPlayer->abortRunningRun();
+    // Runs decided so far keep what they show: a finished run its time, the
+    // others are gone with the passages they waited for.
+    for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided)) {
+        if (sDecided.pRun && !sDecided.pRun->isFinished())
+            removeUnfinishedRun(sDecided.pRun, "measuring was stopped");
+    }
+    clearDecided();
     pHeldRun = nullptr;
     pPendingRun = nullptr;
     emit onRenderer_UpdateRun_signal(nullptr, nullptr);
@@ -282,6 +292,9 @@ void TrainingPlayersHandler::abortCurrentRun()
     // next measured run is theirs, as the table shows.
     if (pNextPlayer)
         makeNextPlayerCurrent();
+    // The chosen person stays chosen for the next start.
+    if (pCurrentPlayer && eMeassuringState == Training::Measuring)
+        noteDecidedChoice(idOf(pCurrentPlayer));
 }
 
 void TrainingPlayersHandler::makeNextPlayerCurrent(bool bShowOnCourse)
@@ -311,10 +324,12 @@ bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
     if (!pItem)
         return false;
     noteChoice(pItem);
+    noteDecidedChoice(idOf(pItem));
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {
-        dropWaitingRunOfAnother(pItem);
+        if (!decidesRuns())
+            dropWaitingRunOfAnother(pItem);
         pCurrentPlayer = pItem;
         pNextPlayer = nullptr;
         emit onRenderer_UpdatePlayerItem_signal(pItem);
@@ -434,11 +449,17 @@ void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eS
         // Runs under way (one runner or several on the course) finish and are kept.
         if (eRun == RunUnderWay::Abort || runsOnCourse().isEmpty())
             abortCurrentRun();
+        // No start after this is anybody's.
+        noteDecidedChoice(0);
         eMeassuringState = eState;
     } else if (eMeassuringState == Training::Ready && eState == Training::Measuring) {
         // A person's run kept through a pause is still theirs: START goes on
         // with it, the table and the course view showing what they show.
-        if (!isRunInProgress() || !ownerOf(pPendingRun.data())) {
+        // A run the passages no longer decide (the receiver's clock began
+        // afresh since) cannot go on.
+        const bool bKept = isRunInProgress() && ownerOf(pPendingRun.data())
+            && (!isCommonCourse() || isDecided(pPendingRun.data()));
+        if (!bKept) {
             abortCurrentRun();
             // Nobody chosen: the first row runs, and is shown as the runner now,
             // not only once the first passage has made the run.
@@ -448,8 +469,11 @@ void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eS
                 emit onPlayerHighlight_signal(pCurrentPlayer->player() ? pCurrentPlayer->player()->nID : 0u);
                 emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
             }
+            // The next start is the chosen person's.
+            noteDecidedChoice(idOf(pCurrentPlayer));
         } else if (TrainingPlayerItem* pChosen = pNextPlayer ? pNextPlayer : pCurrentPlayer) {
             emit onPlayerHighlight_signal(idOf(pChosen));
+            noteDecidedChoice(idOf(pChosen));
         }
         if (totalRunCount() == 0)
             setTrainingDateTime(QDateTime::currentDateTime());
@@ -494,6 +518,7 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         lFinishedRuns.clear();
         lOrphans.clear();
         lChoices.clear();
+        clearDecided();
         setMeassuringState(Training::NotReady);
     }
 }
@@ -824,8 +849,13 @@ int TrainingPlayersHandler::longStartMinimum()
 
 void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
 {
+    // Runs close once no report can change them, also when none comes.
+    if (decidesRuns() && !oWindow.isEmpty())
+        applyDecision();
     if (eMeassuringState != Training::Measuring) {
-        oRestTimer.stop();
+        // After PAUSE it runs on until the runs on the course are decided.
+        if (oWindow.isEmpty())
+            oRestTimer.stop();
         return;
     }
     // Counted first, announced after: a listener must not find the list half counted.

@@ -6,6 +6,7 @@
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "helpers.h"
+#include "passageassignment.h"
 #include "run.h"
 #include "runresults.h"
 #include "runstationevents.h"
@@ -18,12 +19,15 @@
 #include <resultcodes.h>
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -266,6 +270,40 @@ private:
     bool judgeTooFastFinish(station::TStationID nID, const EventsGroup* pGroup);
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
+    // --- Decided runs (trainingplayershandler_decided.cpp) -----------------
+    struct TDecidedGroup
+    {
+        EventsGroup oGroup;
+        station::TStationPosition ePosition;
+    };
+    // A person's run as last decided: the passages it was fed, what was shown.
+    struct TDecidedRun
+    {
+        QPointer<Run> pRun;
+        uint nPerson = 0;
+        std::array<quint32, PassageAssignment::MaxGates> lIds{};
+        bool bStarted = false;
+        bool bFinishShown = false;
+        uint nStartShown = 0;
+    };
+    // Whether the passage assignment decides the runs now (common course, measuring).
+    bool decidesRuns() const;
+    bool isDecided(const Run* pRun) const;
+    void setDecidedCourse();
+    // A master time on the decision's continuous line.
+    PassageAssignment::TTime onDecidedLine(quint32 nMasterTime);
+    PassageAssignment::TTime decidedNow();
+    void noteDecidedChoice(uint nPersonId);
+    void clearDecided();
+    void decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup);
+    // Decides again and applies the difference to the persons' runs.
+    void applyDecision();
+    TDecidedRun* findDecided(const TDecidedRun& sWanted, const QSet<Run*>& lSeen);
+    bool feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds);
+    void dropDecided(TDecidedRun* pDecided, const char* pWhy);
+    void decidedStart(TrainingPlayerItem* pItem, Run* pRun);
+    void decidedFinish(TrainingPlayerItem* pItem, Run* pRun);
+    void updateRunsOnCourse();
     static QString nameOf(const TrainingPlayerItem* pItem);
     // Each gate's distance from the start in metres (common and shuttle courses).
     QMap<int, double> gateDistancesInMetres() const;
@@ -338,6 +376,16 @@ private:
     // How late a station's report may come on the radio link.
     static constexpr quint32 LateReportMs = 3000;
     QList<quint32> lTakenIds; // the last groups a run took
+    // The passages and choices not yet decided for good, their groups, the
+    // runs decided from them and the course's gates in order.
+    PassageAssignment::Window oWindow;
+    QHash<quint32, TDecidedGroup> mDecidedGroups;
+    std::vector<TDecidedRun> lDecided;
+    QVector<station::TStationPosition> lDecidedGates;
+    quint32 nLineBase = 0;
+    bool bLineStarted = false;
+    PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
+
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

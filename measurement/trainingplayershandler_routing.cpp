@@ -23,6 +23,11 @@ void TrainingPlayersHandler::onStationTimeEvent_slot(station::TStationID nID, st
                                                      EventsGroup* const oEventsGroup,
                                                      StationConnectionStates oStationStates)
 {
+    if (decidesRuns()) {
+        decidePassage(ePosition, oEventsGroup);
+        emit onRenderer_IndicateStationActivity_signal(nID);
+        return;
+    }
     routePassage(ePosition, oEventsGroup, oStationStates);
     if (ePosition == station::Position_Start) {
         // A start may be the one a gate passage that nobody could take was
@@ -486,7 +491,8 @@ void TrainingPlayersHandler::destroyRunNow(Run* pRun)
 void TrainingPlayersHandler::onStationSensorActivity_slot(station::TStationID nID, station::TStationPosition ePosition)
 {
     Q_UNUSED(nID)
-    if (!pPendingRun || !pPendingRun->wouldRestart(ePosition))
+    // Where the passages decide, a sensor only says somebody is at a gate.
+    if (decidesRuns() || !pPendingRun || !pPendingRun->wouldRestart(ePosition))
         return;
     quint32 nNow = 0;
     const bool bTimed = stations() && stations()->masterTimeNow(nNow);
@@ -497,7 +503,7 @@ void TrainingPlayersHandler::onStationSensorCovered_slot(station::TStationID nID
                                                          uint nStartTime, uint nDuration)
 {
     Q_UNUSED(nID)
-    if (!pPendingRun || !pPendingRun->wouldRestartByCovering(ePosition, nDuration))
+    if (decidesRuns() || !pPendingRun || !pPendingRun->wouldRestartByCovering(ePosition, nDuration))
         return;
     sensorAsksRestart(true, nStartTime, true);
 }

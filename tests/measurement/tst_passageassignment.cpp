@@ -133,6 +133,11 @@ void TestPassageAssignment::readings()
     oCourse.lMetres = QTest::currentDataTag() == QByteArray("no gate between") ? QVector<double>{0.0, 30.0}
                                                                                : QVector<double>{0.0, 10.0, 30.0};
     oCourse.bStaticStart = bStatic;
+    if (qEnvironmentVariableIsSet("PA_METRES")) {
+        oCourse.lMetres.clear();
+        for (const QString& m : qEnvironmentVariable("PA_METRES").split(','))
+            oCourse.lMetres << m.toDouble();
+    }
     QVector<TPassage> lPassages;
     QVector<TChoice> lChoices;
     for (const QString& sItem : sDay.split(' ')) {
@@ -259,6 +264,12 @@ void TestPassageAssignment::arrivalOrders()
         for (int k = 0; k < nOrders; ++k) {
             const QStringList lFed = feedReportByReport(oDay, arrivals(oDay, oGenerator, k == 0 ? 0 : LateReportMs - 1));
             if (lFed != lWhole) {
+                if (qEnvironmentVariableIsSet("PASSAGEDAYS_TRACE")) {
+                    for (const TChoice& c : oDay.lChoices)
+                        qInfo("choice a%u %lld", c.nPerson, c.nAt);
+                    for (const TPassage& p : oDay.lPassages)
+                        qInfo("passage %u gate %d %lld", p.nId, p.nGate, p.nAt);
+                }
                 lFaults << QStringLiteral("seed %1, order %2: fed report by report %3, at once %4")
                                .arg(nSeed).arg(k).arg(lFed.join(", ")).arg(lWhole.join(", "));
                 break;

@@ -406,6 +406,10 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
 
     for (const QString& sPassage : sPassages.split(';'))
         feed(sPassage.section('@', 0, 0).trimmed().toInt(), sPassage.section('@', 1));
+    // A run is judged without a finish once no report can still bring one
+    // (without distances: a minute after its start).
+    nNow = 100000;
+    pPersons->onRestTime_TimerTimeout_slot();
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
@@ -511,11 +515,10 @@ void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened()
     feed(9, "4000+80");
     QCOMPARE(pFirst->runCount(), 1);
 
+    // Nobody is on the course: the group is a stray, it makes no run.
     feed(eStray, "7000+80");
-    QVERIFY(pPersons->pendingRun());
     QVERIFY(!pPersons->isRunInProgress());
-    QCOMPARE(pFirst->runCount(), nRuns == 1 ? 1 : 2);
-    QCOMPARE(pPersons->ownedRun() != nullptr, nRuns == 1);
+    QCOMPARE(pFirst->runCount(), 1);
 
     if (bByTag)
         pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagAnn));
