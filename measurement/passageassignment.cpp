@@ -22,7 +22,8 @@ constexpr double MissedFinishCost = 4.0;
 // variation around a small loss, or from a static start the gain after the
 // acceleration (wide: starts differ).
 constexpr double LegGain = -0.04;
-constexpr double LegSpread = 0.12;
+constexpr double LegSpread = 0.07;
+constexpr double PaceTailWeight = 1.5;
 constexpr double StaticSecondLegGain = 0.25;
 constexpr double StaticSecondLegSpread = 0.2;
 // A first leg slower than this is no sprint.
@@ -223,8 +224,10 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
     const double fGain = bAfterStaticStart ? StaticSecondLegGain : LegGain;
     const double fSpread = bAfterStaticStart ? StaticSecondLegSpread : LegSpread;
+    // Heavy-tailed: close to the pace before tells readings apart, a leg far
+    // from it is unlikely, never impossible (a runner may tire or stumble).
     const double fOff = (std::log(fSpeed / oRun.fLastSpeed) - fGain) / fSpread;
-    return fOff * fOff / 2.0;
+    return PaceTailWeight * std::log1p(fOff * fOff);
 }
 
 void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const
