@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -22,6 +23,7 @@ constexpr double MissedFinishCost = 4.0;
 // acceleration (wide: starts differ).
 constexpr double LegGain = -0.04;
 constexpr double LegSpread = 0.07;
+constexpr double PaceTailWeight = 1.5;
 constexpr double StaticSecondLegGain = 0.25;
 constexpr double StaticSecondLegSpread = 0.2;
 // A first leg slower than this is no sprint.
@@ -31,6 +33,12 @@ constexpr double SlowSpread = 0.15;
 // makes the earlier one a stray just ahead of the runner, which is rarer than
 // one just behind.
 constexpr double SkippedPassageCost = 3.0;
+// A runner called back after a gate and starting again is rarer than a
+// crossing of the start by somebody else.
+constexpr double CallBackCost = 3.0;
+// A stray at a gate where a runner on the course fits this well.
+constexpr double DueLegCost = 2.0;
+constexpr double DueStrayCost = 3.0;
 // Readings this much dearer than the best are given up.
 constexpr double PruneMargin = 10.0;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
@@ -42,6 +50,7 @@ constexpr TTime OverdueSlackMs = 1500;
 // Without a pace: the whole course at a walk.
 constexpr double WalkMetresPerSecond = 2.0;
 constexpr TTime NoDistanceRunMs = 60000;
+constexpr TTime LongestPassageMs = 1000;
 
 struct TOpenRun
 {
@@ -64,9 +73,14 @@ struct TClosedNode
 };
 using TClosedList = std::shared_ptr<const TClosedNode>;
 
+constexpr TTime NoChoice = std::numeric_limits<TTime>::min();
+
 struct TReading
 {
     double fCost = 0.0;
+    // The latest choice whose person has started since: a start crossing
+    // while a choice waits is that person's.
+    TTime nServed = NoChoice;
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
     std::vector<TOpenRun> lOpen;
     TClosedList pClosed;
@@ -140,7 +154,14 @@ public:
 
 private:
     const TPassage& passage(int nSorted) const { return lGiven.at(lOrder[size_t(nSorted)]); }
-    uint personAt(TTime nAt) const;
+    // What a passage is, whatever list it came in: ties are broken by it.
+    quint64 passageKey(int nSorted) const
+    {
+        const TPassage& s = passage(nSorted);
+        return mix(quint64(s.nAt), quint64(s.nGate));
+    }
+    // Who was chosen at nAt, and when (NoChoice: before the choices given).
+    uint personAt(TTime nAt, TTime& nChosenAt) const;
     double metres(int nGate) const { return oCourse.lMetres.at(nGate); }
     TTime deadlineOf(const TOpenRun& oRun) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
@@ -158,13 +179,15 @@ private:
     bool bDistances = false;
 };
 
-uint Decider::personAt(TTime nAt) const
+uint Decider::personAt(TTime nAt, TTime& nChosenAt) const
 {
     uint nPerson = nPersonBefore;
+    nChosenAt = NoChoice;
     for (const TChoice& sChoice : lSortedChoices) {
         if (sChoice.nAt > nAt)
             break;
         nPerson = sChoice.nPerson;
+        nChosenAt = sChoice.nAt;
     }
     return nPerson;
 }
@@ -182,7 +205,9 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
 {
     bPossible = nAt > oRun.nLastAt;
     fSpeed = 0.0;
-    if (!bPossible || !bDistances)
+    if (!bPossible)
+        return 0.0;
+    if (!bDistances)
         return 0.0;
     const double fMetres = metres(nGate) - metres(oRun.nLastGate);
     if (fMetres <= 0.0)
@@ -199,8 +224,10 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
     const double fGain = bAfterStaticStart ? StaticSecondLegGain : LegGain;
     const double fSpread = bAfterStaticStart ? StaticSecondLegSpread : LegSpread;
+    // Heavy-tailed: close to the pace before tells readings apart, a leg far
+    // from it is unlikely, never impossible (a runner may tire or stumble).
     const double fOff = (std::log(fSpeed / oRun.fLastSpeed) - fGain) / fSpread;
-    return fOff * fOff / 2.0;
+    return PaceTailWeight * std::log1p(fOff * fOff);
 }
 
 void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const
@@ -241,17 +268,29 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     const TTime nAt = sPassage.nAt;
 
     // A start belongs to whom the coach had chosen when it was over.
-    const uint nPerson = nGate == 0 ? personAt(sPassage.nOver) : 0;
+    TTime nChosenAt = NoChoice;
+    const uint nPerson = nGate == 0 ? personAt(sPassage.nOver, nChosenAt) : 0;
     // A start crossing while that person is on the way to the first gate is
-    // a false start, never a stray: the start moves.
+    // a false start, never a stray: the start moves. One while the chosen
+    // person has not started since the choice is that person's start.
     const bool bFalseStart = nGate == 0 && std::any_of(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
         return o.nPerson == nPerson && o.nLegs == 0;
     });
+    const bool bChoiceWaits = nGate == 0 && nChosenAt != NoChoice && oReading.nServed < nChosenAt;
     // Nobody's: a stray.
-    if (!bFalseStart) {
+    if (!bFalseStart && !bChoiceWaits) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
-        lOut.back().nTieBreak = mix(oReading.nTieBreak, quint64(nSorted) << 8);
+        // Somebody else crossing just where and when a runner is due is rarer still.
+        for (const TOpenRun& oRun : oReading.lOpen) {
+            bool bPossible = false;
+            double fSpeed = 0.0;
+            if (nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible) {
+                lOut.back().fCost += DueStrayCost;
+                break;
+            }
+        }
+        lOut.back().nTieBreak = mix(oReading.nTieBreak, passageKey(nSorted) << 8);
         if (nGate > 0)
             lOut.back().lStrays.push_back(nSorted);
     }
@@ -266,7 +305,8 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         auto itOwn = std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(),
                                   [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
         TReading oTaken = oReading;
-        oTaken.nTieBreak = mix(oReading.nTieBreak, (quint64(nSorted) << 8) | 1);
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
+        oTaken.nServed = std::max(oReading.nServed, nChosenAt);
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
             if (itOwn->nLegs == 0) {
@@ -278,7 +318,16 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             // Past a gate: called back (or stopped) and starting again; the
             // passages that follow tell whether that reading holds.
             closeRun(oTaken, *itOwn, false);
+            oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
+        }
+        // Without distances no pace tells a slow runner from one who missed
+        // the finish: the next start ends the run on the course, which must
+        // not take the next runner's finish.
+        if (!bDistances) {
+            for (const TOpenRun& oOther : oTaken.lOpen)
+                closeRun(oTaken, oOther, false);
+            oTaken.lOpen.clear();
         }
         oTaken.lOpen.push_back(oNew);
         lOut.push_back(std::move(oTaken));
@@ -295,7 +344,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         if (!bPossible)
             continue;
         TReading oTaken = oReading;
-        oTaken.nTieBreak = mix(oReading.nTieBreak, (quint64(nSorted) << 8) | (2 + i));
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
@@ -331,7 +380,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
     });
     // The runners on the course, hashed: most readings differ there.
     auto openHash = [](const TReading& o) {
-        quint64 h = o.lOpen.size();
+        quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const TOpenRun& r : o.lOpen) {
             h = mix(h, r.nPerson);
             for (int n : r.lPassage)
@@ -352,7 +401,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         const quint64 nHash = openHash(oReading);
         auto itSame = lKept.end();
         for (size_t k = 0; k < lKept.size(); ++k) {
-            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen) {
+            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen && lKept[k].nServed == oReading.nServed) {
                 itSame = lKept.begin() + long(k);
                 break;
             }
@@ -394,7 +443,9 @@ TDecision Decider::run(TTime nNow)
     std::vector<TReading> lReadings(1);
     std::vector<TReading> lNext;
     const int nCount = int(lOrder.size());
-    const TTime nSafe = nNow - LateReportMs;
+    // A report is sent once its passage is over: a passage stamped before
+    // this can still come only if it lasted longer than a runner's does.
+    const TTime nSafe = nNow - LateReportMs - LongestPassageMs;
     int nCutDepth = 0; // the best reading's finished runs up to this depth are closed
     TDecision oDecision;
     oDecision.nClosedBefore = nCount ? passage(0).nAt : nSafe;
@@ -404,12 +455,19 @@ TDecision Decider::run(TTime nNow)
         // Every reading agrees and nobody is on the course: what came before
         // is decided for good, and further decisions no longer depend on it.
         lReadings.front().nTieBreak = 0;
+        lReadings.front().fCost = 0.0;
         lReadings.front().lStrays.clear();
         if (nAt > nSafe)
             return;
         nCutDepth = lReadings.front().pClosed ? lReadings.front().pClosed->nDepth : 0;
         oDecision.nClosedBefore = nAt;
         oDecision.bAnyClosed = true;
+        TTime nLastChoice = NoChoice;
+        for (const TChoice& c : lSortedChoices) {
+            if (c.nAt < nAt)
+                nLastChoice = c.nAt;
+        }
+        oDecision.bChoiceWaits = nLastChoice != NoChoice && lReadings.front().nServed < nLastChoice;
     };
 
     for (int i = 0; i < nCount; ++i) {
@@ -454,6 +512,12 @@ TDecision Decider::run(TTime nNow)
         const TReading& oOther = lReadings[h];
         if (oOther.fCost - oBest.fCost >= AmbiguityMargin)
             break;
+        // A runner the other reading still has on the course pays for a
+        // missed finish unless a later passage comes: until then only a
+        // reading that stays close so is a doubt.
+        const double fOtherDone = oOther.fCost + MissedFinishCost * double(oOther.lOpen.size());
+        if (fOtherDone - oBest.fCost >= AmbiguityMargin)
+            continue;
         divergent(oBest.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine) {
             if (!holds(lTheirs, p->oRun))
@@ -530,11 +594,19 @@ TDecision Window::decide(TTime nNow)
     }
     lPassages.swap(lLeft);
     QVector<TChoice> lLeftChoices;
-    for (const TChoice& c : qAsConst(lChoices)) {
-        if (c.nAt < nClosedBefore)
-            nPersonBefore = c.nPerson;
-        else
+    std::stable_sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nLastBefore = -1;
+    for (int i = 0; i < lChoices.size(); ++i) {
+        if (lChoices.at(i).nAt < nClosedBefore)
+            nLastBefore = i;
+    }
+    for (int i = 0; i < lChoices.size(); ++i) {
+        const TChoice& c = lChoices.at(i);
+        // A choice still waiting for its person's start stays a choice.
+        if (c.nAt >= nClosedBefore || (i == nLastBefore && oDecision.bChoiceWaits))
             lLeftChoices.append(c);
+        else
+            nPersonBefore = c.nPerson;
     }
     lChoices.swap(lLeftChoices);
     return oDecision;

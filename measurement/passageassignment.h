@@ -29,7 +29,7 @@ using TTime = qint64;
 constexpr int MaxGates = 10;
 // No sprinter is faster than this between any two gates.
 constexpr double FastestMetresPerSecond = 13.0;
-// How late a station's report may come on the radio link.
+// How late a station's report may come on the radio link, after the passage is over.
 constexpr TTime LateReportMs = 3000;
 
 struct TCourse
@@ -86,6 +86,9 @@ struct TDecision
     // Equal to the first stamp given when nothing is closed yet.
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
+    // The last choice before that still waits for its person's start: it
+    // stays with what is open.
+    bool bChoiceWaits = false;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is
@@ -111,6 +114,8 @@ public:
     // were for this call. Closed runs are reported once, then left out.
     TDecision decide(TTime nNow);
     const QVector<TPassage>& passages() const { return lDecided; }
+    // The passages still open after the last call.
+    const QVector<TPassage>& pending() const { return lPassages; }
     bool isEmpty() const { return lPassages.isEmpty(); }
     void clear();
 
@@ -122,6 +127,9 @@ private:
     uint nPersonBefore = 0;
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
+    // The last choice before that still waits for its person's start: it
+    // stays with what is open.
+    bool bChoiceWaits = false;
 };
 
 } // namespace PassageAssignment
