@@ -97,31 +97,34 @@ void TestPassageAssignment::readings_data()
     QTest::addColumn<bool>("bStatic");
     QTest::addColumn<QString>("sDay");
     QTest::addColumn<QString>("sRuns");
+    QTest::addColumn<QString>("sMetres"); // the gates' distances from the start
     // A runner ahead whose finish report is late keeps it.
     QTest::newRow("late finish of the runner ahead") << false << "c1@0 0@1000 1@2200 2@4700 c2@2500 0@3000 1@4200 2@6900"
-                                                     << "1:1000-4700 2:3000-6900";
+                                                     << "1:1000-4700 2:3000-6900" << "0,10,30";
     // Runner 1 stops after the split; runner 2 goes right behind.
     QTest::newRow("runner who stops") << false << "c1@0 0@10000 1@11100 c2@10500 0@11500 1@12600 2@14800"
-                                      << "1:- 2:11500-14800";
+                                      << "1:- 2:11500-14800" << "0,10,30";
     QTest::newRow("runner who stops, control") << false << "c1@0 0@10000 1@11100 2@13300 c2@10500 0@11500 1@12600 2@14800"
-                                               << "1:10000-13300 2:11500-14800";
+                                               << "1:10000-13300 2:11500-14800" << "0,10,30";
     QTest::newRow("stray at the split after the runner") << false << "c1@0 0@10000 1@11100 1@11800 2@13300"
-                                                         << "1:10000-13300";
+                                                         << "1:10000-13300" << "0,10,30";
     QTest::newRow("stray at the split 0.5 s after") << false << "c1@0 0@10000 1@11100 1@11600 2@13300"
-                                                    << "1:10000-13300";
+                                                    << "1:10000-13300" << "0,10,30";
     QTest::newRow("someone in the static start beam") << true << "c1@0 0@25000 1@26100 0@28000 2@28300"
-                                                      << "1:25000-28300";
+                                                      << "1:25000-28300" << "0,10,30";
     // A stray start after Ann was chosen, her real start later, then Bob.
     QTest::newRow("false start, then the next athlete") << false << "c1@0 0@7000 0@9000 1@10300 c2@10500 0@11000 1@12200 2@12800 2@14400"
-                                                        << "1:9000-12800 2:11000-14400";
+                                                        << "1:9000-12800 2:11000-14400" << "0,10,30";
     // On a course without a gate between the finish is gate 1.
-    QTest::newRow("no gate between") << false << "c1@0 0@1000 1@4000 c2@3500 0@4100 1@7100" << "1:1000-4000 2:4100-7100";
+    QTest::newRow("no gate between") << false << "c1@0 0@1000 1@4000 c2@3500 0@4100 1@7100" << "1:1000-4000 2:4100-7100" << "0,30";
     // Called back after the first gate and started again.
-    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:5000-8700";
+    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:5000-8700" << "0,10,30";
     // A tag swiped 0.3 s after the runner's start chooses the next one.
-    if (qEnvironmentVariableIsSet("PA_ROW"))
-        QTest::newRow("debug") << false << qEnvironmentVariable("PA_ROW") << "";
-    QTest::newRow("tag right after a start") << false << "c1@0 0@1000 c2@1300 1@2150 2@4300" << "1:1000-4300";
+    // Without distances no pace tells a slow runner from one who missed the
+    // finish: the chosen person's start ends the run on the course.
+    QTest::newRow("no distances, the next start") << false << "c4@0 0@1000 c1@2000 0@5000 1@7000" << "4:- 1:5000-7000"
+                                                  << "0,0";
+    QTest::newRow("tag right after a start") << false << "c1@0 0@1000 c2@1300 1@2150 2@4300" << "1:1000-4300" << "0,10,30";
 }
 
 void TestPassageAssignment::readings()
@@ -129,9 +132,10 @@ void TestPassageAssignment::readings()
     QFETCH(bool, bStatic);
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
+    QFETCH(QString, sMetres);
     TCourse oCourse;
-    oCourse.lMetres = QTest::currentDataTag() == QByteArray("no gate between") ? QVector<double>{0.0, 30.0}
-                                                                               : QVector<double>{0.0, 10.0, 30.0};
+    for (const QString& sGate : sMetres.split(','))
+        oCourse.lMetres << sGate.toDouble();
     oCourse.bStaticStart = bStatic;
     if (qEnvironmentVariableIsSet("PA_METRES")) {
         oCourse.lMetres.clear();
