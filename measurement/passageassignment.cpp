@@ -40,7 +40,7 @@ constexpr double CallBackCost = 3.0;
 constexpr double DueLegCost = 2.0;
 constexpr double DueStrayCost = 3.0;
 // Readings this much dearer than the best are given up.
-constexpr double PruneMargin = 10.0;
+constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 3.0;
 constexpr size_t MaxReadings = 16;

@@ -118,7 +118,7 @@ void TestPassageAssignment::readings_data()
     // On a course without a gate between the finish is gate 1.
     QTest::newRow("no gate between") << false << "c1@0 0@1000 1@4000 c2@3500 0@4100 1@7100" << "1:1000-4000 2:4100-7100" << "0,30";
     // Called back after the first gate and started again.
-    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:5000-8700" << "0,10,30";
+    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:- 1:5000-8700" << "0,10,30";
     // A tag swiped 0.3 s after the runner's start chooses the next one.
     // Without distances no pace tells a slow runner from one who missed the
     // finish: the chosen person's start ends the run on the course.
