@@ -87,6 +87,7 @@ private slots:
     void generatedDays();
     void arrivalOrders_data();
     void arrivalOrders();
+    void windowReadsOn();
 };
 
 // The cases a coach meets, each beside its control: three gates at 0, 10 and
@@ -278,6 +279,86 @@ void TestPassageAssignment::arrivalOrders()
                                .arg(nSeed).arg(k).arg(lFed.join(", ")).arg(lWhole.join(", "));
                 break;
             }
+        }
+    }
+    QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
+}
+
+// The window against the function: choices entered up to 8 s late, reports
+// later than a report can come (refused), calls with a lagging clock; every
+// call gives what the function gives for what the window still holds.
+void TestPassageAssignment::windowReadsOn()
+{
+    QStringList lFaults;
+    for (int n = 0; n < 8 && lFaults.isEmpty(); ++n) {
+        const int nKind = n % 4;
+        const quint32 nSeed = 300000u + quint32(n);
+        Generator oGenerator(nSeed);
+        const TDay oDay = oGenerator.day(20, nKind & 1, nKind & 2);
+        // (when it is entered, choice or passage index)
+        QVector<QPair<TTime, int>> lEntries;
+        for (int i = 0; i < oDay.lPassages.size(); ++i) {
+            const TTime nLate = oGenerator.chance(0.1) ? oGenerator.uniform(LateReportMs, 6000) : oGenerator.uniform(0, LateReportMs - 1);
+            lEntries << qMakePair(oDay.lPassages.at(i).nOver + nLate, i);
+        }
+        TTime nEntered = 0;
+        for (int i = 0; i < oDay.lChoices.size(); ++i) {
+            nEntered = std::max(nEntered, oDay.lChoices.at(i).nAt + oGenerator.uniform(0, 8000));
+            lEntries << qMakePair(nEntered, -1 - i);
+        }
+        std::stable_sort(lEntries.begin(), lEntries.end(),
+                         [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
+        Window oWindow;
+        oWindow.setCourse(oDay.oCourse);
+        // What the window holds: what it took and did not close.
+        QVector<TPassage> lOpen;
+        QVector<TChoice> lOpenChoices;
+        uint nPersonBefore = 0;
+        for (const auto& sEntry : lEntries) {
+            if (sEntry.second < 0) {
+                oWindow.addChoice(oDay.lChoices.at(-1 - sEntry.second));
+                lOpenChoices << oDay.lChoices.at(-1 - sEntry.second);
+                continue;
+            }
+            const TPassage& sPassage = oDay.lPassages.at(sEntry.second);
+            if (oWindow.addPassage(sPassage))
+                lOpen << sPassage;
+            const TTime nNow = sEntry.first + (oGenerator.chance(0.2) ? -oGenerator.uniform(0, 2000) : 0);
+            const TDecision oGot = oWindow.decide(nNow);
+            const TDecision oWant = decide(oDay.oCourse, lOpen, lOpenChoices, nPersonBefore, nNow);
+            auto text = [&oDay](const TDecision& o, const QVector<TPassage>& lGiven) {
+                QStringList lRuns{QStringLiteral("closed before %1 %2").arg(o.nClosedBefore).arg(o.bAnyClosed)};
+                for (TRun oRun : o.lRuns) {
+                    for (int& nIndex : oRun.lPassage)
+                        nIndex = nIndex < 0 ? -1 : int(lGiven.at(nIndex).nId) - 1;
+                    lRuns << describe(oDay, oRun) + (oRun.bClosed ? " closed" : "");
+                }
+                return lRuns.join(", ");
+            };
+            if (text(oGot, oWindow.passages()) != text(oWant, lOpen)) {
+                lFaults << QStringLiteral("seed %1 at %2: window %3, function %4")
+                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lOpen));
+                break;
+            }
+            if (!oWant.bAnyClosed)
+                continue;
+            lOpen.erase(std::remove_if(lOpen.begin(), lOpen.end(), [&](const TPassage& s) { return s.nAt < oWant.nClosedBefore; }),
+                        lOpen.end());
+            // Folded into who was chosen before, but for the last one when it
+            // still waits for its person's start.
+            std::stable_sort(lOpenChoices.begin(), lOpenChoices.end(),
+                             [](const TChoice& x, const TChoice& y) { return x.nAt < y.nAt; });
+            QVector<TChoice> lLeft;
+            for (int i = 0; i < lOpenChoices.size(); ++i) {
+                const TChoice& c = lOpenChoices.at(i);
+                const bool bLastBefore = c.nAt < oWant.nClosedBefore
+                    && (i + 1 == lOpenChoices.size() || lOpenChoices.at(i + 1).nAt >= oWant.nClosedBefore);
+                if (c.nAt >= oWant.nClosedBefore || (bLastBefore && oWant.bChoiceWaits))
+                    lLeft << c;
+                else
+                    nPersonBefore = c.nPerson;
+            }
+            lOpenChoices = lLeft;
         }
     }
     QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
