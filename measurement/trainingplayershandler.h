@@ -304,6 +304,8 @@ private:
     void decidedStart(TrainingPlayerItem* pItem, Run* pRun);
     void decidedFinish(TrainingPlayerItem* pItem, Run* pRun);
     void updateRunsOnCourse();
+    // What the results table says of a run whose finish was faster than a sprinter.
+    QString tooFastNote(const TrainingPlayerItem* pItem, const Run* pRun, quint32 nFinishId) const;
     static QString nameOf(const TrainingPlayerItem* pItem);
     // Each gate's distance from the start in metres (common and shuttle courses).
     QMap<int, double> gateDistancesInMetres() const;

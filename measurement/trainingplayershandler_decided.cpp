@@ -205,7 +205,10 @@ void TrainingPlayersHandler::applyDecision()
         if (sRun.bClosed) {
             const QPointer<Run> pClosed = pRun;
             lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
-            if (sRun.eOutcome == TRun::Undecided)
+            if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
+                removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
+                                    tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+            else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
                                     tr("The run of %1 cannot be told from another runner's passages and is not kept.")
                                         .arg(nameOf(pItem)));
@@ -354,4 +357,20 @@ void TrainingPlayersHandler::updateRunsOnCourse()
         pPendingRun = pShown;
     else if (pPendingRun && !pPendingRun->isFinished())
         pPendingRun = nullptr;
+}
+
+QString TrainingPlayersHandler::tooFastNote(const TrainingPlayerItem* pItem, const Run* pRun, quint32 nFinishId) const
+{
+    const auto it = mDecidedGroups.constFind(nFinishId);
+    uint nStart = 0;
+    const QList<TRunGate>& lGates = oCourse.gates();
+    if (it == mDecidedGroups.cend() || !pRun || !pRun->startTime(nStart) || lGates.size() < 2)
+        return QString();
+    const quint32 nFinish = pRun->passageTime(it->ePosition, &it->oGroup);
+    return tr("Finish at station %1 (%2) refused: %3 %4 in %5 s is faster than a sprinter; check the template's distances.")
+        .arg(lGates.last().nStationID)
+        .arg(nameOf(pItem))
+        .arg(oCourse.gateDistance(lGates.first(), lGates.last()))
+        .arg(SystemPreferencies::instance()->distanceUnitText())
+        .arg(QString::number(MasterTime::elapsed(nStart, nFinish) / 1000.0, 'f', 1));
 }
