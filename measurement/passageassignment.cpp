@@ -35,7 +35,7 @@ constexpr double SlowSpread = 0.15;
 constexpr double SkippedPassageCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
-constexpr double CallBackCost = 3.0;
+constexpr double CallBackCost = 3.1;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
 constexpr double RefusedFinishCost = 3.5;
@@ -349,15 +349,18 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             // sprinter: the distances are wrong, or it is somebody else's. Read
             // as refused it ends the run without a time; a later finish of the
             // runner makes it a stray.
-            bool bAfterEveryGate = nGate == oCourse.finishGate() && nGate >= 2;
-            // Each gate between passed, by the run or (too fast as well) by a
-            // passage of that gate after the one before.
+            // Only where every gate between was passed too fast as well: the
+            // template's distances are longer than the gates stand.
+            bool bAfterEveryGate = nGate == oCourse.finishGate() && nGate >= 2 && oRun.nLastGate == 0;
             TTime nPassed = oRun.nLastAt;
             for (int g = oRun.nLastGate + 1; g < nGate && bAfterEveryGate; ++g) {
                 bool bFound = false;
                 for (int nStray : oReading.lStrays) {
                     const TPassage& sStray = passage(nStray);
-                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt) {
+                    bool bStrayPossible = false;
+                    double fStraySpeed = 0.0;
+                    legCost(oRun, g, sStray.nAt, bStrayPossible, fStraySpeed);
+                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
                         nPassed = sStray.nAt;
                         bFound = true;
                         break;

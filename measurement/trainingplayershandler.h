@@ -284,6 +284,7 @@ private:
         std::array<quint32, PassageAssignment::MaxGates> lIds{};
         bool bStarted = false;
         bool bFinishShown = false;
+        bool bOwned = false; // a run of nobody, never stored
         uint nStartShown = 0;
     };
     // Whether the passage assignment decides the runs now (common course, measuring).

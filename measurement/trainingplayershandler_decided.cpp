@@ -68,8 +68,14 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
 {
     if (!isCommonCourse())
         return;
+    // On a fresh line (a new receiver clock, or measuring begun again) the
+    // choice is who runs first, whenever the first start is stamped.
+    if (!bLineStarted && oWindow.isEmpty()) {
+        oWindow.setPersonBefore(nPersonId);
+        return;
+    }
     // Made after every passage reported so far.
-    const PassageAssignment::TTime nAt = bLineStarted ? std::max(decidedNow(), nLatestSeen + 1) : decidedNow();
+    const PassageAssignment::TTime nAt = std::max(decidedNow(), nLatestSeen + 1);
     oWindow.addChoice(PassageAssignment::TChoice{nAt, nPersonId});
 }
 
@@ -133,11 +139,21 @@ void TrainingPlayersHandler::applyDecision()
         }
         TDecidedRun* pHeld = findDecided(sWanted, lSeen);
         TrainingPlayerItem* pItem = sRun.nPerson ? playerItemById(sRun.nPerson) : nullptr;
-        if (!pItem) {
-            // Nobody's start (after PAUSE): not measured.
-            if (pHeld)
-                dropDecided(pHeld, "the start is nobody's");
+        // A finish faster than a sprinter after every gate between: the run
+        // ends at once without a time, and the table says why. The runner's
+        // own finish, should it still come, makes it a run again.
+        if (sRun.eOutcome == TRun::TooFast) {
+            if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
+                const QPointer<Run> pEnded = pHeld->pRun;
+                const QString sNote = tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
+                lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
+                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote);
+            }
             continue;
+        }
+        if (pHeld && pHeld->bOwned != (pItem == nullptr) && !pHeld->bOwned) {
+            dropDecided(pHeld, "the start is nobody's");
+            pHeld = nullptr;
         }
         if (!pHeld) {
             Run* pRun = createRun(this, oTemplate);
@@ -145,19 +161,27 @@ void TrainingPlayersHandler::applyDecision()
                 continue;
             pRun->setGateDistances(gateDistancesInMetres());
             // The person's rest ends where this run begins.
-            if (pItem->state() == TrainingPlayerItem::State_Resting)
+            if (pItem && pItem->state() == TrainingPlayerItem::State_Resting)
                 pItem->countRest(restClockNow());
-            if (!pItem->addRun(pRun)) {
-                SYSLOG_FUNC('I', "%s has all runs: the run is not measured", qUtf8Printable(nameOf(pItem)));
-                delete pRun;
-                continue;
-            }
             TDecidedRun sNew;
             sNew.pRun = pRun;
             sNew.nPerson = sRun.nPerson;
+            // Nobody's start (after PAUSE), or a person who has all runs: a
+            // run of nobody, shown as the test run and never stored.
+            if (!pItem || !pItem->addRun(pRun)) {
+                if (pItem)
+                    SYSLOG_FUNC('I', "%s has all runs: the run is nobody's", qUtf8Printable(nameOf(pItem)));
+                pItem = nullptr;
+                destroyRun(pOwnedRun);
+                pOwnedRun = pRun;
+                connectRun(pRun, false);
+                sNew.bOwned = true;
+            }
             lDecided.push_back(sNew);
             pHeld = &lDecided.back();
         }
+        if (pHeld->bOwned)
+            pItem = nullptr;
         lSeen.insert(pHeld->pRun.data());
         const bool bNew = !pHeld->bStarted;
         const std::array<quint32, PassageAssignment::MaxGates> lBefore = pHeld->lIds;
@@ -168,7 +192,7 @@ void TrainingPlayersHandler::applyDecision()
         if (bNew && pRun->startTime(pHeld->nStartShown)) {
             pHeld->bStarted = true;
             decidedStart(pItem, pRun);
-        } else if (bChanged) {
+        } else if (bChanged && !(pRun->isFinished() && !pHeld->bFinishShown)) {
             uint nStart = 0;
             if (pRun->startTime(nStart) && nStart != pHeld->nStartShown) {
                 SYSLOG_FUNC('I', "%s's start moves from %u to %u", qUtf8Printable(nameOf(pItem)), pHeld->nStartShown,
@@ -204,7 +228,14 @@ void TrainingPlayersHandler::applyDecision()
         }
         if (sRun.bClosed) {
             const QPointer<Run> pClosed = pRun;
+            const bool bOwned = pHeld->bOwned;
             lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
+            // A test run without a time is simply gone; with one it stays shown.
+            if (bOwned) {
+                if (sRun.eOutcome != TRun::Timed && pClosed == pOwnedRun)
+                    destroyRun(pOwnedRun);
+                continue;
+            }
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
                 removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
                                     tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
@@ -280,6 +311,11 @@ void TrainingPlayersHandler::dropDecided(TDecidedRun* pDecided, const char* pWhy
     const QPointer<Run> pRun = pDecided->pRun;
     lDecided.erase(lDecided.begin() + (pDecided - lDecided.data()));
     TrainingPlayerItem* pOwner = ownerOf(pRun);
+    if (pRun && pRun == pOwnedRun) {
+        destroyRun(pOwnedRun);
+        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+        return;
+    }
     if (!pRun || !pOwner)
         return;
     SYSLOG_FUNC('I', "the run of %s is withdrawn: %s", qUtf8Printable(nameOf(pOwner)), pWhy);
@@ -294,12 +330,14 @@ void TrainingPlayersHandler::decidedStart(TrainingPlayerItem* pItem, Run* pRun)
 {
     uint nStart = 0;
     pRun->startTime(nStart);
-    pItem->setState(TrainingPlayerItem::State_Running);
-    // The chosen person started: the person running before stays on the course.
-    if (pItem == pNextPlayer)
-        makeNextPlayerCurrent();
-    if (pItem != pCurrentPlayer)
-        return;
+    if (pItem) {
+        pItem->setState(TrainingPlayerItem::State_Running);
+        // The chosen person started: the person running before stays on the course.
+        if (pItem == pNextPlayer)
+            makeNextPlayerCurrent();
+        if (pItem != pCurrentPlayer)
+            return;
+    }
     quint32 nNow = 0;
     uint nElapsed = 0;
     if (stations() && stations()->masterTimeNow(nNow) && MasterTime::isBefore(nStart, nNow))
@@ -309,6 +347,8 @@ void TrainingPlayersHandler::decidedStart(TrainingPlayerItem* pItem, Run* pRun)
     emit onRenderer_UpdateRun_signal(pRun, nullptr);
     emit onStartMeassurement_signal(nStart);
     emit onExtDisplay_StartMeassurement_signal(nElapsed);
+    if (!pItem)
+        return;
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     const float fTempo = scheduleTempoBeeps(pRun->runsForward(), nStart);
     pRun->setTempoSpeed(fTempo);
@@ -326,10 +366,12 @@ void TrainingPlayersHandler::decidedFinish(TrainingPlayerItem* pItem, Run* pRun)
     if (bShown) {
         emit onFinishMeassurement_signal(static_cast<uint>(nDuration));
         emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
-        emit onRenderer_UpdateRun_signal(pRun, nullptr);
+        // The course view was given the finish gate with the run's passages.
         pPendingRun = nullptr;
         pHeldRun = pRun;
     }
+    if (!pItem)
+        return;
     // Beeps for the rest only when no other runner's tempo is on.
     handleRestAtFinish(pRun, pItem, bShown);
     if (bShown && pNextPlayer)
@@ -348,7 +390,7 @@ void TrainingPlayersHandler::updateRunsOnCourse()
     for (const TDecidedRun& s : qAsConst(lDecided)) {
         if (!s.pRun || s.bFinishShown)
             continue;
-        if (ownerOf(s.pRun) == pCurrentPlayer)
+        if (s.bOwned || ownerOf(s.pRun) == pCurrentPlayer)
             pShown = s.pRun.data();
         else
             lAheadRuns.append(s.pRun);

@@ -229,8 +229,19 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
     // Past the last passage by more than a report can be late.
     const int nEnd = lastEventMs(sScenario) + 3500;
     QVERIFY(QTest::qWaitFor([this, nEnd]() { return qint32(pEmulator->masterClock() - nBase) > nEnd; }, nEnd + 10000));
-    // Reported, not required: a runner who stopped may keep the course open.
-    const bool bClosed = QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 3000);
+    // A run without a finish is given up once no report can still bring one
+    // (the runner long overdue by the pace): every run is then finished or gone.
+    const auto allClosed = [this]() {
+        for (uint nId : { nAnn, nBob }) {
+            const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+            for (int r = 0; pItem && r < pItem->runCount(); ++r) {
+                if (!pItem->run(r)->isFinished())
+                    return false;
+            }
+        }
+        return !pPersons->isRunInProgress();
+    };
+    const bool bClosed = QTest::qWaitFor(allClosed, 15000);
     disconnect(pPersons, nullptr, this, nullptr);
 
     const QString sFirstRuns = runsText(pPersons, nAnn);
@@ -242,13 +253,21 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
     const QString sSecondTimed = timedRuns(pPersons, nBob);
     QVERIFY2(lFirst.isEmpty() ? sFirstRuns.isEmpty() : lFirst.contains(sFirstTimed), qPrintable(sSeen));
     QVERIFY2(lSecond.isEmpty() ? sSecondRuns.isEmpty() : lSecond.contains(sSecondTimed), qPrintable(sSeen));
-    // Named in a note exactly when the athlete ran and kept no time.
+    // Named in a note when the athlete ran and kept no time; an athlete with a
+    // time may be named too, for an attempt without one (called back).
     const auto named = [&lNotes](const QString& sName) {
         return std::any_of(lNotes.cbegin(), lNotes.cend(),
                            [&sName](const QString& s) { return s.contains(sName.section(' ', 0, 0)); });
     };
-    QVERIFY2(named(sFirst) == (!lFirst.isEmpty() && sFirstTimed.isEmpty()), qPrintable(sSeen));
-    QVERIFY2(named(sSecond) == (!lSecond.isEmpty() && sSecondTimed.isEmpty()), qPrintable(sSeen));
+    if (!lFirst.isEmpty() && sFirstTimed.isEmpty())
+        QVERIFY2(named(sFirst), qPrintable(sSeen));
+    if (!lSecond.isEmpty() && sSecondTimed.isEmpty())
+        QVERIFY2(named(sSecond), qPrintable(sSeen));
+    // Nobody who did not run is named.
+    if (lFirst.isEmpty())
+        QVERIFY2(!named(sFirst), qPrintable(sSeen));
+    if (lSecond.isEmpty())
+        QVERIFY2(!named(sSecond), qPrintable(sSeen));
 
     // What is stored is what was measured.
     checkStoredRuns(sFirstRuns, sSecondRuns, QString(), QString());
