@@ -127,9 +127,6 @@ private:
     uint nPersonBefore = 0;
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
-    // The last choice before that still waits for its person's start: it
-    // stays with what is open.
-    bool bChoiceWaits = false;
 };
 
 } // namespace PassageAssignment
