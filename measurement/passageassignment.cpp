@@ -451,12 +451,18 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
                 std::vector<const TClosedNode*> lMine;
                 std::vector<const TClosedNode*> lTheirs;
                 divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
+                std::vector<int>& lContested = itSame->lContested;
+                auto contest = [&lContested](int nStart) {
+                    // Each start once: the list is copied with every reading made from it.
+                    if (std::find(lContested.cbegin(), lContested.cend(), nStart) == lContested.cend())
+                        lContested.push_back(nStart);
+                };
                 for (const TClosedNode* p : lMine) {
                     if (!holds(lTheirs, p->oRun))
-                        itSame->lContested.push_back(p->oRun.start());
+                        contest(p->oRun.start());
                 }
-                itSame->lContested.insert(itSame->lContested.end(), oReading.lContested.cbegin(),
-                                          oReading.lContested.cend());
+                for (int nStart : oReading.lContested)
+                    contest(nStart);
             }
             continue;
         }
