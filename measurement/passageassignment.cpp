@@ -353,6 +353,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             // template's distances are longer than the gates stand.
             bool bAfterEveryGate = nGate == oCourse.finishGate() && nGate >= 2 && oRun.nLastGate == 0;
             TTime nPassed = oRun.nLastAt;
+            int nOwnGates = 0;
             for (int g = oRun.nLastGate + 1; g < nGate && bAfterEveryGate; ++g) {
                 bool bFound = false;
                 for (int nStray : oReading.lStrays) {
@@ -363,6 +364,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
                     if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
                         nPassed = sStray.nAt;
                         bFound = true;
+                        ++nOwnGates;
                         break;
                     }
                 }
@@ -371,10 +373,12 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             if (bAfterEveryGate && nAt > nPassed) {
                 TReading oRefused = oReading;
                 oRefused.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i) | 0x80);
-                oRefused.fCost += RefusedFinishCost;
                 const TOpenRun oDone = oRun;
                 oRefused.lOpen.erase(oRefused.lOpen.begin() + long(i));
                 closeRun(oRefused, oDone, true);
+                // The passages between were the runner's own, too fast like
+                // the finish: neither strays nor missed gates.
+                oRefused.fCost += RefusedFinishCost - nOwnGates * (StrayGateCost + MissedGateCost);
                 auto pNode = std::make_shared<TClosedNode>(*oRefused.pClosed);
                 pNode->oRun.eOutcome = TRun::TooFast;
                 pNode->oRun.nRefusedFinish = nSorted;

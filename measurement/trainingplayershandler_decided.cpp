@@ -116,15 +116,6 @@ void TrainingPlayersHandler::applyDecision()
 {
     const PassageAssignment::TDecision oDecision = oWindow.decide(decidedNow());
     const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
-    if (qEnvironmentVariableIsSet("DEC_DEBUG")) {
-        for (const TRun& r : oDecision.lRuns) {
-            QString sIds;
-            for (int g = 0; g < lDecidedGates.size(); ++g)
-                sIds += QStringLiteral(" %1").arg(r.lPassage[size_t(g)] >= 0 ? lPassages.at(r.lPassage[size_t(g)]).nAt : -1);
-            qInfo("DEC person %s%s outcome %d closed %d", qUtf8Printable(nameOf(playerItemById(r.nPerson))), qUtf8Printable(sIds), int(r.eOutcome), int(r.bClosed));
-        }
-    }
-
     QSet<Run*> lSeen;
     for (const TRun& sRun : oDecision.lRuns) {
         TDecidedRun sWanted;
