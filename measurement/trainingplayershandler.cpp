@@ -324,7 +324,8 @@ bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
     if (!pItem)
         return false;
     noteChoice(pItem);
-    noteDecidedChoice(idOf(pItem));
+    // Chosen while not measuring: the next start is still nobody's.
+    noteDecidedChoice(eMeassuringState == Training::Measuring ? idOf(pItem) : 0);
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {

@@ -20,9 +20,9 @@ using PassageAssignment::TRun;
 
 bool TrainingPlayersHandler::decidesRuns() const
 {
-    // Measuring decides; after PAUSE the runs still on the course are decided
-    // to their end, as nobody's starts no longer count.
-    return isCommonCourse() && (eMeassuringState == Training::Measuring || !lDecided.empty() || !oWindow.isEmpty());
+    // Every run of a common course, test runs of nobody before START or after
+    // PAUSE included: runners overlap there whoever they are.
+    return isCommonCourse();
 }
 
 bool TrainingPlayersHandler::isDecided(const Run* pRun) const
