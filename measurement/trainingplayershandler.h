@@ -242,11 +242,16 @@ private:
         bool bStarted = false;
         bool bFinishShown = false;
         bool bOwned = false; // a run of nobody, never stored
+        bool bTooFastNoted = false;
         uint nStartShown = 0;
     };
     // Whether the passage assignment decides the runs now (common course, measuring).
     bool decidesRuns() const;
     bool isDecided(const Run* pRun) const;
+    // A finish passage nobody took, on a course without a gate between: the
+    // results table says when it was faster than a sprinter for the earliest
+    // runner on the course.
+    void noteTooFastFinish(quint32 nFinishId);
     void setDecidedCourse();
     // A master time on the decision's continuous line.
     PassageAssignment::TTime onDecidedLine(quint32 nMasterTime);

@@ -110,6 +110,33 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
     }
     mDecidedGroups.insert(pGroup->nID, TDecidedGroup{*pGroup, ePosition});
     applyDecision();
+    if (lDecidedGates.size() == 2 && nGate == 1)
+        noteTooFastFinish(pGroup->nID);
+}
+
+void TrainingPlayersHandler::noteTooFastFinish(quint32 nFinishId)
+{
+    // On a course without a gate between nothing tells a finish faster than a
+    // sprinter from somebody crossing: the run waits for another finish, but
+    // the coach learns why this one was not taken (the template's distances
+    // may be longer than the gates stand). Once per run, for the earliest.
+    const auto it = mDecidedGroups.constFind(nFinishId);
+    if (it == mDecidedGroups.cend())
+        return;
+    for (TDecidedRun& s : lDecided) {
+        uint nStart = 0;
+        if (!s.pRun || s.bFinishShown || !s.pRun->startTime(nStart)
+            || std::find(s.lIds.cbegin(), s.lIds.cend(), nFinishId) != s.lIds.cend())
+            continue;
+        const quint32 nFinish = s.pRun->passageTime(it->ePosition, &it->oGroup);
+        if (!MasterTime::isBefore(nStart, nFinish))
+            continue;
+        if (!s.bTooFastNoted && !s.pRun->isPlausiblePassage(station::Position_Finish, nFinish)) {
+            s.bTooFastNoted = true;
+            emit onRunNote_signal(tooFastNote(s.bOwned ? nullptr : playerItemById(s.nPerson), s.pRun, nFinishId));
+        }
+        return;
+    }
 }
 
 void TrainingPlayersHandler::applyDecision()
