@@ -72,6 +72,9 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
     // choice is who runs first, whenever the first start is stamped.
     if (!bLineStarted && oWindow.isEmpty()) {
         oWindow.setPersonBefore(nPersonId);
+        // The line begins here when the clock is known: a later choice is
+        // stamped on it, as a start made before it may still be reported.
+        decidedNow();
         return;
     }
     // Made after every passage reported so far.

@@ -51,6 +51,7 @@ private slots:
     void choiceWhileRunningWaitsForTheFinish();
     void startGroupAfterAChoiceBelongsToTheNextPerson_data();
     void startGroupAfterAChoiceBelongsToTheNextPerson();
+    void choiceBeforeTheFirstStartIsReported();
     void receiverPluggedInAgainForgetsTheOldClocksRuns();
     void groupTheRunRefusesChangesNobodysRun_data();
     void groupTheRunRefusesChangesNobodysRun();
@@ -413,6 +414,27 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
+}
+
+void TestTrainingPlayersHandler::choiceBeforeTheFirstStartIsReported()
+{
+    // Dan is chosen and starts at 1000, the first start of the training; Ann
+    // is chosen at 1500, before that start is reported. It is Dan's: it was
+    // stamped before Ann was chosen, as any later start would be.
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nDan });
+    pPersons->startMeassuring();
+    nNow = 200;
+    pPersons->selectPlayerRun(nDan, -1);
+    nNow = 1500;
+    pPersons->selectPlayerRun(nAnn, -1);
+    nNow = 1700;
+    feed(0, "1000+80");
+    nNow = 4200;
+    feed(9, "4000+80");
+    nNow = 100000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(durations(nDan), QString("3000"));
+    QCOMPARE(durations(nAnn), QString());
 }
 
 void TestTrainingPlayersHandler::receiverPluggedInAgainForgetsTheOldClocksRuns()
