@@ -330,6 +330,9 @@ private:
     QVector<station::TStationPosition> lDecidedGates;
     quint32 nLineBase = 0;
     bool bLineStarted = false;
+    // The choice that began the line, before any of its reports: who runs first.
+    bool bFirstChoiceMade = false;
+    uint nFirstChoice = 0;
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
 
     int nMaxRuns = 0;

@@ -70,11 +70,12 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
         return;
     // On a fresh line (a new receiver clock, or measuring begun again) the
     // choice is who runs first, whenever the first start is stamped.
-    if (!bLineStarted && oWindow.isEmpty()) {
+    // A later choice of another person, before any report of the line, is
+    // stamped: a start made before it may still be reported.
+    if (!bLineStarted && oWindow.isEmpty() && (!bFirstChoiceMade || nPersonId == nFirstChoice)) {
         oWindow.setPersonBefore(nPersonId);
-        // The line begins here when the clock is known: a later choice is
-        // stamped on it, as a start made before it may still be reported.
-        decidedNow();
+        bFirstChoiceMade = true;
+        nFirstChoice = nPersonId;
         return;
     }
     // Made after every passage reported so far.
@@ -88,6 +89,7 @@ void TrainingPlayersHandler::clearDecided()
     mDecidedGroups.clear();
     lDecided.clear();
     bLineStarted = false;
+    bFirstChoiceMade = false;
     nLatestSeen = 0;
 }
 
