@@ -71,8 +71,11 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
     // On a fresh line (a new receiver clock, or measuring begun again) the
     // choice is who runs first, whenever the first start is stamped.
     // A later choice of another person, before any report of the line, is
-    // stamped: a start made before it may still be reported.
-    if (!bLineStarted && oWindow.isEmpty() && (!bFirstChoiceMade || nPersonId == nFirstChoice)) {
+    // stamped when the clock is known: a start made before it may still be
+    // reported.
+    quint32 nNow = 0;
+    const bool bClock = stations() && stations()->masterTimeNow(nNow);
+    if (!bLineStarted && oWindow.isEmpty() && (!bFirstChoiceMade || nPersonId == nFirstChoice || !bClock)) {
         oWindow.setPersonBefore(nPersonId);
         bFirstChoiceMade = true;
         nFirstChoice = nPersonId;
