@@ -35,12 +35,15 @@ constexpr double SlowSpread = 0.15;
 constexpr double SkippedPassageCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
-constexpr double CallBackCost = 3.0;
+constexpr double CallBackCost = 3.1;
+// A finish refused as faster than a sprinter: cheaper than a stray, so that it
+// ends the run at once; the runner's own finish later makes it a stray again.
+constexpr double RefusedFinishCost = 3.5;
 // A stray at a gate where a runner on the course fits this well.
 constexpr double DueLegCost = 2.0;
 constexpr double DueStrayCost = 3.0;
 // Readings this much dearer than the best are given up.
-constexpr double PruneMargin = 10.0;
+constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 3.0;
 constexpr size_t MaxReadings = 16;
@@ -341,8 +344,49 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         bool bPossible = false;
         double fSpeed = 0.0;
         const double fLeg = legCost(oRun, nGate, nAt, bPossible, fSpeed);
-        if (!bPossible)
+        if (!bPossible) {
+            // The runner's finish after every gate between, faster than a
+            // sprinter: the distances are wrong, or it is somebody else's. Read
+            // as refused it ends the run without a time; a later finish of the
+            // runner makes it a stray.
+            // Only where every gate between was passed too fast as well: the
+            // template's distances are longer than the gates stand.
+            bool bAfterEveryGate = nGate == oCourse.finishGate() && nGate >= 2 && oRun.nLastGate == 0;
+            TTime nPassed = oRun.nLastAt;
+            int nOwnGates = 0;
+            for (int g = oRun.nLastGate + 1; g < nGate && bAfterEveryGate; ++g) {
+                bool bFound = false;
+                for (int nStray : oReading.lStrays) {
+                    const TPassage& sStray = passage(nStray);
+                    bool bStrayPossible = false;
+                    double fStraySpeed = 0.0;
+                    legCost(oRun, g, sStray.nAt, bStrayPossible, fStraySpeed);
+                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
+                        nPassed = sStray.nAt;
+                        bFound = true;
+                        ++nOwnGates;
+                        break;
+                    }
+                }
+                bAfterEveryGate = bFound;
+            }
+            if (bAfterEveryGate && nAt > nPassed) {
+                TReading oRefused = oReading;
+                oRefused.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i) | 0x80);
+                const TOpenRun oDone = oRun;
+                oRefused.lOpen.erase(oRefused.lOpen.begin() + long(i));
+                closeRun(oRefused, oDone, true);
+                // The passages between were the runner's own, too fast like
+                // the finish: neither strays nor missed gates.
+                oRefused.fCost += RefusedFinishCost - nOwnGates * (StrayGateCost + MissedGateCost);
+                auto pNode = std::make_shared<TClosedNode>(*oRefused.pClosed);
+                pNode->oRun.eOutcome = TRun::TooFast;
+                pNode->oRun.nRefusedFinish = nSorted;
+                oRefused.pClosed = std::move(pNode);
+                lOut.push_back(std::move(oRefused));
+            }
             continue;
+        }
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
@@ -441,6 +485,8 @@ TRun Decider::toOutput(const TRun& oSorted) const
         if (n >= 0)
             n = lOrder[size_t(n)];
     }
+    if (oRun.nRefusedFinish >= 0)
+        oRun.nRefusedFinish = lOrder[size_t(oRun.nRefusedFinish)];
     return oRun;
 }
 

@@ -233,54 +233,6 @@ bool Run::isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime)
     return true;
 }
 
-bool Run::couldTakePassage(station::TStationPosition ePosition, const EventsGroup* pGroup) const
-{
-    if (eRunState != RunState_Running || !isUsableGroup(pGroup) || ePosition == station::Position_Start)
-        return false;
-    const RunStationEvents* pGate = gateAt(ePosition);
-    if (!pGate || pGate->holdsGroup())
-        return false;
-    const quint32 nTime = passageTime(ePosition, pGroup);
-    uint nStart = 0;
-    if (!startTime(nStart))
-        return false;
-    // Before the start the run took last, after an earlier crossing: the run
-    // itself decides whether that start was a restart.
-    if (!MasterTime::isBefore(nStart, nTime))
-        return station::isIntermediatePosition(ePosition) && hasStartCandidateBefore(nTime);
-    if (!isWithinRunSpan(nStart, nTime, true))
-        return false;
-    return isPlausiblePassage(ePosition, nTime);
-}
-
-bool Run::isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const
-{
-    uint nStart = 0;
-    const auto itTarget = mGateMetres.constFind(ePosition);
-    if (!startTime(nStart) || itTarget == mGateMetres.cend() || !MasterTime::isBefore(nStart, nTime))
-        return false;
-    const double fElapsed = MasterTime::elapsed(nStart, nTime);
-    const double fTarget = qAbs(itTarget.value() - mGateMetres.value(station::Position_Start, 0.0));
-    // The pace of the farthest gate passed so far.
-    double fPaceMetres = 0.0;
-    double fPaceMs = 0.0;
-    for (const RunStationEvents* pGate : lStationEvents) {
-        if (!pGate->holdsGroup() || pGate->nTimeStamp == 0 || pGate == pStart)
-            continue;
-        const auto itGate = mGateMetres.constFind(pGate->ePosition);
-        if (itGate == mGateMetres.cend())
-            continue;
-        const double fMetres = qAbs(itGate.value() - mGateMetres.value(station::Position_Start, 0.0));
-        if (fMetres > fPaceMetres && MasterTime::isBefore(nStart, pGate->nTimeStamp)) {
-            fPaceMetres = fMetres;
-            fPaceMs = MasterTime::elapsed(nStart, pGate->nTimeStamp);
-        }
-    }
-    if (fPaceMetres > 0.0)
-        return fElapsed > OverdueFactor * fPaceMs * fTarget / fPaceMetres;
-    return fElapsed > fTarget / SlowestSprintMps * 1000.0;
-}
-
 bool Run::passedAt(station::TStationPosition ePosition, quint32& nTime) const
 {
     const RunStationEvents* pGate = gateAt(ePosition);
@@ -290,81 +242,12 @@ bool Run::passedAt(station::TStationPosition ePosition, quint32& nTime) const
     return true;
 }
 
-bool Run::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
-{
-    if (ePosition == station::Position_Start || !isUsableGroup(pGroup) || bReplaying)
-        return false;
-    RunStationEvents* pGate = gateAt(ePosition);
-    const quint32 nTime = gateTime(pGroup);
-    uint nStart = 0;
-    if (!pGate || !pGate->holdsGroup() || !MasterTime::isBefore(nTime, pGate->nTimeStamp) || !startTime(nStart)
-        || !MasterTime::isBefore(nStart, nTime) || !isPlausiblePassage(ePosition, nTime))
-        return false;
-    // Every other gate keeps its order: an intermediate before the finish,
-    // the finish after every intermediate.
-    for (const RunStationEvents* pOther : qAsConst(lStationEvents)) {
-        if (pOther == pGate || pOther == pStart || !pOther->holdsGroup() || pOther->nTimeStamp == 0)
-            continue;
-        const bool bOtherAfter = (pOther == pFinish) || (pGate != pFinish && pOther->ePosition > ePosition);
-        if (bOtherAfter ? !MasterTime::isBefore(nTime, pOther->nTimeStamp)
-                        : !MasterTime::isAfter(nTime, pOther->nTimeStamp))
-            return false;
-    }
-    oReplaced = static_cast<const EventsGroup&>(*pGate);
-    pGate->setFromGroup(pGroup, gateEdge());
-    emit onAcceptedEventsGroup_signal(this, pGate);
-    return true;
-}
-
-bool Run::hasStartCandidateBefore(quint32 nTime) const
-{
-    Q_UNUSED(nTime)
-    return false;
-}
-
-bool Run::cannotHaveFinishedBy(quint32 nTime) const
-{
-    uint nStart = 0;
-    const auto itFinish = mGateMetres.constFind(station::Position_Finish);
-    if (!startTime(nStart) || itFinish == mGateMetres.cend())
-        return false;
-    const double fFastestMs = qAbs(itFinish.value() - mGateMetres.value(station::Position_Start, 0.0))
-        / FastestSprintMps * 1000.0;
-    return MasterTime::isBefore(nStart, nTime) && MasterTime::elapsed(nStart, nTime) < fFastestMs;
-}
-
-bool Run::refusesFinishAsTooFast(quint32 nTime) const
-{
-    uint nStart = 0;
-    if (eRunState != RunState_Running || !pFinish || pFinish->holdsGroup() || !startTime(nStart)
-        || !MasterTime::isBefore(nStart, nTime) || !isWithinRunSpan(nStart, nTime, true))
-        return false;
-    return !isPlausiblePassage(station::Position_Finish, nTime);
-}
-
 bool Run::passedInnerGateBefore(quint32 nTime) const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {
         return station::isIntermediatePosition(pGate->ePosition) && pGate->holdsGroup() && pGate->nTimeStamp != 0
             && !MasterTime::isAfter(pGate->nTimeStamp, nTime);
     });
-}
-
-bool Run::mayStillReachFirstGate(quint32 nTime) const
-{
-    if (hasPassedInnerGate())
-        return false;
-    const double fStart = mGateMetres.value(station::Position_Start, 0.0);
-    int eFirst = -1;
-    double fNearest = 0.0;
-    for (auto it = mGateMetres.cbegin(); it != mGateMetres.cend(); ++it) {
-        const double fMetres = qAbs(it.value() - fStart);
-        if (station::isIntermediatePosition(it.key()) && fMetres > 0.0 && (eFirst < 0 || fMetres < fNearest)) {
-            eFirst = it.key();
-            fNearest = fMetres;
-        }
-    }
-    return eFirst >= 0 && !isOverdueAt(static_cast<station::TStationPosition>(eFirst), nTime);
 }
 
 bool Run::hasPassedInnerGate() const

@@ -77,12 +77,6 @@ public:
     // No sprinter covers a segment faster than this; a time that would need it
     // belongs to somebody else's passage.
     static constexpr double FastestSprintMps = 13.0;
-    // Without a split of its own, a run is taken as given up once it is slower
-    // than this over the distance to a gate.
-    static constexpr double SlowestSprintMps = 2.0;
-    // With a split, a run that takes this many times what its own pace
-    // promises to reach a gate has missed that gate.
-    static constexpr double OverdueFactor = 1.5;
     // Two groups of one gate this close are one passage (a covering the
     // station reported in two parts).
     static constexpr qint32 SamePassageMs = 1000;
@@ -100,23 +94,6 @@ public:
     // Whether a passage at the position, stamped nTime, fits every gate the run
     // has passed: no two of them closer in time than a sprinter needs.
     bool isPlausiblePassage(station::TStationPosition ePosition, quint32 nTime) const;
-    // Whether an intermediate or finish passage could be this run's: the run is
-    // running, the gate still open, the passage after the start and plausible.
-    bool couldTakePassage(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
-    // Whether the runner, by the run's own pace (or, without a split, by the
-    // slowest sprint), should long have passed the gate at the position by nTime.
-    bool isOverdueAt(station::TStationPosition ePosition, quint32 nTime) const;
-    // Whether the run holds an earlier start crossing than its start, before nTime
-    // (a start it took later may prove no restart).
-    virtual bool hasStartCandidateBefore(quint32 nTime) const;
-    // Whether no sprinter could have reached the finish from the run's start by nTime.
-    bool cannotHaveFinishedBy(quint32 nTime) const;
-    // Whether the run, under way without a finish, refuses a finish stamped
-    // nTime, after its start, only as faster than a sprinter.
-    bool refusesFinishAsTooFast(quint32 nTime) const;
-    // Whether the runner, who has passed no gate yet, may still be on the way
-    // to the first gate after the start at nTime (slow, or its report late).
-    bool mayStillReachFirstGate(quint32 nTime) const;
     // Whether the run holds a passage of a gate between its start and finish.
     bool hasPassedInnerGate() const;
     // The same, stamped at or before nTime.
@@ -124,12 +101,6 @@ public:
     // The time the run holds for the intermediate or finish gate at the
     // position; false when it holds none.
     bool passedAt(station::TStationPosition ePosition, quint32& nTime) const;
-    // Takes an earlier passage of an intermediate or finish gate it has passed
-    // (a report of the runner's own passage that came late, after a later
-    // runner's had been taken for it); the passage it held goes to oReplaced.
-    // False, the run unchanged, when the passage does not fit the run.
-    virtual bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced);
-
     // Takes the template's start type and builds the gates; false without a start type.
     bool init(const TemplateParams& sTemplate);
     RunStationEvents* addGate(const TRunGate& sGate);

@@ -123,27 +123,6 @@ RunStationEvents* RunGeneral::acceptIntermediate(station::TStationPosition ePosi
     return Run::acceptIntermediate(ePosition, pGroup);
 }
 
-bool RunGeneral::retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced)
-{
-    // As in acceptIntermediate; the run is left as it was when the gate does not fit.
-    uint nStart = 0;
-    if (!isUsableGroup(pGroup) || !startTime(nStart) || MasterTime::isBefore(nStart, gateTime(pGroup)))
-        return Run::retakeGate(ePosition, pGroup, oReplaced);
-    const RunStationEvents oSavedStart = *pStart;
-    const QList<RunStationEvents> lSaved = lEarlierStarts;
-    if (takeStartBefore(gateTime(pGroup)) && Run::retakeGate(ePosition, pGroup, oReplaced))
-        return true;
-    *pStart = oSavedStart;
-    lEarlierStarts = lSaved;
-    return false;
-}
-
-bool RunGeneral::hasStartCandidateBefore(quint32 nTime) const
-{
-    return std::any_of(lEarlierStarts.cbegin(), lEarlierStarts.cend(),
-                       [nTime](const RunStationEvents& oStart) { return MasterTime::isBefore(oStart.nTimeStamp, nTime); });
-}
-
 bool RunGeneral::takeEarlierStartFor(quint32 nFinish)
 {
     // The latest earlier start from which the finish is a sprinter's time.

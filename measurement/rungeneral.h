@@ -18,8 +18,6 @@ public:
     bool wouldRestartByCovering(station::TStationPosition ePosition, uint nDuration) const override;
     bool reset(bool bToWaiting) override;
     RunStationEvents* acceptIntermediate(station::TStationPosition ePosition, const EventsGroup* pGroup) override;
-    bool retakeGate(station::TStationPosition ePosition, const EventsGroup* pGroup, EventsGroup& oReplaced) override;
-    bool hasStartCandidateBefore(quint32 nTime) const override;
     void copyFrom(const Run& oSource) override;
 
 private:

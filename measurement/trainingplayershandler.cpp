@@ -102,7 +102,6 @@ void TrainingPlayersHandler::forgetRuns(const QList<Run*>& lRuns)
         if (pOwnedRun == pRun)
             pOwnedRun = nullptr;
         lAheadRuns.removeAll(pRun);
-        lFinishedRuns.removeAll(pRun);
         connectRun(pRun, false);
     }
 }
@@ -127,18 +126,9 @@ bool TrainingPlayersHandler::offerToRun(Run* pRun, station::TStationPosition ePo
     // The run answers with its signals inside processEvent; the group's id is
     // taken first because those answers may already drop the station's copy.
     const bool bTaken = pRun->processEvent(ePosition, pGroup, oStates);
-    if (bTaken)
-        noteTaken(nGroupId);
     if (bTaken && stations())
         stations()->removeGroup(ePosition, nGroupId);
     return bTaken;
-}
-
-void TrainingPlayersHandler::noteTaken(quint32 nGroupId)
-{
-    lTakenIds.append(nGroupId);
-    while (lTakenIds.size() > 64)
-        lTakenIds.removeFirst();
 }
 
 TrainingPlayerItem* TrainingPlayersHandler::createItem(Player* pPlayer)
@@ -177,6 +167,7 @@ void TrainingPlayersHandler::setTemplate(const TemplateParams& oTemplateParams, 
     eRunType = oTemplate.runType;
     oCourse.setTemplate(oTemplate);
     oBeeps.setTemplate(oTemplate);
+    setDecidedCourse();
     // The persons stay, and so does who runs: a SAVE applies the template again
     // while measuring goes on, and the course view must still name the runner.
     if (!bReset) {
@@ -236,6 +227,7 @@ void TrainingPlayersHandler::commandMeassuringState(Training::TMeassuringState e
 void TrainingPlayersHandler::resetMeassurement()
 {
     commandMeassuringState(Training::Ready);
+    clearDecided();
     for (TrainingPlayerItem* pItem : qAsConst(lPlayers))
         pItem->deleteAllRuns();
     if (!lPlayers.isEmpty())
@@ -251,8 +243,7 @@ void TrainingPlayersHandler::clearTraining()
     commandMeassuringState(Training::NotReady);
     abortCurrentRun();
     pCurrentPlayer = nullptr;
-    lChoices.clear();
-    lOrphans.clear();
+    clearDecided();
     clearPlayers();
     emit onRefreshTable_signal();
 }
@@ -262,8 +253,6 @@ void TrainingPlayersHandler::abortCurrentRun()
     emit onRenderer_Clear_signal();
     if (stations())
         stations()->clearAllGroups();
-    // As the stations' groups: passages waiting for a start wait no more.
-    lOrphans.clear();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
     // Runners on the course ahead of the current one lose their runs too.
@@ -275,6 +264,13 @@ void TrainingPlayersHandler::abortCurrentRun()
     lAheadRuns.clear();
     if (pPendingRun && pPendingRun->runState() == Run::RunState_Running && pCurrentPlayer)
         pCurrentPlayer->abortRunningRun();
+    // Runs decided so far keep what they show: a finished run its time, the
+    // others are gone with the passages they waited for.
+    for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided)) {
+        if (sDecided.pRun && !sDecided.pRun->isFinished())
+            removeUnfinishedRun(sDecided.pRun, "measuring was stopped");
+    }
+    clearDecided();
     pHeldRun = nullptr;
     pPendingRun = nullptr;
     emit onRenderer_UpdateRun_signal(nullptr, nullptr);
@@ -282,6 +278,9 @@ void TrainingPlayersHandler::abortCurrentRun()
     // next measured run is theirs, as the table shows.
     if (pNextPlayer)
         makeNextPlayerCurrent();
+    // The chosen person stays chosen for the next start.
+    if (pCurrentPlayer && eMeassuringState == Training::Measuring)
+        noteDecidedChoice(idOf(pCurrentPlayer));
 }
 
 void TrainingPlayersHandler::makeNextPlayerCurrent(bool bShowOnCourse)
@@ -310,11 +309,13 @@ bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
 {
     if (!pItem)
         return false;
-    noteChoice(pItem);
+    // Chosen while not measuring: the next start is still nobody's.
+    noteDecidedChoice(eMeassuringState == Training::Measuring ? idOf(pItem) : 0);
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {
-        dropWaitingRunOfAnother(pItem);
+        if (!decidesRuns())
+            dropWaitingRunOfAnother(pItem);
         pCurrentPlayer = pItem;
         pNextPlayer = nullptr;
         emit onRenderer_UpdatePlayerItem_signal(pItem);
@@ -434,11 +435,17 @@ void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eS
         // Runs under way (one runner or several on the course) finish and are kept.
         if (eRun == RunUnderWay::Abort || runsOnCourse().isEmpty())
             abortCurrentRun();
+        // No start after this is anybody's.
+        noteDecidedChoice(0);
         eMeassuringState = eState;
     } else if (eMeassuringState == Training::Ready && eState == Training::Measuring) {
         // A person's run kept through a pause is still theirs: START goes on
         // with it, the table and the course view showing what they show.
-        if (!isRunInProgress() || !ownerOf(pPendingRun.data())) {
+        // A run the passages no longer decide (the receiver's clock began
+        // afresh since) cannot go on.
+        const bool bKept = isRunInProgress() && ownerOf(pPendingRun.data())
+            && (!isCommonCourse() || isDecided(pPendingRun.data()));
+        if (!bKept) {
             abortCurrentRun();
             // Nobody chosen: the first row runs, and is shown as the runner now,
             // not only once the first passage has made the run.
@@ -448,8 +455,11 @@ void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eS
                 emit onPlayerHighlight_signal(pCurrentPlayer->player() ? pCurrentPlayer->player()->nID : 0u);
                 emit onRenderer_UpdatePlayerItem_signal(pCurrentPlayer);
             }
+            // The next start is the chosen person's.
+            noteDecidedChoice(idOf(pCurrentPlayer));
         } else if (TrainingPlayerItem* pChosen = pNextPlayer ? pNextPlayer : pCurrentPlayer) {
             emit onPlayerHighlight_signal(idOf(pChosen));
+            noteDecidedChoice(idOf(pChosen));
         }
         if (totalRunCount() == 0)
             setTrainingDateTime(QDateTime::currentDateTime());
@@ -491,9 +501,7 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         // would read as late reports of the finished runs and rewrite their
         // times, or be judged by choices and passages of the old clock.
         pHeldRun = nullptr;
-        lFinishedRuns.clear();
-        lOrphans.clear();
-        lChoices.clear();
+        clearDecided();
         setMeassuringState(Training::NotReady);
     }
 }
@@ -599,11 +607,6 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     for (const TKept& sKept : qAsConst(lKept)) {
         if (!pGuard)
             break;
-        // On a common course a kept group may be a runner's ahead: it goes
-        // where its gate and time stamp say.
-        if (isCommonCourse() && sKept.ePosition != station::Position_Start
-            && offerToRunsOnCourse(sKept.ePosition, &sKept.oGroup, stations()->stationStates()))
-            continue;
         offerToRun(pRun, sKept.ePosition, &sKept.oGroup, stations()->stationStates());
     }
 
@@ -655,10 +658,6 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
         // Beeps for the rest only when no other runner's tempo is on.
         handleRestAtFinish(pRun, pOwner, bPending);
         pHeldRun = pRun;
-        // A late report may still belong to one of the last few runs.
-        lFinishedRuns.append(pRun);
-        while (lFinishedRuns.size() > 4)
-            lFinishedRuns.removeFirst();
         lAheadRuns.removeAll(pRun);
         if (bPending)
             pPendingRun = nullptr;
@@ -670,83 +669,6 @@ void TrainingPlayersHandler::onRun_Finish_slot(Run* const pRun, RunStationEvents
     if (bAhead && pOwner)
         emit onRunAheadFinished_signal(nOwnerId, pOwner->runs().indexOf(pRun));
     markEdited();
-}
-
-bool TrainingPlayersHandler::judgeTooFastFinish(station::TStationID nID, const EventsGroup* pGroup)
-{
-    // Runners reach the finish in the order they started: only the earliest
-    // on the course can have made the passage.
-    const QList<Run*> lRuns = runsOnCourse();
-    if (lRuns.isEmpty() || !isUsableGroup(pGroup))
-        return false;
-    Run* pRun = lRuns.first();
-    const quint32 nFinish = pRun->passageTime(station::Position_Finish, pGroup);
-    uint nStart = 0;
-    const QList<TRunGate>& lGates = oCourse.gates();
-    if (lGates.size() < 2 || !pRun->startTime(nStart) || !pRun->refusesFinishAsTooFast(nFinish))
-        return false;
-    // The runner's own passage of each gate between, in course order: taken by
-    // the run, or refused by it too (then nobody's, waiting with the orphans).
-    // Somebody crossing the finish early comes without them.
-    bool bInnerGate = false;
-    bool bInOrder = true;
-    quint32 nAfter = nStart;
-    for (const TRunGate& sGate : lGates) {
-        if (!station::isIntermediatePosition(sGate.ePosition))
-            continue;
-        bInnerGate = true;
-        std::optional<quint32> oFirst;
-        auto consider = [&](quint32 nTime) {
-            if (MasterTime::isAfter(nTime, nAfter) && MasterTime::isBefore(nTime, nFinish)
-                && (!oFirst || MasterTime::isBefore(nTime, *oFirst)))
-                oFirst = nTime;
-        };
-        quint32 nHeld = 0;
-        if (pRun->passedAt(sGate.ePosition, nHeld))
-            consider(nHeld);
-        for (const TOrphan& sOrphan : qAsConst(lOrphans)) {
-            if (sOrphan.ePosition == sGate.ePosition)
-                consider(pRun->passageTime(sOrphan.ePosition, &sOrphan.oGroup));
-        }
-        if (!oFirst) {
-            bInOrder = false;
-            break;
-        }
-        nAfter = *oFirst;
-    }
-    // Before the runner's own passages of the gates between: somebody else's crossing.
-    if (bInnerGate && !bInOrder)
-        return false;
-    TrainingPlayerItem* pOwner = ownerOf(pRun);
-    const int nDistance = oCourse.gateDistance(lGates.first(), lGates.last());
-    const QString sNote =
-        tr("Finish at station %1 (%2) refused: %3 %4 in %5 s is faster than a sprinter; check the template's distances.")
-            .arg(nID)
-            .arg(nameOf(pOwner))
-            .arg(nDistance)
-            .arg(SystemPreferencies::instance()->distanceUnitText())
-            .arg(QString::number(MasterTime::elapsed(nStart, nFinish) / 1000.0, 'f', 1));
-    if (!bInnerGate) {
-        // Without a gate between nothing tells the finish from a stray
-        // crossing: the run waits for another, but the coach learns why this
-        // one was not taken.
-        emit onRunNote_signal(sNote);
-        return false;
-    }
-    SYSLOG_FUNC('I', "finish stamped %u ends the run of %s without a time: faster than a sprinter from the start "
-                     "stamped %u after every gate between",
-                nFinish, qUtf8Printable(nameOf(pOwner)), nStart);
-    const bool bPending = (pRun == pPendingRun);
-    if (stations())
-        stations()->removeGroup(station::Position_Finish, pGroup->nID);
-    removeUnfinishedRun(pRun, nullptr, sNote);
-    if (bPending) {
-        // The tempo beeps were the ended run's; the person chosen meanwhile runs next.
-        emit onStationBeep_CancelAll_signal(station::NoStationID);
-        if (pNextPlayer)
-            makeNextPlayerCurrent();
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- rest and beeps
@@ -824,8 +746,13 @@ int TrainingPlayersHandler::longStartMinimum()
 
 void TrainingPlayersHandler::onRestTime_TimerTimeout_slot()
 {
+    // Runs close once no report can change them, also when none comes.
+    if (decidesRuns() && !oWindow.isEmpty())
+        applyDecision();
     if (eMeassuringState != Training::Measuring) {
-        oRestTimer.stop();
+        // After PAUSE it runs on until the runs on the course are decided.
+        if (oWindow.isEmpty())
+            oRestTimer.stop();
         return;
     }
     // Counted first, announced after: a listener must not find the list half counted.

@@ -6,6 +6,7 @@
 #include "eventsgroup.h"
 #include "groupplayercombidlist.h"
 #include "helpers.h"
+#include "passageassignment.h"
 #include "run.h"
 #include "runresults.h"
 #include "runstationevents.h"
@@ -18,12 +19,15 @@
 #include <resultcodes.h>
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -203,52 +207,17 @@ private:
     // Gives a station's group to the run it belongs to, or starts a run with it.
     void routePassage(station::TStationPosition ePosition, const EventsGroup* pGroup,
                       const StationConnectionStates& oStates);
-    // The routing once the person a start belongs to is chosen.
-    void routeAsChosen(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                       const StationConnectionStates& oStates);
-    // The person's run under way at nTime (started before, not finished by then), or null.
-    Run* runStartedBefore(const TrainingPlayerItem* pItem, quint32 nTime) const;
-    // The time a start passage is stamped with on the current course.
-    quint32 startStamp(const EventsGroup* pGroup) const;
-    // Whether the coach chose somebody after nTime; nThenId is the person who
-    // was to run at nTime (0: nobody chosen).
-    bool choiceAfter(quint32 nTime, uint& nThenId) const;
-    // Remembers when a person was chosen, and who was to run before.
-    void noteChoice(TrainingPlayerItem* pItem);
     bool isCommonCourse() const;
-    // Remembers that a run took the group (ids are unique across stations).
-    void noteTaken(quint32 nGroupId);
-    // Offers a gate passage to the runs there are, starting none; true when one took it.
-    bool offerToRunsUnderWay(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                             const StationConnectionStates& oStates);
-    // A start of the person, stamped before the run under way, begins a run
-    // ahead of it; false when no run could be made of it.
-    bool startRunAhead(TrainingPlayerItem* pItem, station::TStationPosition ePosition, const EventsGroup* pGroup);
-    void destroyRunNow(Run* pRun);
-    // A start passage stamped while the current person's finished run was
-    // past a gate is nobody's: true when it was dropped so.
-    bool startDuringAFinishedRun(const EventsGroup* pGroup);
     // Drops the pending run that waits for its start when it is not the person's.
     void dropWaitingRunOfAnother(const TrainingPlayerItem* pItem);
-    // Gives a passage stamped before one a runner ahead holds at that gate to
-    // that runner, and routes the later one anew; false when there is none.
-    bool passageOfARunnerAhead(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                               const StationConnectionStates& oStates);
     bool courseHasInnerGate() const;
     // Whether the run that finished last may judge the group (a late report of its own).
     bool heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
     // The runs under way, earliest start first; the current person's run last.
     QList<Run*> runsOnCourse() const;
-    // An intermediate or finish passage to the run on the course it belongs to; false when none.
-    bool offerToRunsOnCourse(station::TStationPosition ePosition, const EventsGroup* pGroup,
-                             const StationConnectionStates& oStates);
-    // Runs ahead of a finish stamped nTime that are long overdue lose their runs.
-    void dropRunsThatMissedTheFinish(quint32 nTime);
-    // A usable start passage while the current run is under way; true when it is nobody's.
-    bool startPassageDuringRun(station::TStationPosition ePosition, const EventsGroup* pGroup);
-    // The start gate's sensor said the run would restart; nTime is when (bTimed).
-    // bStanding: the beam has been covered long (somebody waits in it), not crossed.
-    void sensorAsksRestart(bool bTimed, quint32 nTime, bool bStanding);
+    // The start gate's sensor said the run under way on a lap or shuttle
+    // course would restart: the chosen person's run begins, or the run again.
+    void sensorAsksRestart();
     // The views let go of the run in progress.
     void runRestarted();
     // Whether the start passage would restart the run in progress (lap and shuttle courses).
@@ -256,16 +225,50 @@ private:
     // Removes a run that will get no time; pWhy (logged when given) says why,
     // sNote (when given) what the results table says instead of the missed finish.
     void removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote = QString());
-    // A finish passage of station nID that no run took, which the earliest
-    // started runner on the course refuses only as faster than a sprinter.
-    // After that runner's passages of every gate between, in course order (no
-    // stray crossing of the finish), the template's distances are too long for
-    // the gates: the results table says so and the run ends without a time.
-    // On a course without a gate between the table says so, and the run waits
-    // for another finish. True when the run ended.
-    bool judgeTooFastFinish(station::TStationID nID, const EventsGroup* pGroup);
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
+    // --- Decided runs (trainingplayershandler_decided.cpp) -----------------
+    struct TDecidedGroup
+    {
+        EventsGroup oGroup;
+        station::TStationPosition ePosition;
+    };
+    // A person's run as last decided: the passages it was fed, what was shown.
+    struct TDecidedRun
+    {
+        QPointer<Run> pRun;
+        uint nPerson = 0;
+        std::array<quint32, PassageAssignment::MaxGates> lIds{};
+        bool bStarted = false;
+        bool bFinishShown = false;
+        bool bOwned = false; // a run of nobody, never stored
+        bool bTooFastNoted = false;
+        uint nStartShown = 0;
+    };
+    // Whether the passage assignment decides the runs now (common course, measuring).
+    bool decidesRuns() const;
+    bool isDecided(const Run* pRun) const;
+    // A finish passage nobody took, on a course without a gate between: the
+    // results table says when it was faster than a sprinter for the earliest
+    // runner on the course.
+    void noteTooFastFinish(quint32 nFinishId);
+    void setDecidedCourse();
+    // A master time on the decision's continuous line.
+    PassageAssignment::TTime onDecidedLine(quint32 nMasterTime);
+    PassageAssignment::TTime decidedNow();
+    void noteDecidedChoice(uint nPersonId);
+    void clearDecided();
+    void decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup);
+    // Decides again and applies the difference to the persons' runs.
+    void applyDecision();
+    TDecidedRun* findDecided(const TDecidedRun& sWanted, const QSet<Run*>& lSeen);
+    bool feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds);
+    void dropDecided(TDecidedRun* pDecided, const char* pWhy);
+    void decidedStart(TrainingPlayerItem* pItem, Run* pRun);
+    void decidedFinish(TrainingPlayerItem* pItem, Run* pRun);
+    void updateRunsOnCourse();
+    // What the results table says of a run whose finish was faster than a sprinter.
+    QString tooFastNote(const TrainingPlayerItem* pItem, const Run* pRun, quint32 nFinishId) const;
     static QString nameOf(const TrainingPlayerItem* pItem);
     // Each gate's distance from the start in metres (common and shuttle courses).
     QMap<int, double> gateDistancesInMetres() const;
@@ -317,27 +320,21 @@ private:
     QPointer<Run> pPendingRun;
     // Runs still on the course that started before the pending one, earliest first.
     QList<QPointer<Run>> lAheadRuns;
-    // The last runs that finished, oldest first: a late report may be theirs.
-    QList<QPointer<Run>> lFinishedRuns;
-    // The coach's last choices, oldest first, on the master clock.
-    struct TChoice
-    {
-        quint32 nAt;
-        uint nBeforeId;
-        uint nChosenId;
-    };
-    QList<TChoice> lChoices;
-    // Gate passages nobody could take yet, for a start reported late.
-    struct TOrphan
-    {
-        EventsGroup oGroup;
-        station::TStationPosition ePosition;
-    };
-    QList<TOrphan> lOrphans;
-    static constexpr qint32 OrphanKeepMs = 15000;
     // How late a station's report may come on the radio link.
     static constexpr quint32 LateReportMs = 3000;
-    QList<quint32> lTakenIds; // the last groups a run took
+    // The passages and choices not yet decided for good, their groups, the
+    // runs decided from them and the course's gates in order.
+    PassageAssignment::Window oWindow;
+    QHash<quint32, TDecidedGroup> mDecidedGroups;
+    std::vector<TDecidedRun> lDecided;
+    QVector<station::TStationPosition> lDecidedGates;
+    quint32 nLineBase = 0;
+    bool bLineStarted = false;
+    // The choice that began the line, before any of its reports: who runs first.
+    bool bFirstChoiceMade = false;
+    uint nFirstChoice = 0;
+    PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
+
     int nMaxRuns = 0;
     bool bReceiving = false;
     bool bResumeMeasuring = false; // measuring was interrupted by the receiver's loss

@@ -54,6 +54,7 @@ private slots:
     void runBeyondThePersonsRunsIsNobodys();
     void lateReportReachesTheStopwatch();
     void clickedNextRunnerTakesTheNextStart();
+    void overdueRunnerEndsThenTheNextRuns();
     void unpluggedReceiverEndsTheMeasurement();
     void connectWithoutReceiverKeepsTheReason();
 
@@ -170,7 +171,8 @@ void TestSessionViews::clickedNextRunnerTakesTheNextStart()
     playSprint(QString::fromLatin1(kSprint));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
                               kLinkTimeoutMs);
-    QCOMPARE(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}));
+    // Her run is given up once she is long overdue at the finish.
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}), kLinkTimeoutMs);
     QCOMPARE(highlightedPerson(), kBob);
     QCOMPARE(pView->personText(), kBob);
     // The window says why Anna's run has no time.
@@ -180,27 +182,38 @@ void TestSessionViews::clickedNextRunnerTakesTheNextStart()
     if (!sShots.isEmpty())
         QVERIFY(window()->grab().save(QDir(sShots).filePath(QStringLiteral("sessionviews-missed-finish.png"))));
     QCOMPARE(pView->timeText(), QStringLiteral("3.430 s"));
+}
 
-    // Anna again, chosen between runs: at once. She misses the finish again;
-    // Bob steps into the start beam and waits there (1000 .. 4000), which ends
-    // her run with no time (the course view clears it). Clicked now, Bob runs
-    // at once: his start is where he leaves the beam (4180), then 5600 and
-    // 7610: 3.430 s again, 1.420 s and 2.010 s.
+void TestSessionViews::overdueRunnerEndsThenTheNextRuns()
+{
+    startSession(2);
+    TrainingRenderer* pView = window()->trainingRenderer();
+    const TrainingPlayerItem* pAnna = persons()->playerItem(0);
+    auto annaAtGate1 = [pAnna]() {
+        int nSplit = 0;
+        return pAnna->runCount() == 1
+            && pAnna->run(0)->splitTime(TRunGate(station::Position_Start, 0, -1),
+                                        TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
+    };
+    // Anna, chosen between runs: at once. She misses the finish; once she is
+    // long overdue her run ends with no time (the course view clears it).
+    // Clicked now, Bob runs at once, after waiting in the start beam
+    // (1000 .. 4000): his start is where he leaves it (4180), then 5600 and
+    // 7610: 3.430 s, 1.420 s and 2.010 s.
     clickPerson(kAnna);
     QTRY_COMPARE(highlightedPerson(), kAnna);
     QCOMPARE(persons()->currentPlayer(), pAnna);
     playSprint(QStringLiteral("1000 pass 0 1500 100 80\n4000 pass 1 60 40 120 80 40\n"));
     QTRY_VERIFY_WITH_TIMEOUT(annaAtGate1(), kLinkTimeoutMs);
-    playSprint(QStringLiteral("1000 pass 0 3000 100 80\n5500 pass 1 60 40 120 80 40\n7500 pass 9 90 20 110 30 70\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!persons()->isRunInProgress(), kLinkTimeoutMs);
     QCOMPARE(pView->timeText(), QStringLiteral("0.000 s"));
     clickPerson(kBob);
     QTRY_COMPARE(highlightedPerson(), kBob);
     QCOMPARE(pView->personText(), kBob);
-    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(3, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
+    playSprint(QStringLiteral("1000 pass 0 3000 100 80\n5500 pass 1 60 40 120 80 40\n7500 pass 9 90 20 110 30 70\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}),
                               kLinkTimeoutMs);
-    QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"3.430 s", "1.420 s", "2.010 s"}));
-    QCOMPARE(rowCells(kAnna).mid(0, 6), QStringList({"", "", "", "", "", ""}));
+    QCOMPARE(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}));
     QCOMPARE(highlightedPerson(), kBob);
 }
 

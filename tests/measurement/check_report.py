@@ -295,7 +295,7 @@ REPORT_WORKBOOKS = list(TRAININGS)
 
 # Measured by tst_runnerchoice: 3 gates 10 m apart, 3 runs, no rest time. Ann
 # missed the finish of her only run, and Bob, chosen during it, started next:
-# her run is gone, Bob has 3300 (1200 + 2100) and 2500 (1000 + 1500).
+# her run is gone, Bob has 2500 (1200 + 1300) and 2100 (1000 + 1100).
 TRAININGS["runner_choice"] = {
     "name": "Flying 20", "group": "Sprinters", "distance": "20 m", "date": "01.03.2024 09:30:00",
     "start_type": "Flying", "run_type": "Run", "runs": 3, "gates": 3, "gate_records": 3, "rest_ms": 0,
@@ -303,10 +303,10 @@ TRAININGS["runner_choice"] = {
     "persons": [
         person("Adams", "Ann", "Sprinters", None, [], [], [], []),
         person("Brown", "Bob", "Sprinters", None,
-               [[3300, 20 / 3.3], [2500, 20 / 2.5]],
-               [[3300, 1200, 2100], [2500, 1000, 1500]],
-               [[3300, 1200, 3300], [2500, 1000, 2500]],
-               [[20 / 3.3, 10 / 1.2, 10 / 2.1], [20 / 2.5, 10 / 1.0, 10 / 1.5]]),
+               [[2500, 20 / 2.5], [2100, 20 / 2.1]],
+               [[2500, 1200, 1300], [2100, 1000, 1100]],
+               [[2500, 1200, 2500], [2100, 1000, 2100]],
+               [[20 / 2.5, 10 / 1.2, 10 / 1.3], [20 / 2.1, 10 / 1.0, 10 / 1.1]]),
     ],
 }
 

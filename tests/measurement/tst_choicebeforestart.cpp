@@ -56,12 +56,15 @@ void TestChoiceBeforeStart::chosenPersonIsMeasured()
             play(QStringLiteral("100 pass 11 80\n"));
             QTRY_VERIFY_WITH_TIMEOUT(pPersons->isRunInProgress(), 15000);
         } else if (sStep == QLatin1String("walk-back")) {
+            // Ends the test run; without one it is a passage nobody makes a run of.
             const bool bTestRun = pPersons->isRunInProgress();
+            QSignalSpy oSeen(pPersons, &TrainingPlayersHandler::onRenderer_IndicateStationActivity_signal);
             play(QStringLiteral("100 pass 12 80\n"));
+            QTRY_VERIFY_WITH_TIMEOUT(!oSeen.isEmpty(), 15000);
             if (bTestRun)
                 QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 15000);
             else
-                QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun() != nullptr, 15000);
+                QVERIFY(!pPersons->isRunInProgress());
         } else if (sStep == QLatin1String("annRuns")) {
             pPersons->selectPlayerRun(nAnn, -1);
             play(QStringLiteral("100 pass 11 80\n"));

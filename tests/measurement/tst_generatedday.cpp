@@ -102,11 +102,14 @@ TDay generateDay(quint32 nSeed, bool bMisses)
 
     quint32 nClock = 10000;
     int nLast = -1;
+    int nBeforeLast = -1;
     for (int i = 0; i < kSprints; ++i) {
         TSprint sRun;
+        // Nobody is sent who may still be on the course.
         do {
             sRun.nAthlete = int(uniform(0, kAthletes - 1));
-        } while (sRun.nAthlete == nLast);
+        } while (sRun.nAthlete == nLast || sRun.nAthlete == nBeforeLast);
+        nBeforeLast = nLast;
         nLast = sRun.nAthlete;
         const quint32 nSplitMs = quint32(uniform(1150, 1700));
         const quint32 nSecondMs = std::max<quint32>(kFastestSecondMs, quint32(nSplitMs * 2 * uniform(95, 115) / 100));
@@ -170,7 +173,8 @@ TDay generateDay(quint32 nSeed, bool bMisses)
         if (sRun.bSplitSeen && sRun.nSplit + 100 < nStrayEnd && chance(0.25)) {
             const quint32 nStray = quint32(uniform(sRun.nSplit + 100, nStrayEnd));
             addGroup(station::Position_Start, nStray);
-            bStartTaken = nStray > sNext.nChoice;
+            // A crossing the choice falls in (80 ms long) is the chosen athlete's too.
+            bStartTaken = nStray + 80 >= sNext.nChoice;
             ++oDay.nStrays;
         }
         // Somebody crosses the split or the finish while nobody is on the
@@ -221,6 +225,8 @@ void TestGeneratedDay::init()
         lAthletes << servicesfixture::addPerson(QStringLiteral("Athlete%1").arg(i), QStringLiteral("X"), nGroup);
         lList.addPlayer(nGroup, lAthletes.last());
     }
+    // Each day's clock starts afresh, as a receiver's does.
+    nNow = 0;
     pStations = StationHandler::instance();
     pStations->setMasterClock([this](quint32& t) {
         t = nNow;

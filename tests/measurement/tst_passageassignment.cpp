@@ -119,12 +119,15 @@ void TestPassageAssignment::readings_data()
     // On a course without a gate between the finish is gate 1.
     QTest::newRow("no gate between") << false << "c1@0 0@1000 1@4000 c2@3500 0@4100 1@7100" << "1:1000-4000 2:4100-7100" << "0,30";
     // Called back after the first gate and started again.
-    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:5000-8700" << "0,10,30";
+    QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:- 1:5000-8700" << "0,10,30";
     // A tag swiped 0.3 s after the runner's start chooses the next one.
     // Without distances no pace tells a slow runner from one who missed the
     // finish: the chosen person's start ends the run on the course.
     QTest::newRow("no distances, the next start") << false << "c4@0 0@1000 c1@2000 0@5000 1@7000" << "4:- 1:5000-7000"
                                                   << "0,0";
+    // A template whose distances are longer than the gates stand: every leg
+    // too fast; the finish after them is refused, the run ends without a time.
+    QTest::newRow("distances too long") << false << "c1@0 0@1000 1@2100 2@4300" << "1:refused 4300" << "0,33,100";
     QTest::newRow("tag right after a start") << false << "c1@0 0@1000 c2@1300 1@2150 2@4300" << "1:1000-4300" << "0,10,30";
 }
 
@@ -138,6 +141,11 @@ void TestPassageAssignment::readings()
     for (const QString& sGate : sMetres.split(','))
         oCourse.lMetres << sGate.toDouble();
     oCourse.bStaticStart = bStatic;
+    if (qEnvironmentVariableIsSet("PA_METRES")) {
+        oCourse.lMetres.clear();
+        for (const QString& m : qEnvironmentVariable("PA_METRES").split(','))
+            oCourse.lMetres << m.toDouble();
+    }
     QVector<TPassage> lPassages;
     QVector<TChoice> lChoices;
     for (const QString& sItem : sDay.split(' ')) {
@@ -160,7 +168,9 @@ void TestPassageAssignment::readings()
         const TDecision oDecision = decide(oCourse, lGiven, lChoices, 0, 1000000);
         QStringList lGot;
         for (const TRun& oRun : oDecision.lRuns) {
-            if (oRun.eOutcome == TRun::Timed)
+            if (oRun.eOutcome == TRun::TooFast)
+                lGot << QStringLiteral("%1:refused %2").arg(oRun.nPerson).arg(lGiven.at(oRun.nRefusedFinish).nAt);
+            else if (oRun.eOutcome == TRun::Timed)
                 lGot << QStringLiteral("%1:%2-%3").arg(oRun.nPerson).arg(lGiven.at(oRun.start()).nAt).arg(lGiven.at(oRun.lPassage[size_t(oCourse.finishGate())]).nAt);
             else
                 lGot << QStringLiteral("%1:-").arg(oRun.nPerson);

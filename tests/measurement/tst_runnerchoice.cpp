@@ -44,37 +44,40 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson_data()
     QTest::addColumn<QString>("sWorkbook"); // written to the report folder when named
 
     // Ann starts at 500 and takes the split at 1500; in the first rows she misses
-    // the finish. Bob runs 4000 -> 5200 -> 7300 (3300: 1200 + 2100), then
-    // 8500 -> 9500 -> 11000 (2500: 1000 + 1500).
+    // the finish. Bob runs 4000 -> 5200 -> 6500 (2500: 1200 + 1300), then
+    // 8500 -> 9500 -> 10600 (2100: 1000 + 1100): a sprinter's steady pace.
     const QString sAnnMisses = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n");
-    const QString sBob = QStringLiteral("5200 pass 12 80\n7300 pass 13 80\n"
-                                        "8500 pass 11 80\n9500 pass 12 80\n11000 pass 13 80\n");
-    const QString sBobsRuns = QStringLiteral("3300:1200/2100 2500:1000/1500");
-    // Chosen while Ann runs: her run ends without a time when Bob starts.
+    const QString sBob = QStringLiteral("5200 pass 12 80\n6500 pass 13 80\n"
+                                        "8500 pass 11 80\n9500 pass 12 80\n10600 pass 13 80\n");
+    const QString sBobsRuns = QStringLiteral("2500:1200/1300 2100:1000/1100");
+    // Chosen while Ann runs: Bob's start is his; her run, with no finish, is
+    // removed once no report can give it one.
     QTest::newRow("click while Ann runs") << "click" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << ""
                                           << sBobsRuns << "runner_choice";
     QTest::newRow("tag while Ann runs") << "tag" << false
                                         << sAnnMisses + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << ""
                                         << sBobsRuns << "";
-    // Nobody chosen: Bob stands in the start beam from 4000 to 5000. Its sensor
-    // resets Ann's run (the views show no time for it); the choice comes then,
-    // before his passage is over. Flying start, filter on: his start is 4000.
-    const QString sBobWaits = QStringLiteral("4000 pass 11 1000\n");
+    // Nobody chosen during Ann's run: it is removed (the views show no time for
+    // it) once no report can give it a finish, some 8.5 s in. The choice comes
+    // then; Bob steps into the start beam at 10000 and leaves it at 11000
+    // (flying start, filter on: his start is 10000): the same runs 6000 later.
+    const QString sBobLater = QStringLiteral("10000 pass 11 1000\n11200 pass 12 80\n12500 pass 13 80\n"
+                                             "14500 pass 11 80\n15500 pass 12 80\n16600 pass 13 80\n");
     QTest::newRow("click once Ann's run shows no time")
-        << "click" << true << sAnnMisses + sBobWaits + sBob << "" << sBobsRuns << "";
+        << "click" << true << sAnnMisses + sBobLater << "" << sBobsRuns << "";
     QTest::newRow("tag once Ann's run shows no time")
-        << "tag" << true << sAnnMisses + sBobWaits + "4500 rfid 11 0A0B0C0D0E\n" + sBob << "" << sBobsRuns << "";
-    // Controls: Ann finishes at 3100 (2600: 1000 + 1600), Bob is current from then on.
-    const QString sAnnFinishes = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n3100 pass 13 80\n");
+        << "tag" << true << sAnnMisses + "10500 rfid 11 0A0B0C0D0E\n" + sBobLater << "" << sBobsRuns << "";
+    // Controls: Ann finishes at 2600 (2100: 1000 + 1100), Bob is current from then on.
+    const QString sAnnFinishes = QStringLiteral("500 pass 11 80\n1500 pass 12 80\n2600 pass 13 80\n");
     QTest::newRow("click while Ann runs, Ann finishes")
-        << "click" << false << sAnnFinishes + "4000 pass 11 80\n" + sBob << "2600:1000/1600" << sBobsRuns << "";
+        << "click" << false << sAnnFinishes + "4000 pass 11 80\n" + sBob << "2100:1000/1100" << sBobsRuns << "";
     QTest::newRow("tag while Ann runs, Ann finishes")
-        << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << "2600:1000/1600"
+        << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << "2100:1000/1100"
         << sBobsRuns << "";
     // Nobody chosen: every new start passage restarts Ann's run (a false start);
     // Bob's passages are hers, which the coach would have to correct.
     QTest::newRow("nobody chosen restarts Ann's run")
-        << "none" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << "3300:1200/2100 2500:1000/1500" << ""
+        << "none" << false << sAnnMisses + "4000 pass 11 80\n" + sBob << sBobsRuns << ""
         << "";
 }
 
@@ -138,10 +141,13 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson()
             QCOMPARE(pPersons->currentPlayer(), pBob);
     }
 
-    // Bob's two runs are measured: the second finishes at 11000.
-    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 12000, 30000);
+    // Bob's two runs are measured: the second finishes a second before this.
+    const quint32 nEnd =
+        sScenario.trimmed().section(QLatin1Char('\n'), -1).section(QLatin1Char(' '), 0, 0).toUInt() + 1000;
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + nEnd, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 5000);
-    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    // Ann's run without a finish goes once no report can give it one.
+    QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), sAnn, 15000);
     QCOMPARE(runsText(pPersons, nBob), sBob);
     if (sChoice != QLatin1String("none")) {
         QCOMPARE(pPersons->currentPlayer(), pBob);

@@ -35,6 +35,8 @@ private slots:
     void saveWritesNoRunUnderWay();
     void finishFasterThanASprinter_data();
     void finishFasterThanASprinter();
+    void tooFastWithoutGateBetween_data();
+    void tooFastWithoutGateBetween();
     void unplugNamesEachRunLost_data();
     void unplugNamesEachRunLost();
 };
@@ -120,6 +122,49 @@ void TestRunsUnderWay::finishFasterThanASprinter()
     // Measuring goes on with her.
     QCOMPARE(pPersons->currentPlayer(), pAnn);
     QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+}
+
+void TestRunsUnderWay::tooFastWithoutGateBetween_data()
+{
+    QTest::addColumn<int>("nMetres");
+    QTest::addColumn<QString>("sAnn");
+    QTest::addColumn<QString>("sNote");
+    QTest::newRow("distances too long") << 100 << "-"
+                                        << "Finish at station 12 (Adams Ann) refused: 100 m in 3.3 s is faster than a "
+                                           "sprinter; check the template's distances.";
+    QTest::newRow("right distance") << 30 << "3300:3300" << "";
+}
+
+// Without a gate between nothing tells a finish faster than a sprinter from
+// somebody crossing: the run waits for another finish, and the table says why
+// this one was not taken.
+void TestRunsUnderWay::tooFastWithoutGateBetween()
+{
+    QFETCH(int, nMetres);
+    QFETCH(QString, sAnn);
+    QFETCH(QString, sNote);
+    TemplateParams oTemplate = twoGateCourse();
+    oTemplate.setName(QStringLiteral("Sprint"));
+    oTemplate.setDistance(0, nMetres);
+    oTemplate.setTotalDistance(nMetres);
+    oTemplate.setNrOfRuns(3);
+    QVERIFY(startTraining(oTemplate));
+    pPersons->selectPlayerRun(nAnn, -1);
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+
+    play(QStringLiteral("500 pass 11 80\n3800 pass 12 80\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 4000, 30000);
+    if (sNote.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), sAnn, 10000);
+        QVERIFY(lNotes.isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(lNotes, QStringList({sNote}), 10000);
+        QVERIFY(pPersons->isRunInProgress());
+        QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    }
+    disconnect(pPersons, nullptr, this, nullptr);
 }
 
 void TestRunsUnderWay::unplugNamesEachRunLost_data()

@@ -51,6 +51,7 @@ private slots:
     void choiceWhileRunningWaitsForTheFinish();
     void startGroupAfterAChoiceBelongsToTheNextPerson_data();
     void startGroupAfterAChoiceBelongsToTheNextPerson();
+    void choiceBeforeTheFirstStartIsReported();
     void receiverPluggedInAgainForgetsTheOldClocksRuns();
     void groupTheRunRefusesChangesNobodysRun_data();
     void groupTheRunRefusesChangesNobodysRun();
@@ -406,9 +407,34 @@ void TestTrainingPlayersHandler::startGroupAfterAChoiceBelongsToTheNextPerson()
 
     for (const QString& sPassage : sPassages.split(';'))
         feed(sPassage.section('@', 0, 0).trimmed().toInt(), sPassage.section('@', 1));
+    // A run is judged without a finish once no report can still bring one
+    // (without distances: a minute after its start).
+    nNow = 100000;
+    pPersons->onRestTime_TimerTimeout_slot();
     QCOMPARE(durations(nDan), sDan);
     QCOMPARE(durations(nAnn), sAnn);
     QCOMPARE(pPersons->currentPlayer(), pPersons->playerItemById(nAnn));
+}
+
+void TestTrainingPlayersHandler::choiceBeforeTheFirstStartIsReported()
+{
+    // Dan is chosen and starts at 1000, the first start of the training; Ann
+    // is chosen at 1500, before that start is reported. It is Dan's: it was
+    // stamped before Ann was chosen, as any later start would be.
+    setUp(makeTemplate(Training::RunType_Common, Training::StartType_Flying, 2), { nAnn, nDan });
+    pPersons->startMeassuring();
+    nNow = 200;
+    pPersons->selectPlayerRun(nDan, -1);
+    nNow = 1500;
+    pPersons->selectPlayerRun(nAnn, -1);
+    nNow = 1700;
+    feed(0, "1000+80");
+    nNow = 4200;
+    feed(9, "4000+80");
+    nNow = 100000;
+    pPersons->onRestTime_TimerTimeout_slot();
+    QCOMPARE(durations(nDan), QString("3000"));
+    QCOMPARE(durations(nAnn), QString());
 }
 
 void TestTrainingPlayersHandler::receiverPluggedInAgainForgetsTheOldClocksRuns()
@@ -511,11 +537,10 @@ void TestTrainingPlayersHandler::choiceDropsTheRunAStrayGroupOpened()
     feed(9, "4000+80");
     QCOMPARE(pFirst->runCount(), 1);
 
+    // Nobody is on the course: the group is a stray, it makes no run.
     feed(eStray, "7000+80");
-    QVERIFY(pPersons->pendingRun());
     QVERIFY(!pPersons->isRunInProgress());
-    QCOMPARE(pFirst->runCount(), nRuns == 1 ? 1 : 2);
-    QCOMPARE(pPersons->ownedRun() != nullptr, nRuns == 1);
+    QCOMPARE(pFirst->runCount(), 1);
 
     if (bByTag)
         pPersons->onStationRFIDReceived_slot(station::Position_Start, tagRead(TagAnn));

@@ -123,8 +123,9 @@ void TestTwoOnTheCourse::passagesGoToTheirRunners()
     // Every scenario is over by 8500.
     QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nBase + 10000, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 5000);
-    QCOMPARE(runsText(pPersons, nAnn), sAnn);
-    QCOMPARE(runsText(pPersons, nBob), sBob);
+    // A run without a finish is given up once no report can still bring it.
+    QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), sAnn, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nBob), sBob, 10000);
     const bool bNoteOnAnn =
         std::any_of(lNotes.cbegin(), lNotes.cend(), [](const QString& s) { return s.contains(QLatin1String("Ann")); });
     QVERIFY2(bNoteOnAnn == bAnnLosesHerRun, qPrintable(lNotes.join('|')));

@@ -576,11 +576,11 @@ void TestPlayersTable::scrollBars_keepNamesAndHeaderLevel()
 
 void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
 {
-    // 3 x 30 m; Adams: 12 s in three 4 s sections, then 75 s with gate 2 missed;
-    // Berg has no run.
+    // 3 x 30 m; Adams: 12 s in three 4 s sections, then 13 s with gate 2 missed
+    // (4.6 s to gate 1, 8.4 s for the 60 m on); Berg has no run.
     startMeasuring(courseTemplate(3, 0), {nBerg, nAdams});
     run(nAdams, {1000, 5000, 9000, 13000});
-    run(nAdams, {100000, 130000, 0, 175000});
+    run(nAdams, {100000, 104600, 0, 113000});
     QCOMPARE(engine()->playerItemById(nAdams)->runCount(), 2);
 
     pArea->sW.radioButton_TrainingTableInterim_Individual->click();
@@ -599,7 +599,7 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
         return l.join('|');
     };
     QCOMPARE(row(nA, 0), QStringLiteral("12.000 s|4.000 s|4.000 s|4.000 s"));
-    QCOMPARE(row(nA, 1), QStringLiteral("1:15.000 min|30.000 s|-NA-|-NA-"));
+    QCOMPARE(row(nA, 1), QStringLiteral("13.000 s|4.600 s|-NA-|-NA-"));
     QCOMPARE(row(nA, 2), QStringLiteral("|||"));
     QCOMPARE(row(nB, 0), QStringLiteral("|||"));
 
@@ -614,7 +614,7 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
     QVERIFY(!oModes.isEmpty());
     QCOMPARE(oModes.last().first().value<TableValues::DisplayMode>(), TableValues::Speed);
     QCOMPARE(row(nA, 0), QStringLiteral("7.50 m/s|7.50 m/s|7.50 m/s|7.50 m/s"));
-    QCOMPARE(row(nA, 1), QStringLiteral("1.20 m/s|1.00 m/s|-NA-|-NA-"));
+    QCOMPARE(row(nA, 1), QStringLiteral("6.92 m/s|6.52 m/s|-NA-|-NA-"));
 
     // Sums reshape the run blocks: Total, ST1, ST2.
     pArea->sW.radioButton_TrainingTableMode_Time->click();
@@ -769,7 +769,7 @@ void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView()
     // Adams's first and second runs, both in view: the first runs of everyone
     // stay in sight, where the trainer left the table.
     run(nAdams, {1000, 5000, 9000, 13000});
-    run(nAdams, {100000, 104000, 108000, 114000});
+    run(nAdams, {100000, 105000, 109500, 114000});
     QCOMPARE(cellText(pData, nA, 2), QStringLiteral("14.000 s"));
     QVERIFY(inView(2));
     QCOMPARE(pBar->value(), 0);
@@ -854,7 +854,7 @@ void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells()
     startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
     run(nAdams, {1000, 5000, 9000, 13000});
     engine()->playerItemById(nAdams)->run(0)->setRestTime(30000);
-    run(nAdams, {100000, 104000, 108000, 114000});
+    run(nAdams, {100000, 105000, 109500, 114000});
     engine()->playerItemById(nAdams)->run(1)->setRestTime(50000);
     engine()->pauseMeassuring();
     const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
@@ -1110,15 +1110,15 @@ void TestPlayersTable::deleteRuns_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("left"); // run durations in s left per person: Adams;Berg
 
-    // Adams ran 11, 12 and 13 s, Berg 21, 22 and 23 s.
-    QTest::newRow("one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva" << "11,13;21,22,23";
+    // Adams ran 11, 12 and 13 s, Berg 14, 15 and 16 s.
+    QTest::newRow("one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva" << "11,13;14,15,16";
     QTest::newRow("two runs of one person, highest first")
-        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;21,22,23";
+        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;14,15,16";
     QTest::newRow("two persons") << "A:1,B:3,B:1" << "Yes"
                                  << "Do you want to delete Runs # 1, 3 of players Adams Eva, Berg Ola"
-                                 << "12,13;22";
+                                 << "12,13;15";
     QTest::newRow("answered no") << "A:1,B:2" << "No" << "Do you want to delete Runs # 1, 2 of players Adams Eva, Berg Ola"
-                                 << "11,12,13;21,22,23";
+                                 << "11,12,13;14,15,16";
 }
 
 void TestPlayersTable::deleteRuns()
@@ -1129,10 +1129,20 @@ void TestPlayersTable::deleteRuns()
     QFETCH(QString, left);
 
     startMeasuring(courseTemplate(3, 0), {nAdams, nBerg});
+    // Each run's legs in ms: the first from the static start, the two after it
+    // faster and alike.
+    const QList<QList<quint32>> lAdamsLegs{{4000, 3500, 3500}, {4400, 3800, 3800}, {4600, 4200, 4200}};
+    const QList<QList<quint32>> lBergLegs{{5000, 4500, 4500}, {5400, 4800, 4800}, {5600, 5200, 5200}};
+    auto stamps = [](quint32 t, const QList<quint32>& lLegs) {
+        QList<quint32> l{t};
+        for (quint32 nLeg : lLegs)
+            l << l.last() + nLeg;
+        return l;
+    };
     for (int i = 0; i < 3; ++i) {
         const quint32 t = 100000u * static_cast<quint32>(i + 1);
-        run(nAdams, {t, t + 4000, t + 8000, t + 11000u + 1000u * static_cast<quint32>(i)});
-        run(nBerg, {t + 50000, t + 54000, t + 58000, t + 71000u + 1000u * static_cast<quint32>(i)});
+        run(nAdams, stamps(t, lAdamsLegs.at(i)));
+        run(nBerg, stamps(t + 50000, lBergLegs.at(i)));
     }
     engine()->pauseMeassuring();
 

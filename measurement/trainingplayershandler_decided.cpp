@@ -1,0 +1,444 @@
+// The runs of a common course while measuring, as the passage assignment
+// decides them: every passage goes into the window of passages not yet decided
+// for good, the decision is made again from all of them at each report, and
+// the difference is applied to the persons' runs. A run's time may still change
+// while a late report can come; once no report can change it, it is closed:
+// kept with its time, or named in the results table and not kept.
+
+#include "trainingplayershandler.h"
+
+#include "logger.h"
+#include "mastertime.h"
+#include "player.h"
+#include "runfactory.h"
+#include "stationhandler.h"
+#include "systempreferencies.h"
+
+#include <algorithm>
+
+using PassageAssignment::TRun;
+
+bool TrainingPlayersHandler::decidesRuns() const
+{
+    // Every run of a common course, test runs of nobody before START or after
+    // PAUSE included: runners overlap there whoever they are.
+    return isCommonCourse();
+}
+
+bool TrainingPlayersHandler::isDecided(const Run* pRun) const
+{
+    return std::any_of(lDecided.cbegin(), lDecided.cend(), [pRun](const TDecidedRun& s) { return s.pRun == pRun; });
+}
+
+void TrainingPlayersHandler::setDecidedCourse()
+{
+    PassageAssignment::TCourse oCourseLine;
+    const QMap<int, double> mMetres = gateDistancesInMetres();
+    lDecidedGates.clear();
+    for (const TRunGate& sGate : oCourse.gates()) {
+        lDecidedGates.append(sGate.ePosition);
+        oCourseLine.lMetres.append(mMetres.value(sGate.ePosition, -1.0));
+    }
+    oCourseLine.bStaticStart = oTemplate.getStartType() == Training::StartType_Normal;
+    oWindow.setCourse(oCourseLine);
+}
+
+PassageAssignment::TTime TrainingPlayersHandler::onDecidedLine(quint32 nMasterTime)
+{
+    // One continuous line from the first time seen: the 32-bit clock's wrap
+    // never reverses it (its signed distance is taken).
+    if (!bLineStarted) {
+        nLineBase = nMasterTime;
+        bLineStarted = true;
+    }
+    return PassageAssignment::TTime(MasterTime::elapsed(nLineBase, nMasterTime));
+}
+
+PassageAssignment::TTime TrainingPlayersHandler::decidedNow()
+{
+    // Never before a passage already reported: the clock may not be known,
+    // or may not have been read again since.
+    quint32 nNow = 0;
+    if (stations() && stations()->masterTimeNow(nNow))
+        return std::max(onDecidedLine(nNow), nLatestSeen);
+    return nLatestSeen;
+}
+
+void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
+{
+    if (!isCommonCourse())
+        return;
+    // On a fresh line (a new receiver clock, or measuring begun again) the
+    // choice is who runs first, whenever the first start is stamped.
+    // A later choice of another person, before any report of the line, is
+    // stamped when the clock is known: a start made before it may still be
+    // reported.
+    quint32 nNow = 0;
+    const bool bClock = stations() && stations()->masterTimeNow(nNow);
+    if (!bLineStarted && oWindow.isEmpty() && (!bFirstChoiceMade || nPersonId == nFirstChoice || !bClock)) {
+        oWindow.setPersonBefore(nPersonId);
+        bFirstChoiceMade = true;
+        nFirstChoice = nPersonId;
+        return;
+    }
+    // Made after every passage reported so far.
+    const PassageAssignment::TTime nAt = std::max(decidedNow(), nLatestSeen + 1);
+    oWindow.addChoice(PassageAssignment::TChoice{nAt, nPersonId});
+}
+
+void TrainingPlayersHandler::clearDecided()
+{
+    oWindow.clear();
+    mDecidedGroups.clear();
+    lDecided.clear();
+    bLineStarted = false;
+    bFirstChoiceMade = false;
+    nLatestSeen = 0;
+}
+
+void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup)
+{
+    const int nGate = lDecidedGates.indexOf(ePosition);
+    if (!isUsableGroup(pGroup) || nGate < 0)
+        return;
+    // The window keeps its own copy: the station's is not needed any more.
+    if (stations())
+        stations()->removeGroup(ePosition, pGroup->nID);
+    PassageAssignment::TPassage sPassage;
+    sPassage.nId = pGroup->nID;
+    sPassage.nGate = nGate;
+    sPassage.nAt = onDecidedLine(Run::passageTime(ePosition, pGroup, oTemplate.getStartType(),
+                                                  SystemPreferencies::instance()->stationFilter()));
+    sPassage.nOver = onDecidedLine(pGroup->nLatestEnd);
+    nLatestSeen = std::max(nLatestSeen, sPassage.nOver);
+    if (!oWindow.addPassage(sPassage)) {
+        SYSLOG_FUNC('W', "passage stamped %u at position %d came after its runs were closed: nobody's",
+                    pGroup->nLongestStart, int(ePosition));
+        return;
+    }
+    mDecidedGroups.insert(pGroup->nID, TDecidedGroup{*pGroup, ePosition});
+    applyDecision();
+    if (lDecidedGates.size() == 2 && nGate == 1)
+        noteTooFastFinish(pGroup->nID);
+}
+
+void TrainingPlayersHandler::noteTooFastFinish(quint32 nFinishId)
+{
+    // On a course without a gate between nothing tells a finish faster than a
+    // sprinter from somebody crossing: the run waits for another finish, but
+    // the coach learns why this one was not taken (the template's distances
+    // may be longer than the gates stand). Once per run, for the earliest.
+    const auto it = mDecidedGroups.constFind(nFinishId);
+    if (it == mDecidedGroups.cend())
+        return;
+    for (TDecidedRun& s : lDecided) {
+        uint nStart = 0;
+        if (!s.pRun || s.bFinishShown || !s.pRun->startTime(nStart)
+            || std::find(s.lIds.cbegin(), s.lIds.cend(), nFinishId) != s.lIds.cend())
+            continue;
+        const quint32 nFinish = s.pRun->passageTime(it->ePosition, &it->oGroup);
+        if (!MasterTime::isBefore(nStart, nFinish))
+            continue;
+        if (!s.bTooFastNoted && !s.pRun->isPlausiblePassage(station::Position_Finish, nFinish)) {
+            s.bTooFastNoted = true;
+            emit onRunNote_signal(tooFastNote(s.bOwned ? nullptr : playerItemById(s.nPerson), s.pRun, nFinishId));
+        }
+        return;
+    }
+}
+
+void TrainingPlayersHandler::applyDecision()
+{
+    const PassageAssignment::TDecision oDecision = oWindow.decide(decidedNow());
+    const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
+    QSet<Run*> lSeen;
+    for (const TRun& sRun : oDecision.lRuns) {
+        TDecidedRun sWanted;
+        sWanted.nPerson = sRun.nPerson;
+        sWanted.lIds.fill(0);
+        for (int g = 0; g < lDecidedGates.size() && g < PassageAssignment::MaxGates; ++g) {
+            const int n = sRun.lPassage[size_t(g)];
+            // A run without a time shows none: its finish stays out.
+            const bool bFinish = (g == lDecidedGates.size() - 1);
+            if (n >= 0 && (!bFinish || sRun.eOutcome == TRun::Timed))
+                sWanted.lIds[size_t(g)] = lPassages.at(n).nId;
+        }
+        TDecidedRun* pHeld = findDecided(sWanted, lSeen);
+        TrainingPlayerItem* pItem = sRun.nPerson ? playerItemById(sRun.nPerson) : nullptr;
+        // A finish faster than a sprinter after every gate between: the run
+        // ends at once without a time, and the table says why. The runner's
+        // own finish, should it still come, makes it a run again.
+        if (sRun.eOutcome == TRun::TooFast) {
+            if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
+                const QPointer<Run> pEnded = pHeld->pRun;
+                const QString sNote = tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
+                lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
+                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote);
+            }
+            continue;
+        }
+        if (pHeld && pHeld->bOwned != (pItem == nullptr) && !pHeld->bOwned) {
+            dropDecided(pHeld, "the start is nobody's");
+            pHeld = nullptr;
+        }
+        if (!pHeld) {
+            Run* pRun = createRun(this, oTemplate);
+            if (!pRun)
+                continue;
+            pRun->setGateDistances(gateDistancesInMetres());
+            // The person's rest ends where this run begins.
+            if (pItem && pItem->state() == TrainingPlayerItem::State_Resting)
+                pItem->countRest(restClockNow());
+            TDecidedRun sNew;
+            sNew.pRun = pRun;
+            sNew.nPerson = sRun.nPerson;
+            // Nobody's start (after PAUSE), or a person who has all runs: a
+            // run of nobody, shown as the test run and never stored.
+            if (!pItem || !pItem->addRun(pRun)) {
+                if (pItem)
+                    SYSLOG_FUNC('I', "%s has all runs: the run is nobody's", qUtf8Printable(nameOf(pItem)));
+                pItem = nullptr;
+                destroyRun(pOwnedRun);
+                pOwnedRun = pRun;
+                connectRun(pRun, false);
+                sNew.bOwned = true;
+            }
+            lDecided.push_back(sNew);
+            pHeld = &lDecided.back();
+        }
+        if (pHeld->bOwned)
+            pItem = nullptr;
+        lSeen.insert(pHeld->pRun.data());
+        const bool bNew = !pHeld->bStarted;
+        const std::array<quint32, PassageAssignment::MaxGates> lBefore = pHeld->lIds;
+        const bool bChanged = feedDecided(*pHeld, sWanted.lIds);
+        Run* pRun = pHeld->pRun.data();
+        if (!pRun)
+            continue;
+        if (bNew && pRun->startTime(pHeld->nStartShown)) {
+            pHeld->bStarted = true;
+            decidedStart(pItem, pRun);
+        } else if (bChanged && !(pRun->isFinished() && !pHeld->bFinishShown)) {
+            uint nStart = 0;
+            if (pRun->startTime(nStart) && nStart != pHeld->nStartShown) {
+                SYSLOG_FUNC('I', "%s's start moves from %u to %u", qUtf8Printable(nameOf(pItem)), pHeld->nStartShown,
+                            nStart);
+                pHeld->nStartShown = nStart;
+            }
+            emit onRenderer_RunChanged_signal(pRun, nullptr);
+            // The display shows the finished run's time as it now is.
+            int nDuration = 0;
+            if (pRun == pHeldRun && pRun->duration(nDuration))
+                emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
+        }
+        // The run measured now shows each gate it took, in course order.
+        if (pRun == pPendingRun) {
+            for (int g = 1; g < lDecidedGates.size() && g < PassageAssignment::MaxGates; ++g) {
+                if (sWanted.lIds[size_t(g)] && sWanted.lIds[size_t(g)] != lBefore[size_t(g)])
+                    emit onRenderer_UpdateRun_signal(pRun, pRun->findStationEvents(TRunGate(lDecidedGates.at(g), station::NoStationID, -1)));
+            }
+        }
+        const bool bFinished = pRun->isFinished();
+        if (bFinished && !pHeld->bFinishShown) {
+            pHeld->bFinishShown = true;
+            decidedFinish(pItem, pRun);
+        } else if (!bFinished && pHeld->bFinishShown) {
+            pHeld->bFinishShown = false;
+            SYSLOG_FUNC('I', "the time shown for %s is withdrawn: a later report gives the finish otherwise",
+                        qUtf8Printable(nameOf(pItem)));
+        } else if (bFinished && bChanged) {
+            int nDuration = 0;
+            pRun->duration(nDuration);
+            SYSLOG_FUNC('I', "the time of %s is now %d ms: a later report changed the run", qUtf8Printable(nameOf(pItem)),
+                        nDuration);
+        }
+        if (sRun.bClosed) {
+            const QPointer<Run> pClosed = pRun;
+            const bool bOwned = pHeld->bOwned;
+            lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
+            // A test run without a time is simply gone; with one it stays shown.
+            if (bOwned) {
+                if (sRun.eOutcome != TRun::Timed && pClosed == pOwnedRun)
+                    destroyRun(pOwnedRun);
+                continue;
+            }
+            if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
+                removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
+                                    tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+            else if (sRun.eOutcome == TRun::Undecided)
+                removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
+                                    tr("The run of %1 cannot be told from another runner's passages and is not kept.")
+                                        .arg(nameOf(pItem)));
+            else if (sRun.eOutcome != TRun::Timed)
+                removeUnfinishedRun(pClosed, "the passages give it no finish");
+        }
+        refreshPlayers({idOf(pItem)});
+    }
+    // Runs the decision no longer holds (a start that proved a stray).
+    for (int i = int(lDecided.size()) - 1; i >= 0; --i) {
+        if (!lSeen.contains(lDecided[size_t(i)].pRun.data()))
+            dropDecided(&lDecided[size_t(i)], "a later report gives its passages otherwise");
+    }
+    // Passages of closed runs are no longer needed.
+    for (auto it = mDecidedGroups.begin(); it != mDecidedGroups.end();) {
+        const bool bOpen = std::any_of(oWindow.pending().cbegin(), oWindow.pending().cend(),
+                                       [&it](const PassageAssignment::TPassage& s) { return s.nId == it.key(); });
+        it = bOpen ? std::next(it) : mDecidedGroups.erase(it);
+    }
+    updateRunsOnCourse();
+}
+
+TrainingPlayersHandler::TDecidedRun* TrainingPlayersHandler::findDecided(const TDecidedRun& sWanted,
+                                                                         const QSet<Run*>& lSeen)
+{
+    // The same start; else an open run of the person not yet matched (a false
+    // start moved its start): the run stays the same object.
+    for (TDecidedRun& s : lDecided) {
+        if (s.nPerson == sWanted.nPerson && s.lIds[0] == sWanted.lIds[0] && !lSeen.contains(s.pRun.data()))
+            return &s;
+    }
+    // A run that keeps a passage of it (a late report moved its start).
+    for (TDecidedRun& s : lDecided) {
+        if (s.nPerson != sWanted.nPerson || lSeen.contains(s.pRun.data()))
+            continue;
+        for (quint32 nId : sWanted.lIds) {
+            if (nId && std::find(s.lIds.cbegin(), s.lIds.cend(), nId) != s.lIds.cend())
+                return &s;
+        }
+    }
+    for (TDecidedRun& s : lDecided) {
+        if (s.nPerson == sWanted.nPerson && !s.bFinishShown && !lSeen.contains(s.pRun.data()))
+            return &s;
+    }
+    return nullptr;
+}
+
+bool TrainingPlayersHandler::feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds)
+{
+    if (sRun.lIds == lIds || !sRun.pRun)
+        return false;
+    Run* pRun = sRun.pRun.data();
+    pRun->reset(true);
+    sRun.lIds = lIds;
+    for (int g = 0; g < lDecidedGates.size() && g < PassageAssignment::MaxGates; ++g) {
+        const quint32 nId = lIds[size_t(g)];
+        auto it = mDecidedGroups.constFind(nId);
+        if (nId == 0 || it == mDecidedGroups.cend())
+            continue;
+        if (!pRun->processEvent(it->ePosition, &it->oGroup, StationConnectionStates::allConnected()))
+            SYSLOG_FUNC('W', "the run refused the passage %u at position %d that was decided its", nId,
+                        int(it->ePosition));
+    }
+    return true;
+}
+
+void TrainingPlayersHandler::dropDecided(TDecidedRun* pDecided, const char* pWhy)
+{
+    const QPointer<Run> pRun = pDecided->pRun;
+    lDecided.erase(lDecided.begin() + (pDecided - lDecided.data()));
+    TrainingPlayerItem* pOwner = ownerOf(pRun);
+    if (pRun && pRun == pOwnedRun) {
+        destroyRun(pOwnedRun);
+        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+        return;
+    }
+    if (!pRun || !pOwner)
+        return;
+    SYSLOG_FUNC('I', "the run of %s is withdrawn: %s", qUtf8Printable(nameOf(pOwner)), pWhy);
+    pOwner->removeRun(pOwner->runs().indexOf(pRun.data()));
+    if (pOwner->state() == TrainingPlayerItem::State_Running && pOwner->runningRunIndex() < 0)
+        pOwner->setState(TrainingPlayerItem::State_Ready);
+    emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+    refreshPlayers({idOf(pOwner)});
+}
+
+void TrainingPlayersHandler::decidedStart(TrainingPlayerItem* pItem, Run* pRun)
+{
+    uint nStart = 0;
+    pRun->startTime(nStart);
+    if (pItem) {
+        pItem->setState(TrainingPlayerItem::State_Running);
+        // The chosen person started: the person running before stays on the course.
+        if (pItem == pNextPlayer)
+            makeNextPlayerCurrent();
+        if (pItem != pCurrentPlayer)
+            return;
+    }
+    quint32 nNow = 0;
+    uint nElapsed = 0;
+    if (stations() && stations()->masterTimeNow(nNow) && MasterTime::isBefore(nStart, nNow))
+        nElapsed = static_cast<uint>(MasterTime::elapsed(nStart, nNow));
+    pPendingRun = pRun;
+    emit onRenderer_UpdatePlayerItem_signal(pItem);
+    emit onRenderer_UpdateRun_signal(pRun, nullptr);
+    emit onStartMeassurement_signal(nStart);
+    emit onExtDisplay_StartMeassurement_signal(nElapsed);
+    if (!pItem)
+        return;
+    emit onStationBeep_CancelAll_signal(station::NoStationID);
+    const float fTempo = scheduleTempoBeeps(pRun->runsForward(), nStart);
+    pRun->setTempoSpeed(fTempo);
+    emit onRenderer_UpdateRun_TempoInfo_signal(fTempo);
+    if (pItem->player())
+        emit onPlayerRun_Highlight_signal(pItem->player()->nID, pItem->runs().indexOf(pRun));
+}
+
+void TrainingPlayersHandler::decidedFinish(TrainingPlayerItem* pItem, Run* pRun)
+{
+    int nDuration = 0;
+    if (!pRun->duration(nDuration))
+        return;
+    const bool bShown = (pRun == pPendingRun);
+    if (bShown) {
+        emit onFinishMeassurement_signal(static_cast<uint>(nDuration));
+        emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
+        // The course view was given the finish gate with the run's passages.
+        pPendingRun = nullptr;
+        pHeldRun = pRun;
+    }
+    if (!pItem)
+        return;
+    // Beeps for the rest only when no other runner's tempo is on.
+    handleRestAtFinish(pRun, pItem, bShown);
+    if (bShown && pNextPlayer)
+        makeNextPlayerCurrent(false);
+    if (!bShown)
+        emit onRunAheadFinished_signal(idOf(pItem), pItem->runs().indexOf(pRun));
+    markEdited();
+}
+
+void TrainingPlayersHandler::updateRunsOnCourse()
+{
+    // The runs still without a finish: the current person's latest is the one
+    // measured now, the others are ahead of it.
+    lAheadRuns.clear();
+    Run* pShown = nullptr;
+    for (const TDecidedRun& s : qAsConst(lDecided)) {
+        if (!s.pRun || s.bFinishShown)
+            continue;
+        if (s.bOwned || ownerOf(s.pRun) == pCurrentPlayer)
+            pShown = s.pRun.data();
+        else
+            lAheadRuns.append(s.pRun);
+    }
+    if (pShown)
+        pPendingRun = pShown;
+    else if (pPendingRun && !pPendingRun->isFinished())
+        pPendingRun = nullptr;
+}
+
+QString TrainingPlayersHandler::tooFastNote(const TrainingPlayerItem* pItem, const Run* pRun, quint32 nFinishId) const
+{
+    const auto it = mDecidedGroups.constFind(nFinishId);
+    uint nStart = 0;
+    const QList<TRunGate>& lGates = oCourse.gates();
+    if (it == mDecidedGroups.cend() || !pRun || !pRun->startTime(nStart) || lGates.size() < 2)
+        return QString();
+    const quint32 nFinish = pRun->passageTime(it->ePosition, &it->oGroup);
+    return tr("Finish at station %1 (%2) refused: %3 %4 in %5 s is faster than a sprinter; check the template's distances.")
+        .arg(lGates.last().nStationID)
+        .arg(nameOf(pItem))
+        .arg(oCourse.gateDistance(lGates.first(), lGates.last()))
+        .arg(SystemPreferencies::instance()->distanceUnitText())
+        .arg(QString::number(MasterTime::elapsed(nStart, nFinish) / 1000.0, 'f', 1));
+}

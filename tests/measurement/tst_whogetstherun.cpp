@@ -1,0 +1,277 @@
+// Who gets which run when reports come late, runners overlap, one stops, or
+// somebody crosses a gate: each case is played by the receiver emulator through
+// the real link, station handler and persons handler, beside a control row of
+// the same sprints with the reports in time, or without the stray or the stop.
+// Each athlete must end with their own time or no time (never another sprint's),
+// named in the results table's note exactly when they ran and kept no time; the
+// training is then saved, opened again and compared again.
+
+#include "trainingenginefixture.h"
+
+namespace {
+
+// The runs that kept a time, as runsText writes them; "" for none.
+QString timedRuns(const TrainingPlayersHandler* pPersons, uint nId)
+{
+    QStringList lRuns = runsText(pPersons, nId).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    lRuns.removeAll(QStringLiteral("-"));
+    return lRuns.join(' ');
+}
+
+// Start at 0 m, finish at 30 m, nothing between.
+TemplateParams startAndFinishCourse()
+{
+    TemplateParams oTemplate = servicesfixture::twoGateCourse();
+    oTemplate.setName(QStringLiteral("Sprint 30"));
+    oTemplate.setDistance(0, 30);
+    oTemplate.setTotalDistance(30);
+    oTemplate.setNrOfRuns(3);
+    return oTemplate;
+}
+
+// The master time of the scenario's last event.
+int lastEventMs(const QString& sScenario)
+{
+    EmulatorScenario oScenario;
+    if (!oScenario.parse(sScenario))
+        return 0;
+    int nLast = 0;
+    for (const TScenarioEvent& ev : oScenario.events())
+        nLast = qMax(nLast, int(ev.nTimeMs + ev.nDurationMs));
+    return nLast;
+}
+
+void rename(uint nId, const QString& sFullName)
+{
+    const QStringList l = sFullName.split(' ');
+    Player* pPlayer = PlayersDatabase::instance()->playerById(nId);
+    QVERIFY(pPlayer && l.size() == 2);
+    pPlayer->setSurname(l.at(0));
+    pPlayer->setName(l.at(1));
+    QVERIFY(PlayersDatabase::instance()->savePlayer(pPlayer));
+}
+
+} // namespace
+
+class TestWhoGetsTheRun : public QObject, private TrainingEngineFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void eachAthleteKeepsTheirOwnTime_data();
+    void eachAthleteKeepsTheirOwnTime();
+};
+
+void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
+{
+    // The first athlete is chosen before the scenario plays; the second (who
+    // carries tag 0A0B0C0D0E) is chosen by a click at nClickAt (scenario ms;
+    // -1: no click) or by a tag read in the scenario. Gates 11, 12 and 13 stand
+    // at 0, 10 and 30 m; on the course "start and finish" gates 11 and 12 at 0
+    // and 30 m. Each expected list holds the accepted outcomes, "" for no time;
+    // an empty list: that athlete does not run.
+    QTest::addColumn<QString>("sCourse");
+    QTest::addColumn<QString>("sFirst");
+    QTest::addColumn<QString>("sSecond");
+    QTest::addColumn<int>("nClickAt");
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<QStringList>("lFirst");
+    QTest::addColumn<QStringList>("lSecond");
+
+    const QString sFlying = QStringLiteral("flying");
+    const QString sAnn = QStringLiteral("Adams Ann");
+    const QString sBob = QStringLiteral("Brown Bob");
+    const QStringList lNone;
+    const QStringList l3300 = {QStringLiteral("3300:1100/2200")};
+
+    // Ann 1000 -> 2200 -> 4700, Bob (chosen at 2600) 3000 -> 4200 -> 6900: both
+    // 3700 (1200 + 2500). Bob's finish is listed first, so the finish station
+    // reports it first and Ann's some 2.7 s late, after it: her pace must not
+    // have her taken as having missed the finish before a late report could come.
+    const QString sAStarts = QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n3000 pass 11 80\n4200 pass 12 80\n");
+    const QStringList lA3700 = {QStringLiteral("3700:1200/2500")};
+    QTest::newRow("A: finish reported late, after the next runner's")
+        << sFlying << sAnn << sBob << 2600 << sAStarts + "6900 pass 13 80\n4700 pass 13 80\n" << lA3700
+        << QStringList {QStringLiteral("3900:1200/2700")};
+    QTest::newRow("A control: finish reported in time")
+        << sFlying << sAnn << sBob << 2600 << sAStarts + "4700 pass 13 80\n6900 pass 13 80\n" << lA3700
+        << QStringList {QStringLiteral("3900:1200/2700")};
+
+    // A stray crosses the start at 1000 with Ann chosen; her real start at 9000
+    // is listed after Bob's, so the start station reports it some 2.5 s late,
+    // after Bob was chosen (10500) and his start (11000) was reported: it is
+    // still hers. Ann 9000 -> 10300 -> 12800: 3800 (1300 + 2500); Bob 11000 ->
+    // 12100 -> 14300: 3300.
+    const QString sBRest =
+        QStringLiteral("10300 pass 12 80\n12100 pass 12 80\n12800 pass 13 80\n14300 pass 13 80\n");
+    const QStringList lB3800 = {QStringLiteral("3800:1300/2500")};
+    QTest::newRow("B: start reported late, after the next choice and start")
+        << sFlying << sAnn << sBob << 10500 << "1000 pass 11 80\n11000 pass 11 80\n9000 pass 11 80\n" + sBRest
+        << lB3800 << l3300;
+    QTest::newRow("B control: start reported in time")
+        << sFlying << sAnn << sBob << 10500 << "1000 pass 11 80\n9000 pass 11 80\n11000 pass 11 80\n" + sBRest
+        << lB3800 << l3300;
+
+    // Nothing between start and finish; Bob is chosen (4020) after Ann's
+    // finish (4000) and sent after it: Ann 1000 -> 4000, Bob 4100 -> 7100, both
+    // 3000. Ann's finish reported 1.5 s late, after Bob's start. A finish
+    // reaches the application a report or two after the passage, so in the
+    // control Bob goes 0.5 s later, once her finish is in: 4600 -> 7600.
+    const QStringList l3000 = {QStringLiteral("3000:3000")};
+    QTest::newRow("C: start and finish only, finish reported late")
+        << "start and finish" << sAnn << sBob << 4020
+        << "1000 pass 11 80\n3900 delay 12 1600\n4000 pass 12 80\n4100 pass 11 80\n7100 pass 12 80\n" << l3000 << l3000;
+    QTest::newRow("C control: start and finish only, in time")
+        << "start and finish" << sAnn << sBob << 4020 << "1000 pass 11 80\n4000 pass 12 80\n4600 pass 11 80\n7600 pass 12 80\n"
+        << l3000 << l3000;
+
+    // Ann passes the split and is called back, nobody chosen: she starts again
+    // at 5000 -> 6200 -> 8700: 3700, never 7700 from her first start.
+    QTest::newRow("E: called back after the split, starts again")
+        << sFlying << sAnn << sBob << -1
+        << "1000 pass 11 80\n2200 pass 12 80\n5000 pass 11 80\n6200 pass 12 80\n8700 pass 13 80\n" << lA3700 << lNone;
+    QTest::newRow("E control: one run")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2200 pass 12 80\n4700 pass 13 80\n" << lA3700 << lNone;
+
+    // Ann 1000 -> 2100 -> 4300, nobody chosen; her split reported 1.7 s late,
+    // after a stray start crossing at 3400 that is stamped after it: both her
+    // total and her split stay hers.
+    const QString sStray = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n3400 pass 11 80\n4300 pass 13 80\n");
+    QTest::newRow("late split, a stray start stamped after it and reported before it")
+        << sFlying << sAnn << sBob << -1 << "2000 delay 12 1800\n" + sStray << l3300 << lNone;
+    QTest::newRow("late split control: split in time") << sFlying << sAnn << sBob << -1 << sStray << l3300 << lNone;
+
+    // The coach's week, times 9 s earlier than on the coach's clock.
+    // Nørgaard 1000 -> 2100, then he stops; Rossi, clicked at 2300 during his
+    // run, 2500 -> 3600 -> 5800: Nørgaard no time, Rossi 3300.
+    const QString sNorgaard = QStringLiteral("Nørgaard Jens");
+    const QString sRossi = QStringLiteral("Rossi Marco");
+    const QString sRossiRuns = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n2500 pass 11 80\n3600 pass 12 80\n");
+    QTest::newRow("a runner who stops, the next one clicked during his run")
+        << sFlying << sNorgaard << sRossi << 2300 << sRossiRuns + "5800 pass 13 80\n" << QStringList {QString()} << l3300;
+    QTest::newRow("a runner who stops control: he finishes")
+        << sFlying << sNorgaard << sRossi << 2300 << sRossiRuns + "4300 pass 13 80\n5800 pass 13 80\n" << l3300 << l3300;
+
+    // Ødegård 1000 -> 2100 -> 4300, somebody crosses the split 0.7 s after him.
+    const QString sOdegard = QStringLiteral("Ødegård Ingrid");
+    QTest::newRow("a stray at the split 0.7 s after the runner")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n2800 pass 12 80\n4300 pass 13 80\n"
+        << l3300 << lNone;
+    QTest::newRow("a stray at the split control: no stray")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
+
+    // Static start, nobody chosen: Åström leaves the beam at 2000 -> 3100 ->
+    // 5300; somebody stands in the start beam 3500 - 5000 meanwhile.
+    const QString sAstrom = QStringLiteral("Åström Kjell");
+    QTest::newRow("static start, somebody in the beam after the split")
+        << "static" << sAstrom << sBob << -1 << "1000 pass 11 1000\n3100 pass 12 80\n3500 pass 11 1500\n5300 pass 13 80\n"
+        << l3300 << lNone;
+    QTest::newRow("static start control: nobody in the beam")
+        << "static" << sAstrom << sBob << -1 << "1000 pass 11 1000\n3100 pass 12 80\n5300 pass 13 80\n" << l3300
+        << lNone;
+
+    // Bernard 1000 -> 2100 -> 4300, somebody crosses the finish 0.4 s before
+    // him: his 3300, or no time named in the table; never 2900.
+    const QString sBernard = QStringLiteral("Bernard Luc");
+    QTest::newRow("a stray at the finish 0.4 s before the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n3900 pass 13 80\n4300 pass 13 80\n"
+        << QStringList {QStringLiteral("3300:1100/2200"), QString()} << lNone;
+    QTest::newRow("a stray at the finish control: no stray")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
+
+    // Maier starts at 1000 -> 2100 -> 4300; Novák swipes his tag at the start
+    // 0.3 s after her start, and the start station's reports are held until
+    // 2500, so the read comes before her start (and after her split). Her start
+    // stays hers; Novák gets the next: 5000 -> 6100 -> 8300.
+    const QString sMaier = QStringLiteral("Maier Anna");
+    const QString sNovak = QStringLiteral("Novák Petr");
+    const QString sMaierRuns = QStringLiteral("900 delay 11 1600\n1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n"
+                                              "5000 pass 11 80\n6100 pass 12 80\n8300 pass 13 80\n");
+    QTest::newRow("a tag read at the start reported before the previous runner's start")
+        << sFlying << sMaier << sNovak << -1 << sMaierRuns + "1300 rfid 11 0A0B0C0D0E\n" << l3300 << l3300;
+    QTest::newRow("a tag read at the start control: read 2 s later")
+        << sFlying << sMaier << sNovak << -1 << sMaierRuns + "3300 rfid 11 0A0B0C0D0E\n" << l3300 << l3300;
+}
+
+void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
+{
+    QFETCH(QString, sCourse);
+    QFETCH(QString, sFirst);
+    QFETCH(QString, sSecond);
+    QFETCH(int, nClickAt);
+    QFETCH(QString, sScenario);
+    QFETCH(QStringList, lFirst);
+    QFETCH(QStringList, lSecond);
+
+    rename(nAnn, sFirst);
+    rename(nBob, sSecond);
+    if (sCourse == QLatin1String("start and finish"))
+        QVERIFY(startTraining(startAndFinishCourse()));
+    else
+        QVERIFY(startTraining(threeGateCourse(QStringLiteral("Sprint 30"),
+                                      sCourse == QLatin1String("static") ? Training::StartType_Normal
+                                                                         : Training::StartType_Flying,
+                                      10, 30)));
+    pPersons->selectPlayerRun(nAnn, -1);
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sNote) { lNotes << sNote; });
+
+    play(sScenario);
+    if (nClickAt >= 0) {
+        QVERIFY(QTest::qWaitFor([this, nClickAt]() { return qint32(pEmulator->masterClock() - nBase) >= nClickAt; },
+                                nClickAt + 5000));
+        pPersons->selectPlayerRun(nBob, -1);
+    }
+    // Past the last passage by more than a report can be late.
+    const int nEnd = lastEventMs(sScenario) + 3500;
+    QVERIFY(QTest::qWaitFor([this, nEnd]() { return qint32(pEmulator->masterClock() - nBase) > nEnd; }, nEnd + 10000));
+    // A run without a finish is given up once no report can still bring one
+    // (the runner long overdue by the pace): every run is then finished or gone.
+    const auto allClosed = [this]() {
+        for (uint nId : { nAnn, nBob }) {
+            const TrainingPlayerItem* pItem = pPersons->playerItemById(nId);
+            for (int r = 0; pItem && r < pItem->runCount(); ++r) {
+                if (!pItem->run(r)->isFinished())
+                    return false;
+            }
+        }
+        return !pPersons->isRunInProgress();
+    };
+    const bool bClosed = QTest::qWaitFor(allClosed, 15000);
+    disconnect(pPersons, nullptr, this, nullptr);
+
+    const QString sFirstRuns = runsText(pPersons, nAnn);
+    const QString sSecondRuns = runsText(pPersons, nBob);
+    const QString sSeen = QStringLiteral("%1: \"%2\", %3: \"%4\", notes: %5%6")
+                              .arg(sFirst, sFirstRuns, sSecond, sSecondRuns, lNotes.join('|'),
+                                   bClosed ? QString() : QStringLiteral(", a run still under way"));
+    const QString sFirstTimed = timedRuns(pPersons, nAnn);
+    const QString sSecondTimed = timedRuns(pPersons, nBob);
+    QVERIFY2(lFirst.isEmpty() ? sFirstRuns.isEmpty() : lFirst.contains(sFirstTimed), qPrintable(sSeen));
+    QVERIFY2(lSecond.isEmpty() ? sSecondRuns.isEmpty() : lSecond.contains(sSecondTimed), qPrintable(sSeen));
+    // Named in a note when the athlete ran and kept no time; an athlete with a
+    // time may be named too, for an attempt without one (called back).
+    const auto named = [&lNotes](const QString& sName) {
+        return std::any_of(lNotes.cbegin(), lNotes.cend(),
+                           [&sName](const QString& s) { return s.contains(sName.section(' ', 0, 0)); });
+    };
+    if (!lFirst.isEmpty() && sFirstTimed.isEmpty())
+        QVERIFY2(named(sFirst), qPrintable(sSeen));
+    if (!lSecond.isEmpty() && sSecondTimed.isEmpty())
+        QVERIFY2(named(sSecond), qPrintable(sSeen));
+    // Nobody who did not run is named.
+    if (lFirst.isEmpty())
+        QVERIFY2(!named(sFirst), qPrintable(sSeen));
+    if (lSecond.isEmpty())
+        QVERIFY2(!named(sSecond), qPrintable(sSeen));
+
+    // What is stored is what was measured.
+    checkStoredRuns(sFirstRuns, sSecondRuns, QString(), QString());
+}
+
+QTEST_MAIN(TestWhoGetsTheRun)
+#include "tst_whogetstherun.moc"
