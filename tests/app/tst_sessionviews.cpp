@@ -35,6 +35,15 @@
 namespace {
 const QString kNotFoundText = QStringLiteral("Can Not Find Device");
 
+// The person has one run, and it has passed gate 1.
+bool firstRunPassedGate1(const TrainingPlayerItem* pItem)
+{
+    int nSplit = 0;
+    return pItem->runCount() == 1
+        && pItem->run(0)->splitTime(TRunGate(station::Position_Start, 0, -1),
+                                    TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
+}
+
 // Anna's sprint over the course start (0), gate 1 at 10 m, finish (9) at 30 m:
 // the static start ends at 2680, gate 1 at 4100, the finish at 6110: 3.430 s,
 // splits 1.420 s and 2.010 s.
@@ -154,12 +163,7 @@ void TestSessionViews::clickedNextRunnerTakesTheNextStart()
     // next passage at the start gate, and his time is his, not hers.
     playSprint(QStringLiteral("1000 pass 0 1500 100 80\n4000 pass 1 60 40 120 80 40\n"));
     const TrainingPlayerItem* pAnna = persons()->playerItem(0);
-    auto annaAtGate1 = [pAnna]() {
-        int nSplit = 0;
-        return pAnna->runCount() == 1
-            && pAnna->run(0)->splitTime(TRunGate(station::Position_Start, 0, -1),
-                                        TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
-    };
+    auto annaAtGate1 = [pAnna]() { return firstRunPassedGate1(pAnna); };
     QTRY_VERIFY_WITH_TIMEOUT(annaAtGate1(), kLinkTimeoutMs);
     QVERIFY(persons()->isRunInProgress());
     // On his row's first run block, empty as he has not run yet.
@@ -189,12 +193,7 @@ void TestSessionViews::overdueRunnerEndsThenTheNextRuns()
     startSession(2);
     TrainingRenderer* pView = window()->trainingRenderer();
     const TrainingPlayerItem* pAnna = persons()->playerItem(0);
-    auto annaAtGate1 = [pAnna]() {
-        int nSplit = 0;
-        return pAnna->runCount() == 1
-            && pAnna->run(0)->splitTime(TRunGate(station::Position_Start, 0, -1),
-                                        TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
-    };
+    auto annaAtGate1 = [pAnna]() { return firstRunPassedGate1(pAnna); };
     // Anna, chosen between runs: at once. She misses the finish; once she is
     // long overdue her run ends with no time (the course view clears it).
     // Clicked now, Bob runs at once, after waiting in the start beam
