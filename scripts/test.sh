@@ -24,10 +24,15 @@ case "${1:-}" in
 esac
 "$ROOT/scripts/install-deps.sh" "${DEPS[@]}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja "${CONFIG[@]}" -DQUENDAL_WERROR=ON -DBUILD_TESTING=ON
-cmake --build "$BUILD"
+time cmake --build "$BUILD"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j "$(nproc)"
+# Most tests wait on real time (sprints played by the emulator, saves that
+# hang on purpose) and use little of a core: three per core, so that a machine
+# of two cores is not idle while they wait.
+JOBS=$(( $(nproc) * 3 ))
+[ "$JOBS" -gt 16 ] && JOBS=16
+time ctest --output-on-failure -j "$JOBS"
 if [ "${1:-}" = --release ]; then
-    "$ROOT/scripts/bench.sh" "$BUILD"
+    time "$ROOT/scripts/bench.sh" "$BUILD"
 fi
