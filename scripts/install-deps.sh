@@ -3,7 +3,7 @@
 #   --tests  what the tests need too        --clang  the clang 14 compiler too
 set -euo pipefail
 
-PACKAGES=(cmake g++ ninja-build pkg-config qtbase5-dev libqt5serialport5-dev libxlsxwriter-dev zlib1g-dev)
+PACKAGES=(cmake g++ lld ninja-build pkg-config qtbase5-dev libqt5serialport5-dev libxlsxwriter-dev zlib1g-dev)
 for arg in "$@"; do
     case "$arg" in
         --tests) PACKAGES+=(xvfb xauth xdotool imagemagick python3 python3-openpyxl fonts-liberation) ;;

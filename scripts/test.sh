@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test offscreen. Every build turns warnings into errors.
-#   scripts/test.sh            Debug build with the address and undefined-behaviour sanitizers (build-tests)
+#   scripts/test.sh            Debug build with the address and undefined-behaviour sanitizers (build-tests);
+#                              the benchmarks are left out, the release build runs them
 #   scripts/test.sh --release  the same suite in a plain RelWithDebInfo build (build-release): other
 #                              timing, no sanitizer slowing it down, so races and hangs show differently;
 #                              then every benchmark once, failing on a ratio past its guard (scripts/bench.sh)
@@ -11,9 +12,11 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 DEPS=(--tests)
 case "${1:-}" in
     "") BUILD="$ROOT/build-tests"
-        CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQUENDAL_SANITIZE=ON) ;;
+        CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQUENDAL_SANITIZE=ON -DQUENDAL_BENCH=OFF) ;;
     --release) BUILD="$ROOT/build-release"
-        CONFIG=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDAL_SANITIZE=OFF) ;;
+        # Line tables are enough for a stack trace, and the full debug information
+        # made the optimised compile a fifth slower.
+        CONFIG=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDAL_SANITIZE=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
     --clang) BUILD="$ROOT/build-clang"
         CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQUENDAL_SANITIZE=OFF -DCMAKE_CXX_COMPILER=clang++-14)
         DEPS+=(--clang) ;;
@@ -21,10 +24,15 @@ case "${1:-}" in
 esac
 "$ROOT/scripts/install-deps.sh" "${DEPS[@]}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja "${CONFIG[@]}" -DQUENDAL_WERROR=ON -DBUILD_TESTING=ON
-cmake --build "$BUILD"
+time cmake --build "$BUILD"
 cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure -j "$(nproc)"
+# Most tests wait on real time (sprints played by the emulator, saves that
+# hang on purpose) and use little of a core: three per core, so that a machine
+# of two cores is not idle while they wait.
+JOBS=$(( $(nproc) * 3 ))
+[ "$JOBS" -gt 16 ] && JOBS=16
+time ctest --output-on-failure -j "$JOBS"
 if [ "${1:-}" = --release ]; then
-    "$ROOT/scripts/bench.sh" "$BUILD"
+    time "$ROOT/scripts/bench.sh" "$BUILD"
 fi

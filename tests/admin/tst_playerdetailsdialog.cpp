@@ -61,8 +61,9 @@ private slots:
 private:
     // Opens the dialog on the person (null: new), lets fAct fill it, presses OK
     // and returns the boxes seen; the dialog is left for the caller to read.
+    // pStayedOpen: whether the dialog was still open once OK had been handled.
     QStringList runOk(PlayerDetailsDialog& dialog, Player* pPerson, const std::function<void(PlayerDetailsDialog*)>& fAct,
-                      const QStringList& lAnswers = {});
+                      const QStringList& lAnswers = {}, bool* pStayedOpen = nullptr);
     void setMetric(bool bMetric)
     {
         SystemPreferencies::instance()->setMeasurementSystem(bMetric ? SystemPreferences::Metric
@@ -87,7 +88,7 @@ void TestPlayerDetailsDialog::cleanup()
 
 QStringList TestPlayerDetailsDialog::runOk(PlayerDetailsDialog& dialog, Player* pPerson,
                                            const std::function<void(PlayerDetailsDialog*)>& fAct,
-                                           const QStringList& lAnswers)
+                                           const QStringList& lAnswers, bool* pStayedOpen)
 {
     MessageBoxAnswerer answerer;
     onNextModal<PlayerDetailsDialog>([&](PlayerDetailsDialog* d) {
@@ -96,6 +97,8 @@ QStringList TestPlayerDetailsDialog::runOk(PlayerDetailsDialog& dialog, Player* 
         click(d, "pushButton_OK");
         // A refused OK keeps the dialog open: look, then leave it.
         QTest::qWait(100);
+        if (pStayedOpen)
+            *pStayedOpen = d->isVisible();
         if (d->isVisible())
             d->reject();
     });
@@ -158,9 +161,8 @@ void TestPlayerDetailsDialog::refusedInputs()
                 child<QLineEdit>(d, sField)->setValidator(nullptr);
             }
             child<QLineEdit>(d, sField)->setText(sText);
-            QTimer::singleShot(50, [&bStayedOpen, d]() { bStayedOpen = d->isVisible(); });
         },
-        {QStringLiteral("OK")});
+        {QStringLiteral("OK")}, &bStayedOpen);
     QCOMPARE(seen, QStringList {QStringLiteral("Player|") + sMessage + QLatin1Char('|')});
     QVERIFY(bStayedOpen);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
