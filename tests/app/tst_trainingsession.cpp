@@ -220,22 +220,22 @@ void TestTrainingSession::sprintsAppearLive()
     if (!beginStage())
         QSKIP("an earlier stage failed");
     // Nobody chosen: the first row runs. A static start is timed from the
-    // latest end at the start gate (the back foot leaving at 2680), the other
-    // gates from the start of their longest covering (4100, 6110):
-    // total 6110 - 2680 = 3430, sections 1420 and 2010.
-    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n"
-                              "4000 pass 1 60 40 120 80 40\n"
-                              "6000 pass 9 90 20 110 30 70\n"));
+    // latest end at the start gate (the back foot leaving at 1980), the other
+    // gates from the start of their longest covering (3400, 5410):
+    // total 5410 - 1980 = 3430, sections 1420 and 2010.
+    playSprint(QStringLiteral("300 pass 0 1500 100 80\n"
+                              "3300 pass 1 60 40 120 80 40\n"
+                              "5300 pass 9 90 20 110 30 70\n"));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s", "", "", ""}),
                               kLinkTimeoutMs);
     QCOMPARE(rowCells(kBob), QStringList({"", "", "", "", "", ""}));
 
-    // Bob is chosen by a click on his name. Start ends at 2340, gate 1 at 3780,
-    // finish at 5400: total 3060, sections 1440 and 1620.
+    // Bob is chosen by a click on his name. Start ends at 1640, gate 1 at 3080,
+    // finish at 4700: total 3060, sections 1440 and 1620.
     clickPerson(kBob);
-    playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
-                              "3700 pass 1 50 30 140 40 30\n"
-                              "5300 pass 9 80 20 130 30 60\n"));
+    playSprint(QStringLiteral("300 pass 0 1200 80 60\n"
+                              "3000 pass 1 50 30 140 40 30\n"
+                              "4600 pass 9 80 20 130 30 60\n"));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob), QStringList({"3.060 s", "1.440 s", "1.620 s", "", "", ""}),
                               kLinkTimeoutMs);
     QCOMPARE(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s", "", "", ""}));
@@ -510,25 +510,25 @@ void TestTrainingSession::secondRunsRankTheLeaderboard()
     pBoard->findChild<QRadioButton*>("radioButton_Average")->click();
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
 
-    // Bob again, 3.100 s: start ends at 2340, gate 1 at 3780, finish at 5440.
+    // Bob again, 3.100 s: start ends at 1640, gate 1 at 3080, finish at 4740.
     // While he runs his average stays and keeps him first.
     clickPerson(kBob);
     lTickSnapshots.clear();
-    playSprint(QStringLiteral("1000 pass 0 1200 80 60\n"
-                              "3700 pass 1 50 30 140 40 30\n"
-                              "5300 pass 9 120 20 130 30 60\n"));
+    playSprint(QStringLiteral("300 pass 0 1200 80 60\n"
+                              "3000 pass 1 50 30 140 40 30\n"
+                              "4600 pass 9 120 20 130 30 60\n"));
     QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
     QCOMPARE(leaderboardColumn(2), QStringList({" 3.060 s", " 3.430 s"}));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob).value(3), QStringLiteral("3.100 s"), kLinkTimeoutMs);
 
-    // Anna again, 3.020 s: start 2680, gate 1 4100, finish 5700. Station 1
+    // Anna again, 3.020 s: start 1980, gate 1 3400, finish 5000. Station 1
     // drops out for a while before its passage: its cross blinks meanwhile.
     clickPerson(kAnna);
-    playSprint(QStringLiteral("1000 pass 0 1500 100 80\n"
-                              "2000 lost 1 1500\n"
-                              "4000 pass 1 60 40 120 80 40\n"
-                              "5620 pass 9 60 20 110 30 70\n"));
+    playSprint(QStringLiteral("300 pass 0 1500 100 80\n"
+                              "1300 lost 1 1500\n"
+                              "3300 pass 1 60 40 120 80 40\n"
+                              "4920 pass 9 60 20 110 30 70\n"));
     QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
     QTest::qWait(200);
     grabWindow(QStringLiteral("midrun"));
