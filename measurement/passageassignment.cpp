@@ -36,6 +36,10 @@ constexpr double SkippedPassageCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
 constexpr double CallBackCost = 3.1;
+// A start of the athlete who has finished or given up a run since the coach
+// chose her: a repeat without a new choice, rarer than a start the choice
+// waits for, but likelier than somebody else crossing the start.
+constexpr double RepeatCost = 2.0;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
 constexpr double RefusedFinishCost = 3.5;
@@ -310,6 +314,8 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
         oTaken.nServed = std::max(oReading.nServed, nChosenAt);
+        if (!bChoiceWaits && nPerson != 0 && itOwn == oReading.lOpen.cend())
+            oTaken.fCost += RepeatCost;
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
             if (itOwn->nLegs == 0) {
@@ -623,6 +629,15 @@ bool Window::addPassage(const TPassage& sPassage)
         return false;
     lPassages.append(sPassage);
     return true;
+}
+
+void Window::setPersonBefore(uint nPerson)
+{
+    // A choice before everything else, waiting for its start like any other.
+    const TTime nFirst = NoChoice + 1;
+    lChoices.erase(std::remove_if(lChoices.begin(), lChoices.end(), [nFirst](const TChoice& c) { return c.nAt == nFirst; }),
+                   lChoices.end());
+    lChoices.prepend(TChoice{nFirst, nPerson});
 }
 
 void Window::addChoice(const TChoice& sChoice)

@@ -110,8 +110,9 @@ public:
     // than a report can, and it is nobody's.
     bool addPassage(const TPassage& sPassage);
     void addChoice(const TChoice& sChoice);
-    // Who was chosen before any choice the window holds.
-    void setPersonBefore(uint nPerson) { nPersonBefore = nPerson; }
+    // Who runs first on a fresh line, chosen before every passage and choice
+    // the window holds: that person's first start is theirs, not a repeat.
+    void setPersonBefore(uint nPerson);
     // The runs of the open passages; TRun::lPassage indexes passages() as they
     // were for this call. Closed runs are reported once, then left out.
     TDecision decide(TTime nNow);
