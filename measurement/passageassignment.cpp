@@ -81,6 +81,8 @@ struct TClosedNode
 using TClosedList = std::shared_ptr<const TClosedNode>;
 
 constexpr TTime NoChoice = std::numeric_limits<TTime>::min();
+// The time of the choice that begins a fresh line: before every other.
+constexpr TTime FirstChoiceAt = NoChoice + 1;
 
 struct TReading
 {
@@ -634,10 +636,10 @@ bool Window::addPassage(const TPassage& sPassage)
 void Window::setPersonBefore(uint nPerson)
 {
     // A choice before everything else, waiting for its start like any other.
-    const TTime nFirst = NoChoice + 1;
-    lChoices.erase(std::remove_if(lChoices.begin(), lChoices.end(), [nFirst](const TChoice& c) { return c.nAt == nFirst; }),
+    lChoices.erase(std::remove_if(lChoices.begin(), lChoices.end(),
+                                  [](const TChoice& c) { return c.nAt == FirstChoiceAt; }),
                    lChoices.end());
-    lChoices.prepend(TChoice{nFirst, nPerson});
+    lChoices.prepend(TChoice{FirstChoiceAt, nPerson});
 }
 
 void Window::addChoice(const TChoice& sChoice)
