@@ -210,7 +210,6 @@ private:
     bool isCommonCourse() const;
     // Drops the pending run that waits for its start when it is not the person's.
     void dropWaitingRunOfAnother(const TrainingPlayerItem* pItem);
-    bool courseHasInnerGate() const;
     // Whether the run that finished last may judge the group (a late report of its own).
     bool heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
     // The runs under way, earliest start first; the current person's run last.

@@ -239,6 +239,8 @@ void TrainingPlayersHandler::applyDecision()
             }
         }
         const bool bFinished = pRun->isFinished();
+        // Only a row whose run changed is drawn again: this runs on every report and rest tick.
+        const bool bRowChanged = bNew || bChanged || sRun.bClosed || bFinished != pHeld->bFinishShown;
         if (bFinished && !pHeld->bFinishShown) {
             pHeld->bFinishShown = true;
             decidedFinish(pItem, pRun);
@@ -272,7 +274,8 @@ void TrainingPlayersHandler::applyDecision()
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish");
         }
-        refreshPlayers({idOf(pItem)});
+        if (bRowChanged)
+            refreshPlayers({idOf(pItem)});
     }
     // Runs the decision no longer holds (a start that proved a stray).
     for (int i = int(lDecided.size()) - 1; i >= 0; --i) {

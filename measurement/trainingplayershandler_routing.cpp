@@ -81,13 +81,6 @@ bool TrainingPlayersHandler::isCommonCourse() const
     return oTemplate.runType == Training::RunType_Common;
 }
 
-bool TrainingPlayersHandler::courseHasInnerGate() const
-{
-    const QList<TRunGate>& lGates = oCourse.gates();
-    return std::any_of(lGates.cbegin(), lGates.cend(),
-                       [](const TRunGate& sGate) { return station::isIntermediatePosition(sGate.ePosition); });
-}
-
 bool TrainingPlayersHandler::heldRunMayTake(station::TStationPosition ePosition, const EventsGroup* pGroup) const
 {
     if (ePosition != station::Position_Start || !pHeldRun || !isUsableGroup(pGroup))
