@@ -26,6 +26,9 @@ constexpr double LegSpread = 0.07;
 constexpr double PaceTailWeight = 1.5;
 constexpr double StaticSecondLegGain = 0.25;
 constexpr double StaticSecondLegSpread = 0.2;
+// Less gain after a static start than usual is rarer than more: the runner
+// is still gaining speed unless she pulls up.
+constexpr double StaticSecondLegSlowerSpread = 0.12;
 // A first leg slower than this is no sprint.
 constexpr double SlowestSprintMetresPerSecond = 5.0;
 constexpr double SlowSpread = 0.15;
@@ -36,6 +39,10 @@ constexpr double SkippedPassageCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
 constexpr double CallBackCost = 3.1;
+// A start crossing once the runner could have passed the first gate unseen:
+// her false start, or somebody crossing behind her. A false start is the
+// likelier, not by so much that the passages after cannot overturn it.
+constexpr double LateFalseStartCost = 2.0;
 // A start of the athlete who has finished or given up a run since the coach
 // chose her: a repeat without a new choice, rarer than a start the choice
 // waits for, but likelier than somebody else crossing the start.
@@ -173,6 +180,8 @@ private:
     uint personAt(TTime nAt, TTime& nChosenAt) const;
     double metres(int nGate) const { return oCourse.lMetres.at(nGate); }
     TTime deadlineOf(const TOpenRun& oRun) const;
+    // When the athlete, last seen at nGate at nAt, can be back at the start.
+    TTime backAtStart(int nGate, TTime nAt) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     void expire(std::vector<TReading>& lReadings, TTime nAt) const;
@@ -210,6 +219,14 @@ TTime Decider::deadlineOf(const TOpenRun& oRun) const
     return oRun.nLastAt + TTime(std::ceil(fLeft / fSpeed * 1000.0)) + OverdueSlackMs;
 }
 
+TTime Decider::backAtStart(int nGate, TTime nAt) const
+{
+    if (!bDistances)
+        return nAt;
+    const double fMetres = metres(nGate) - metres(0);
+    return nAt + TTime(std::ceil(fMetres * 1000.0 / FastestMetresPerSecond));
+}
+
 double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const
 {
     bPossible = nAt > oRun.nLastAt;
@@ -232,10 +249,11 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     }
     const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
     const double fGain = bAfterStaticStart ? StaticSecondLegGain : LegGain;
-    const double fSpread = bAfterStaticStart ? StaticSecondLegSpread : LegSpread;
+    const double fLog = std::log(fSpeed / oRun.fLastSpeed);
+    const double fSpread = !bAfterStaticStart ? LegSpread : fLog < fGain ? StaticSecondLegSlowerSpread : StaticSecondLegSpread;
     // Heavy-tailed: close to the pace before tells readings apart, a leg far
     // from it is unlikely, never impossible (a runner may tire or stumble).
-    const double fOff = (std::log(fSpeed / oRun.fLastSpeed) - fGain) / fSpread;
+    const double fOff = (fLog - fGain) / fSpread;
     return PaceTailWeight * std::log1p(fOff * fOff);
 }
 
@@ -282,12 +300,24 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     // A start crossing while that person is on the way to the first gate is
     // a false start, never a stray: the start moves. One while the chosen
     // person has not started since the choice is that person's start.
-    const bool bFalseStart = nGate == 0 && std::any_of(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
-        return o.nPerson == nPerson && o.nLegs == 0;
-    });
+    const auto itOnTheWay = nGate != 0 ? oReading.lOpen.cend()
+                                       : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
+                                             return o.nPerson == nPerson && o.nLegs == 0;
+                                         });
+    const bool bFalseStart = itOnTheWay != oReading.lOpen.cend();
+    // Unless she could have passed the first gate by then, unseen: then it
+    // may be somebody crossing behind her, and the passages after tell.
+    const bool bMayHavePassed = bFalseStart && bDistances
+        && double(nAt - itOnTheWay->nLastAt) * FastestMetresPerSecond >= (metres(1) - metres(0)) * 1000.0;
     const bool bChoiceWaits = nGate == 0 && nChosenAt != NoChoice && oReading.nServed < nChosenAt;
+    // A runner on the course who is called back cannot be at the start again
+    // sooner than a sprinter runs there: such a crossing is somebody else's.
+    const auto itOwn = nGate != 0 || nPerson == 0
+        ? oReading.lOpen.cend()
+        : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
+    const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
     // Nobody's: a stray.
-    if (!bFalseStart && !bChoiceWaits) {
+    if (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         // Somebody else crossing just where and when a runner is due is rarer still.
@@ -304,15 +334,13 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             lOut.back().lStrays.push_back(nSorted);
     }
 
-    if (nGate == 0) {
+    if (nGate == 0 && !bNotBackYet) {
         TOpenRun oNew;
         oNew.nPerson = nPerson;
         oNew.lPassage.fill(-1);
         oNew.lPassage[0] = nSorted;
         oNew.nLastAt = nAt;
         oNew.nDeadline = deadlineOf(oNew);
-        auto itOwn = std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(),
-                                  [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
         oTaken.nServed = std::max(oReading.nServed, nChosenAt);
@@ -323,13 +351,17 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             if (itOwn->nLegs == 0) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
+                if (bMayHavePassed)
+                    oTaken.fCost += LateFalseStartCost;
                 lOut.push_back(std::move(oTaken));
                 return;
             }
             // Past a gate: called back (or stopped) and starting again; the
-            // passages that follow tell whether that reading holds.
+            // passages that follow tell whether that reading holds. Chosen
+            // again since, she is on a new run: the choice says why.
             closeRun(oTaken, *itOwn, false);
-            oTaken.fCost += CallBackCost;
+            if (!bChoiceWaits)
+                oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
         }
         // Without distances no pace tells a slow runner from one who missed

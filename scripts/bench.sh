@@ -8,7 +8,9 @@
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$(cd "${1:-$ROOT/build-release}" && pwd)"
-XVFB=(xvfb-run -a -s "-screen 0 1600x1000x24")
+# The start-up is measured in a real X server: scripts/test.sh exports the
+# offscreen platform for the tests, which would draw both windows without one.
+XVFB=(env QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24")
 # name, then its arguments (short counts: rounds or seconds)
 RUNS=(
     "bench_persons_load 3"

@@ -72,6 +72,20 @@ private:
     std::mt19937 oRandom;
 };
 
+// When a runner whose finish went unseen is given up, as the README says: one
+// and a half times what her split pace leaves for the rest of the course and
+// 1.5 s more, the whole course at a walk when her split went unseen too.
+inline TTime givenUpAt(const TSprint& s)
+{
+    return s.bSplitSeen ? s.nSplit + 3 * (s.nSplit - s.nStart) + 1500 : s.nStart + 15000 + 1500;
+}
+
+// Free of every runner: after her finish, or once she is given up.
+inline TTime courseFreeAt(const TSprint& s)
+{
+    return s.bFinishSeen ? s.nFinish : givenUpAt(s);
+}
+
 inline TDay Generator::day(int nSprints, bool bMisses, bool bStatic, int nAthletes, double fOverlap)
 {
     TDay oDay;
@@ -81,12 +95,6 @@ inline TDay Generator::day(int nSprints, bool bMisses, bool bStatic, int nAthlet
     uint nBeforeLast = 0;
     for (int i = 0; i < nSprints; ++i) {
         TSprint sRun;
-        // Nobody runs who may still be on the course.
-        do {
-            sRun.nAthlete = uint(uniform(1, nAthletes));
-        } while (sRun.nAthlete == nLast || sRun.nAthlete == nBeforeLast);
-        nBeforeLast = nLast;
-        nLast = sRun.nAthlete;
         const TTime nSplitMs = uniform(1150, 1700);
         // From a static start the second leg is faster than the first.
         const TTime nSecondMs = std::max(kFastestSecondMs, bStatic ? TTime(double(nSplitMs * 2) / std::exp(double(uniform(5, 50)) / 100.0))
@@ -106,11 +114,24 @@ inline TDay Generator::day(int nSprints, bool bMisses, bool bStatic, int nAthlet
         }
         if (!bOverlap && pPrev) {
             // After a missed finish only once the runner is long overdue.
-            const TTime nFree = pPrev->bFinishSeen ? pPrev->nFinish : pPrev->nStart + (pPrev->nFinish - pPrev->nStart) * 17 / 10;
-            sRun.nStart = nFree + uniform(1500, 8000);
+            sRun.nStart = courseFreeAt(*pPrev) + uniform(1500, 8000);
         } else if (!pPrev) {
             sRun.nStart = 10000;
         }
+        // Nobody runs who may still be on the course, or who cannot be back
+        // at the start yet (nobody runs back faster than a sprinter).
+        auto backAt = [&oDay](uint nAthlete) {
+            for (int k = oDay.lSprints.size() - 1; k >= 0; --k) {
+                if (oDay.lSprints.at(k).nAthlete == nAthlete)
+                    return oDay.lSprints.at(k).nFinish + kFastestSplitMs + kFastestSecondMs;
+            }
+            return TTime(0);
+        };
+        do {
+            sRun.nAthlete = uint(uniform(1, nAthletes));
+        } while (sRun.nAthlete == nLast || sRun.nAthlete == nBeforeLast || backAt(sRun.nAthlete) > sRun.nStart);
+        nBeforeLast = nLast;
+        nLast = sRun.nAthlete;
         sRun.nSplit = sRun.nStart + nSplitMs;
         sRun.nFinish = sRun.nSplit + nSecondMs;
         // The coach chooses during the run before (a tag swiped right after its
@@ -133,14 +154,15 @@ inline TDay Generator::day(int nSprints, bool bMisses, bool bStatic, int nAthlet
             const TTime nAt = uniform(sRun.nSplit + 200, sNext.nStart - 200);
             bool bInside = false;
             for (const TSprint& s : oDay.lSprints)
-                bInside = bInside || (nAt > s.nStart - 100 && nAt < s.nSplit + 200);
+                bInside = bInside || (nAt > s.nStart - 100 && nAt < (s.bSplitSeen || s.bFinishSeen ? s.nSplit + 200 : givenUpAt(s)));
             if (!bInside && clearOf(oDay, 0, nAt, 200)) {
                 add(oDay, 0, nAt);
-                // A crossing after the next athlete was chosen is that
-                // athlete's start until the real one: nobody crosses a gate
-                // in between.
+                // A crossing that was over after the next athlete was chosen
+                // is that athlete's start until the real one: nobody crosses
+                // a gate in between.
+                const TTime nOver = oDay.lPassages.last().nOver;
                 if (std::any_of(oDay.lChoices.cbegin(), oDay.lChoices.cend(),
-                                [&](const TChoice& c) { return c.nAt < nAt && c.nPerson == sNext.nAthlete; }))
+                                [&](const TChoice& c) { return c.nAt <= nOver && c.nPerson == sNext.nAthlete; }))
                     continue;
             }
         }
@@ -149,11 +171,14 @@ inline TDay Generator::day(int nSprints, bool bMisses, bool bStatic, int nAthlet
         if (bAlone && sRun.bFinishSeen && chance(0.2)) {
             const int nGate = chance(0.5) ? 1 : 2;
             const TTime nAt = (nGate == 1 ? sRun.nSplit : sRun.nFinish) + uniform(500, 1500);
-            if (nAt < sNext.nStart - 500 && clearOf(oDay, nGate, nAt, 500))
+            // Not behind a split that went unseen: the stray then is her split
+            // as far as anyone can tell.
+            const bool bBehindUnseen = nGate == 1 && !sRun.bSplitSeen;
+            if (!bBehindUnseen && nAt < sNext.nStart - 500 && clearOf(oDay, nGate, nAt, 500))
                 add(oDay, nGate, nAt);
         }
         // At a gate while nobody is on the course.
-        const TTime nCourseFree = sRun.bFinishSeen ? sRun.nFinish : sRun.nStart + (sRun.nFinish - sRun.nStart) * 17 / 10;
+        const TTime nCourseFree = courseFreeAt(sRun);
         if (sNext.nStart > nCourseFree + 1500 && chance(0.2)) {
             const TTime nAt = uniform(nCourseFree + 500, sNext.nStart - 500);
             const int nGate = chance(0.5) ? 1 : 2;

@@ -11,11 +11,15 @@
 // people crossing the start at any time (standing in a static start's beam is
 // such a crossing too), people crossing a gate while nobody is on the course
 // or well after a runner, and choices made right after a runner's start (a tag
-// swiped while the one before flies in). It leaves out what no rule can
-// decide: a crossing of the start between a runner's start and split (a false
-// start as far as anyone can tell), a stray at a gate closer than half a second
-// to a runner, overtaking, and sending the next athlete after a runner whose
-// split went unseen (whose split is the next one's then cannot be told).
+// swiped while the one before flies in). Nobody starts before she can be back
+// at the start, and a runner whose finish went unseen is given up when the
+// README says. It leaves out what no rule can decide: a crossing of the start
+// between a runner's start and split (a false start as far as anyone can
+// tell), or while a runner whose split and finish both went unseen may still be
+// on her way; a stray at a gate closer than half a second to a runner, or
+// shortly after a runner whose passage there went unseen (then it is hers as far
+// as anyone can tell); overtaking; and sending the next athlete after a runner
+// whose split went unseen (whose split is the next one's then cannot be told).
 //
 // More days: PASSAGEDAYS_SEEDS=<count> decides that many days of each kind at
 // once; PASSAGEDAYS_ORDERED=<count> feeds that many report by report in
@@ -120,6 +124,16 @@ void TestPassageAssignment::readings_data()
     QTest::newRow("no gate between") << false << "c1@0 0@1000 1@4000 c2@3500 0@4100 1@7100" << "1:1000-4000 2:4100-7100" << "0,30";
     // Called back after the first gate and started again.
     QTest::newRow("called back") << false << "c1@0 0@1000 1@2200 0@5000 1@6200 2@8700" << "1:- 1:5000-8700" << "0,10,30";
+    // A second start crossing once the runner could have passed the first
+    // gate unseen: her false start, or somebody behind her after her unseen
+    // split; nothing after it tells, so no time. Before her split it is a
+    // false start.
+    QTest::newRow("start crossing after an unseen split") << false << "c1@0 0@1000 0@2500 2@5000" << "1:-" << "0,10,30";
+    QTest::newRow("start crossing before the split") << false << "c1@0 0@1000 0@2500 1@3700 2@6000" << "1:2500-6000"
+                                                     << "0,10,30";
+    // Nobody is back at the start 0.3 s after passing the 10 m gate: no restart.
+    QTest::newRow("called back sooner than anyone runs") << false << "c1@0 0@1000 1@2200 0@2500 1@3700 2@6000" << "1:-"
+                                                         << "0,10,30";
     // A tag swiped 0.3 s after the runner's start chooses the next one.
     // Without distances no pace tells a slow runner from one who missed the
     // finish: the chosen person's start ends the run on the course.
@@ -187,10 +201,10 @@ void TestPassageAssignment::generatedDays_data()
     // runs with another sprint's time, in per mille.
     QTest::addColumn<int>("nNoTimeLimit");
     QTest::addColumn<int>("nWrongLimit");
-    QTest::newRow("without misses, flying") << false << false << 3 << 0;
-    QTest::newRow("without misses, static") << false << true << 12 << 1;
-    QTest::newRow("with misses, flying") << true << false << 30 << 5;
-    QTest::newRow("with misses, static") << true << true << 40 << 5;
+    QTest::newRow("without misses, flying") << false << false << 2 << 0;
+    QTest::newRow("without misses, static") << false << true << 8 << 0;
+    QTest::newRow("with misses, flying") << true << false << 15 << 0;
+    QTest::newRow("with misses, static") << true << true << 18 << 0;
 }
 
 // The whole day decided at once, against the generator's truth.
