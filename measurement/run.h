@@ -80,8 +80,6 @@ public:
     // Two groups of one gate this close are one passage (a covering the
     // station reported in two parts).
     static constexpr qint32 SamePassageMs = 1000;
-    // A start beam covered this long is somebody standing in it, not a crossing.
-    static constexpr quint32 StandingInBeamMs = 1000;
     // Each gate's distance from the start in metres, by position (gates of an
     // unknown distance left out). Without them nothing is judged by distance.
     void setGateDistances(const QMap<int, double>& mMetres) { mGateMetres = mMetres; }

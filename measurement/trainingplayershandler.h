@@ -319,8 +319,6 @@ private:
     QPointer<Run> pPendingRun;
     // Runs still on the course that started before the pending one, earliest first.
     QList<QPointer<Run>> lAheadRuns;
-    // How late a station's report may come on the radio link.
-    static constexpr quint32 LateReportMs = 3000;
     // The passages and choices not yet decided for good, their groups, the
     // runs decided from them and the course's gates in order.
     PassageAssignment::Window oWindow;

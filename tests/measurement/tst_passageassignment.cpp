@@ -155,11 +155,6 @@ void TestPassageAssignment::readings()
     for (const QString& sGate : sMetres.split(','))
         oCourse.lMetres << sGate.toDouble();
     oCourse.bStaticStart = bStatic;
-    if (qEnvironmentVariableIsSet("PA_METRES")) {
-        oCourse.lMetres.clear();
-        for (const QString& m : qEnvironmentVariable("PA_METRES").split(','))
-            oCourse.lMetres << m.toDouble();
-    }
     QVector<TPassage> lPassages;
     QVector<TChoice> lChoices;
     for (const QString& sItem : sDay.split(' ')) {
