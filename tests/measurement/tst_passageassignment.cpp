@@ -240,14 +240,22 @@ void TestPassageAssignment::generatedDays()
             for (const QString& s : lDayFaults)
                 qInfo("fault seed %u: %s", nSeed, qUtf8Printable(s));
         }
-        // PASSAGEDAYS_TRACE=1: the passages, choices and runs of a day with a fault.
+        // PASSAGEDAYS_TRACE=1: the sprints, strays, passages and runs of a day
+        // with a fault; PASSAGEDAYS_AT=<ms> only those within 10 s of that time.
         if (!lDayFaults.isEmpty() && qEnvironmentVariableIsSet("PASSAGEDAYS_TRACE")) {
-            for (const QString& s : describeAround(oDay, 0, 1LL << 40))
+            const TTime nAt = envCount("PASSAGEDAYS_AT", -1);
+            const TTime nFrom = nAt < 0 ? 0 : nAt - 10000;
+            const TTime nTo = nAt < 0 ? 1LL << 40 : nAt + 10000;
+            for (const QString& s : describeAround(oDay, nFrom, nTo))
                 qInfo("%s", qUtf8Printable(s));
-            for (const TPassage& p : oDay.lPassages)
-                qInfo("passage %u gate %d %lld", p.nId, p.nGate, p.nAt);
-            for (const TRun& r : oWhole.lRuns)
-                qInfo("run %s", qUtf8Printable(describe(oDay, r)));
+            for (const TPassage& p : oDay.lPassages) {
+                if (p.nAt >= nFrom && p.nAt <= nTo)
+                    qInfo("passage %u gate %d %lld", p.nId, p.nGate, p.nAt);
+            }
+            for (const TRun& r : oWhole.lRuns) {
+                if (r.start() >= 0 && oDay.lPassages.at(r.start()).nAt >= nFrom && oDay.lPassages.at(r.start()).nAt <= nTo)
+                    qInfo("run %s", qUtf8Printable(describe(oDay, r)));
+            }
         }
         nSprints += int(oDay.lSprints.size());
         nTimed += int(std::count_if(oWhole.lRuns.cbegin(), oWhole.lRuns.cend(),
