@@ -275,13 +275,16 @@ TestGeneratedDay::TDayFaults TestGeneratedDay::playDay(int nSeed, bool bMisses)
     // GENERATEDDAY_TRACE=1 prints, for each fault, the sprints, strays and
     // reports around it.
     const bool bTrace = qEnvironmentVariableIsSet("GENERATEDDAY_TRACE");
-    auto traceAround = [&oDay, nSeed](const QString& sFault, qint64 nFrom, qint64 nTo) {
-        qInfo("seed %d: %s", nSeed, qUtf8Printable(sFault));
+    auto traceAround = [&oDay](const QString& sFault, qint64 nFrom, qint64 nTo) {
+        qInfo("%s", qUtf8Printable(sFault));
         for (const QString& s : passagedays::describeAround(oDay.oDay, nFrom, nTo))
             qInfo("  %s", qUtf8Printable(s));
         for (const TFeed& f : oDay.lFeeds) {
             if (f.nArrival + 9000 > nFrom && f.nArrival < nTo + 4000)
-                qInfo("  feed @%lld kind %d gate %d t %u a%u", f.nArrival, int(f.eKind), f.nGate, f.nTime, f.nAthlete);
+                qInfo("  at %lld %s", f.nArrival,
+                      qUtf8Printable(f.eKind == TFeed::Choice        ? QStringLiteral("choice a%1").arg(f.nAthlete)
+                                     : f.eKind == TFeed::StartSensor ? QStringLiteral("start beam activity")
+                                                                     : QStringLiteral("report gate %1 at %2").arg(f.nGate).arg(f.nTime)));
         }
     };
 
