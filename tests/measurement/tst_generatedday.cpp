@@ -34,22 +34,11 @@ namespace {
 constexpr int kAthletes = 12;
 constexpr int kSprints = 400;
 
-// The days CI plays, per kind, ten to a CTest entry so that each stays short
-// in the sanitizer build.
-struct TDayRange
-{
-    const char* pName;
-    bool bMisses;
-    int nFirst; // seeds nFirst .. nFirst + nDays - 1
-    int nDays;
-};
-constexpr TDayRange kDayRanges[] = {
-    {"without misses, seeds 1-10", false, 1, 10},  {"without misses, seeds 11-20", false, 11, 10},
-    {"without misses, seeds 21-30", false, 21, 10}, {"without misses, seeds 31-40", false, 31, 10},
-    {"without misses, seeds 41-50", false, 41, 10}, {"with misses, seeds 1-10", true, 1, 10},
-    {"with misses, seeds 11-20", true, 11, 10},     {"with misses, seeds 21-30", true, 21, 10},
-    {"with misses, seeds 31-40", true, 31, 10},     {"with misses, seeds 41-50", true, 41, 10},
-};
+// The days CI plays of each kind, five to a CTest entry so that each stays
+// well within its time in the sanitizer build (tests/measurement/CMakeLists.txt
+// names the same rows).
+constexpr int kCiDays = 50;
+constexpr int kDaysPerEntry = 5;
 
 // What each day of 400 sprints is held to: the most the current passage
 // function gives on any of days 1 to 200. The wrong times and splits must come
@@ -213,8 +202,11 @@ void TestGeneratedDay::everyRunIsItsAthletes_data()
         QTest::newRow("with misses") << true << nFirst << nDays;
         return;
     }
-    for (const TDayRange& sRange : kDayRanges)
-        QTest::newRow(sRange.pName) << sRange.bMisses << sRange.nFirst << sRange.nDays;
+    for (const bool bMisses : {false, true}) {
+        for (int n = 1; n <= kCiDays; n += kDaysPerEntry)
+            QTest::addRow("%s, seeds %d-%d", bMisses ? "with misses" : "without misses", n, n + kDaysPerEntry - 1)
+                << bMisses << n << kDaysPerEntry;
+    }
 }
 
 void TestGeneratedDay::everyRunIsItsAthletes()
