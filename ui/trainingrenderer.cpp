@@ -579,6 +579,7 @@ void TrainingRenderer::resetClock()
 void TrainingRenderer::stopRun()
 {
     oClockTimer.stop();
+    const bool bHadRun = pRunCopy != nullptr;
     emit onUpdateRun_signal(nullptr, nullptr);
     resetClock();
     nShownStartStamp = 0;
@@ -587,10 +588,12 @@ void TrainingRenderer::stopRun()
     disconnect(oShownRunGone);
     pShownRun = nullptr;
     setToolTip(QString());
-    // Nothing runs any more: no red box, no lap, no splits.
+    // Nothing runs any more: no red box, no lap, and the stopwatch keeps no
+    // splits of the run taken away.
     bRunInProgress = false;
     nCurrentLap = 0;
-    updateInterimValues();
+    if (bHadRun)
+        updateInterimValues();
     announceRunInfo();
     update();
 }

@@ -11,9 +11,9 @@ namespace {
 bool hasSplit(const TrainingPlayerItem* pItem)
 {
     int nSplit = 0;
+    const TRunGate sSplit(static_cast<station::TStationPosition>(1), 12, -1);
     return pItem->runCount() == 1
-        && pItem->run(0)->splitTime(TRunGate(station::Position_Start, 11, -1), TRunGate(static_cast<station::TStationPosition>(1), 12, -1),
-                                    nSplit);
+        && pItem->run(0)->splitTime(TRunGate(station::Position_Start, 11, -1), sSplit, nSplit);
 }
 
 } // namespace
