@@ -195,6 +195,10 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
     QTRY_COMPARE(highlightedPerson(), kAnna);
     playSprint(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n3900 pass 9 80\n"));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+    // Once shown, her time is never taken back while it waits to close.
+    QStringList lShownSince;
+    connect(persons(), &TrainingPlayersHandler::onRefreshPlayer_signal, this,
+            [this, &lShownSince](uint) { lShownSince << rowCells(kAnna).value(3); });
 
     // Her second time is shown and marked: Bob may still be on his way.
     QTableWidgetItem* pSecond = totalCell(kAnna, 1);
@@ -220,6 +224,8 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
     pSecond = totalCell(kAnna, 1);
     QCOMPARE(pSecond->toolTip(), QString());
     QVERIFY(pSecond->foreground().color() != ResultTexts::provisionalColor());
+    disconnect(persons(), nullptr, this, nullptr);
+    QCOMPARE(lShownSince.filter(QStringLiteral("3.520 s")), lShownSince);
     QCOMPARE(rowCells(kAnna).mid(0, 6), kSprintCells + kSprintCells);
     QCOMPARE(pView->timeText(), QStringLiteral("3.520 s"));
     QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
