@@ -159,8 +159,10 @@ void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
         QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
         sAfterFinish = pBox->informativeText();
         // The save's own question names the file.
-        answerer.answer(QStringLiteral("Yes"));
-        buttonNamed(pBox, QStringLiteral("SAVE AND EXIT"))->click();
+        QAbstractButton* pSave = buttonNamed(pBox, QStringLiteral("SAVE AND EXIT"));
+        if (pSave)
+            answerer.answer(QStringLiteral("Yes"));
+        (pSave ? pSave : buttonNamed(pBox, QStringLiteral("CANCEL")))->click();
     });
     window()->close();
     QCOMPARE(lUnderWay, QStringList({"SAVE AND EXIT", "EXIT, NO SAVING", "CANCEL"}));
