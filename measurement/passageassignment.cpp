@@ -595,6 +595,7 @@ TDecision Decider::run(TTime nNow)
         oRun.nPerson = oOpen.nPerson;
         oRun.lPassage = oOpen.lPassage;
         oRun.eOutcome = TRun::NoFinish;
+        oRun.bOnCourse = true;
         lRuns.push_back(oRun);
     }
     std::vector<int> lContested = oBest.lContested;

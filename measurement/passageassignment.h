@@ -72,6 +72,9 @@ struct TRun
     TOutcome eOutcome = NoFinish;
     // Its passages are final: no report still to come can change the run.
     bool bClosed = false;
+    // The runner is still on the course as far as the passages tell: a run
+    // without a time that is not on the course has been given up.
+    bool bOnCourse = false;
     // For TooFast: the finish passage that was refused.
     int nRefusedFinish = -1;
 

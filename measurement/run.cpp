@@ -273,6 +273,7 @@ void Run::copyFrom(const Run& oSource)
     eRunState = oSource.eRunState;
     eFilterMode = oSource.eFilterMode;
     mGateMetres = oSource.mGateMetres;
+    bProvisional = oSource.bProvisional;
     for (const RunStationEvents* pGate : oSource.lStationEvents)
         adoptGate(new RunStationEvents(*pGate));
 }

@@ -123,6 +123,10 @@ public:
     void setTempoSpeed(float fSpeed) { fTempoSpeed = fSpeed; }
     int restTime() const { return nRestTime; }
     void setRestTime(int nMs) { nRestTime = nMs; }
+    // A run whose passages a late report may still change: its time is shown
+    // as not final. The persons handler sets it while it decides the run.
+    bool isProvisional() const { return bProvisional; }
+    void setProvisional(bool bValue) { bProvisional = bValue; }
     const QList<RunStationEvents*>& stationEvents() const { return lStationEvents; }
     RunStationEvents* startGate() const { return pStart; }
     RunStationEvents* finishGate() const { return pFinish; }
@@ -170,6 +174,7 @@ protected:
     int eRunState = RunState_NotSet;
     int eFilterMode = Filter_ECP_ON;
     QMap<int, double> mGateMetres;
+    bool bProvisional = false;
 };
 
 Q_DECLARE_METATYPE(Run*)

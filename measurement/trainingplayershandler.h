@@ -223,7 +223,9 @@ private:
     bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
     // Removes a run that will get no time; pWhy (logged when given) says why,
     // sNote (when given) what the results table says instead of the missed finish.
-    void removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote = QString());
+    // bTell false: the table named the run when it was given up.
+    void removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote = QString(), bool bTell = true);
+    static QString noFinishNote(const TrainingPlayerItem* pOwner);
     // Ends the run in progress without a time; the next person becomes current.
     void handOverToNextPlayer();
     // --- Decided runs (trainingplayershandler_decided.cpp) -----------------
@@ -242,6 +244,7 @@ private:
         bool bFinishShown = false;
         bool bOwned = false; // a run of nobody, never stored
         bool bTooFastNoted = false;
+        bool bNotKeptNoted = false; // given up, and named in the table
         uint nStartShown = 0;
     };
     // Whether the passage assignment decides the runs now (common course, measuring).
@@ -263,6 +266,8 @@ private:
     TDecidedRun* findDecided(const TDecidedRun& sWanted, const QSet<Run*>& lSeen);
     bool feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds);
     void dropDecided(TDecidedRun* pDecided, const char* pWhy);
+    // A run the passages no longer decide: its time stands, and the views say so.
+    void settleRun(Run* pRun);
     void decidedStart(TrainingPlayerItem* pItem, Run* pRun);
     void decidedFinish(TrainingPlayerItem* pItem, Run* pRun);
     void updateRunsOnCourse();

@@ -88,6 +88,9 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
 
 void TrainingPlayersHandler::clearDecided()
 {
+    // What is no longer decided stays as it stands: its time is final now.
+    for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided))
+        settleRun(sDecided.pRun);
     oWindow.clear();
     mDecidedGroups.clear();
     lDecided.clear();
@@ -189,6 +192,8 @@ void TrainingPlayersHandler::applyDecision()
             // The person's rest ends where this run begins.
             if (pItem && pItem->state() == TrainingPlayerItem::State_Resting)
                 pItem->countRest(restClockNow());
+            // Its time may change until the passages close it.
+            pRun->setProvisional(true);
             TDecidedRun sNew;
             sNew.pRun = pRun;
             sNew.nPerson = sRun.nPerson;
@@ -254,10 +259,20 @@ void TrainingPlayersHandler::applyDecision()
             SYSLOG_FUNC('I', "the time of %s is now %d ms: a later report changed the run", qUtf8Printable(nameOf(pItem)),
                         nDuration);
         }
+        // A runner given up is named now, not once the runners behind are
+        // through: by then the note would seem to be about another run.
+        if (!sRun.bClosed && !sRun.bOnCourse && sRun.eOutcome == TRun::NoFinish && !pHeld->bOwned
+            && !pHeld->bNotKeptNoted && pHeld->bStarted) {
+            pHeld->bNotKeptNoted = true;
+            emit onRunNote_signal(noFinishNote(pItem));
+        }
         if (sRun.bClosed) {
             const QPointer<Run> pClosed = pRun;
             const bool bOwned = pHeld->bOwned;
+            const bool bNoted = pHeld->bNotKeptNoted;
             lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
+            if (sRun.eOutcome == TRun::Timed)
+                settleRun(pClosed);
             // A test run without a time is simply gone; with one it stays shown.
             if (bOwned) {
                 if (sRun.eOutcome != TRun::Timed && pClosed == pOwnedRun)
@@ -272,7 +287,7 @@ void TrainingPlayersHandler::applyDecision()
                                     tr("The run of %1 cannot be told from another runner's passages and is not kept.")
                                         .arg(nameOf(pItem)));
             else if (sRun.eOutcome != TRun::Timed)
-                removeUnfinishedRun(pClosed, "the passages give it no finish");
+                removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);
         }
         if (bRowChanged)
             refreshPlayers({idOf(pItem)});
@@ -333,6 +348,16 @@ bool TrainingPlayersHandler::feedDecided(TDecidedRun& sRun, const std::array<qui
                         int(it->ePosition));
     }
     return true;
+}
+
+void TrainingPlayersHandler::settleRun(Run* pRun)
+{
+    if (!pRun || !pRun->isProvisional())
+        return;
+    pRun->setProvisional(false);
+    // The views that show the run drop their mark of a time not yet final.
+    emit onRenderer_RunChanged_signal(pRun, nullptr);
+    refreshPlayers({idOf(ownerOf(pRun))});
 }
 
 void TrainingPlayersHandler::dropDecided(TDecidedRun* pDecided, const char* pWhy)

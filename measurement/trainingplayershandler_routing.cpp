@@ -150,7 +150,12 @@ bool TrainingPlayersHandler::startsNextRun(station::TStationPosition ePosition, 
     return pRun->wouldRestart(ePosition) || pRun->wouldRestartByCovering(ePosition, pGroup->longestDuration());
 }
 
-void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote)
+QString TrainingPlayersHandler::noFinishNote(const TrainingPlayerItem* pOwner)
+{
+    return tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner));
+}
+
+void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, const QString& sNote, bool bTell)
 {
     TrainingPlayerItem* pOwner = ownerOf(pRun);
     if (pWhy)
@@ -168,8 +173,8 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     }
     if (bPending)
         runRestarted();
-    emit onRunNote_signal(sNote.isEmpty() ? tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner))
-                                          : sNote);
+    if (bTell)
+        emit onRunNote_signal(sNote.isEmpty() ? noFinishNote(pOwner) : sNote);
     refreshPlayers({idOf(pOwner)});
 }
 

@@ -668,24 +668,53 @@ void MainWindow::closeEvent(QCloseEvent* event)
         oLayout.settings().setValue(oLayout.key(QStringLiteral("windowState")), saveState(0));
     }
 
-    const bool bEdited = ApplicationStateHandler::instance()->isEdit();
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("Close Application"));
     box.setText(QStringLiteral("Do you want to exit HALVO Quendal?"));
     box.setIcon(QMessageBox::Question);
     box.setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-    QPushButton* pSaveAndExit = nullptr;
-    QPushButton* pExit = nullptr;
-    if (bEdited) {
-        pSaveAndExit = addWideButton(box, QStringLiteral("SAVE AND EXIT"), QMessageBox::YesRole);
-        pExit = addWideButton(box, QStringLiteral("EXIT, NO SAVING"), QMessageBox::NoRole);
-    } else {
-        pExit = addWideButton(box, QStringLiteral("EXIT"), QMessageBox::NoRole);
-    }
+    // Measuring goes on under the question: a run that finishes, or is still
+    // on the course, turns it into an offer to save, as it is shown.
+    auto runsUnderWay = []() {
+        const TrainingPlayersHandler* pPersons = TrainingPlayersHandler::existing();
+        QStringList lLines;
+        for (const QString& sName : pPersons ? pPersons->runnersUnderWay() : QStringList()) {
+            // A test run of nobody is never stored.
+            if (!sName.isEmpty())
+                lLines << QStringLiteral("The run of %1 is under way and not saved yet.").arg(sName);
+        }
+        return lLines;
+    };
+    auto mayLoseRuns = [&runsUnderWay]() {
+        return ApplicationStateHandler::instance()->isEdit() || !runsUnderWay().isEmpty();
+    };
+    const bool bOffered = mayLoseRuns();
+    QPushButton* pSaveAndExit =
+        bOffered ? addWideButton(box, QStringLiteral("SAVE AND EXIT"), QMessageBox::YesRole) : nullptr;
+    QPushButton* pExit =
+        addWideButton(box, bOffered ? QStringLiteral("EXIT, NO SAVING") : QStringLiteral("EXIT"), QMessageBox::NoRole);
     QPushButton* pCancel = addWideButton(box, QStringLiteral("CANCEL"), QMessageBox::ApplyRole);
     // A stray Escape or a closed box must never throw unsaved work away.
-    box.setEscapeButton(bEdited ? pCancel : pExit);
+    box.setEscapeButton(bOffered ? pCancel : pExit);
+    auto offerToSave = [&box, &pSaveAndExit, pExit, pCancel, &runsUnderWay, &mayLoseRuns]() {
+        box.setInformativeText(runsUnderWay().join(QLatin1Char('\n')));
+        if (pSaveAndExit || !mayLoseRuns())
+            return;
+        pSaveAndExit = addWideButton(box, QStringLiteral("SAVE AND EXIT"), QMessageBox::YesRole);
+        pExit->setText(QStringLiteral("EXIT, NO SAVING"));
+        box.setEscapeButton(pCancel);
+    };
+    offerToSave();
+    QList<QMetaObject::Connection> lWatches;
+    lWatches << connect(ApplicationStateHandler::instance(), &ApplicationStateHandler::onAppStateChange_signal, &box,
+                        offerToSave);
+    if (TrainingPlayersHandler* pPersons = TrainingPlayersHandler::existing()) {
+        lWatches << connect(pPersons, &TrainingPlayersHandler::onRefreshPlayer_signal, &box, offerToSave);
+        lWatches << connect(pPersons, &TrainingPlayersHandler::onRefreshTable_signal, &box, offerToSave);
+    }
     box.exec();
+    for (const QMetaObject::Connection& oWatch : qAsConst(lWatches))
+        disconnect(oWatch);
     QAbstractButton* pClicked = box.clickedButton();
 
     if (pClicked == pSaveAndExit && pSaveAndExit) {

@@ -314,6 +314,12 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
         }
         const QColor oRunColor = (r % 2 == 1) ? QColor(220, 220, 220) : QColor(Qt::white);
         pTableWidgets->setDataCellColored(r, 0, nRow, formatRunValue(pItem, r, pPlayers), oRunColor);
+        // A time a late report may still change is told from a final one.
+        const Run* pRun = pItem->run(r);
+        const bool bProvisional = pRun && pRun->isProvisional() && pRun->isFinished();
+        const QColor oMark = bProvisional ? ResultTexts::provisionalColor() : QColor();
+        const QString sTip = bProvisional ? ResultTexts::provisionalTip() : QString();
+        pTableWidgets->setDataCellMark(r, 0, nRow, oMark, sTip);
 
         if (bRestColumn) {
             int nRestMs = 0;
@@ -335,9 +341,10 @@ void PlayersTable::fillRow(int nRow, TrainingPlayerItem* pItem, TrainingPlayersH
         }
         const bool bWritten = lTexts.size() == nSplitColumns;
         for (int j = 0; j < nSplitColumns; ++j) {
-            if (bWritten)
+            if (bWritten) {
                 pTableWidgets->setDataCellColored(r, nFirstSplitColumn + j, nRow, lTexts.at(j), oRunColor);
-            else
+                pTableWidgets->setDataCellMark(r, nFirstSplitColumn + j, nRow, oMark, sTip);
+            } else
                 pTableWidgets->clearDataCell(r, nFirstSplitColumn + j, nRow);
         }
     }

@@ -263,13 +263,38 @@ bool PlayersTable_Widgets::setDataCellColored(int nRun, int nSub, int nRow, cons
     return true;
 }
 
+bool PlayersTable_Widgets::setDataCellMark(int nRun, int nSub, int nRow, const QColor& oText, const QString& sTip)
+{
+    QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
+    if (!pData || !isDataCell(nRun, nSub, nRow))
+        return false;
+    markCell(cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub), oText, sTip);
+    return true;
+}
+
+void PlayersTable_Widgets::markCell(QTableWidgetItem* pItem, const QColor& oText, const QString& sTip)
+{
+    // Only what changes is set: the cells are written on every report.
+    const QVariant oForeground = oText.isValid() ? QVariant(QBrush(oText)) : QVariant();
+    if (pItem->data(Qt::ForegroundRole) != oForeground)
+        pItem->setData(Qt::ForegroundRole, oForeground);
+    if (pItem->font().italic() != oText.isValid()) {
+        QFont oFont = pItem->font();
+        oFont.setItalic(oText.isValid());
+        pItem->setFont(oFont);
+    }
+    if (pItem->toolTip() != sTip)
+        pItem->setToolTip(sTip);
+}
+
 bool PlayersTable_Widgets::clearDataCell(int nRun, int nSub, int nRow)
 {
     QTableWidget* pData = sWidgets.tableWidget_PlayersTable_Data;
     if (!pData || !isDataCell(nRun, nSub, nRow))
         return false;
-    writeCell(cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub), QString(), Qt::NoItemFlags,
-              nRun % 2 == 1 ? QVariant(QBrush(oddRunColor())) : QVariant());
+    QTableWidgetItem* pItem = cellItem(pData, nRow, nRun * nSubColumnsPerRun + nSub);
+    writeCell(pItem, QString(), Qt::NoItemFlags, nRun % 2 == 1 ? QVariant(QBrush(oddRunColor())) : QVariant());
+    markCell(pItem, QColor(), QString());
     return true;
 }
 

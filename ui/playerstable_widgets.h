@@ -70,6 +70,9 @@ public:
     bool setNameCell(int nColumn, int nRow, const QString& sText);
     bool setDataCell(int nRun, int nSub, int nRow, const QString& sText);
     bool setDataCellColored(int nRun, int nSub, int nRow, const QString& sText, const QColor& oColor);
+    // Marks a written data cell: its text in italics in oText, with the
+    // tooltip sTip; an invalid colour takes the mark off.
+    bool setDataCellMark(int nRun, int nSub, int nRow, const QColor& oText, const QString& sTip);
     // Puts a data cell back as the layout made it: empty, not selectable, shaded in odd runs.
     bool clearDataCell(int nRun, int nSub, int nRow);
     void setNameColumnHidden(int nColumn, bool bHide);
@@ -122,6 +125,7 @@ private:
     static QTableWidgetItem* cellItem(QTableWidget* pTable, int nRow, int nColumn);
     static void writeCell(QTableWidgetItem* pItem, const QString& sText, Qt::ItemFlags eFlags,
                           const QVariant& oBackground);
+    static void markCell(QTableWidgetItem* pItem, const QColor& oText, const QString& sTip);
     void selectRunBlock(int nRow, int nRun);
 
     TWidgets sWidgets;

@@ -83,4 +83,16 @@ QStringList splitSpeedTexts(const QList<float>& lSpeeds, bool bUnit)
     return lTexts;
 }
 
+QColor provisionalColor()
+{
+    // A dark amber: apart from the black of a final time and the red of a run
+    // under way, and legible on white and on the grey of odd run columns.
+    return QColor(166, 92, 0);
+}
+
+QString provisionalTip()
+{
+    return QStringLiteral("Not final yet: a late station report may still change this time.");
+}
+
 } // namespace ResultTexts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,5 +35,11 @@ QString stopwatchLapText(int nLap, int nLaps);
 // missing. bUnit adds the speed unit to each speed.
 QStringList splitTimeTexts(const QList<int>& lTimes);
 QStringList splitSpeedTexts(const QList<float>& lSpeeds, bool bUnit);
+
+// A time that a late station report may still change: the colour it is drawn
+// in (with italics) in the results table and the course view, and what its
+// tooltip says.
+QColor provisionalColor();
+QString provisionalTip();
 
 } // namespace ResultTexts

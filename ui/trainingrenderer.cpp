@@ -403,9 +403,20 @@ QString TrainingRenderer::shownPersonText(const TRunInfo& info) const
     return QFontMetrics(oFont20).elidedText(sPersonText, Qt::ElideRight, std::max(nSpace, 0));
 }
 
+bool TrainingRenderer::isTimeProvisional() const
+{
+    return pRunCopy && pRunCopy->isProvisional() && pRunCopy->isFinished();
+}
+
 void TrainingRenderer::paintPlayerBox(QPainter* painter, const TRunInfo& info)
 {
     const QColor color = bRunInProgress ? Qt::red : Qt::black;
+    // A time a late report may still change reads as such: in italics, in the
+    // colour the results table gives it.
+    const bool bProvisional = isTimeProvisional();
+    QFont oTimeFont = oFont20;
+    oTimeFont.setItalic(bProvisional);
+    const QColor timeColor = bProvisional ? ResultTexts::provisionalColor() : color;
     const int cx = canvasWidth() / 2;
     const int cy = canvasHeight() - 48;
     const QString sPerson = shownPersonText(info);
@@ -423,11 +434,11 @@ void TrainingRenderer::paintPlayerBox(QPainter* painter, const TRunInfo& info)
 
     if (!sPersonText.isEmpty() && !sTimeText.isEmpty()) {
         drawTextCentered(painter, oFont20, sPerson, cx, cy - h1 / 2, color);
-        drawTextCentered(painter, oFont20, sTimeText, cx, cy + h2 / 2, color);
+        drawTextCentered(painter, oTimeFont, sTimeText, cx, cy + h2 / 2, timeColor);
     } else if (!sPersonText.isEmpty()) {
         drawTextCentered(painter, oFont20, sPerson, cx, cy, color);
     } else if (!sTimeText.isEmpty()) {
-        drawTextCentered(painter, oFont20, sTimeText, cx, cy, color);
+        drawTextCentered(painter, oTimeFont, sTimeText, cx, cy, timeColor);
     }
 }
 
@@ -475,6 +486,12 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
         return;
     }
     pRunCopy->copyFrom(*pRun);
+    if (pShownRun != pRun) {
+        disconnect(oShownRunGone);
+        // A run withdrawn while shown (its finish proved somebody else's, or
+        // it was deleted) takes its time off the view and the stopwatch.
+        oShownRunGone = connect(pRun, &QObject::destroyed, this, [this] { stopRun(); });
+    }
     pShownRun = pRun;
 
     // Only a shuttle run turns the course round; the others leave it as it is.
@@ -495,6 +512,10 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
         if (pRunCopy->startTime(nStart) && nStart != nShownStartStamp) {
             nShownStartStamp = nStart;
             startRunTimer();
+        } else if (!oClockTimer.isActive() && oRunStart.isValid()) {
+            // The finish shown was withdrawn: the clock counts on from the start.
+            oClockTimer.start();
+            onRunTimerTimeout_slot();
         }
         bRunInProgress = true;
         break;
@@ -518,6 +539,7 @@ void TrainingRenderer::onUpdateRun_slot(Run* const pRun, RunStationEvents* const
         break;
     }
     updateInterimValues();
+    setToolTip(isTimeProvisional() ? ResultTexts::provisionalTip() : QString());
     emit onUpdateRun_signal(pRunCopy, pRunStationEvents);
     announceRunInfo();
     update();
@@ -557,15 +579,21 @@ void TrainingRenderer::resetClock()
 void TrainingRenderer::stopRun()
 {
     oClockTimer.stop();
+    const bool bHadRun = pRunCopy != nullptr;
     emit onUpdateRun_signal(nullptr, nullptr);
     resetClock();
     nShownStartStamp = 0;
     delete pRunCopy;
     pRunCopy = nullptr;
+    disconnect(oShownRunGone);
     pShownRun = nullptr;
-    // Nothing runs any more: no red box, no lap.
+    setToolTip(QString());
+    // Nothing runs any more: no red box, no lap, and the stopwatch keeps no
+    // splits of the run taken away.
     bRunInProgress = false;
     nCurrentLap = 0;
+    if (bHadRun)
+        updateInterimValues();
     announceRunInfo();
     update();
 }

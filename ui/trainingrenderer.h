@@ -55,6 +55,8 @@ public:
     QString personText() const { return sPersonText; }
     QString timeText() const { return sTimeText; }
     bool isClockRunning() const { return oClockTimer.isActive(); }
+    // The time shown is a finish that a late report may still change.
+    bool isTimeProvisional() const;
     Run* runCopy() const { return pRunCopy; }
     TrainingPlayerItem* person() const { return pPerson; }
 
@@ -170,5 +172,6 @@ private:
     Run* pRunCopy = nullptr;
     // The engine's run that pRunCopy copies; null when it is gone.
     QPointer<Run> pShownRun;
+    QMetaObject::Connection oShownRunGone;
     TrainingPlayerItem* pPerson = nullptr;
 };

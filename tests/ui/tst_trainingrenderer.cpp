@@ -6,6 +6,7 @@
 #include "servicesfixture.h"
 
 #include <player.h>
+#include <resulttexts.h>
 #include <run.h>
 #include <runfactory.h>
 #include <templateobjects.h>
@@ -409,6 +410,73 @@ private slots:
         QVERIFY(!view.isClockRunning());
         QVERIFY(!view.isRunInProgress());
         QCOMPARE(view.personText(), QStringLiteral("Brown Bob"));
+    }
+
+    void provisionalTimeIsMarkedAndAWithdrawnOneCleared()
+    {
+        pPersons->setTemplate(sprintTemplate(), true);
+        TrainingRenderer view;
+        view.resize(1200, 250);
+        view.onCreateTemplate_slot(sprintTemplate());
+        view.onSetDisplayMode_slot(TableValues::Time);
+        view.onSetInterimMode_slot(TableValues::Individuals);
+        QSignalSpy clock(&view, SIGNAL(onClockWindow_ClockUpdate_signal(int, bool, double, bool)));
+        QStringList lSplits;
+        connect(&view, &TrainingRenderer::onClockWindow_InterimValuesUpdate_signal,
+                [&lSplits](QString&, QString& sLeft, QString&, QString&, bool) { lSplits << sLeft; });
+        TrainingPlayerItem item(nullptr, &oPlayer, 3);
+        view.onUpdatePlayer_slot(&item);
+        Run* pRun = showFedRun(view, item, sprintTemplate(), 0, {{1000, 1500}, {2600, 80}});
+        QVERIFY(pRun);
+        QVERIFY(feed(pRun, 1, {{4000, 60}, {4100, 120}, {4300, 40}}));
+        QVERIFY(feed(pRun, 9, {{6000, 90}, {6110, 110}, {6250, 70}}));
+
+        // A finish a late report may still change: marked, and unmarked once
+        // it is final, the time and the splits the same.
+        struct TCase {
+            bool bProvisional;
+            QColor oColor;
+            QString sTip;
+        };
+        const QColor oProvisional = ResultTexts::provisionalColor();
+        for (const TCase& c : {TCase{true, oProvisional, ResultTexts::provisionalTip()},
+                               TCase{false, QColor(Qt::black), QString()}}) {
+            pRun->setProvisional(c.bProvisional);
+            view.onRunChanged_slot(pRun, nullptr);
+            QCOMPARE(view.isTimeProvisional(), c.bProvisional);
+            QCOMPARE(view.toolTip(), c.sTip);
+            const PaintRecorder::TText* pTime = record(view)->findText(QStringLiteral("3.430 s"));
+            QVERIFY(pTime);
+            QCOMPARE(pTime->color, c.oColor);
+            QCOMPARE(clock.last().at(0).toInt(), 3430);
+            QCOMPARE(lSplits.last(), QStringLiteral("1.420 s; 2.010 s"));
+        }
+        // The finish proves somebody else's: the run is under way again, the
+        // clock counts on from its start and the final time is gone. A run
+        // under way shows no time to mark.
+        pRun->setProvisional(true);
+        QVERIFY(pRun->reset(true));
+        QVERIFY(feed(pRun, 0, {{1000, 1500}, {2600, 80}}));
+        QVERIFY(feed(pRun, 1, {{4000, 60}, {4100, 120}, {4300, 40}}));
+        clock.clear();
+        view.onRunChanged_slot(pRun, nullptr);
+        QVERIFY(view.isClockRunning());
+        QVERIFY(view.isRunInProgress());
+        QVERIFY(!view.isTimeProvisional());
+        QVERIFY(!clock.isEmpty());
+        QCOMPARE(clock.last().at(1).toBool(), true);
+        QCOMPARE(clock.last().at(3).toBool(), false);
+        QVERIFY(view.timeText() != QStringLiteral("3.430 s"));
+        QCOMPARE(lSplits.last(), QStringLiteral("1.420 s; -NA-"));
+
+        // The run is withdrawn: neither the view nor the stopwatch keeps it.
+        QVERIFY(item.removeRun(0));
+        QVERIFY(!view.runCopy());
+        QVERIFY(!view.isClockRunning());
+        QCOMPARE(view.timeText(), QStringLiteral("0.000 s"));
+        QCOMPARE(clock.last().at(0).toInt(), 0);
+        QCOMPARE(lSplits.last(), QString());
+        QCOMPARE(view.personText(), QStringLiteral("Adams Anna"));
     }
 
     void shownPersonRemovedThenRepainted()

@@ -286,22 +286,30 @@ void TestTrainingUI::openAsksOnlyWithPersons_data()
     QTest::addColumn<QStringList>("lAnswers");
     QTest::addColumn<int>("nDialogs");
     QTest::addColumn<bool>("bSaved");
-    QTest::newRow("edited, no persons: no question") << false << QStringList() << 1 << false;
-    QTest::newRow("No: opens without saving") << true << QStringList{"No"} << 1 << false;
-    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << 0 << false;
+    QTest::addColumn<bool>("bSaveFails");
+    QTest::newRow("edited, no persons: no question") << false << QStringList() << 1 << false << false;
+    QTest::newRow("No: opens without saving") << true << QStringList{"No"} << 1 << false << false;
+    QTest::newRow("Cancel stops") << true << QStringList{"Cancel"} << 0 << false << false;
     // Saved without a second question, then the file is chosen.
-    QTest::newRow("Yes: saves, then opens") << true << QStringList{"Yes"} << 1 << true;
+    QTest::newRow("Yes: saves, then opens") << true << QStringList{"Yes"} << 1 << true << false;
+    // The save fails after Yes (its folder cannot be made): nothing is
+    // opened over the training that is not in its file.
+    QTest::newRow("Yes, save fails: stops") << true << QStringList{"Yes", "OK"} << 0 << false << true;
 }
 
 void TestTrainingUI::openAsksOnlyWithPersons()
 {
     QFETCH(bool, bPersons);
     QFETCH(QStringList, lAnswers);
+    QFETCH(bool, bSaveFails);
     if (bPersons)
         choosePersons(QStringLiteral("Flying 20"));
     else
         ApplicationStateHandler::instance()->setEdited(true);
     QVERIFY(ApplicationStateHandler::instance()->isEdit());
+    // A file where the group's folder of trainings would be.
+    if (bSaveFails)
+        QVERIFY(writeFileBytes(SystemPreferencies::instance()->trainingsDir() + "/Club", "x"));
 
     MessageBoxAnswerer answerer;
     answerer.answerAll(lAnswers);
@@ -311,6 +319,12 @@ void TestTrainingUI::openAsksOnlyWithPersons()
     QCOMPARE(answerer.seen().size(), lAnswers.size());
     if (!lAnswers.isEmpty())
         QCOMPARE(answerer.seen().first(), QStringLiteral("|New Training|Do you want to save current training?"));
+    if (bSaveFails) {
+        QVERIFY2(answerer.seen().last().startsWith(QLatin1String("|Unable ta save training|")),
+                 qPrintable(answerer.seen().last()));
+        QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("cannot create trainings/Club/Flying 20"),
+                                          QStringLiteral("cannot open trainings/Club/Flying 20/Club_Flying 20.trn")});
+    }
     QTEST(dialogs.nShown, "nDialogs");
     // The training on screen stays while no file was chosen; it is in its file
     // only when the trainer said to save it.

@@ -1,0 +1,241 @@
+// What the window shows while a run may still change, over the real
+// application with the receiver emulator as the radio: the exit question
+// while a run is under way and finishes under it, and a time shown while a
+// runner ahead is still on the course, marked as not final until no report can
+// change it, in the results table, the course view and the stopwatch.
+
+#include "clock_dialog.h"
+#include "messageboxanswerer.h"
+#include "resulttexts.h"
+#include "scaleablelabel.h"
+#include "sessionfixture.h"
+#include "trainingrenderer.h"
+
+#include <traininghandler.h>
+#include <trainingplayershandler.h>
+
+#include <QAction>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+// A sprint over the course start (0), gate 1 at 10 m and the finish 20 m
+// further (9): the static start ends where the athlete leaves the start gate
+// (180), gate 1 at 1500, the finish at 3700: 3.520 s, splits 1.320 s and 2.200 s.
+const char* const kSprint = "100 pass 0 80\n1500 pass 1 80\n3700 pass 9 80\n";
+const QStringList kSprintCells = {"3.520 s", "1.320 s", "2.200 s"};
+
+QStringList buttonTexts(const QMessageBox* pBox)
+{
+    QStringList l;
+    for (QAbstractButton* b : pBox->buttons())
+        l << b->text();
+    return l;
+}
+
+QAbstractButton* buttonNamed(const QMessageBox* pBox, const QString& sText)
+{
+    for (QAbstractButton* b : pBox->buttons()) {
+        if (b->text() == sText)
+            return b;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestProvisionalViews : public SessionFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { startApplication(); }
+    void cleanup() { endApplication(); }
+
+    void exitOffersARunThatFinishesUnderTheQuestion();
+    void timeBehindARunnerWhoStoppedIsMarkedUntilClosed();
+
+private:
+    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
+    void startSession(int nRuns);
+    QAction* action(const QString& sText) const;
+    QStringList trainingFiles() const;
+    QTableWidgetItem* totalCell(const QString& sPerson, int nRun) const;
+    // The person has at least nRuns runs, the last of them past gate 1.
+    bool passedGate1(const QString& sPerson, int nRuns) const;
+};
+
+void TestProvisionalViews::startSession(int nRuns)
+{
+    enterSprintCourse(nRuns);
+    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
+    takeEveryPerson();
+    connectLink();
+    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
+    QTRY_VERIFY(!pStart->isHidden());
+    pStart->click();
+    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
+}
+
+QAction* TestProvisionalViews::action(const QString& sText) const
+{
+    for (QAction* pAction : window()->findChildren<QAction*>()) {
+        if (pAction->text() == sText)
+            return pAction;
+    }
+    qFatal("no action %s", qPrintable(sText));
+    return nullptr;
+}
+
+QStringList TestProvisionalViews::trainingFiles() const
+{
+    QStringList lFiles;
+    for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        lFiles << it.next();
+    return lFiles;
+}
+
+QTableWidgetItem* TestProvisionalViews::totalCell(const QString& sPerson, int nRun) const
+{
+    auto* pData = widget<QTableWidget>("tableWidget_PlayersTable_Data");
+    const int nRow = personNames().indexOf(sPerson);
+    // Total and two splits per run (no rest column on this course).
+    return nRow < 0 ? nullptr : pData->item(nRow, nRun * 3);
+}
+
+bool TestProvisionalViews::passedGate1(const QString& sPerson, int nRuns) const
+{
+    const TrainingPlayerItem* pItem = persons()->playerItem(personNames().indexOf(sPerson));
+    int nSplit = 0;
+    return pItem && pItem->runCount() >= nRuns
+        && pItem->run(nRuns - 1)->splitTime(TRunGate(station::Position_Start, 0, -1),
+                                            TRunGate(static_cast<station::TStationPosition>(1), 0, -1), nSplit);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
+{
+    startSession(3);
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answer(QStringLiteral("Yes"));
+        action(QStringLiteral("SAVE"))->trigger();
+    }
+    QCOMPARE(trainingFiles().size(), 1);
+    const QString sFile = trainingFiles().constFirst();
+    QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);
+
+    // The control: saved, nobody on the course, the question offers no save.
+    QStringList lButtons;
+    onNextModal<QMessageBox>([&lButtons](QMessageBox* pBox) {
+        lButtons = buttonTexts(pBox);
+        buttonNamed(pBox, QStringLiteral("CANCEL"))->click();
+    });
+    window()->close();
+    QCOMPARE(lButtons, QStringList({"EXIT", "CANCEL"}));
+    QVERIFY(window()->isVisible());
+
+    // Anna's second sprint: the question comes while she runs, and her finish
+    // comes while it is shown.
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kAnna, 2), kLinkTimeoutMs);
+    QStringList lUnderWay;
+    QString sUnderWay;
+    QString sAfterFinish;
+    MessageBoxAnswerer answerer;
+    onNextModal<QMessageBox>([&](QMessageBox* pBox) {
+        lUnderWay = buttonTexts(pBox);
+        sUnderWay = pBox->informativeText();
+        // Measuring goes on under the question.
+        QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+        sAfterFinish = pBox->informativeText();
+        // The save's own question names the file.
+        QAbstractButton* pSave = buttonNamed(pBox, QStringLiteral("SAVE AND EXIT"));
+        if (pSave)
+            answerer.answer(QStringLiteral("Yes"));
+        (pSave ? pSave : buttonNamed(pBox, QStringLiteral("CANCEL")))->click();
+    });
+    window()->close();
+    QCOMPARE(lUnderWay, QStringList({"SAVE AND EXIT", "EXIT, NO SAVING", "CANCEL"}));
+    QCOMPARE(sUnderWay, QStringLiteral("The run of Adams Anna is under way and not saved yet."));
+    QCOMPARE(sAfterFinish, QString());
+    QVERIFY2(answerer.seen().last().startsWith(QLatin1String("|Save training|")),
+             qPrintable(answerer.seen().join('\n')));
+    // Both runs are in the file, and the application ends.
+    QCOMPARE(readFileBytes(sFile).count("<Run_"), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!window()->isVisible(), kLinkTimeoutMs);
+}
+
+void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
+{
+    startSession(3);
+    TrainingRenderer* pView = window()->trainingRenderer();
+    Clock_Dialog* pClock = window()->clockDialog();
+    clickPerson(kAnna);
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+
+    // Anna runs; Bob is sent once she is past gate 1 and stops after his own
+    // gate 1; Anna, sent again behind him, finishes while he is still on the
+    // course as far as the passages tell.
+    playSprint(QString::fromLatin1(kSprint));
+    QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kAnna, 1), kLinkTimeoutMs);
+    clickPerson(kBob);
+    QTRY_COMPARE(highlightedPerson(), kBob);
+    playSprint(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kBob, 1), kLinkTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
+    clickPerson(kAnna);
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+    playSprint(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n3900 pass 9 80\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+    // Once shown, her time is never taken back while it waits to close.
+    QStringList lShownSince;
+    connect(persons(), &TrainingPlayersHandler::onRefreshPlayer_signal, this,
+            [this, &lShownSince](uint) { lShownSince << rowCells(kAnna).value(3); });
+
+    // Her second time is shown and marked: Bob may still be on his way.
+    QTableWidgetItem* pSecond = totalCell(kAnna, 1);
+    QVERIFY(pSecond);
+    QCOMPARE(pSecond->foreground().color(), ResultTexts::provisionalColor());
+    QVERIFY(pSecond->font().italic());
+    QCOMPARE(pSecond->toolTip(), ResultTexts::provisionalTip());
+    QCOMPARE(pView->timeText(), QStringLiteral("3.520 s"));
+    QVERIFY(pView->isTimeProvisional());
+    QCOMPARE(pView->toolTip(), ResultTexts::provisionalTip());
+    // The stopwatch shows her time with its splits.
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.520"));
+    QCOMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("1.320 s; 2.200 s"));
+    const QString sShots = qEnvironmentVariable("QUENDAL_SHOTS_DIR");
+    if (!sShots.isEmpty())
+        QVERIFY(window()->grab().save(QDir(sShots).filePath(QStringLiteral("provisional-beside-closed.png"))));
+
+    // Once Bob is given up and no report can change her run, the mark goes;
+    // her time stays as it was shown.
+    QTRY_VERIFY_WITH_TIMEOUT(!pView->isTimeProvisional(), kLinkTimeoutMs);
+    QCOMPARE(pView->toolTip(), QString());
+    QTRY_VERIFY(!totalCell(kAnna, 1)->font().italic());
+    pSecond = totalCell(kAnna, 1);
+    QCOMPARE(pSecond->toolTip(), QString());
+    QVERIFY(pSecond->foreground().color() != ResultTexts::provisionalColor());
+    disconnect(persons(), nullptr, this, nullptr);
+    QCOMPARE(lShownSince.filter(QStringLiteral("3.520 s")), lShownSince);
+    QCOMPARE(rowCells(kAnna).mid(0, 6), kSprintCells + kSprintCells);
+    QCOMPARE(pView->timeText(), QStringLiteral("3.520 s"));
+    QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
+    QVERIFY2(widget<QLabel>("label_MeassuringNote")->text().contains(kBob + QLatin1String(" had no finish")),
+             qPrintable(widget<QLabel>("label_MeassuringNote")->text()));
+    // Her first run, closed long before, never was marked once it closed.
+    QVERIFY(!totalCell(kAnna, 0)->font().italic());
+}
+
+QTEST_MAIN(TestProvisionalViews)
+#include "tst_provisionalviews.moc"
