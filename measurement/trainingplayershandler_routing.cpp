@@ -156,6 +156,9 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     if (pWhy)
         SYSLOG_FUNC('I', "the run of %s had no finish and is removed (%s)", qUtf8Printable(nameOf(pOwner)), pWhy);
     const bool bPending = (pRun == pPendingRun);
+    // A save may have written the time it showed.
+    if (pOwner && pRun->isFinished())
+        markEdited();
     // The removal hook forgets the pending, held and ahead pointers.
     if (pOwner) {
         pOwner->removeRun(pOwner->runs().indexOf(pRun));
@@ -168,8 +171,17 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     }
     if (bPending)
         runRestarted();
-    emit onRunNote_signal(sNote.isEmpty() ? tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner))
-                                          : sNote);
+    if (pCollectedNotes) {
+        // The receiver is gone: the runs it leaves are named once, together.
+        const QString sText = !sNote.isEmpty() ? sNote
+            : pOwner                           ? tr("The run of %1 in progress was not recorded.").arg(nameOf(pOwner))
+                                               : tr("The run in progress was not recorded.");
+        if (!pCollectedNotes->contains(sText))
+            pCollectedNotes->append(sText);
+    } else {
+        emit onRunNote_signal(sNote.isEmpty() ? tr("The run of %1 had no finish and is not kept.").arg(nameOf(pOwner))
+                                              : sNote);
+    }
     refreshPlayers({idOf(pOwner)});
 }
 
