@@ -63,8 +63,10 @@ QString freePath(TrainingHandler* pTraining)
 QString saveUnsaved()
 {
     TrainingHandler* pTraining = TrainingHandler::existing();
+    // Without runs there is nothing to keep, unless the training's own file
+    // holds runs since withdrawn (a late report took back the time it wrote).
     if (!pTraining || !ApplicationStateHandler::instance()->isEdit()
-        || pTraining->trainingPlayersHandler()->totalRunCount() == 0)
+        || (pTraining->trainingPlayersHandler()->totalRunCount() == 0 && pTraining->trainingFileName().isEmpty()))
         return QString();
     if (!ensureFolder(SystemPreferencies::instance()->trainingsDir())) {
         SYSLOG('F', "TrainingRecovery: no trainings folder; the unsaved training is lost");

@@ -67,6 +67,7 @@ void TrainingHandler::connectEngine()
     connect(pExternalDisplay, &ExternalDisplay::onExtDisplayShow_signal, pRFMaster, &RF_master::onExtDisplayShow_slot);
     connect(pRFMaster, &RF_master::onExternalDisplayReset_signal, pExternalDisplay,
             &ExternalDisplay::onExternalDisplayReset_slot);
+    connect(pPlayersHandler, &TrainingPlayersHandler::onStopSettled_signal, this, &TrainingHandler::onStopSettled_slot);
 }
 
 TResult TrainingHandler::initialize()
@@ -126,11 +127,33 @@ void TrainingHandler::onSystemPreferenciesUpdate()
 
 void TrainingHandler::onRFCommandChange_slot(Training::TConnection_command eCommand)
 {
-    pRFMaster->setConnectionCommand(eCommand);
-    if (eCommand != Training::Disconnect)
+    if (eCommand != Training::Disconnect) {
+        bDisconnectWaits = false;
+        pRFMaster->setConnectionCommand(eCommand);
         return;
-    pStationHandler->onForceStopMeassurement_slot();
+    }
+    // A time shown may still be changed by a report under way: the link stays
+    // until no report of a passage before the click can come.
     pPlayersHandler->stopMeassuring();
+    if (pPlayersHandler->isStopSettling()) {
+        SYSLOG_FUNC('I', "DISCONNECT waits for the late reports of the runs on the course");
+        bDisconnectWaits = true;
+        return;
+    }
+    disconnectLink();
+}
+
+void TrainingHandler::disconnectLink()
+{
+    bDisconnectWaits = false;
+    pRFMaster->setConnectionCommand(Training::Disconnect);
+    pStationHandler->onForceStopMeassurement_slot();
+}
+
+void TrainingHandler::onStopSettled_slot()
+{
+    if (bDisconnectWaits)
+        disconnectLink();
 }
 
 void TrainingHandler::onRFAccidantlyDisconnected_slot()
@@ -138,18 +161,13 @@ void TrainingHandler::onRFAccidantlyDisconnected_slot()
     // Emitted in the GUI thread before the link's queued state changes arrive,
     // so the persons handler still counts as receiving and the measurement
     // ends in state Ready, as after the trainer's own DISCONNECT, but remembers
-    // to go on when the receiver is back.
-    // Every runner on the course loses the run, not only the current person.
-    QStringList lNotRecorded;
-    for (const QString& sName : pPlayersHandler->runnersUnderWay()) {
-        SYSLOG_FUNC('I', "the receiver was pulled out: the run of %s in progress is not recorded",
-                    sName.isEmpty() ? "nobody" : qUtf8Printable(sName));
-        lNotRecorded << (sName.isEmpty() ? tr("The run in progress was not recorded.")
-                                         : tr("The run of %1 in progress was not recorded.").arg(sName));
-    }
+    // to go on when the receiver is back. Every run on the course is named,
+    // not only the current person's.
+    bDisconnectWaits = false;
     pStationHandler->onForceStopMeassurement_slot();
-    const bool bResumes = pPlayersHandler->interruptMeassuring();
-    emit onAccidantlyDisconnected_signal(lNotRecorded, bResumes);
+    QStringList lNamed;
+    const bool bResumes = pPlayersHandler->interruptMeassuring(&lNamed);
+    emit onAccidantlyDisconnected_signal(lNamed, bResumes);
 }
 
 void TrainingHandler::onRF_FirmwareVersionUpdate_slot(uint nFWVersion)

@@ -74,9 +74,12 @@ public slots:
                                   bool bCreateNewTeam = false);
     void onTrainingOpenFile_slot(QString qsFileName);
     void onSystemPreferenciesUpdate();
+    // DISCONNECT stops measuring at once; the link is let go once the runs on
+    // the course are decided (the reports of their passages come over it).
     void onRFCommandChange_slot(Training::TConnection_command eCommand);
-    // The receiver vanished while the link held it: the run in progress ends as
-    // with DISCONNECT; measuring goes on once the receiver is connected again.
+    // The receiver vanished while the link held it: the open runs are decided
+    // with the passages received, the runs still under way end as with
+    // DISCONNECT; measuring goes on once the receiver is connected again.
     void onRFAccidantlyDisconnected_slot();
     void onRF_FirmwareVersionUpdate_slot(uint nFWVersion);
     void onFinishProcessesOrder_slot();
@@ -90,9 +93,9 @@ signals:
     // A new template is applied: the course view stops showing its run.
     void onTrainingRenderer_ForceStop_signal();
     // The receiver vanished while the link held it; lNotRecorded: one sentence
-    // for each run that was in progress and has been dropped, unrecorded, naming
-    // its runner (none when no run was under way); bResumes: measuring was on
-    // and goes on by itself once the link receives again.
+    // for each run that was open, naming its runner: dropped, unrecorded, or
+    // decided with the passages received (none when no run was open);
+    // bResumes: measuring was on and goes on by itself once the link receives again.
     void onAccidantlyDisconnected_signal(QStringList lNotRecorded, bool bResumes);
     // A message for the trainer: qsTitle is the box's text, qsText the text under
     // it; a question has Yes and No, any other type OK. The receiver runs the box
@@ -105,6 +108,9 @@ signals:
 private:
     explicit TrainingHandler(QObject* parent);
     void connectEngine();
+    void disconnectLink();
+    // The runs DISCONNECT waited for are decided.
+    void onStopSettled_slot();
     // Emits onShowMessage_signal and returns the answer; Answer_None when no box
     // answered (no receiver), which never waits.
     GUI::TMessageBoxAnswer showMessage(GUI::TMessageBoxType eType, const QString& sTitle, const QString& sText);
@@ -118,4 +124,5 @@ private:
     QString sTrainingFileName;
     TemplateParams oTemplateParams;
     quint32 nFirmwareVersion = 0;
+    bool bDisconnectWaits = false;
 };

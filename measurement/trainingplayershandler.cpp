@@ -27,6 +27,11 @@ TrainingPlayersHandler::TrainingPlayersHandler(QObject* parent) : QObject(parent
     oRestTimer.setInterval(1000);
     oRestClock.start();
     connect(&oRestTimer, &QTimer::timeout, this, &TrainingPlayersHandler::onRestTime_TimerTimeout_slot);
+    // A report may come that late after its passage, and the command was made
+    // after every passage it can still bring.
+    oSettleTimer.setSingleShot(true);
+    oSettleTimer.setInterval(int(PassageAssignment::LateReportMs));
+    connect(&oSettleTimer, &QTimer::timeout, this, &TrainingPlayersHandler::settleStop);
 }
 
 TrainingPlayersHandler::~TrainingPlayersHandler()
@@ -201,15 +206,67 @@ void TrainingPlayersHandler::pauseMeassuring()
 
 void TrainingPlayersHandler::stopMeassuring()
 {
-    abortCurrentRun();
-    commandMeassuringState(Training::Ready);
+    if (!keepsDeciding()) {
+        abortCurrentRun();
+        commandMeassuringState(Training::Ready);
+        return;
+    }
+    // A time shown may still be changed by a report under way: the runs of
+    // persons are decided on until no report of a passage before the command
+    // can come. A test run of nobody simply ends.
+    endRunsOfNobody();
+    if (!bStopPending) {
+        nStopAt = decidedNow();
+        bStopPending = true;
+        oSettleTimer.start();
+    }
+    emit onStationBeep_CancelAll_signal(station::NoStationID);
+    commandMeassuringState(Training::Ready, RunUnderWay::Keep);
 }
 
-bool TrainingPlayersHandler::interruptMeassuring()
+bool TrainingPlayersHandler::interruptMeassuring(QStringList* pNamed)
 {
     const bool bWasMeasuring = (eMeassuringState == Training::Measuring);
+    QStringList lNamed;
+    pCollectedNotes = &lNamed;
+    struct TOpen
+    {
+        QPointer<Run> pRun;
+        bool bOwned;
+    };
+    QList<TOpen> lOpen;
+    for (const TDecidedRun& s : lDecided) {
+        if (s.pRun)
+            lOpen.append(TOpen{s.pRun, s.bOwned});
+    }
+    decideWithPassagesInHand();
+    for (const TOpen& s : qAsConst(lOpen)) {
+        const TrainingPlayerItem* pOwner = ownerOf(s.pRun);
+        int nDuration = 0;
+        if (s.bOwned && (!s.pRun || !s.pRun->isFinished())) {
+            if (!lNamed.contains(tr("The run in progress was not recorded.")))
+                lNamed << tr("The run in progress was not recorded.");
+        } else if (pOwner && s.pRun->isFinished() && s.pRun->duration(nDuration)) {
+            lNamed << tr("The run of %1 was decided with the passages received: %2 s.")
+                          .arg(nameOf(pOwner), QString::number(nDuration / 1000.0, 'f', 3));
+        }
+    }
+    // Runs the passages do not decide (a lap or shuttle course) are lost.
+    for (const QString& sName : runnersUnderWay()) {
+        const QString sLost = sName.isEmpty() ? tr("The run in progress was not recorded.")
+                                              : tr("The run of %1 in progress was not recorded.").arg(sName);
+        if (!lNamed.contains(sLost))
+            lNamed << sLost;
+    }
     abortCurrentRun();
+    pCollectedNotes = nullptr;
     setMeassuringState(Training::Ready);
+    for (const QString& sLine : qAsConst(lNamed))
+        SYSLOG_FUNC('I', "the receiver was pulled out: %s", qUtf8Printable(sLine));
+    if (!lNamed.isEmpty())
+        emit onRunNote_signal(lNamed.join(QLatin1Char(' ')));
+    if (pNamed)
+        *pNamed = lNamed;
     // Not the coach's decision: measuring that was on, or was still to go on
     // after an earlier loss, goes on when the receiver is back.
     bResumeMeasuring = bResumeMeasuring || bWasMeasuring;
@@ -255,6 +312,11 @@ void TrainingPlayersHandler::abortCurrentRun()
         stations()->clearAllGroups();
     emit onStationBeep_CancelAll_signal(station::NoStationID);
     destroyRun(pOwnedRun);
+    // Earlier test runs of nobody still decided go with it.
+    for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided)) {
+        if (sDecided.bOwned && sDecided.pRun)
+            forgetDecided(sDecided.pRun, false);
+    }
     // Runners on the course ahead of the current one lose their runs too.
     const QList<QPointer<Run>> lAhead = lAheadRuns;
     for (const QPointer<Run>& pAhead : lAhead) {
@@ -432,13 +494,18 @@ void TrainingPlayersHandler::changeMeassuringState(Training::TMeassuringState eS
     if (!bReceiving || lPlayers.isEmpty()) {
         eMeassuringState = Training::NotReady;
     } else if (eMeassuringState == Training::Measuring) {
-        // Runs under way (one runner or several on the course) finish and are kept.
-        if (eRun == RunUnderWay::Abort || runsOnCourse().isEmpty())
+        // Runs under way (one runner or several on the course) finish and are
+        // kept, and so are the times shown that a late report may still change.
+        if (eRun == RunUnderWay::Abort || (runsOnCourse().isEmpty() && !keepsDeciding()))
             abortCurrentRun();
+        else if (runsOnCourse().isEmpty())
+            emit onStationBeep_CancelAll_signal(station::NoStationID);
         // No start after this is anybody's.
         noteDecidedChoice(0);
         eMeassuringState = eState;
     } else if (eMeassuringState == Training::Ready && eState == Training::Measuring) {
+        // STOP TEST ended the runs under way: they do not go on with START.
+        settleStop();
         // A person's run kept through a pause is still theirs: START goes on
         // with it, the table and the course view showing what they show.
         // A run the passages no longer decide (the receiver's clock began
@@ -500,8 +567,19 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
         // A receiver plugged in again starts its clock afresh: its first passages
         // would read as late reports of the finished runs and rewrite their
         // times, or be judged by choices and passages of the old clock.
+        // The runs under way are decided with the passages received, so that
+        // no run object outlives the decision it was made from.
+        decideWithPassagesInHand();
+        for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided)) {
+            if (sDecided.pRun && sDecided.bOwned)
+                forgetDecided(sDecided.pRun, false);
+            else if (sDecided.pRun && !sDecided.pRun->isFinished())
+                removeUnfinishedRun(sDecided.pRun, "the receiver's clock begins afresh");
+        }
         pHeldRun = nullptr;
         clearDecided();
+        if (decidesRuns())
+            updateRunsOnCourse();
         setMeassuringState(Training::NotReady);
     }
 }
@@ -534,8 +612,11 @@ void TrainingPlayersHandler::onRun_AcceptedEventsGroup_slot(Run* const pOwner, R
     if (pOwner && pOwner == pPendingRun) {
         emit onRenderer_UpdateRun_signal(pPendingRun, pRunStationEvents);
     } else if (pOwner) {
-        // A late report taken by a finished run changes what the views may show of it.
+        // A late report taken by a finished run changes what the views may show
+        // of it, and what a save wrote.
         emit onRenderer_RunChanged_signal(pOwner, pRunStationEvents);
+        if (pOwner->isFinished() && ownerOf(pOwner))
+            markEdited();
     }
     refreshPlayers({idOf(ownerOf(pOwner))});
 }
@@ -549,6 +630,9 @@ void TrainingPlayersHandler::onRun_Start_slot(Run* pRun, RunStationEvents* const
     // A finished run that takes an earlier start (a replay of the held run) is
     // only brought up to date: the person keeps resting or done, no beeps.
     if (pRun->isFinished() || pRun != pPendingRun) {
+        // A save may have written the time it had.
+        if (pRun->isFinished() && ownerOf(pRun))
+            markEdited();
         refreshPlayers({idOf(ownerOf(pRun))});
         emit onRenderer_UpdateRun_signal(pRun, pRunStationEvents);
         int nDuration = 0;

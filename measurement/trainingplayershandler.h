@@ -67,12 +67,19 @@ public:
     void startMeassuring();
     // PAUSE: a run under way finishes and is kept; no run is measured after it.
     void pauseMeassuring();
-    // STOP TEST and DISCONNECT: the run in progress is dropped.
+    // STOP TEST and DISCONNECT: the run in progress is dropped. On a common
+    // course the runs of persons are decided on until no report of a passage
+    // before the command can come (isStopSettling); a run not finished by the
+    // command is then dropped and onStopSettled_signal follows.
     void stopMeassuring();
-    // The receiver was pulled out: the run in progress is dropped as with STOP
-    // TEST, and measuring that was on goes on by itself once the link receives
-    // again, unless a command decides otherwise first. True when it will.
-    bool interruptMeassuring();
+    bool isStopSettling() const { return bStopPending; }
+    // The receiver was pulled out: no report comes any more, so the open runs
+    // are decided with the passages received; the runs still under way are
+    // dropped as with STOP TEST, and measuring that was on goes on by itself
+    // once the link receives again, unless a command decides otherwise first.
+    // True when it will. pNamed gets one sentence for each run so decided or
+    // lost, each once; the results table is told the same.
+    bool interruptMeassuring(QStringList* pNamed = nullptr);
     void resetMeassurement();
     void clearTraining();
     void abortCurrentRun();
@@ -186,6 +193,9 @@ signals:
     void onStationBeep_CancelAll_signal(station::TStationID eExceptionID);
     // Something the coach must know about a run (one that gets no time, and why).
     void onRunNote_signal(QString sText);
+    // The runs open at STOP TEST or DISCONNECT are decided: no late report of
+    // a passage before the command can come any more.
+    void onStopSettled_signal();
 
 private:
     explicit TrainingPlayersHandler(QObject* parent);
@@ -260,9 +270,22 @@ private:
     PassageAssignment::TTime decidedNow();
     void noteDecidedChoice(uint nPersonId);
     void clearDecided();
+    // Runs of persons the passages still decide (a late report may change them).
+    bool keepsDeciding() const;
+    // No report can come any more (the receiver is gone): every open run is
+    // decided with the passages received.
+    void decideWithPassagesInHand();
+    // The bound after STOP TEST or DISCONNECT has passed: a run not finished
+    // by the command is dropped.
+    void settleStop();
+    // Ends the test runs of nobody on the course: nothing of them is kept.
+    void endRunsOfNobody();
+    // Takes a run out of the decided runs; its start is nobody's run any more.
+    void forgetDecided(const Run* pRun, bool bEnded);
     void decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup);
-    // Decides again and applies the difference to the persons' runs.
-    void applyDecision();
+    // Decides again and applies the difference to the persons' runs; at nAt
+    // on the decided line when given, else now.
+    void applyDecision(std::optional<PassageAssignment::TTime> nAt = std::nullopt);
     TDecidedRun* findDecided(const TDecidedRun& sWanted, const QSet<Run*>& lSeen);
     bool feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds);
     void dropDecided(TDecidedRun* pDecided, const char* pWhy);
@@ -336,6 +359,14 @@ private:
     bool bFirstChoiceMade = false;
     uint nFirstChoice = 0;
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
+    // Start passages of runs a command ended: no run is made of them again.
+    QSet<quint32> lEndedStarts;
+    // STOP TEST or DISCONNECT at nStopAt waits for the reports still to come.
+    bool bStopPending = false;
+    PassageAssignment::TTime nStopAt = 0;
+    QTimer oSettleTimer;
+    // While set, the notes on runs removed go here (each once) instead of to the table.
+    QStringList* pCollectedNotes = nullptr;
 
     int nMaxRuns = 0;
     bool bReceiving = false;

@@ -94,9 +94,89 @@ void TrainingPlayersHandler::clearDecided()
     oWindow.clear();
     mDecidedGroups.clear();
     lDecided.clear();
+    lEndedStarts.clear();
     bLineStarted = false;
     bFirstChoiceMade = false;
     nLatestSeen = 0;
+    // Nothing is left to decide after a command that waited for it.
+    if (bStopPending) {
+        bStopPending = false;
+        oSettleTimer.stop();
+        emit onStopSettled_signal();
+    }
+}
+
+bool TrainingPlayersHandler::keepsDeciding() const
+{
+    return decidesRuns()
+        && std::any_of(lDecided.cbegin(), lDecided.cend(), [](const TDecidedRun& s) { return s.pRun && !s.bOwned; });
+}
+
+void TrainingPlayersHandler::decideWithPassagesInHand()
+{
+    if (!decidesRuns() || oWindow.isEmpty())
+        return;
+    // Long after every passage: no report is awaited, each run closes as its
+    // passages stand.
+    constexpr PassageAssignment::TTime kDayMs = 24 * 3600 * 1000;
+    applyDecision(nLatestSeen + kDayMs);
+}
+
+void TrainingPlayersHandler::settleStop()
+{
+    if (!bStopPending)
+        return;
+    bStopPending = false;
+    oSettleTimer.stop();
+    if (decidesRuns() && !oWindow.isEmpty())
+        applyDecision();
+    // A run without a finish before the command was under way: it is not kept.
+    for (const TDecidedRun& s : std::vector<TDecidedRun>(lDecided)) {
+        uint nFinish = 0;
+        if (!s.pRun || s.bOwned
+            || (s.pRun->isFinished() && s.pRun->finishTime(nFinish) && onDecidedLine(nFinish) <= nStopAt))
+            continue;
+        const QPointer<Run> pEnded = s.pRun;
+        forgetDecided(pEnded, true);
+        if (pEnded)
+            removeUnfinishedRun(pEnded, "measuring was stopped");
+    }
+    updateRunsOnCourse();
+    // A person chosen while the runs ran waited only for them to end.
+    if (pNextPlayer)
+        makeNextPlayerCurrent();
+    emit onStopSettled_signal();
+}
+
+void TrainingPlayersHandler::endRunsOfNobody()
+{
+    for (const TDecidedRun& s : std::vector<TDecidedRun>(lDecided)) {
+        if (s.bOwned && s.pRun)
+            forgetDecided(s.pRun, true);
+    }
+    if (pOwnedRun && !pOwnedRun->isFinished())
+        emit onRenderer_UpdateRun_signal(nullptr, nullptr);
+    destroyRun(pOwnedRun);
+}
+
+void TrainingPlayersHandler::forgetDecided(const Run* pRun, bool bEnded)
+{
+    const auto it = std::find_if(lDecided.begin(), lDecided.end(), [pRun](const TDecidedRun& s) { return s.pRun == pRun; });
+    if (it == lDecided.end())
+        return;
+    if (bEnded && it->lIds[0])
+        lEndedStarts.insert(it->lIds[0]);
+    const bool bOwned = it->bOwned;
+    QPointer<Run> pGoing = it->pRun;
+    lDecided.erase(it);
+    // A run of nobody belongs to no person: it goes here, unless it is the one
+    // the views show as the last test run.
+    if (bOwned && pGoing && pGoing != pOwnedRun) {
+        forgetRuns({pGoing.data()});
+        delete pGoing.data();
+    } else if (bOwned && bEnded) {
+        destroyRun(pOwnedRun);
+    }
 }
 
 void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup)
@@ -150,12 +230,15 @@ void TrainingPlayersHandler::noteTooFastFinish(quint32 nFinishId)
     }
 }
 
-void TrainingPlayersHandler::applyDecision()
+void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTime> nAt)
 {
-    const PassageAssignment::TDecision oDecision = oWindow.decide(decidedNow());
+    const PassageAssignment::TDecision oDecision = oWindow.decide(nAt ? *nAt : decidedNow());
     const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
     QSet<Run*> lSeen;
     for (const TRun& sRun : oDecision.lRuns) {
+        // A run a command ended is not made again from its passages.
+        if (sRun.start() >= 0 && lEndedStarts.contains(lPassages.at(sRun.start()).nId))
+            continue;
         TDecidedRun sWanted;
         sWanted.nPerson = sRun.nPerson;
         sWanted.lIds.fill(0);
@@ -175,6 +258,8 @@ void TrainingPlayersHandler::applyDecision()
             if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
                 const QPointer<Run> pEnded = pHeld->pRun;
                 const QString sNote = tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
+                if (pHeld->bFinishShown)
+                    markEdited();
                 lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
                 removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote);
             }
@@ -203,7 +288,9 @@ void TrainingPlayersHandler::applyDecision()
                 if (pItem)
                     SYSLOG_FUNC('I', "%s has all runs: the run is nobody's", qUtf8Printable(nameOf(pItem)));
                 pItem = nullptr;
-                destroyRun(pOwnedRun);
+                // A test run still decided keeps its run: it goes once closed.
+                if (!pOwnedRun || !isDecided(pOwnedRun))
+                    destroyRun(pOwnedRun);
                 pOwnedRun = pRun;
                 connectRun(pRun, false);
                 sNew.bOwned = true;
@@ -253,11 +340,16 @@ void TrainingPlayersHandler::applyDecision()
             pHeld->bFinishShown = false;
             SYSLOG_FUNC('I', "the time shown for %s is withdrawn: a later report gives the finish otherwise",
                         qUtf8Printable(nameOf(pItem)));
+            // A save may have written the time: the next one must not say unchanged.
+            if (pItem)
+                markEdited();
         } else if (bFinished && bChanged) {
             int nDuration = 0;
             pRun->duration(nDuration);
             SYSLOG_FUNC('I', "the time of %s is now %d ms: a later report changed the run", qUtf8Printable(nameOf(pItem)),
                         nDuration);
+            if (pItem)
+                markEdited();
         }
         // A runner given up is named now, not once the runners behind are
         // through: by then the note would seem to be about another run.
@@ -273,10 +365,15 @@ void TrainingPlayersHandler::applyDecision()
             lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
             if (sRun.eOutcome == TRun::Timed)
                 settleRun(pClosed);
-            // A test run without a time is simply gone; with one it stays shown.
+            // A test run without a time is simply gone; with one it stays shown,
+            // unless a later test run has taken the views.
             if (bOwned) {
-                if (sRun.eOutcome != TRun::Timed && pClosed == pOwnedRun)
+                if (sRun.eOutcome != TRun::Timed && pClosed == pOwnedRun) {
                     destroyRun(pOwnedRun);
+                } else if (pClosed && pClosed != pOwnedRun) {
+                    forgetRuns({pClosed.data()});
+                    delete pClosed.data();
+                }
                 continue;
             }
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
@@ -363,16 +460,26 @@ void TrainingPlayersHandler::settleRun(Run* pRun)
 void TrainingPlayersHandler::dropDecided(TDecidedRun* pDecided, const char* pWhy)
 {
     const QPointer<Run> pRun = pDecided->pRun;
+    const bool bOwned = pDecided->bOwned;
+    const bool bFinishShown = pDecided->bFinishShown;
     lDecided.erase(lDecided.begin() + (pDecided - lDecided.data()));
     TrainingPlayerItem* pOwner = ownerOf(pRun);
-    if (pRun && pRun == pOwnedRun) {
-        destroyRun(pOwnedRun);
+    if (pRun && (pRun == pOwnedRun || bOwned)) {
+        if (pRun == pOwnedRun) {
+            destroyRun(pOwnedRun);
+        } else {
+            forgetRuns({pRun.data()});
+            delete pRun.data();
+        }
         emit onRenderer_UpdateRun_signal(nullptr, nullptr);
         return;
     }
     if (!pRun || !pOwner)
         return;
     SYSLOG_FUNC('I', "the run of %s is withdrawn: %s", qUtf8Printable(nameOf(pOwner)), pWhy);
+    // A save may have written its time.
+    if (bFinishShown)
+        markEdited();
     pOwner->removeRun(pOwner->runs().indexOf(pRun.data()));
     if (pOwner->state() == TrainingPlayerItem::State_Running && pOwner->runningRunIndex() < 0)
         pOwner->setState(TrainingPlayerItem::State_Ready);

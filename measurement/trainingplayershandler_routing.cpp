@@ -161,6 +161,9 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     if (pWhy)
         SYSLOG_FUNC('I', "the run of %s had no finish and is removed (%s)", qUtf8Printable(nameOf(pOwner)), pWhy);
     const bool bPending = (pRun == pPendingRun);
+    // A save may have written the time it showed.
+    if (pOwner && pRun->isFinished())
+        markEdited();
     // The removal hook forgets the pending, held and ahead pointers.
     if (pOwner) {
         pOwner->removeRun(pOwner->runs().indexOf(pRun));
@@ -173,8 +176,16 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     }
     if (bPending)
         runRestarted();
-    if (bTell)
+    if (pCollectedNotes) {
+        // The receiver is gone: the runs it leaves are named once, together.
+        const QString sText = !sNote.isEmpty() ? sNote
+            : pOwner                           ? tr("The run of %1 in progress was not recorded.").arg(nameOf(pOwner))
+                                               : tr("The run in progress was not recorded.");
+        if (!pCollectedNotes->contains(sText))
+            pCollectedNotes->append(sText);
+    } else if (bTell) {
         emit onRunNote_signal(sNote.isEmpty() ? noFinishNote(pOwner) : sNote);
+    }
     refreshPlayers({idOf(pOwner)});
 }
 

@@ -232,13 +232,16 @@ void TestTrainingPlayersHandler::measuringStates()
     pPersons->startMeassuring(); // the same state: no signal
     QCOMPARE(oStates.count(), 1);
 
-    // A run in progress survives the loss of the link; the state drops to 1.
+    // The loss of the link drops the state to 1. The receiver's clock will
+    // begin afresh, so the passages decide the run in progress as they stand:
+    // with a start only, it has no finish and is not kept.
     pPersons->selectPlayerRun(nAnn, -1);
     feed(0, "1000+80");
     QVERIFY(pPersons->isRunInProgress());
     pPersons->onConnectionStateChange_slot(Training::Disconnecting);
     QCOMPARE(pPersons->meassuringState(), Training::NotReady);
-    QVERIFY(pPersons->isRunInProgress());
+    QVERIFY(!pPersons->isRunInProgress());
+    QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
     // START without a receiving link stays at 1.
     pPersons->startMeassuring();
     QCOMPARE(pPersons->meassuringState(), Training::NotReady);
@@ -254,8 +257,9 @@ void TestTrainingPlayersHandler::measuringStates()
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
     QVERIFY(pPersons->isRunInProgress());
     QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 1);
+    // STOP TEST drops it once no report of a passage before it can come.
     pPersons->stopMeassuring();
-    QVERIFY(!pPersons->isRunInProgress());
+    QTRY_VERIFY_WITH_TIMEOUT(!pPersons->isRunInProgress(), 5000);
     QCOMPARE(pPersons->playerItemById(nAnn)->runCount(), 0);
     QCOMPARE(pPersons->playerItemById(nAnn)->state(), int(TrainingPlayerItem::State_Ready));
 }

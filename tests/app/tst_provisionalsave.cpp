@@ -1,0 +1,175 @@
+// SAVE in the real window while a time shown may still change, over the
+// receiver emulator: the file gets the run as it stands, and a late report
+// that changes or withdraws it afterwards marks the training changed, so NEW
+// asks, the file a shutdown writes at that moment holds the new state, and the
+// next SAVE writes it. Beside its control, where nothing changes after the SAVE.
+
+#include "messageboxanswerer.h"
+#include "sessionfixture.h"
+
+#include <applicationstatehandler.h>
+#include <traininghandler.h>
+#include <trainingplayeritem.h>
+#include <trainingplayershandler.h>
+#include <trainingrecovery.h>
+#include <xmlfile.h>
+
+#include <QAction>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+
+// Anna on the course's gates 0, 1 and 9 (0, 10 and 30 m), flying start:
+// 1000 -> 2200 -> 4600. Somebody crosses the finish at 4300, reported at
+// once (3.300 s shown); her own finish is reported some 2.3 s late.
+const char* const kStrayThenLateFinish = "1000 pass 0 80\n2200 pass 1 80\n4300 pass 9 80\n4590 delay 9 2310\n"
+                                         "4600 pass 9 80\n";
+const char* const kInTime = "1000 pass 0 80\n2200 pass 1 80\n4600 pass 9 80\n";
+
+// The durations of the runs the file stores for the person named.
+QList<int> storedDurations(const QString& sPath, const QString& sSurname)
+{
+    QDomDocument oDoc;
+    if (!XmlFile::read(sPath, oDoc))
+        return {-1};
+    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
+    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
+         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
+        if (oPlayer.attribute(QStringLiteral("Surname")) != sSurname)
+            continue;
+        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
+        if (oProbe.readXml(&oPlayer) != Status::Success)
+            return {-2};
+        QList<int> lDurations;
+        for (int i = 0; i < oProbe.runCount(); ++i)
+            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
+        return lDurations;
+    }
+    return {-4};
+}
+
+} // namespace
+
+class TestProvisionalSave : public SessionFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { startApplication(); }
+    void cleanup() { endApplication(); }
+
+    void laterReportAfterSave_data();
+    void laterReportAfterSave();
+
+private:
+    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
+    QAction* action(const QString& sText) const
+    {
+        for (QAction* pAction : window()->findChildren<QAction*>()) {
+            if (pAction->text() == sText)
+                return pAction;
+        }
+        qFatal("no action %s", qPrintable(sText));
+        return nullptr;
+    }
+    // Triggers the action, answering its boxes; the texts of the boxes.
+    QStringList trigger(const QString& sAction, const QString& sAnswer)
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answer(sAnswer);
+        action(sAction)->trigger();
+        return answerer.seen();
+    }
+    QStringList trainingFiles() const
+    {
+        QStringList lFiles;
+        for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            lFiles << it.next();
+        lFiles.sort();
+        return lFiles;
+    }
+    // Anna's runs as the table has them, in ms.
+    QList<int> annasDurations() const
+    {
+        const TrainingPlayerItem* pAnna = persons()->playerItem(0);
+        QList<int> l;
+        for (int i = 0; pAnna && i < pAnna->runCount(); ++i)
+            l << pAnna->runDuration(i);
+        return l;
+    }
+};
+
+void TestProvisionalSave::laterReportAfterSave_data()
+{
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<QString>("sShownAtSave");
+    QTest::addColumn<bool>("bChangedAfter");
+    QTest::newRow("her own finish reported late") << kStrayThenLateFinish << "3.300 s" << true;
+    QTest::newRow("control: nothing reported late") << kInTime << "3.600 s" << false;
+}
+
+void TestProvisionalSave::laterReportAfterSave()
+{
+    QFETCH(QString, sScenario);
+    QFETCH(QString, sShownAtSave);
+    QFETCH(bool, bChangedAfter);
+    enterSprintCourse(3);
+    widget<QRadioButton>("radioButton_StartType_Flying")->click();
+    takeEveryPerson();
+    connectLink();
+    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
+    QTRY_VERIFY(!pStart->isHidden());
+    pStart->click();
+    QTRY_COMPARE(highlightedPerson(), kAnna);
+
+    const quint32 nBase = pEmulator->masterClock();
+    playSprint(sScenario);
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(0), sShownAtSave, kLinkTimeoutMs);
+    const QStringList lAsked = trigger(QStringLiteral("SAVE"), QStringLiteral("Yes"));
+    QVERIFY2(lAsked.value(0).startsWith(QLatin1String("|Save training|Would you like to save the training?\n")),
+             qPrintable(lAsked.join('|')));
+    QCOMPARE(trainingFiles().size(), 1);
+    const QString sFile = trainingFiles().constFirst();
+    QCOMPARE(storedDurations(sFile, QStringLiteral("Adams")), QList<int>({sShownAtSave.left(5).remove('.').toInt()}));
+
+    // Past the last report that could change her run.
+    QVERIFY(QTest::qWaitFor([this, nBase]() { return qint32(pEmulator->masterClock() - nBase) > 4600 + 6500; },
+                            kLinkTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!persons()->isRunInProgress(), kLinkTimeoutMs);
+    const QList<int> lFinal = annasDurations();
+    // Her own time, or none where the passages cannot tell: never the stray's.
+    QVERIFY(lFinal.isEmpty() || lFinal == QList<int>({3600}));
+    QCOMPARE(rowCells(kAnna).value(0) != sShownAtSave, bChangedAfter);
+    QCOMPARE(ApplicationStateHandler::instance()->isEdit(), bChangedAfter);
+
+    // A shutdown at this moment writes the training when, and as, it changed.
+    const QString sRecovered = TrainingRecovery::saveUnsaved();
+    QCOMPARE(!sRecovered.isEmpty(), bChangedAfter);
+    if (bChangedAfter)
+        QCOMPARE(storedDurations(sRecovered, QStringLiteral("Adams")), lFinal);
+
+    if (!bChangedAfter) {
+        QCOMPARE(trigger(QStringLiteral("SAVE"), QStringLiteral("OK")).value(0),
+                 QStringLiteral("|Save training|The training has not changed since it was opened or saved:\n")
+                     + QFileInfo(sFile).fileName());
+        // NEW does not ask: nothing would be lost.
+        QCOMPARE(trigger(QStringLiteral("NEW"), QStringLiteral("Cancel")), QStringList());
+        QTRY_COMPARE(personNames(), QStringList());
+        return;
+    }
+    // NEW asks; cancelled, the training stays.
+    QCOMPARE(trigger(QStringLiteral("NEW"), QStringLiteral("Cancel")),
+             QStringList({"|New Training|Do you want to save current training?"}));
+    QCOMPARE(personNames(), QStringList({kAnna, kBob}));
+    // The next SAVE writes what the table shows, into the same file.
+    QCOMPARE(trigger(QStringLiteral("SAVE"), QStringLiteral("Yes")), lAsked);
+    QCOMPARE(storedDurations(sFile, QStringLiteral("Adams")), lFinal);
+    QVERIFY(!ApplicationStateHandler::instance()->isEdit());
+}
+
+QTEST_MAIN(TestProvisionalSave)
+#include "tst_provisionalsave.moc"

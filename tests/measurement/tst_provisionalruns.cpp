@@ -1,0 +1,275 @@
+// Times still open to a late report, through the receiver emulator and the
+// real engine (the fixture: trainingenginefixture.h): a SAVE writes a run as
+// it stands and a later change marks the training changed; PAUSE, STOP TEST
+// and DISCONNECT let a late report land where it belongs; a receiver pulled
+// out decides the open runs with the passages received and names each run
+// once; test runs of nobody one after the other, and a receiver clock that
+// begins afresh with a run under way. Each beside its control.
+
+#include "trainingenginefixture.h"
+
+namespace {
+
+// Ann on 0/10/30 m, flying: 1000 -> 2200 -> 4600. Somebody crosses the finish
+// at 4300 (reported at once: 3300 shown), her own finish is reported some
+// 2.3 s late (the finish station held back from 4590 to 6900).
+const QString kStrayThenLateFinish = QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n4300 pass 13 80\n"
+                                                    "4590 delay 13 2310\n4600 pass 13 80\n");
+// The same run with nobody at the finish and nothing late: 3600.
+const QString kInTime = QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n4600 pass 13 80\n");
+const QString kStrayShown = QStringLiteral("3300:1200/2100");
+const QString kOwnTime = QStringLiteral("3600:1200/2400");
+
+} // namespace
+
+class TestProvisionalRuns : public QObject, private TrainingEngineFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void laterChangeMarksTheSavedTraining_data();
+    void laterChangeMarksTheSavedTraining();
+    void commandLetsALateReportLand_data();
+    void commandLetsALateReportLand();
+    void unplugNamesEachRunOnce_data();
+    void unplugNamesEachRunOnce();
+    void testRunsOfNobodyOneAfterTheOther();
+    void clockBeginsAfreshWithARunUnderWay_data();
+    void clockBeginsAfreshWithARunUnderWay();
+
+private:
+    bool startSprint30()
+    {
+        if (!startTraining(threeGateCourse(QStringLiteral("Sprint 30"), Training::StartType_Flying, 10, 30)))
+            return false;
+        pPersons->selectPlayerRun(nAnn, -1);
+        return true;
+    }
+    bool waitUntil(int nScenarioMs)
+    {
+        return QTest::qWaitFor([this, nScenarioMs]() { return qint32(pEmulator->masterClock() - nBase) >= nScenarioMs; },
+                               nScenarioMs + 15000);
+    }
+    // No run of a person is under way, and nothing is left for a report to change.
+    bool waitAllClosed()
+    {
+        return waitUntil(4600 + 3000 + 3500) && QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 15000);
+    }
+};
+
+void TestProvisionalRuns::laterChangeMarksTheSavedTraining_data()
+{
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<QString>("sShownAtSave");
+    QTest::addColumn<bool>("bChangedAfter");
+    QTest::newRow("her own finish reported late") << kStrayThenLateFinish << kStrayShown << true;
+    QTest::newRow("control: nothing reported late") << kInTime << kOwnTime << false;
+}
+
+// SAVE while the time shown is still open: the file gets it as it stands;
+// the report that changes or withdraws it marks the training changed, so that
+// the next SAVE (and the file a shutdown writes) has what the table shows.
+void TestProvisionalRuns::laterChangeMarksTheSavedTraining()
+{
+    QFETCH(QString, sScenario);
+    QFETCH(QString, sShownAtSave);
+    QFETCH(bool, bChangedAfter);
+    QVERIFY(startSprint30());
+    ApplicationStateHandler* pState = ApplicationStateHandler::instance();
+    const QString sPath = pWorkDir->filePath(QStringLiteral("training.trn"));
+
+    play(sScenario);
+    QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), sShownAtSave, 15000);
+    QVERIFY(pTraining->saveTraining(sPath));
+    pState->onSaveFile_slot(sPath);
+    QVERIFY(!pState->isEdit());
+    QCOMPARE(storedDurations(sPath, nAnn), QList<int>({sShownAtSave.section(':', 0, 0).toInt()}));
+
+    QVERIFY(waitAllClosed());
+    const QString sFinal = runsText(pPersons, nAnn);
+    // Her own time, or none where the passages cannot tell: never the stray's.
+    QVERIFY2(sFinal == kOwnTime || sFinal.isEmpty(), qPrintable(sFinal));
+    QCOMPARE(sFinal != sShownAtSave, bChangedAfter);
+    QCOMPARE(pState->isEdit(), bChangedAfter);
+    QVERIFY(pTraining->saveTraining(sPath));
+    QCOMPARE(storedDurations(sPath, nAnn), durations(pPersons->playerItemById(nAnn)));
+}
+
+void TestProvisionalRuns::commandLetsALateReportLand_data()
+{
+    QTest::addColumn<QString>("sCommand");
+    QTest::addColumn<Training::TMeassuringState>("eStateAfter");
+    QTest::newRow("control: no command") << "" << Training::Measuring;
+    QTest::newRow("PAUSE") << "PAUSE" << Training::Ready;
+    QTest::newRow("STOP TEST") << "STOP TEST" << Training::Ready;
+    QTest::newRow("DISCONNECT") << "DISCONNECT" << Training::NotReady;
+}
+
+// The command 0.4 s after the stray's finish showed 3300, before her own
+// finish is reported: her run ends as without the command.
+void TestProvisionalRuns::commandLetsALateReportLand()
+{
+    QFETCH(QString, sCommand);
+    QFETCH(Training::TMeassuringState, eStateAfter);
+    QVERIFY(startSprint30());
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+
+    play(kStrayThenLateFinish);
+    QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), kStrayShown, 15000);
+    const qint32 nShownAt = qint32(pEmulator->masterClock() - nBase);
+    QVERIFY(waitUntil(nShownAt + 400));
+    if (sCommand == QLatin1String("PAUSE"))
+        pPersons->pauseMeassuring();
+    else if (sCommand == QLatin1String("STOP TEST"))
+        pPersons->stopMeassuring();
+    else if (sCommand == QLatin1String("DISCONNECT"))
+        pTraining->onRFCommandChange_slot(Training::Disconnect);
+
+    if (eStateAfter == Training::NotReady) {
+        QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pPersons->meassuringState(), eStateAfter, 15000);
+    } else {
+        QVERIFY(waitAllClosed());
+        QCOMPARE(pPersons->meassuringState(), eStateAfter);
+    }
+    const QString sFinal = runsText(pPersons, nAnn);
+    disconnect(pPersons, nullptr, this, nullptr);
+    QVERIFY2(sFinal == kOwnTime || sFinal.isEmpty(), qPrintable(sFinal));
+    // A run that keeps no time is named.
+    if (sFinal.isEmpty())
+        QVERIFY2(lNotes.value(lNotes.size() - 1).contains(QLatin1String("Adams Ann")), qPrintable(lNotes.join('|')));
+    QCOMPARE(pPersons->playerItemById(nBob)->runCount(), 0);
+}
+
+void TestProvisionalRuns::unplugNamesEachRunOnce_data()
+{
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<int>("nUnplugAt"); // scenario ms; -1: once 3300 is shown
+    QTest::addColumn<QStringList>("lNamed");
+    QTest::addColumn<QString>("sAnn");
+    // Ann past her split (her finish held back), Bob swiped and started at
+    // 2500; the receiver goes 0.5 s after his start was reported.
+    QTest::newRow("a start reported 0.5 s before")
+        << QStringLiteral("0 delay 13 6000\n500 pass 11 80\n1600 pass 12 80\n3800 pass 13 80\n"
+                          "2000 rfid 11 0A0B0C0D0E\n2500 pass 11 80\n")
+        << 3100
+        << QStringList({"The run of Adams Ann in progress was not recorded.",
+                        "The run of Brown Bob in progress was not recorded."})
+        << "";
+    QTest::newRow("control: only Ann on the course")
+        << QStringLiteral("0 delay 13 6000\n500 pass 11 80\n1600 pass 12 80\n3800 pass 13 80\n") << 3100
+        << QStringList({"The run of Adams Ann in progress was not recorded."}) << "";
+    // Her own finish never comes: the time shown is all the passages give.
+    QTest::newRow("a time shown, not yet closed")
+        << kStrayThenLateFinish << -1
+        << QStringList({"The run of Adams Ann was decided with the passages received: 3.300 s."}) << kStrayShown;
+}
+
+void TestProvisionalRuns::unplugNamesEachRunOnce()
+{
+    QFETCH(QString, sScenario);
+    QFETCH(int, nUnplugAt);
+    QFETCH(QStringList, lNamed);
+    QFETCH(QString, sAnn);
+    QVERIFY(startSprint30());
+    QSignalSpy oLost(pTraining, &TrainingHandler::onAccidantlyDisconnected_signal);
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+
+    play(sScenario);
+    if (nUnplugAt < 0)
+        QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), kStrayShown, 15000);
+    else
+        QVERIFY(waitUntil(nUnplugAt));
+    pEmulator->hangUp();
+    QTRY_COMPARE_WITH_TIMEOUT(oLost.size(), 1, 15000);
+    QCOMPARE(oLost.first().at(0).toStringList(), lNamed);
+    // The results table says the same, once.
+    QCOMPARE(lNotes, QStringList({lNamed.join(QLatin1Char(' '))}));
+    QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
+    disconnect(pPersons, nullptr, this, nullptr);
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    QCOMPARE(pPersons->playerItemById(nBob)->runCount(), 0);
+    QVERIFY(!pPersons->isRunInProgress());
+    QUENDAL_VERIFY_LOGGED(*pWorkDir, {QStringLiteral("lost")});
+}
+
+// After PAUSE every run is a test run of nobody. The second starts 0.7 s
+// after the first's finish, while a late report may still change the first:
+// the first stays decided (its run kept) until it closes, then goes; the
+// second is shown.
+void TestProvisionalRuns::testRunsOfNobodyOneAfterTheOther()
+{
+    QVERIFY(startSprint30());
+    pPersons->pauseMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    const auto startedAt = [this](const Run* pRun) {
+        uint nStart = 0;
+        return pRun && pRun->startTime(nStart) ? qint32(nStart - nBase) : -1;
+    };
+
+    play(QStringLiteral("500 pass 11 80\n1600 pass 12 80\n3800 pass 13 80\n"
+                        "4500 pass 11 80\n5600 pass 12 80\n7800 pass 13 80\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun() && pPersons->ownedRun()->isFinished(), 15000);
+    const QPointer<Run> pFirst = pPersons->ownedRun();
+    QCOMPARE(startedAt(pFirst), 500);
+    QTRY_COMPARE_WITH_TIMEOUT(startedAt(pPersons->ownedRun()), 4500, 15000);
+    // The first closes 3 s after its finish (6800 on).
+    QVERIFY(waitUntil(5000));
+    QVERIFY(pFirst);
+    int nDuration = 0;
+    QVERIFY(pFirst->duration(nDuration));
+    QCOMPARE(nDuration, 3300);
+    QTRY_VERIFY_WITH_TIMEOUT(!pFirst, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun()->duration(nDuration) && nDuration == 3300, 15000);
+    QCOMPARE(startedAt(pPersons->ownedRun()), 4500);
+    QCOMPARE(pPersons->totalRunCount(), 0);
+}
+
+void TestProvisionalRuns::clockBeginsAfreshWithARunUnderWay_data()
+{
+    QTest::addColumn<QString>("sScenario");
+    QTest::addColumn<QString>("sAnn");
+    // Ann past her split, her finish not yet reported: the run is lost, and named.
+    QTest::newRow("a run under way") << QStringLiteral("0 delay 13 6000\n") + kInTime << "";
+    QTest::newRow("control: her time shown") << kInTime << kOwnTime;
+}
+
+// The link lets go of the receiver (a new course, a reset) and its clock will
+// begin afresh: what the passages decided so far stays, no run object of a
+// run still under way is left behind.
+void TestProvisionalRuns::clockBeginsAfreshWithARunUnderWay()
+{
+    QFETCH(QString, sScenario);
+    QFETCH(QString, sAnn);
+    QVERIFY(startSprint30());
+    TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+
+    play(sScenario);
+    if (sAnn.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 1 && pAnn->lastRun()->hasPassedInnerGate(), 15000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), sAnn, 15000);
+    pPersons->onConnectionStateChange_slot(Training::Disconnecting);
+    disconnect(pPersons, nullptr, this, nullptr);
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
+    QCOMPARE(pAnn->runCount(), sAnn.isEmpty() ? 0 : 1);
+    QVERIFY(!pPersons->isRunInProgress());
+    QCOMPARE(lNotes.isEmpty(), !sAnn.isEmpty());
+
+    // The receiver is back: the next sprint is measured afresh.
+    pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+}
+
+QTEST_MAIN(TestProvisionalRuns)
+#include "tst_provisionalruns.moc"
