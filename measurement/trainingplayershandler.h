@@ -198,7 +198,9 @@ private:
     void changeMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun);
 
     StationHandler* stations() const;
-    bool selectPlayer(TrainingPlayerItem* pItem);
+    // oTagAt: chosen by a tag read at that station.
+    bool selectPlayer(TrainingPlayerItem* pItem,
+                      std::optional<station::TStationPosition> oTagAt = std::nullopt);
     // Clears the RFID choice of every person whose tag another person of the training carries.
     void updateRfidUnique();
     void setMaxRuns(int nRuns);
@@ -255,7 +257,11 @@ private:
     // A master time on the decision's continuous line.
     PassageAssignment::TTime onDecidedLine(quint32 nMasterTime);
     PassageAssignment::TTime decidedNow();
-    void noteDecidedChoice(uint nPersonId);
+    // oTagAt: a tag read at that station, whose report may have come late.
+    void noteDecidedChoice(uint nPersonId, std::optional<station::TStationPosition> oTagAt = std::nullopt);
+    // The earliest a tag read at that station, reported now, may have been
+    // made, on the decision's line.
+    PassageAssignment::TTime earliestTagRead(station::TStationPosition eTagAt, PassageAssignment::TTime nReported);
     void clearDecided();
     void decidePassage(station::TStationPosition ePosition, const EventsGroup* pGroup);
     // Decides again and applies the difference to the persons' runs.
@@ -331,6 +337,7 @@ private:
     bool bFirstChoiceMade = false;
     uint nFirstChoice = 0;
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
+    std::optional<PassageAssignment::TTime> oStartSeen; // the same at the start gate
 
     int nMaxRuns = 0;
     bool bReceiving = false;
