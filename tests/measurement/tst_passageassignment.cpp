@@ -159,6 +159,10 @@ void TestPassageAssignment::readings_data()
     QTest::newRow("tag reported late, the runner flying in, the swiper after him")
         << false << "c1@0 0@1900 c2@2800~3000 1@3100 2@5600 0@6500 1@7700 2@10200" << "1:1900-5600 2:6500-10200"
         << "0,10,30";
+    // Nobody on the course: the start is the finished runner's repeat or the
+    // swiper's, and nothing after it tells: no time rather than the other's.
+    QTest::newRow("tag reported late, nobody on the course")
+        << false << "c1@0 0@1000 1@2200 2@4700 c2@9300~3000 0@8800 1@10000 2@12400" << "1:1000-4700 1:-" << "0,10,30";
 }
 
 void TestPassageAssignment::readings()
