@@ -50,6 +50,12 @@ constexpr double RepeatCost = 2.0;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
 constexpr double RefusedFinishCost = 3.5;
+// A start taken as the chosen person's although the choice is stamped after
+// it: the report of a tag read came late. Dearer than the doubt margin, so
+// that a start of the person chosen before never loses its time to it alone;
+// cheaper than a stray start and a stray gate, so that the swiper's passages
+// after it tell.
+constexpr double LateChoiceCost = 3.5;
 // A stray at a gate where a runner on the course fits this well.
 constexpr double DueLegCost = 2.0;
 constexpr double DueStrayCost = 3.0;
@@ -102,6 +108,8 @@ struct TReading
     TClosedList pClosed;
     std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
+    // Choices taken to have been made before their stamp: (sorted index, when).
+    std::vector<std::pair<int, TTime>> lMoved;
 };
 
 bool sameRun(const TRun& a, const TRun& b)
@@ -163,6 +171,16 @@ public:
         lSortedChoices.assign(lChoices.cbegin(), lChoices.cend());
         std::stable_sort(lSortedChoices.begin(), lSortedChoices.end(),
                          [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+        // A choice made earlier than stamped still came after the choice
+        // stamped before it: the choices keep their order.
+        lEarliest.reserve(lSortedChoices.size());
+        for (size_t i = 0; i < lSortedChoices.size(); ++i) {
+            const TChoice& c = lSortedChoices[i];
+            TTime nEarliest = c.nAt - std::max<TTime>(c.nEarlierBy, 0);
+            if (i > 0)
+                nEarliest = std::max(nEarliest, lSortedChoices[i - 1].nAt);
+            lEarliest.push_back(std::min(nEarliest, c.nAt));
+        }
         bDistances = oCourse.hasDistances();
     }
 
@@ -176,8 +194,12 @@ private:
         const TPassage& s = passage(nSorted);
         return mix(quint64(s.nAt), quint64(s.nGate));
     }
-    // Who was chosen at nAt, and when (NoChoice: before the choices given).
-    uint personAt(TTime nAt, TTime& nChosenAt) const;
+    // Who was chosen at nAt in the reading, the choice's stamp (NoChoice:
+    // before the choices given) and its index (-1 then).
+    uint personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, int& nIndex) const;
+    // The choice after the one in force at nOver that the reading may take to
+    // have been made before it; -1 for none.
+    int earlierChoice(const TReading& oReading, TTime nOver, int nInForce, uint nPerson) const;
     double metres(int nGate) const { return oCourse.lMetres.at(nGate); }
     TTime deadlineOf(const TOpenRun& oRun) const;
     // When the athlete, last seen at nGate at nAt, can be back at the start.
@@ -186,6 +208,7 @@ private:
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     void expire(std::vector<TReading>& lReadings, TTime nAt) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
+    void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
     TRun toOutput(const TRun& oSorted) const;
 
@@ -194,20 +217,45 @@ private:
     uint nPersonBefore;
     std::vector<int> lOrder; // sorted position -> given index
     std::vector<TChoice> lSortedChoices;
+    std::vector<TTime> lEarliest; // per sorted choice: the earliest it may have been made
     bool bDistances = false;
 };
 
-uint Decider::personAt(TTime nAt, TTime& nChosenAt) const
+uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, int& nIndex) const
 {
     uint nPerson = nPersonBefore;
     nChosenAt = NoChoice;
-    for (const TChoice& sChoice : lSortedChoices) {
-        if (sChoice.nAt > nAt)
+    nIndex = -1;
+    for (size_t i = 0; i < lSortedChoices.size(); ++i) {
+        const TChoice& sChoice = lSortedChoices[i];
+        TTime nMade = sChoice.nAt;
+        for (const auto& sMoved : oReading.lMoved) {
+            if (sMoved.first == int(i))
+                nMade = sMoved.second;
+        }
+        if (nMade > nAt)
             break;
         nPerson = sChoice.nPerson;
+        // A choice is known by its stamp, wherever the reading puts it.
         nChosenAt = sChoice.nAt;
+        nIndex = int(i);
     }
     return nPerson;
+}
+
+int Decider::earlierChoice(const TReading& oReading, TTime nOver, int nInForce, uint nPerson) const
+{
+    const size_t nNext = size_t(nInForce + 1);
+    if (nNext >= lSortedChoices.size())
+        return -1;
+    const TChoice& sNext = lSortedChoices[nNext];
+    if (sNext.nPerson == nPerson || nOver < lEarliest[nNext] || nOver >= sNext.nAt)
+        return -1;
+    for (const auto& sMoved : oReading.lMoved) {
+        if (sMoved.first == int(nNext))
+            return -1;
+    }
+    return int(nNext);
 }
 
 TTime Decider::deadlineOf(const TOpenRun& oRun) const
@@ -291,12 +339,35 @@ void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
 void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
 {
     const TPassage& sPassage = passage(nSorted);
+    // A start over while the next choice may already have been made (its
+    // report came late): also that person's start, at a cost. Only as a
+    // start: as a stray it reads as without the choice.
+    if (sPassage.nGate == 0 && !lSortedChoices.empty()) {
+        TTime nChosenAt = NoChoice;
+        int nInForce = -1;
+        const uint nPerson = personAt(oReading, sPassage.nOver, nChosenAt, nInForce);
+        const int nEarlier = earlierChoice(oReading, sPassage.nOver, nInForce, nPerson);
+        if (nEarlier >= 0) {
+            TReading oMoved = oReading;
+            oMoved.lMoved.emplace_back(nEarlier, sPassage.nOver);
+            oMoved.fCost += LateChoiceCost;
+            oMoved.nTieBreak = mix(oReading.nTieBreak, 0x4c415445ULL + quint64(nEarlier));
+            branchOn(oMoved, nSorted, lOut, false);
+        }
+    }
+    branchOn(oReading, nSorted, lOut, true);
+}
+
+void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const
+{
+    const TPassage& sPassage = passage(nSorted);
     const int nGate = sPassage.nGate;
     const TTime nAt = sPassage.nAt;
 
     // A start belongs to whom the coach had chosen when it was over.
     TTime nChosenAt = NoChoice;
-    const uint nPerson = nGate == 0 ? personAt(sPassage.nOver, nChosenAt) : 0;
+    int nChoice = -1;
+    const uint nPerson = nGate == 0 ? personAt(oReading, sPassage.nOver, nChosenAt, nChoice) : 0;
     // A start crossing while that person is on the way to the first gate is
     // a false start, never a stray: the start moves. One while the chosen
     // person has not started since the choice is that person's start.
@@ -317,7 +388,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
     const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
     // Nobody's: a stray.
-    if (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet) {
+    if (bMayStray && (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet)) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         // Somebody else crossing just where and when a runner is due is rarer still.
@@ -465,6 +536,8 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
     // The runners on the course, hashed: most readings differ there.
     auto openHash = [](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
+        for (const auto& m : o.lMoved)
+            h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
             h = mix(h, r.nPerson);
             for (int n : r.lPassage)
@@ -485,7 +558,8 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         const quint64 nHash = openHash(oReading);
         auto itSame = lKept.end();
         for (size_t k = 0; k < lKept.size(); ++k) {
-            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen && lKept[k].nServed == oReading.nServed) {
+            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen && lKept[k].nServed == oReading.nServed
+                && lKept[k].lMoved == oReading.lMoved) {
                 itSame = lKept.begin() + long(k);
                 break;
             }
@@ -551,6 +625,12 @@ TDecision Decider::run(TTime nNow)
         lReadings.front().lStrays.clear();
         if (nAt > nSafe)
             return;
+        // A choice stamped after the cut but taken as made before it would
+        // be left to the next call as not yet made: cut once it is behind.
+        for (const auto& sMoved : lReadings.front().lMoved) {
+            if (lSortedChoices[size_t(sMoved.first)].nAt >= nAt)
+                return;
+        }
         nCutDepth = lReadings.front().pClosed ? lReadings.front().pClosed->nDepth : 0;
         oDecision.nClosedBefore = nAt;
         oDecision.bAnyClosed = true;

@@ -56,6 +56,10 @@ struct TChoice
 {
     TTime nAt = 0;
     uint nPerson = 0; // 0: nobody
+    // The choice may have been made up to this much before nAt (a tag read
+    // whose report came late): a start crossing over in that span is weighed
+    // both ways, as the chosen person's start at a cost, or as before.
+    TTime nEarlierBy = 0;
 };
 
 struct TRun

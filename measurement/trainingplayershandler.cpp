@@ -367,12 +367,12 @@ bool TrainingPlayersHandler::removeRun(uint nPlayerID, int nRun)
     return bRemoved;
 }
 
-bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem)
+bool TrainingPlayersHandler::selectPlayer(TrainingPlayerItem* pItem, std::optional<station::TStationPosition> oTagAt)
 {
     if (!pItem)
         return false;
     // Chosen while not measuring: the next start is still nobody's.
-    noteDecidedChoice(eMeassuringState == Training::Measuring ? idOf(pItem) : 0);
+    noteDecidedChoice(eMeassuringState == Training::Measuring ? idOf(pItem) : 0, oTagAt);
     if (isRunInProgress()) {
         pNextPlayer = pItem;
     } else {
@@ -589,7 +589,6 @@ void TrainingPlayersHandler::onConnectionStateChange_slot(Training::TConnection_
 void TrainingPlayersHandler::onStationRFIDReceived_slot(station::TStationPosition ePosition,
                                                         TStationRFIDItem oRFIDItem)
 {
-    Q_UNUSED(ePosition)
     TRFIDItem sTag;
     if (!RFIDManager::instance()->findByCode(oRFIDItem.nCode, sTag))
         return;
@@ -600,7 +599,7 @@ void TrainingPlayersHandler::onStationRFIDReceived_slot(station::TStationPositio
         if (!pItem->player() || !pItem->player()->rfid(pItem->groupId(), nTagId) || nTagId != sTag.ID)
             continue;
         if (pItem->rfidUnique())
-            selectPlayer(pItem);
+            selectPlayer(pItem, ePosition);
         return;
     }
 }

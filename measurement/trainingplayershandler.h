@@ -208,7 +208,9 @@ private:
     void changeMeassuringState(Training::TMeassuringState eState, RunUnderWay eRun);
 
     StationHandler* stations() const;
-    bool selectPlayer(TrainingPlayerItem* pItem);
+    // oTagAt: chosen by a tag read at that station.
+    bool selectPlayer(TrainingPlayerItem* pItem,
+                      std::optional<station::TStationPosition> oTagAt = std::nullopt);
     // Clears the RFID choice of every person whose tag another person of the training carries.
     void updateRfidUnique();
     void setMaxRuns(int nRuns);
@@ -268,7 +270,11 @@ private:
     // A master time on the decision's continuous line.
     PassageAssignment::TTime onDecidedLine(quint32 nMasterTime);
     PassageAssignment::TTime decidedNow();
-    void noteDecidedChoice(uint nPersonId);
+    // oTagAt: a tag read at that station, whose report may have come late.
+    void noteDecidedChoice(uint nPersonId, std::optional<station::TStationPosition> oTagAt = std::nullopt);
+    // The earliest a tag read at that station, reported now, may have been
+    // made, on the decision's line.
+    PassageAssignment::TTime earliestTagRead(station::TStationPosition eTagAt, PassageAssignment::TTime nReported);
     void clearDecided();
     // Runs of persons the passages still decide (a late report may change them).
     bool keepsDeciding() const;
@@ -367,6 +373,7 @@ private:
     QTimer oSettleTimer;
     // While set, the notes on runs removed go here (each once) instead of to the table.
     QStringList* pCollectedNotes = nullptr;
+    std::optional<PassageAssignment::TTime> oStartSeen; // the same at the start gate
 
     int nMaxRuns = 0;
     bool bReceiving = false;

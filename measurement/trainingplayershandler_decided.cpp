@@ -11,6 +11,7 @@
 #include "mastertime.h"
 #include "player.h"
 #include "runfactory.h"
+#include "station.h"
 #include "stationhandler.h"
 #include "systempreferencies.h"
 
@@ -64,7 +65,7 @@ PassageAssignment::TTime TrainingPlayersHandler::decidedNow()
     return nLatestSeen;
 }
 
-void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
+void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId, std::optional<station::TStationPosition> oTagAt)
 {
     if (!isCommonCourse())
         return;
@@ -83,7 +84,39 @@ void TrainingPlayersHandler::noteDecidedChoice(uint nPersonId)
     }
     // Made after every passage reported so far.
     const PassageAssignment::TTime nAt = std::max(decidedNow(), nLatestSeen + 1);
-    oWindow.addChoice(PassageAssignment::TChoice{nAt, nPersonId});
+    PassageAssignment::TChoice sChoice{nAt, nPersonId};
+    // A tag read travels in a station's report, which may come late and
+    // carries no time of the read: the swipe may lie before the passages
+    // reported so far. Choosing nobody (a pause) is a command, never late.
+    if (oTagAt && nPersonId != 0)
+        sChoice.nEarlierBy = nAt - earliestTagRead(*oTagAt, nAt);
+    oWindow.addChoice(sChoice);
+}
+
+PassageAssignment::TTime TrainingPlayersHandler::earliestTagRead(station::TStationPosition eTagAt,
+                                                                 PassageAssignment::TTime nReported)
+{
+    PassageAssignment::TTime nEarliest = nReported - PassageAssignment::LateReportMs;
+    if (lDecidedGates.isEmpty() || eTagAt != lDecidedGates.first())
+        return nEarliest;
+    // Read at the start: a station reports in order, and each report says
+    // whether a tag was read since the one before. What the start station
+    // reported before this read (the passages decided, and the coverings it
+    // still collects) was over before the read.
+    if (oStartSeen)
+        nEarliest = std::max(nEarliest, *oStartSeen + 1);
+    if (stations() && bLineStarted) {
+        for (const Station* pStation : stations()->stations()) {
+            if (pStation->position() != eTagAt)
+                continue;
+            // The groups it holds, the one still collecting coverings too.
+            for (const EventsGroup* pGroup : pStation->groups()) {
+                if (pGroup->nLatestEnd != 0)
+                    nEarliest = std::max(nEarliest, onDecidedLine(pGroup->nLatestEnd) + 1);
+            }
+        }
+    }
+    return std::min(nEarliest, nReported);
 }
 
 void TrainingPlayersHandler::clearDecided()
@@ -98,6 +131,7 @@ void TrainingPlayersHandler::clearDecided()
     bLineStarted = false;
     bFirstChoiceMade = false;
     nLatestSeen = 0;
+    oStartSeen.reset();
     // Nothing is left to decide after a command that waited for it.
     if (bStopPending) {
         bStopPending = false;
@@ -194,6 +228,8 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
                                                   SystemPreferencies::instance()->stationFilter()));
     sPassage.nOver = onDecidedLine(pGroup->nLatestEnd);
     nLatestSeen = std::max(nLatestSeen, sPassage.nOver);
+    if (nGate == 0)
+        oStartSeen = std::max(oStartSeen.value_or(sPassage.nOver), sPassage.nOver);
     if (!oWindow.addPassage(sPassage)) {
         SYSLOG_FUNC('W', "passage stamped %u at position %d came after its runs were closed: nobody's",
                     pGroup->nLongestStart, int(ePosition));

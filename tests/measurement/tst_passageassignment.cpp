@@ -91,8 +91,9 @@ private slots:
 };
 
 // The cases a coach meets, each beside its control: three gates at 0, 10 and
-// 30 m. Passages "gate@ms", choices "c<person>@ms"; the runs expected as
-// "person:start-finish" in ms, "person:-" for a run without a time.
+// 30 m. Passages "gate@ms", choices "c<person>@ms" ("c<person>@ms~span": made
+// up to span ms before, a tag read whose report came late); the runs expected
+// as "person:start-finish" in ms, "person:-" for a run without a time.
 void TestPassageAssignment::readings_data()
 {
     QTest::addColumn<bool>("bStatic");
@@ -139,6 +140,25 @@ void TestPassageAssignment::readings_data()
     // too fast; the finish after them is refused, the run ends without a time.
     QTest::newRow("distances too long") << false << "c1@0 0@1000 1@2100 2@4300" << "1:refused 4300" << "0,33,100";
     QTest::newRow("tag right after a start") << false << "c1@0 0@1000 c2@1300 1@2150 2@4300" << "1:1000-4300" << "0,10,30";
+    // A tag swiped at 2000 whose report came at 2800: the swiper's start at
+    // 2500, behind a runner past her split, is his; the same report in time
+    // chooses him before it.
+    QTest::newRow("tag reported late, the swiper goes")
+        << false << "c1@0 0@1000 1@2200 c2@2800~1700 0@2500 1@3700 2@4700 2@6100" << "1:1000-4700 2:2500-6100"
+        << "0,10,30";
+    QTest::newRow("tag reported late, the swiper goes, control: in time")
+        << false << "c1@0 0@1000 1@2200 c2@2100 0@2500 1@3700 2@4700 2@6100" << "1:1000-4700 2:2500-6100" << "0,10,30";
+    // The chosen runner flies in as the tag is swiped: the start stays his,
+    // whether the swiper goes later or not at all.
+    QTest::newRow("tag reported late, the runner flying in")
+        << false << "c1@0 0@1900 c2@2800~3000 1@3100 2@5600" << "1:1900-5600" << "0,10,30";
+    QTest::newRow("tag reported late, the runner flying in, the swiper after him")
+        << false << "c1@0 0@1900 c2@2800~3000 1@3100 2@5600 0@6500 1@7700 2@10200" << "1:1900-5600 2:6500-10200"
+        << "0,10,30";
+    // Nobody on the course: the start is the finished runner's repeat or the
+    // swiper's, and nothing after it tells: no time rather than the other's.
+    QTest::newRow("tag reported late, nobody on the course")
+        << false << "c1@0 0@1000 1@2200 2@4700 c2@9300~3000 0@8800 1@10000 2@12400" << "1:1000-4700 1:-" << "0,10,30";
 }
 
 void TestPassageAssignment::readings()
@@ -157,7 +177,8 @@ void TestPassageAssignment::readings()
         const QStringList lParts = sItem.split('@');
         const TTime nAt = lParts.at(1).toLongLong();
         if (lParts.at(0).startsWith('c')) {
-            lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
+            const QStringList lStamp = lParts.at(1).split('~');
+            lChoices << TChoice{lStamp.at(0).toLongLong(), lParts.at(0).mid(1).toUInt(), lStamp.value(1).toLongLong()};
         } else {
             TPassage s;
             s.nId = quint32(lPassages.size() + 1);

@@ -194,6 +194,46 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
         << sFlying << sMaier << sNovak << -1 << sMaierRuns + "1300 rfid 11 0A0B0C0D0E\n" << l3300 << l3300;
     QTest::newRow("a tag read at the start control: read 2 s later")
         << sFlying << sMaier << sNovak << -1 << sMaierRuns + "3300 rfid 11 0A0B0C0D0E\n" << l3300 << l3300;
+
+    // Ann 1000 -> 2200 -> 4700; Bob swipes his tag at the start at 2000 and
+    // goes: 2500 -> 3700 -> 6100 (3600: 1200 + 2400). The start station's
+    // reports, held back from before the swipe, bring the read together with
+    // his start, after it: his start is still his. (A scenario's tag read
+    // from 2 s on may come up to 5 % early or late.)
+    const QString sSwipeAndGo = QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n4700 pass 13 80\n2000 rfid 11 0A0B0C0D0E\n"
+                                               "2500 pass 11 80\n3700 pass 12 80\n6100 pass 13 80\n");
+    const QStringList lSwiper = {QStringLiteral("3600:1200/2400")};
+    QTest::newRow("the swiper goes, the tag reported 0.7 s late")
+        << sFlying << sAnn << sBob << -1 << "1890 delay 11 810\n" + sSwipeAndGo << lA3700 << lSwiper;
+    QTest::newRow("the swiper goes control: the tag in time")
+        << sFlying << sAnn << sBob << -1 << sSwipeAndGo << lA3700 << lSwiper;
+    QTest::newRow("the swiper goes, the tag reported 1.2 s late")
+        << sFlying << sAnn << sBob << -1 << "1890 delay 11 1310\n" + sSwipeAndGo << lA3700 << lSwiper;
+    QTest::newRow("the swiper goes, the start reports held back 1.5 s")
+        << sFlying << sAnn << sBob << -1 << "1890 delay 11 1500\n" + sSwipeAndGo << lA3700 << lSwiper;
+
+    // Ann, chosen, flies in through the start 1700 -> 2800 -> 5000 as Bob
+    // swipes his tag there (2000) to run next: the start is hers.
+    const QString sFlyingIn = QStringLiteral("1700 pass 11 80\n2000 rfid 11 0A0B0C0D0E\n2800 pass 12 80\n5000 pass 13 80\n");
+    QTest::newRow("the runner flying in, the tag reported 0.7 s late")
+        << sFlying << sAnn << sBob << -1 << "1790 delay 11 910\n" + sFlyingIn << l3300 << lNone;
+    QTest::newRow("the runner flying in control: the tag in time")
+        << sFlying << sAnn << sBob << -1 << sFlyingIn << l3300 << lNone;
+    QTest::newRow("the runner flying in, the tag reported 1.2 s late")
+        << sFlying << sAnn << sBob << -1 << "1790 delay 11 1410\n" + sFlyingIn << l3300 << lNone;
+    QTest::newRow("the runner flying in, the start reports held back 1.5 s")
+        << sFlying << sAnn << sBob << -1 << "1650 delay 11 1500\n" + sFlyingIn << l3300 << lNone;
+
+    // Ann runs 1000 -> 2100 -> 4300 and again, unchosen, 5000 -> 6100 -> 8300;
+    // Bob swipes at the start once the station has reported her second start:
+    // it was over before the read.
+    const QString sAnnTwice = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n"
+                                             "5000 pass 11 80\n6100 pass 12 80\n8300 pass 13 80\n");
+    const QStringList lTwice = {QStringLiteral("3300:1100/2200 3300:1100/2200")};
+    QTest::newRow("a tag read at the start after a runner's repeat start")
+        << sFlying << sAnn << sBob << -1 << sAnnTwice + "5600 rfid 11 0A0B0C0D0E\n" << lTwice << lNone;
+    QTest::newRow("a tag read at the start after a runner's repeat start control: no tag")
+        << sFlying << sAnn << sBob << -1 << sAnnTwice << lTwice << lNone;
 }
 
 void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
