@@ -11,6 +11,9 @@ fail CI by timing alone, and the slow entry is still seen.
 
   scripts/check-test-times.py [build folder]   (default: the current folder)
       --limit S     the limit alone, in seconds (default 30)
+      --budget S    the reruns stop once they took that long (default 300): on
+                    a loaded machine many entries are past the limit, and
+                    running them all again would make CI longer still
       --times FILE  "<entry> <seconds>" lines instead of the last run's log, to
                     try the check itself: a quick entry at 45 s is a warning,
                     and with --limit 0.1 a real entry fails alone
@@ -129,6 +132,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default=".")
     parser.add_argument("--limit", type=float, default=30.0)
+    parser.add_argument("--budget", type=float, default=300.0)
     parser.add_argument("--times")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -139,7 +143,12 @@ def main():
     slow = sorted((t, n) for n, t in times.items() if t > args.limit)
     print("check-test-times: %d entries, %d past %g s in the last run" % (len(times), len(slow), args.limit))
     failed, warned = [], []
+    started = time.monotonic()
     for loaded, name in reversed(slow):
+        if time.monotonic() - started > args.budget:
+            warned.append("%s: %.1f s with the other entries, not run again alone: the reruns took their %g s"
+                          % (name, loaded, args.budget))
+            continue
         print("check-test-times: %s took %.1f s, past %g s: run again alone" % (name, loaded, args.limit),
               flush=True)
         seconds, alone, passed, cpu, busy = rerun_alone(build, name)
