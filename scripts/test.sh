@@ -29,10 +29,16 @@ cd "$BUILD"
 export QT_QPA_PLATFORM=offscreen
 # Most tests wait on real time (sprints played by the emulator, saves that
 # hang on purpose) and use little of a core: three per core, so that a machine
-# of two cores is not idle while they wait.
+# of two cores is not idle while they wait. An entry that computes takes a
+# core's three (QUENDAL_COMPUTING_TESTS in tests/CMakeLists.txt).
 JOBS=$(( $(nproc) * 3 ))
 [ "$JOBS" -gt 16 ] && JOBS=16
 time ctest --output-on-failure -j "$JOBS"
+if [ -z "${1:-}" ]; then
+    # At most 30 s alone per entry, in the slowest build: an entry past it in
+    # the run above runs again alone, and fails only when past it alone too.
+    time python3 "$ROOT/scripts/check-test-times.py" "$BUILD"
+fi
 if [ "${1:-}" = --release ]; then
     time "$ROOT/scripts/bench.sh" "$BUILD"
 fi
