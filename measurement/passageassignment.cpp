@@ -43,6 +43,12 @@ constexpr double CallBackCost = 3.1;
 // her false start, or somebody crossing behind her. A false start is the
 // likelier, not by so much that the passages after cannot overturn it.
 constexpr double LateFalseStartCost = 2.0;
+// A false start is called back at once: the athlete is back on the line and
+// away again within a few seconds. A start crossing later than this after
+// hers, before she passed a gate, follows an attempt that went on (she pulled
+// up, or passed the first gate unseen): it is her new run, the old one a run
+// that stopped, or somebody else crossing.
+constexpr TTime FalseStartWithinMs = 5000;
 // A start of the athlete who has finished or given up a run since the coach
 // chose her: a repeat without a new choice, rarer than a start the choice
 // waits for, but likelier than somebody else crossing the start.
@@ -297,14 +303,15 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     // A start belongs to whom the coach had chosen when it was over.
     TTime nChosenAt = NoChoice;
     const uint nPerson = nGate == 0 ? personAt(sPassage.nOver, nChosenAt) : 0;
-    // A start crossing while that person is on the way to the first gate is
-    // a false start, never a stray: the start moves. One while the chosen
+    // A start crossing while that person is on the way to the first gate, a
+    // few seconds after her start, is a false start, never a stray: the start
+    // moves. One while the chosen
     // person has not started since the choice is that person's start.
     const auto itOnTheWay = nGate != 0 ? oReading.lOpen.cend()
                                        : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
                                              return o.nPerson == nPerson && o.nLegs == 0;
                                          });
-    const bool bFalseStart = itOnTheWay != oReading.lOpen.cend();
+    const bool bFalseStart = itOnTheWay != oReading.lOpen.cend() && nAt - itOnTheWay->nLastAt <= FalseStartWithinMs;
     // Unless she could have passed the first gate by then, unseen: then it
     // may be somebody crossing behind her, and the passages after tell.
     const bool bMayHavePassed = bFalseStart && bDistances
@@ -348,7 +355,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             oTaken.fCost += RepeatCost;
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
-            if (itOwn->nLegs == 0) {
+            if (itOwn->nLegs == 0 && bFalseStart) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
                 if (bMayHavePassed)
@@ -356,10 +363,27 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
                 lOut.push_back(std::move(oTaken));
                 return;
             }
-            // Past a gate: called back (or stopped) and starting again; the
-            // passages that follow tell whether that reading holds. Chosen
-            // again since, she is on a new run: the choice says why.
+            // Long after her start with no gate passed, and not chosen again
+            // since: the crossing she seemed to start with may have been
+            // somebody else's, and this one her start.
+            if (itOwn->nLegs == 0 && !bChoiceWaits) {
+                TReading oMoved = oTaken;
+                oMoved.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 0x41);
+                oMoved.lOpen[nOwn] = oNew;
+                oMoved.fCost += StrayStartCost;
+                lOut.push_back(std::move(oMoved));
+            }
+            // Past a gate, or long after her start: called back (or stopped)
+            // and starting again; the passages that follow tell whether that
+            // reading holds. The old run ends as one that stopped. Chosen
+            // again since, she is on a new run: the choice says why, and
+            // where she passed no gate it also says why none was seen; a
+            // reading that gave that attempt somebody's finish instead pays
+            // for the gates it missed.
+            const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
+            if (bChoiceWaits && itOwn->nLegs == 0)
+                oTaken.fCost = fBefore;
             if (!bChoiceWaits)
                 oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
@@ -623,6 +647,10 @@ TDecision Decider::run(TTime nNow)
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
             oRun.eOutcome = TRun::Undecided;
+        // What came before its start report was decided without it: its
+        // passages may have gone elsewhere, so no time is sure.
+        if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)
+            oRun.eOutcome = TRun::LateStart;
         oDecision.lRuns.append(toOutput(oRun));
     }
     return oDecision;
@@ -659,8 +687,13 @@ void Window::setCourse(const TCourse& oNewCourse)
 
 bool Window::addPassage(const TPassage& sPassage)
 {
-    if (bAnyClosed && sPassage.nAt < nClosedBefore)
-        return false;
+    if (bAnyClosed && sPassage.nAt < nClosedBefore) {
+        if (sPassage.nGate != 0)
+            return false;
+        lPassages.append(sPassage);
+        lPassages.last().bLate = true;
+        return true;
+    }
     lPassages.append(sPassage);
     return true;
 }
