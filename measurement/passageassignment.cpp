@@ -193,6 +193,8 @@ private:
     void expire(std::vector<TReading>& lReadings, TTime nAt) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
+    // The runs of a kept reading that another one gives otherwise keep no time.
+    void contestAgainst(TReading& oKept, const TReading& oOther) const;
     TRun toOutput(const TRun& oSorted) const;
 
     const TCourse& oCourse;
@@ -201,6 +203,7 @@ private:
     std::vector<int> lOrder; // sorted position -> given index
     std::vector<TChoice> lSortedChoices;
     bool bDistances = false;
+    mutable int nCut = 0; // close readings left out for want of room
 };
 
 uint Decider::personAt(TTime nAt, TTime& nChosenAt) const
@@ -477,6 +480,27 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     }
 }
 
+void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
+{
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+    auto contest = [&oKept](int nStart) {
+        if (std::find(oKept.lContested.cbegin(), oKept.lContested.cend(), nStart) == oKept.lContested.cend())
+            oKept.lContested.push_back(nStart);
+    };
+    for (const TClosedNode* p : lMine) {
+        if (!holds(lTheirs, p->oRun))
+            contest(p->oRun.start());
+    }
+    for (const TOpenRun& oRun : oKept.lOpen) {
+        if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
+            contest(oRun.lPassage[0]);
+    }
+    for (int nStart : oOther.lContested)
+        contest(nStart);
+}
+
 void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
 {
     // Cheapest first; equal costs by the decisions made, so that the order
@@ -534,8 +558,17 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             }
             continue;
         }
-        if (lKept.size() >= MaxReadings)
-            break;
+        if (lKept.size() >= MaxReadings) {
+            // No more readings are kept. One close to the best would leave
+            // the runs it gives otherwise without a time: they stay so, as
+            // it can no longer come back to tell.
+            if (oReading.fCost - fBest < AmbiguityMargin) {
+                ++nCut;
+                for (TReading& oKept : lKept)
+                    contestAgainst(oKept, oReading);
+            }
+            continue;
+        }
         lKept.push_back(std::move(oReading));
         lKeptHash.push_back(nHash);
     }
@@ -653,6 +686,7 @@ TDecision Decider::run(TTime nNow)
             oRun.eOutcome = TRun::LateStart;
         oDecision.lRuns.append(toOutput(oRun));
     }
+    oDecision.nReadingsCut = nCut;
     return oDecision;
 }
 

@@ -93,6 +93,9 @@ struct TDecision
     // The last choice before that still waits for its person's start: it
     // stays with what is open.
     bool bChoiceWaits = false;
+    // Readings close to the best left out because no more are kept: the
+    // runs they give otherwise keep no time. Worth a line in the log.
+    int nReadingsCut = 0;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is

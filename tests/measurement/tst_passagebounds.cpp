@@ -63,8 +63,9 @@ QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArri
 
 // The runs of a day written as "gate@ms" passages and "c<person>@ms" choices,
 // decided at once: "person:start-finish" in ms, "person:-" without a time,
-// "person:late" for a run whose start came too late. A "!" before a passage
-// marks it reported too late.
+// "person:late" for a run whose start came too late, "(cut)" when readings
+// were left out for want of room. A "!" before a passage marks it reported
+// too late.
 QString decided(const QString& sDay, const QString& sMetres, bool bStatic = false)
 {
     TCourse oCourse;
@@ -101,6 +102,8 @@ QString decided(const QString& sDay, const QString& sMetres, bool bStatic = fals
         else
             lGot << QStringLiteral("%1:-").arg(oRun.nPerson);
     }
+    if (oDecision.nReadingsCut > 0)
+        lGot << QStringLiteral("(cut)");
     return lGot.join(' ');
 }
 
@@ -165,6 +168,19 @@ void TestPassageBounds::edges_data()
         << "c1@0 0@1000 c2@2000 0@3000 1@4150 c1@5500 0@6100 2@6476 1@7300 2@9600" << "1:- 2:3000-6476 1:6100-9600" << s3;
     QTest::newRow("chosen again after the runner ahead finished")
         << "c1@0 0@1000 c2@2000 0@3000 1@4150 2@6476 c1@7000 0@8000 1@9200 2@11500" << "1:- 2:3000-6476 1:8000-11500" << s3;
+    // A second start crossing, her split unseen: before she could have passed
+    // the first gate (10 m at 13 m/s: 770 ms) it can only be her false start;
+    // from then on it may be somebody behind her, the false start only a
+    // little likelier, and nothing after it tells.
+    QTest::newRow("second crossing 769 ms after her start") << "c1@0 0@1000 0@1769 2@5269" << "1:1769-5269" << s3;
+    QTest::newRow("second crossing 770 ms after her start") << "c1@0 0@1000 0@1770 2@5270" << "1:-" << s3;
+    QTest::newRow("second crossing 770 ms after, her split seen") << "c1@0 0@1000 0@1770 1@2970 2@5270" << "1:1770-5270" << s3;
+    // Six runners sent 0.3 s apart, every split unseen, finishing 0.3 s apart:
+    // each finish fits each runner. Five leave every reading kept; with six
+    // some are left out for want of room, which is said, and nobody gets a
+    // time from the readings that were kept.
+    QTest::newRow("five runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 2@4600 2@4900 2@5200 2@5500 2@5800" << "1:- 2:- 3:- 4:- 5:-" << s3;
+    QTest::newRow("six runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 c6@2400 0@2500 2@4600 2@4900 2@5200 2@5500 2@5800 2@6100" << "1:- 2:- 3:- 4:- 5:- 6:- (cut)" << s3;
     // A start reported too late: nobody's start is taken for hers, her run
     // keeps no time, and her passages go to nobody else.
     QTest::newRow("start reported too late") << "c1@0 !0@1000 1@2200 0@3000 2@4500" << "1:late" << s3;
@@ -216,6 +232,8 @@ void TestPassageBounds::lateReports()
         std::stable_sort(lArrivals.begin(), lArrivals.end(),
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
         const QVector<TRun> lRuns = keptRuns(oDay, lArrivals);
+        if (qEnvironmentVariableIsSet("PASSAGELATE_CUTS"))
+            qInfo("seed %u: %d readings cut", nSeed, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).nReadingsCut);
         if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
             for (const TSprint& t : oDay.lSprints)
                 qInfo("sprint a%u %lld %lld %lld split %d finish %d", t.nAthlete, t.nStart, t.nSplit, t.nFinish,
