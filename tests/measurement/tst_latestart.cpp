@@ -35,7 +35,9 @@ void TestLateStart::ownTimeOrNone_data()
     // 0.225 s after her split. Her start report comes 5.8 s late, after the
     // passages before her split were closed: her run keeps no time (or its
     // own), never 2850 from the crossing behind her.
-    const QString sAnn = QStringLiteral("1000 pass 11 80\n2500 pass 12 80\n2725 pass 11 80\n5575 pass 13 80\n");
+    // Somebody crosses the split at 300, before her start, so that her split
+    // is not the first passage the window holds.
+    const QString sAnn = QStringLiteral("300 pass 12 80\n1000 pass 11 80\n2500 pass 12 80\n2725 pass 11 80\n5575 pass 13 80\n");
     QTest::newRow("start reported 5.8 s late")
         << "900 delay 11 5900\n" + sAnn << "" << QStringList{QString(), QStringLiteral("4575:1500/3075")} << "" << 2;
     QTest::newRow("start reported 5.8 s late, control: in time")
