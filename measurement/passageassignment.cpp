@@ -43,6 +43,12 @@ constexpr double CallBackCost = 3.1;
 // her false start, or somebody crossing behind her. A false start is the
 // likelier, not by so much that the passages after cannot overturn it.
 constexpr double LateFalseStartCost = 2.0;
+// A false start is called back at once: the athlete is back on the line and
+// away again within a few seconds. A start crossing later than this after
+// hers, before she passed a gate, follows an attempt that went on (she pulled
+// up, or passed the first gate unseen): it is her new run, the old one a run
+// that stopped, or somebody else crossing.
+constexpr TTime FalseStartWithinMs = 5000;
 // A start of the athlete who has finished or given up a run since the coach
 // chose her: a repeat without a new choice, rarer than a start the choice
 // waits for, but likelier than somebody else crossing the start.
@@ -210,6 +216,8 @@ private:
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
+    // The runs of a kept reading that another one gives otherwise keep no time.
+    void contestAgainst(TReading& oKept, const TReading& oOther) const;
     TRun toOutput(const TRun& oSorted) const;
 
     const TCourse& oCourse;
@@ -219,6 +227,7 @@ private:
     std::vector<TChoice> lSortedChoices;
     std::vector<TTime> lEarliest; // per sorted choice: the earliest it may have been made
     bool bDistances = false;
+    mutable int nCut = 0; // close readings left out for want of room
 };
 
 uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, int& nIndex) const
@@ -368,14 +377,15 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     TTime nChosenAt = NoChoice;
     int nChoice = -1;
     const uint nPerson = nGate == 0 ? personAt(oReading, sPassage.nOver, nChosenAt, nChoice) : 0;
-    // A start crossing while that person is on the way to the first gate is
-    // a false start, never a stray: the start moves. One while the chosen
+    // A start crossing while that person is on the way to the first gate, a
+    // few seconds after her start, is a false start, never a stray: the start
+    // moves. One while the chosen
     // person has not started since the choice is that person's start.
     const auto itOnTheWay = nGate != 0 ? oReading.lOpen.cend()
                                        : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) {
                                              return o.nPerson == nPerson && o.nLegs == 0;
                                          });
-    const bool bFalseStart = itOnTheWay != oReading.lOpen.cend();
+    const bool bFalseStart = itOnTheWay != oReading.lOpen.cend() && nAt - itOnTheWay->nLastAt <= FalseStartWithinMs;
     // Unless she could have passed the first gate by then, unseen: then it
     // may be somebody crossing behind her, and the passages after tell.
     const bool bMayHavePassed = bFalseStart && bDistances
@@ -419,7 +429,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             oTaken.fCost += RepeatCost;
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
-            if (itOwn->nLegs == 0) {
+            if (itOwn->nLegs == 0 && bFalseStart) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
                 if (bMayHavePassed)
@@ -427,10 +437,27 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 lOut.push_back(std::move(oTaken));
                 return;
             }
-            // Past a gate: called back (or stopped) and starting again; the
-            // passages that follow tell whether that reading holds. Chosen
-            // again since, she is on a new run: the choice says why.
+            // Long after her start with no gate passed, and not chosen again
+            // since: the crossing she seemed to start with may have been
+            // somebody else's, and this one her start.
+            if (itOwn->nLegs == 0 && !bChoiceWaits) {
+                TReading oMoved = oTaken;
+                oMoved.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 0x41);
+                oMoved.lOpen[nOwn] = oNew;
+                oMoved.fCost += StrayStartCost;
+                lOut.push_back(std::move(oMoved));
+            }
+            // Past a gate, or long after her start: called back (or stopped)
+            // and starting again; the passages that follow tell whether that
+            // reading holds. The old run ends as one that stopped. Chosen
+            // again since, she is on a new run: the choice says why, and
+            // where she passed no gate it also says why none was seen; a
+            // reading that gave that attempt somebody's finish instead pays
+            // for the gates it missed.
+            const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
+            if (bChoiceWaits && itOwn->nLegs == 0)
+                oTaken.fCost = fBefore;
             if (!bChoiceWaits)
                 oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
@@ -524,6 +551,27 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     }
 }
 
+void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
+{
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+    auto contest = [&oKept](int nStart) {
+        if (std::find(oKept.lContested.cbegin(), oKept.lContested.cend(), nStart) == oKept.lContested.cend())
+            oKept.lContested.push_back(nStart);
+    };
+    for (const TClosedNode* p : lMine) {
+        if (!holds(lTheirs, p->oRun))
+            contest(p->oRun.start());
+    }
+    for (const TOpenRun& oRun : oKept.lOpen) {
+        if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
+            contest(oRun.lPassage[0]);
+    }
+    for (int nStart : oOther.lContested)
+        contest(nStart);
+}
+
 void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
 {
     // Cheapest first; equal costs by the decisions made, so that the order
@@ -584,8 +632,17 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             }
             continue;
         }
-        if (lKept.size() >= MaxReadings)
-            break;
+        if (lKept.size() >= MaxReadings) {
+            // No more readings are kept. One close to the best would leave
+            // the runs it gives otherwise without a time: they stay so, as
+            // it can no longer come back to tell.
+            if (oReading.fCost - fBest < AmbiguityMargin) {
+                ++nCut;
+                for (TReading& oKept : lKept)
+                    contestAgainst(oKept, oReading);
+            }
+            continue;
+        }
         lKept.push_back(std::move(oReading));
         lKeptHash.push_back(nHash);
     }
@@ -704,8 +761,13 @@ TDecision Decider::run(TTime nNow)
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
             oRun.eOutcome = TRun::Undecided;
+        // What came before its start report was decided without it: its
+        // passages may have gone elsewhere, so no time is sure.
+        if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)
+            oRun.eOutcome = TRun::LateStart;
         oDecision.lRuns.append(toOutput(oRun));
     }
+    oDecision.nReadingsCut = nCut;
     return oDecision;
 }
 
@@ -740,8 +802,13 @@ void Window::setCourse(const TCourse& oNewCourse)
 
 bool Window::addPassage(const TPassage& sPassage)
 {
-    if (bAnyClosed && sPassage.nAt < nClosedBefore)
-        return false;
+    if (bAnyClosed && sPassage.nAt < nClosedBefore) {
+        if (sPassage.nGate != 0)
+            return false;
+        lPassages.append(sPassage);
+        lPassages.last().bLate = true;
+        return true;
+    }
     lPassages.append(sPassage);
     return true;
 }

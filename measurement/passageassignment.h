@@ -50,6 +50,9 @@ struct TPassage
     int nGate = 0;    // index into the course's gates: 0 the start
     TTime nAt = 0;    // the stamp a run measures with
     TTime nOver = 0;  // when the passage was over (a choice made before it counts for it)
+    // Reported later than a report can come, after what it would have
+    // changed was closed: the run it starts keeps no time.
+    bool bLate = false;
 };
 
 struct TChoice
@@ -69,6 +72,7 @@ struct TRun
         NoFinish,    // the runner never reached the finish, as far as the passages tell
         Undecided,   // another reading gives this run otherwise: no time rather than a doubtful one
         TooFast,     // the finish it would have had is faster than a sprinter: check the distances
+        LateStart,   // its start was reported too late to decide the passages around it
     };
     uint nPerson = 0;
     // Per gate the index of the passage in the given list, -1 for none.
@@ -96,6 +100,9 @@ struct TDecision
     // The last choice before that still waits for its person's start: it
     // stays with what is open.
     bool bChoiceWaits = false;
+    // Readings close to the best left out because no more are kept: the
+    // runs they give otherwise keep no time. Worth a line in the log.
+    int nReadingsCut = 0;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is
@@ -114,7 +121,9 @@ public:
     void setCourse(const TCourse& oCourse);
     const TCourse& course() const { return oCourse; }
     // False for a passage stamped before what is closed: its report came later
-    // than a report can, and it is nobody's.
+    // than a report can, and it is nobody's. A start so late is taken, marked
+    // late: somebody started then, and her passages that are still open must
+    // not go to another runner, nor a later crossing count as her start.
     bool addPassage(const TPassage& sPassage);
     void addChoice(const TChoice& sChoice);
     // Who runs first on a fresh line, chosen before every passage and choice

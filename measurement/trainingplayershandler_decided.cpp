@@ -19,6 +19,10 @@
 
 using PassageAssignment::TRun;
 
+// Every gate of the longest course a template can hold has its place in a decided run.
+static_assert(PassageAssignment::MaxGates >= TemplateParams::MaxStations,
+              "a course of the template's gates must fit the passage assignment");
+
 bool TrainingPlayersHandler::decidesRuns() const
 {
     // Every run of a common course, test runs of nobody before START or after
@@ -235,6 +239,9 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
                     pGroup->nLongestStart, int(ePosition));
         return;
     }
+    if (oWindow.pending().last().bLate)
+        SYSLOG_FUNC('W', "start stamped %u came after the passages around it were closed: its run keeps no time",
+                    pGroup->nLongestStart);
     mDecidedGroups.insert(pGroup->nID, TDecidedGroup{*pGroup, ePosition});
     applyDecision();
     if (lDecidedGates.size() == 2 && nGate == 1)
@@ -269,6 +276,9 @@ void TrainingPlayersHandler::noteTooFastFinish(quint32 nFinishId)
 void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTime> nAt)
 {
     const PassageAssignment::TDecision oDecision = oWindow.decide(nAt ? *nAt : decidedNow());
+    if (oDecision.nReadingsCut > 0)
+        SYSLOG_FUNC('W', "%d readings of the passages left out for want of room: the runs they give otherwise keep no time",
+                    oDecision.nReadingsCut);
     const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
     QSet<Run*> lSeen;
     for (const TRun& sRun : oDecision.lRuns) {
@@ -415,6 +425,10 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
                 removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
                                     tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+            else if (sRun.eOutcome == TRun::LateStart)
+                removeUnfinishedRun(pClosed, "its start was reported too late",
+                                    tr("The run of %1 is not kept: the report of its start came too late.")
+                                        .arg(nameOf(pItem)));
             else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
                                     tr("The run of %1 cannot be told from another runner's passages and is not kept.")

@@ -376,8 +376,9 @@ void TestPassageAssignment::windowReadsOn()
                 continue;
             }
             const TPassage& sPassage = oDay.lPassages.at(sEntry.second);
+            // As the window took it: a start too late is marked so.
             if (oWindow.addPassage(sPassage))
-                lOpen << sPassage;
+                lOpen << oWindow.pending().last();
             const TTime nNow = sEntry.first + (oGenerator.chance(0.2) ? -oGenerator.uniform(0, 2000) : 0);
             const TDecision oGot = oWindow.decide(nNow);
             const TDecision oWant = decide(oDay.oCourse, lOpen, lOpenChoices, nPersonBefore, nNow);

@@ -1,0 +1,260 @@
+// Who gets which passage at the edges of its bounds: a start crossing just
+// within and just beyond the few seconds a false start is called back in, a
+// runner chosen again, readings just within and beyond the margins and costs
+// that tell them apart; and reports later than a report can come, fed report
+// by report over generated days (a run keeps its own time or none, never
+// another sprint's).
+//
+// More days: PASSAGELATE_SEEDS=<count> days of each kind, PASSAGELATE_MAX=<ms>
+// the latest a late report comes (6000 by default), PASSAGELATE_SHARE=<percent>
+// of the reports that come late (10).
+
+#include "passagedays.h"
+
+#include <QtTest>
+
+using namespace PassageAssignment;
+
+namespace {
+
+using namespace passagedays;
+
+int envCount(const char* pName, int nDefault)
+{
+    return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
+}
+
+// The runs a handler keeps when it feeds the reports one by one in the order
+// given: each closed run once, and what is still open at the end of the day.
+// Passages as indices into the day's list.
+QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
+{
+    QVector<TRun> lKept;
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextChoice = 0;
+    QHash<quint32, int> mIndexOfId;
+    for (int i = 0; i < oDay.lPassages.size(); ++i)
+        mIndexOfId.insert(oDay.lPassages.at(i).nId, i);
+    auto call = [&](TTime nNow, bool bLast) {
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+        const TDecision oDecision = oWindow.decide(nNow);
+        for (TRun oRun : oDecision.lRuns) {
+            if (!oRun.bClosed && !bLast)
+                continue;
+            for (int& n : oRun.lPassage)
+                n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
+            lKept << oRun;
+        }
+    };
+    for (const auto& sArrival : lArrivals) {
+        if (!oWindow.addPassage(oDay.lPassages.at(sArrival.second)) && qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
+            const TPassage& p = oDay.lPassages.at(sArrival.second);
+            qInfo("refused %u gate %d at %lld arriving %lld", p.nId, p.nGate, p.nAt, sArrival.first);
+        }
+        call(sArrival.first, false);
+    }
+    call(lArrivals.isEmpty() ? 0 : lArrivals.last().first + 120000, true);
+    return lKept;
+}
+
+// The runs of a day written as "gate@ms" passages and "c<person>@ms" choices,
+// decided at once: "person:start-finish" in ms, "person:-" without a time,
+// "person:late" for a run whose start came too late, "(cut)" when readings
+// were left out for want of room. A "!" before a passage marks it reported
+// too late.
+QString decided(const QString& sDay, const QString& sMetres, bool bStatic = false)
+{
+    TCourse oCourse;
+    for (const QString& sGate : sMetres.split(','))
+        oCourse.lMetres << sGate.toDouble();
+    oCourse.bStaticStart = bStatic;
+    QVector<TPassage> lPassages;
+    QVector<TChoice> lChoices;
+    for (QString sItem : sDay.split(' ')) {
+        const bool bLate = sItem.startsWith('!');
+        if (bLate)
+            sItem.remove(0, 1);
+        const QStringList lParts = sItem.split('@');
+        const TTime nAt = lParts.at(1).toLongLong();
+        if (lParts.at(0).startsWith('c')) {
+            lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
+            continue;
+        }
+        TPassage s;
+        s.nId = quint32(lPassages.size() + 1);
+        s.nGate = lParts.at(0).toInt();
+        s.nAt = nAt;
+        s.nOver = nAt + 80;
+        s.bLate = bLate;
+        lPassages << s;
+    }
+    const TDecision oDecision = decide(oCourse, lPassages, lChoices, 0, 1000000);
+    QStringList lGot;
+    for (const TRun& oRun : oDecision.lRuns) {
+        if (oRun.eOutcome == TRun::LateStart)
+            lGot << QStringLiteral("%1:late").arg(oRun.nPerson);
+        else if (oRun.eOutcome == TRun::Timed)
+            lGot << QStringLiteral("%1:%2-%3").arg(oRun.nPerson).arg(lPassages.at(oRun.start()).nAt).arg(lPassages.at(oRun.lPassage[size_t(oCourse.finishGate())]).nAt);
+        else
+            lGot << QStringLiteral("%1:-").arg(oRun.nPerson);
+    }
+    if (oDecision.nReadingsCut > 0)
+        lGot << QStringLiteral("(cut)");
+    return lGot.join(' ');
+}
+
+// Runs with a time that is not their athlete's own sprint, or a split that is not hers.
+QStringList wrongTimes(const TDay& oDay, const QVector<TRun>& lRuns)
+{
+    QHash<quint32, const TSprint*> mByPassage;
+    for (const TSprint& s : oDay.lSprints) {
+        for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
+            if (nId)
+                mByPassage.insert(nId, &s);
+        }
+    }
+    QStringList lWrong;
+    const int nFinish = oDay.oCourse.finishGate();
+    for (const TRun& oRun : lRuns) {
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const TPassage& sStart = oDay.lPassages.at(oRun.start());
+        const TPassage& sFinish = oDay.lPassages.at(oRun.lPassage[size_t(nFinish)]);
+        const TSprint* pSprint = mByPassage.value(sStart.nId);
+        if (!pSprint || mByPassage.value(sFinish.nId) != pSprint || pSprint->nAthlete != oRun.nPerson)
+            lWrong << QStringLiteral("a%1 got %2 ms from %3").arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
+        else if (oRun.lPassage[1] >= 0 && nFinish > 1 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
+            lWrong << QStringLiteral("a%1 from %2: another's split").arg(oRun.nPerson).arg(sStart.nAt);
+    }
+    return lWrong;
+}
+
+} // namespace
+
+class TestPassageBounds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void edges_data();
+    void edges();
+    void lateReports_data();
+    void lateReports();
+};
+
+// Each bound with a row just within it and one just beyond: three gates at 0,
+// 10 and 30 m, flying start, unless the row says otherwise.
+void TestPassageBounds::edges_data()
+{
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sRuns");
+    QTest::addColumn<QString>("sMetres");
+    const QString s3 = QStringLiteral("0,10,30");
+    // A false start is called back within a few seconds. Chosen again and
+    // off 4.9 s after her first start: a false start, one run. 5.1 s after:
+    // the first attempt went on (she pulled up before the first gate), it is
+    // kept as a run without a time and the new one is hers.
+    QTest::newRow("chosen again, 4.9 s after her start") << "c1@0 0@1000 c1@4000 0@5900 1@7100 2@9400" << "1:5900-9400" << s3;
+    QTest::newRow("chosen again, 5.1 s after her start") << "c1@0 0@1000 c1@4000 0@6100 1@7300 2@9600" << "1:- 1:6100-9600" << s3;
+    // Not chosen again, long after: the first crossing was somebody else's.
+    QTest::newRow("not chosen again, 8 s after") << "c1@0 0@1000 0@9000 1@10200 2@12500" << "1:9000-12500" << s3;
+    // Chosen again after she pulled up before the first gate, while Bob runs
+    // whose finish would fit her old start: Bob keeps his time.
+    QTest::newRow("chosen again, the runner ahead keeps his finish")
+        << "c1@0 0@1000 c2@2000 0@3000 1@4150 c1@5500 0@6100 2@6476 1@7300 2@9600" << "1:- 2:3000-6476 1:6100-9600" << s3;
+    QTest::newRow("chosen again after the runner ahead finished")
+        << "c1@0 0@1000 c2@2000 0@3000 1@4150 2@6476 c1@7000 0@8000 1@9200 2@11500" << "1:- 2:3000-6476 1:8000-11500" << s3;
+    // A second start crossing, her split unseen: before she could have passed
+    // the first gate (10 m at 13 m/s: 770 ms) it can only be her false start;
+    // from then on it may be somebody behind her, the false start only a
+    // little likelier, and nothing after it tells.
+    QTest::newRow("second crossing 769 ms after her start") << "c1@0 0@1000 0@1769 2@5269" << "1:1769-5269" << s3;
+    QTest::newRow("second crossing 770 ms after her start") << "c1@0 0@1000 0@1770 2@5270" << "1:-" << s3;
+    QTest::newRow("second crossing 770 ms after, her split seen") << "c1@0 0@1000 0@1770 1@2970 2@5270" << "1:1770-5270" << s3;
+    // Six runners sent 0.3 s apart, every split unseen, finishing 0.3 s apart:
+    // each finish fits each runner. Five leave every reading kept; with six
+    // some are left out for want of room, which is said, and nobody gets a
+    // time from the readings that were kept.
+    QTest::newRow("five runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 2@4600 2@4900 2@5200 2@5500 2@5800" << "1:- 2:- 3:- 4:- 5:-" << s3;
+    QTest::newRow("six runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 c6@2400 0@2500 2@4600 2@4900 2@5200 2@5500 2@5800 2@6100" << "1:- 2:- 3:- 4:- 5:- 6:- (cut)" << s3;
+    // A start reported too late: nobody's start is taken for hers, her run
+    // keeps no time, and her passages go to nobody else.
+    QTest::newRow("start reported too late") << "c1@0 !0@1000 1@2200 0@3000 2@4500" << "1:late" << s3;
+    QTest::newRow("start reported too late, control") << "c1@0 0@1000 1@2200 0@3000 2@4500" << "1:1000-4500" << s3;
+}
+
+void TestPassageBounds::edges()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    QFETCH(QString, sMetres);
+    QCOMPARE(decided(sDay, sMetres), sRuns);
+}
+
+void TestPassageBounds::lateReports_data()
+{
+    QTest::addColumn<bool>("bMisses");
+    QTest::addColumn<bool>("bStatic");
+    QTest::newRow("without misses, flying") << false << false;
+    QTest::newRow("without misses, static") << false << true;
+    QTest::newRow("with misses, flying") << true << false;
+    QTest::newRow("with misses, static") << true << true;
+}
+
+// A share of the reports later than the bound: a report that comes too late is
+// nobody's passage, and its run keeps its own time or none; no run ever takes
+// another sprint's time or split for it.
+void TestPassageBounds::lateReports()
+{
+    QFETCH(bool, bMisses);
+    QFETCH(bool, bStatic);
+    const int nSeeds = envCount("PASSAGELATE_SEEDS", 40);
+    const TTime nMaxLate = envCount("PASSAGELATE_MAX", 6000);
+    const int nShare = envCount("PASSAGELATE_SHARE", 10);
+    const quint32 nFirst = quint32(envCount("PASSAGELATE_FIRST", 1));
+    int nSprints = 0;
+    int nTimed = 0;
+    QStringList lWrong;
+    for (int n = 0; n < nSeeds; ++n) {
+        const quint32 nSeed = nFirst + quint32(n) + (bMisses ? 100000u : 0u) + (bStatic ? 200000u : 0u);
+        Generator oGenerator(nSeed);
+        const TDay oDay = oGenerator.day(60, bMisses, bStatic);
+        QVector<QPair<TTime, int>> lArrivals;
+        for (int i = 0; i < oDay.lPassages.size(); ++i) {
+            const TTime nLate = oGenerator.chance(nShare / 100.0) ? oGenerator.uniform(LateReportMs, nMaxLate)
+                                                                  : oGenerator.uniform(0, LateReportMs - 1);
+            lArrivals << qMakePair(oDay.lPassages.at(i).nOver + nLate, i);
+        }
+        std::stable_sort(lArrivals.begin(), lArrivals.end(),
+                         [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
+        const QVector<TRun> lRuns = keptRuns(oDay, lArrivals);
+        if (qEnvironmentVariableIsSet("PASSAGELATE_CUTS"))
+            qInfo("seed %u: %d readings cut", nSeed, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).nReadingsCut);
+        if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
+            for (const TSprint& t : oDay.lSprints)
+                qInfo("sprint a%u %lld %lld %lld split %d finish %d", t.nAthlete, t.nStart, t.nSplit, t.nFinish,
+                      t.bSplitSeen, t.bFinishSeen);
+            for (const TChoice& c : oDay.lChoices)
+                qInfo("choice a%u %lld", c.nPerson, c.nAt);
+            for (const auto& a : lArrivals)
+                qInfo("passage %u gate %d %lld arrives %lld", oDay.lPassages.at(a.second).nId, oDay.lPassages.at(a.second).nGate,
+                      oDay.lPassages.at(a.second).nAt, a.first);
+            for (const TRun& r : lRuns)
+                qInfo("run %s", qUtf8Printable(describe(oDay, r)));
+        }
+        for (const QString& s : wrongTimes(oDay, lRuns))
+            lWrong << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
+        nSprints += oDay.lSprints.size();
+        nTimed += int(std::count_if(lRuns.cbegin(), lRuns.cend(), [](const TRun& r) { return r.eOutcome == TRun::Timed; }));
+    }
+    qInfo("%d days, %d sprints, %d%% of the reports up to %lld ms late: %d runs with a time, %d wrong", nSeeds, nSprints,
+          nShare, nMaxLate, nTimed, int(lWrong.size()));
+    QVERIFY2(lWrong.isEmpty(), qPrintable(lWrong.mid(0, 20).join('\n')));
+}
+
+QTEST_APPLESS_MAIN(TestPassageBounds)
+#include "tst_passagebounds.moc"
