@@ -121,6 +121,8 @@ QVector<TEmuCovering> TScenarioEvent::coverings(quint32 nStartMasterTime) const
 
 void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTime) const
 {
+    // Precise timers: a coarse one may fire 5 % early or late, 1.5 s on an event
+    // 30 s in, and a tag read or a held-back station must come when the scenario says.
     for (const TScenarioEvent& ev : lEvents) {
         const quint32 nAt = nStartMasterTime + quint32(ev.nTimeMs);
         switch (ev.eKind) {
@@ -134,7 +136,7 @@ void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTim
         case TScenarioEvent::RFID: {
             const quint8 id = ev.nStationID;
             const quint64 code = ev.nRFIDCode;
-            QTimer::singleShot(int(ev.nTimeMs), pEmulator, [pEmulator, id, code]() {
+            QTimer::singleShot(int(ev.nTimeMs), Qt::PreciseTimer, pEmulator, [pEmulator, id, code]() {
                 if (StationReportBuilder* s = pEmulator->station(id))
                     s->setRFIDRead(code);
             });
@@ -143,7 +145,7 @@ void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTim
         case TScenarioEvent::Lost: {
             const quint8 id = ev.nStationID;
             const quint32 until = nAt + quint32(ev.nDurationMs);
-            QTimer::singleShot(int(ev.nTimeMs), pEmulator, [pEmulator, id, until]() {
+            QTimer::singleShot(int(ev.nTimeMs), Qt::PreciseTimer, pEmulator, [pEmulator, id, until]() {
                 pEmulator->muteStation(id, until);
                 pEmulator->sendNotResponding(id);
             });
@@ -152,11 +154,11 @@ void EmulatorScenario::play(ReceiverEmulator* pEmulator, quint32 nStartMasterTim
         case TScenarioEvent::Delay: {
             const quint8 id = ev.nStationID;
             const quint32 until = nAt + quint32(ev.nDurationMs);
-            QTimer::singleShot(int(ev.nTimeMs), pEmulator, [pEmulator, id, until]() { pEmulator->muteStation(id, until); });
+            QTimer::singleShot(int(ev.nTimeMs), Qt::PreciseTimer, pEmulator, [pEmulator, id, until]() { pEmulator->muteStation(id, until); });
             break;
         }
         case TScenarioEvent::HangUp:
-            QTimer::singleShot(int(ev.nTimeMs), pEmulator, &ReceiverEmulator::hangUp);
+            QTimer::singleShot(int(ev.nTimeMs), Qt::PreciseTimer, pEmulator, &ReceiverEmulator::hangUp);
             break;
         }
     }
