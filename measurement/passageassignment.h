@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 // Who gets which passage on a common course: one function of the passages
 // seen (gate, master-clock stamp) and of the coach's choices stamped on the
@@ -78,17 +79,21 @@ struct TRun
     int start() const { return lPassage[0]; }
 };
 
+// What a decision carries into the next one: the readings of the passages
+// stamped before its nClosedBefore, with the passages they still hold.
+struct TCarried;
+
 struct TDecision
 {
     QVector<TRun> lRuns; // in start order
-    // Passages and choices stamped before this are decided for good: the
-    // caller may keep the closed runs and leave these out of its next call.
+    // Passages stamped before this are decided for good (no report of one can
+    // still come): their readings are carried, the runs all of them agree on
+    // are closed, and the next call takes only passages stamped since.
     // Equal to the first stamp given when nothing is closed yet.
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
-    // The last choice before that still waits for its person's start: it
-    // stays with what is open.
-    bool bChoiceWaits = false;
+    // Set when this call moved nClosedBefore on: what the next call goes on from.
+    std::shared_ptr<const TCarried> pCarried;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is
@@ -96,6 +101,15 @@ struct TDecision
 // on the same line (a report older than LateReportMs can no longer come).
 TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
                  uint nPersonBefore, TTime nNow);
+// The same, going on from what an earlier decision carried: lPassages are
+// those stamped since its nClosedBefore (earlier ones are nobody's), lChoices
+// the last one made before it and all since. TRun::lPassage indexes the
+// carried passages followed by lPassages.
+TDecision decide(const TCourse& oCourse, const TCarried& oFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow);
+// The passages a carried decision still holds (of runs not yet closed, and
+// strays that may still cost a runner), in time order.
+const QVector<TPassage>& carriedPassages(const TCarried& oFrom);
 
 // The passages and choices not yet decided for good, as a handler feeds them
 // report by report: decide() gives what the function gives for them, then
@@ -118,15 +132,17 @@ public:
     TDecision decide(TTime nNow);
     const QVector<TPassage>& passages() const { return lDecided; }
     // The passages still open after the last call.
-    const QVector<TPassage>& pending() const { return lPassages; }
-    bool isEmpty() const { return lPassages.isEmpty(); }
+    const QVector<TPassage>& pending() const { return lPending; }
+    bool isEmpty() const { return lPending.isEmpty(); }
     void clear();
 
 private:
     TCourse oCourse;
-    QVector<TPassage> lPassages;
+    QVector<TPassage> lPassages; // stamped since nClosedBefore
     QVector<TChoice> lChoices;
     QVector<TPassage> lDecided;
+    QVector<TPassage> lPending;
+    std::shared_ptr<const TCarried> pCarried;
     uint nPersonBefore = 0;
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;

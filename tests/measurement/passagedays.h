@@ -202,7 +202,8 @@ inline QString describe(const TDay& oDay, const TRun& oRun)
 // given (each with its arrival time) into a window, the closed runs kept.
 inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
 {
-    QStringList lKept;
+    // By start: a run closes once no report can change it, not in start order.
+    QVector<QPair<TTime, QString>> lKept;
     Window oWindow;
     oWindow.setCourse(oDay.oCourse);
     QVector<TChoice> lChoices = oDay.lChoices;
@@ -222,7 +223,8 @@ inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTim
             TRun oDayRun = oRun;
             for (int& n : oDayRun.lPassage)
                 n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
-            lKept << describe(oDay, oDayRun) + (oRun.bClosed ? QString() : QStringLiteral(" open"));
+            lKept << qMakePair(oDay.lPassages.at(oDayRun.start()).nAt,
+                               describe(oDay, oDayRun) + (oRun.bClosed ? QString() : QStringLiteral(" open")));
         }
     };
     for (const auto& sArrival : lArrivals) {
@@ -231,7 +233,12 @@ inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTim
     }
     // Long after the day: everything closes.
     call(lArrivals.isEmpty() ? 0 : lArrivals.last().first + 120000, true);
-    return lKept;
+    std::stable_sort(lKept.begin(), lKept.end(),
+                     [](const QPair<TTime, QString>& a, const QPair<TTime, QString>& b) { return a.first < b.first; });
+    QStringList lRuns;
+    for (const auto& sKept : qAsConst(lKept))
+        lRuns << sKept.second;
+    return lRuns;
 }
 
 inline QVector<QPair<TTime, int>> arrivals(const TDay& oDay, Generator& oRandom, TTime nMaxLate)

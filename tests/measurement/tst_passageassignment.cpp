@@ -324,10 +324,11 @@ void TestPassageAssignment::windowReadsOn()
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
         Window oWindow;
         oWindow.setCourse(oDay.oCourse);
-        // What the window holds: what it took and did not close.
+        // What the window holds: what it took and did not close, and what
+        // the function carried on from the passages it closed.
         QVector<TPassage> lOpen;
         QVector<TChoice> lOpenChoices;
-        uint nPersonBefore = 0;
+        std::shared_ptr<const TCarried> pCarried;
         for (const auto& sEntry : lEntries) {
             if (sEntry.second < 0) {
                 oWindow.addChoice(oDay.lChoices.at(-1 - sEntry.second));
@@ -339,7 +340,9 @@ void TestPassageAssignment::windowReadsOn()
                 lOpen << sPassage;
             const TTime nNow = sEntry.first + (oGenerator.chance(0.2) ? -oGenerator.uniform(0, 2000) : 0);
             const TDecision oGot = oWindow.decide(nNow);
-            const TDecision oWant = decide(oDay.oCourse, lOpen, lOpenChoices, nPersonBefore, nNow);
+            const TDecision oWant = pCarried ? decide(oDay.oCourse, *pCarried, lOpen, lOpenChoices, nNow)
+                                             : decide(oDay.oCourse, lOpen, lOpenChoices, 0, nNow);
+            const QVector<TPassage> lWantGiven = pCarried ? carriedPassages(*pCarried) + lOpen : lOpen;
             auto text = [&oDay](const TDecision& o, const QVector<TPassage>& lGiven) {
                 QStringList lRuns{QStringLiteral("closed before %1 %2").arg(o.nClosedBefore).arg(o.bAnyClosed)};
                 for (TRun oRun : o.lRuns) {
@@ -349,17 +352,18 @@ void TestPassageAssignment::windowReadsOn()
                 }
                 return lRuns.join(", ");
             };
-            if (text(oGot, oWindow.passages()) != text(oWant, lOpen)) {
+            if (text(oGot, oWindow.passages()) != text(oWant, lWantGiven)) {
                 lFaults << QStringLiteral("seed %1 at %2: window %3, function %4")
-                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lOpen));
+                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lWantGiven));
                 break;
             }
-            if (!oWant.bAnyClosed)
+            if (!oWant.pCarried)
                 continue;
+            pCarried = oWant.pCarried;
             lOpen.erase(std::remove_if(lOpen.begin(), lOpen.end(), [&](const TPassage& s) { return s.nAt < oWant.nClosedBefore; }),
                         lOpen.end());
-            // Folded into who was chosen before, but for the last one when it
-            // still waits for its person's start.
+            // All made since, and the last one before: it names who a later
+            // start is.
             std::stable_sort(lOpenChoices.begin(), lOpenChoices.end(),
                              [](const TChoice& x, const TChoice& y) { return x.nAt < y.nAt; });
             QVector<TChoice> lLeft;
@@ -367,10 +371,8 @@ void TestPassageAssignment::windowReadsOn()
                 const TChoice& c = lOpenChoices.at(i);
                 const bool bLastBefore = c.nAt < oWant.nClosedBefore
                     && (i + 1 == lOpenChoices.size() || lOpenChoices.at(i + 1).nAt >= oWant.nClosedBefore);
-                if (c.nAt >= oWant.nClosedBefore || (bLastBefore && oWant.bChoiceWaits))
+                if (c.nAt >= oWant.nClosedBefore || bLastBefore)
                     lLeft << c;
-                else
-                    nPersonBefore = c.nPerson;
             }
             lOpenChoices = lLeft;
         }
