@@ -88,6 +88,7 @@ private slots:
     void arrivalOrders_data();
     void arrivalOrders();
     void windowReadsOn();
+    void closesOnTheCourse();
 };
 
 // The cases a coach meets, each beside its control: three gates at 0, 10 and
@@ -396,6 +397,58 @@ void TestPassageAssignment::windowReadsOn()
             }
             lOpenChoices = lLeft;
         }
+    }
+    QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
+}
+
+// A coach who sends each athlete once the one before passed the split never
+// leaves the course empty: runs close while others are on it, once no report
+// can change them, and what closed is what the day decided at once gives (the
+// reports after a run closed, up to the bound late, never change it).
+void TestPassageAssignment::closesOnTheCourse()
+{
+    QStringList lFaults;
+    for (int n = 0; n < 6 && lFaults.isEmpty(); ++n) {
+        const quint32 nSeed = 400000u + quint32(n);
+        Generator oGenerator(nSeed);
+        const TDay oDay = oGenerator.day(30, false, n % 2, 40, 1.0);
+        const TDecision oWhole = decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40);
+        QHash<quint32, QString> mWhole; // by the start's id
+        for (const TRun& oRun : oWhole.lRuns)
+            mWhole.insert(oDay.lPassages.at(oRun.start()).nId, describe(oDay, oRun));
+        QHash<quint32, int> mIndexOfId;
+        for (int i = 0; i < oDay.lPassages.size(); ++i)
+            mIndexOfId.insert(oDay.lPassages.at(i).nId, i);
+        QVector<TChoice> lChoices = oDay.lChoices;
+        std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+        int nNextChoice = 0;
+        Window oWindow;
+        oWindow.setCourse(oDay.oCourse);
+        QSet<quint32> lClosed;
+        int nMostPending = 0;
+        for (const auto& sArrival : arrivals(oDay, oGenerator, LateReportMs - 1)) {
+            while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= sArrival.first)
+                oWindow.addChoice(lChoices.at(nNextChoice++));
+            oWindow.addPassage(oDay.lPassages.at(sArrival.second));
+            const TDecision oDecision = oWindow.decide(sArrival.first);
+            nMostPending = std::max(nMostPending, oWindow.pending().size());
+            for (TRun oRun : oDecision.lRuns) {
+                if (!oRun.bClosed)
+                    continue;
+                for (int& nIndex : oRun.lPassage)
+                    nIndex = nIndex < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(nIndex).nId);
+                const quint32 nStart = oDay.lPassages.at(oRun.start()).nId;
+                if (lClosed.contains(nStart) || mWhole.value(nStart) != describe(oDay, oRun))
+                    lFaults << QStringLiteral("seed %1 at %2: closed %3, at once %4")
+                                   .arg(nSeed).arg(sArrival.first).arg(describe(oDay, oRun), mWhole.value(nStart));
+                lClosed.insert(nStart);
+            }
+        }
+        // Only the last runners are still open once the reports stop.
+        if (lClosed.size() < oWhole.lRuns.size() - 4)
+            lFaults << QStringLiteral("seed %1: %2 of %3 runs closed on the course").arg(nSeed).arg(lClosed.size()).arg(oWhole.lRuns.size());
+        if (nMostPending > 20)
+            lFaults << QStringLiteral("seed %1: %2 passages pending").arg(nSeed).arg(nMostPending);
     }
     QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
 }
