@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms, with the course empty "
                 "between %.4f ms (floor)\n",
                 fRotation, fWithGaps);
-    // Measured 2.8-3.1x here: within the bound the rotation has three runners' passages to walk again
+    // Measured 2.8-3.2x here: within the bound the rotation has three runners' passages to walk again
     // for one on the day with gaps.
     bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 4.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
