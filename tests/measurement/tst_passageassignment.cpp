@@ -1,25 +1,10 @@
 // Who gets which passage, as a function of the stamped passages and choices
-// alone, checked over generated training days: the same day gives the same
-// runs in whatever order its reports arrive, feeding it report by report gives
-// what deciding the whole day at once gives, a run with a time holds its own
-// athlete's start, split and finish, every sprint that finished has its time,
-// and no time is faster than a sprinter.
-//
-// The generator plays a coach who sends the next athlete after the one before
-// finished or once that one has passed the split, runners who stop after the
-// split, missed splits and finishes, reports up to the radio's bound late,
-// people crossing the start at any time (standing in a static start's beam is
-// such a crossing too), people crossing a gate while nobody is on the course
-// or well after a runner, and choices made right after a runner's start (a tag
-// swiped while the one before flies in). Nobody starts before she can be back
-// at the start, and a runner whose finish went unseen is given up when the
-// README says. It leaves out what no rule can decide: a crossing of the start
-// between a runner's start and split (a false start as far as anyone can
-// tell), or while a runner whose split and finish both went unseen may still be
-// on her way; a stray at a gate closer than half a second to a runner, or
-// shortly after a runner whose passage there went unseen (then it is hers as far
-// as anyone can tell); overtaking; and sending the next athlete after a runner
-// whose split went unseen (whose split is the next one's then cannot be told).
+// alone, checked over generated club days (passagedays.h says what they play
+// and leave out): the same day gives the same runs in whatever order its
+// reports arrive, feeding it report by report gives what deciding the whole
+// day at once gives, a run with a time holds its own athlete's start, split
+// and finish, every sprint that finished has its time, and no time is faster
+// than a sprinter.
 //
 // More days: PASSAGEDAYS_SEEDS=<count> decides that many days of each kind at
 // once; PASSAGEDAYS_ORDERED=<count> feeds that many report by report in
@@ -29,6 +14,8 @@
 
 #include <QtTest>
 
+#include <iterator>
+
 using namespace PassageAssignment;
 
 namespace {
@@ -36,9 +23,16 @@ namespace {
 using namespace passagedays;
 
 // What is wrong with the day's runs against the generator's truth.
-QStringList faults(const TDay& oDay, const TDecision& oDecision)
+struct TFaults
 {
-    QStringList lFaults;
+    QStringList lWrongTimes;  // another sprint's start or finish, or faster than a sprinter
+    QStringList lWrongSplits; // her own time with another's split, or her split lost
+    QStringList lNoTime;      // a sprint whose finish was seen left without a time
+};
+
+TFaults faults(const TDay& oDay, const TDecision& oDecision)
+{
+    TFaults oFaults;
     QHash<quint32, const TSprint*> mByPassage;
     for (const TSprint& s : oDay.lSprints) {
         for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
@@ -54,23 +48,25 @@ QStringList faults(const TDay& oDay, const TDecision& oDecision)
         const TPassage& sFinish = oDay.lPassages.at(oRun.lPassage[2]);
         const TSprint* pSprint = mByPassage.value(sStart.nId);
         if (!pSprint || mByPassage.value(sFinish.nId) != pSprint || pSprint->nAthlete != oRun.nPerson) {
-            lFaults << QStringLiteral("a%1 got %2 ms from %3, none of the athlete's sprints")
-                           .arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
+            oFaults.lWrongTimes << QStringLiteral("a%1 got %2 ms from %3, none of the athlete's sprints")
+                                       .arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
             continue;
         }
-        if (oRun.lPassage[1] >= 0 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
-            lFaults << QStringLiteral("a%1 from %2: another's split").arg(oRun.nPerson).arg(sStart.nAt);
-        if (oRun.lPassage[1] < 0 && pSprint->bSplitSeen)
-            lFaults << QStringLiteral("a%1 from %2: split lost").arg(oRun.nPerson).arg(sStart.nAt);
         if (sFinish.nAt - sStart.nAt < kFastestSplitMs + kFastestSecondMs)
-            lFaults << QStringLiteral("a%1 from %2: faster than a sprinter").arg(oRun.nPerson).arg(sStart.nAt);
+            oFaults.lWrongTimes << QStringLiteral("a%1 from %2: faster than a sprinter").arg(oRun.nPerson).arg(sStart.nAt);
+        if (oRun.lPassage[1] >= 0 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
+            oFaults.lWrongSplits << QStringLiteral("a%1 from %2: split %3 ms, ran %4")
+                                        .arg(oRun.nPerson).arg(sStart.nAt).arg(oDay.lPassages.at(oRun.lPassage[1]).nAt - sStart.nAt)
+                                        .arg(pSprint->split());
+        if (oRun.lPassage[1] < 0 && pSprint->bSplitSeen)
+            oFaults.lWrongSplits << QStringLiteral("a%1 from %2: split lost").arg(oRun.nPerson).arg(sStart.nAt);
         lTimed.insert(pSprint);
     }
     for (const TSprint& s : oDay.lSprints) {
-        if (s.bFinishSeen && !lTimed.contains(&s))
-            lFaults << QStringLiteral("a%1 %2 -> %3 -> %4 has no time").arg(s.nAthlete).arg(s.nStart).arg(s.nSplit).arg(s.nFinish);
+        if (s.measurable() && !lTimed.contains(&s))
+            oFaults.lNoTime << QStringLiteral("a%1 %2 -> %3 -> %4 has no time").arg(s.nAthlete).arg(s.nStart).arg(s.nSplit).arg(s.nFinish);
     }
-    return lFaults;
+    return oFaults;
 }
 
 int envCount(const char* pName, int nDefault)
@@ -188,67 +184,81 @@ void TestPassageAssignment::readings()
     }
 }
 
+// What the generated days are held to, per kind of day, in runs per 100,000
+// sprints. The wrong times and splits are what the current function gives on
+// these days; the changes to it must bring them to 0.
+struct TDayLimits
+{
+    const char* pKind;
+    bool bMisses;
+    bool bStatic;
+    int nWrongTimes;
+    int nWrongSplits;
+    int nNoTime; // finished sprints left without a time
+};
+constexpr TDayLimits kDayLimits[] = {
+    {"without misses, flying", false, false, 0, 0, 200},
+    {"without misses, static", false, true, 0, 0, 800},
+    {"with misses, flying", true, false, 0, 0, 1500},
+    {"with misses, static", true, true, 0, 0, 1800},
+};
+
 void TestPassageAssignment::generatedDays_data()
 {
-    QTest::addColumn<bool>("bMisses");
-    QTest::addColumn<bool>("bStatic");
-    // The share of finished sprints that may stay without a time, and of
-    // runs with another sprint's time, in per mille.
-    QTest::addColumn<int>("nNoTimeLimit");
-    QTest::addColumn<int>("nWrongLimit");
-    QTest::newRow("without misses, flying") << false << false << 2 << 0;
-    QTest::newRow("without misses, static") << false << true << 8 << 0;
-    QTest::newRow("with misses, flying") << true << false << 15 << 0;
-    QTest::newRow("with misses, static") << true << true << 18 << 0;
+    QTest::addColumn<int>("nKind");
+    for (int i = 0; i < int(std::size(kDayLimits)); ++i)
+        QTest::newRow(kDayLimits[i].pKind) << i;
 }
 
 // The whole day decided at once, against the generator's truth.
 void TestPassageAssignment::generatedDays()
 {
-    QFETCH(bool, bMisses);
-    QFETCH(bool, bStatic);
-    QFETCH(int, nNoTimeLimit);
-    QFETCH(int, nWrongLimit);
+    QFETCH(int, nKind);
+    const TDayLimits& sLimits = kDayLimits[nKind];
     const int nSeeds = envCount("PASSAGEDAYS_SEEDS", 150);
     const quint32 nFirst = quint32(envCount("PASSAGEDAYS_FIRST", 1));
     int nSprints = 0;
     int nTimed = 0;
-    int nNoTime = 0;
-    QStringList lWrong;
+    TFaults oAll;
     for (int n = 0; n < nSeeds; ++n) {
-        const quint32 nSeed = nFirst + quint32(n) + (bMisses ? 100000u : 0u) + (bStatic ? 200000u : 0u);
+        const quint32 nSeed = nFirst + quint32(n) + (sLimits.bMisses ? 100000u : 0u) + (sLimits.bStatic ? 200000u : 0u);
         Generator oGenerator(nSeed);
-        const TDay oDay = oGenerator.day(60, bMisses, bStatic);
+        const TDay oDay = oGenerator.day(60, sLimits.bMisses, sLimits.bStatic);
         const TDecision oWhole = decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40);
-        const QStringList lDayFaults = faults(oDay, oWhole);
-        for (const QString& s : lDayFaults) {
-            if (s.endsWith(QLatin1String("has no time")))
-                ++nNoTime;
-            else
-                lWrong << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
-            if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW"))
+        const TFaults oDayFaults = faults(oDay, oWhole);
+        const QStringList lDayFaults = oDayFaults.lWrongTimes + oDayFaults.lWrongSplits + oDayFaults.lNoTime;
+        auto seeded = [nSeed](const QStringList& l) {
+            QStringList lSeeded;
+            for (const QString& s : l)
+                lSeeded << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
+            return lSeeded;
+        };
+        oAll.lWrongTimes << seeded(oDayFaults.lWrongTimes);
+        oAll.lWrongSplits << seeded(oDayFaults.lWrongSplits);
+        oAll.lNoTime << seeded(oDayFaults.lNoTime);
+        if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW")) {
+            for (const QString& s : lDayFaults)
                 qInfo("fault seed %u: %s", nSeed, qUtf8Printable(s));
         }
         // PASSAGEDAYS_TRACE=1: the passages, choices and runs of a day with a fault.
         if (!lDayFaults.isEmpty() && qEnvironmentVariableIsSet("PASSAGEDAYS_TRACE")) {
-            for (const TSprint& t : oDay.lSprints)
-                qInfo("sprint a%u %lld %lld %lld split %d finish %d", t.nAthlete, t.nStart, t.nSplit, t.nFinish,
-                      t.bSplitSeen, t.bFinishSeen);
-            for (const TChoice& c : oDay.lChoices)
-                qInfo("choice a%u %lld", c.nPerson, c.nAt);
+            for (const QString& s : describeAround(oDay, 0, 1LL << 40))
+                qInfo("%s", qUtf8Printable(s));
             for (const TPassage& p : oDay.lPassages)
                 qInfo("passage %u gate %d %lld", p.nId, p.nGate, p.nAt);
             for (const TRun& r : oWhole.lRuns)
                 qInfo("run %s", qUtf8Printable(describe(oDay, r)));
         }
-        nSprints += oDay.lSprints.size();
+        nSprints += int(oDay.lSprints.size());
         nTimed += int(std::count_if(oWhole.lRuns.cbegin(), oWhole.lRuns.cend(),
                                     [](const TRun& r) { return r.eOutcome == TRun::Timed; }));
     }
-    qInfo("%d days, %d sprints, %d runs with a time, %d finished sprints without a time, %d runs wrong", nSeeds,
-          nSprints, nTimed, nNoTime, int(lWrong.size()));
-    QVERIFY2(lWrong.size() * 1000 <= nWrongLimit * nSprints, qPrintable(lWrong.mid(0, 20).join('\n')));
-    QVERIFY2(nNoTime * 1000 <= nNoTimeLimit * nSprints, qPrintable(QString::number(nNoTime)));
+    qInfo("%d days, %d sprints, %d runs with a time: %d wrong times, %d wrong splits, %d finished sprints without a time",
+          nSeeds, nSprints, nTimed, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()), int(oAll.lNoTime.size()));
+    auto within = [nSprints](const QStringList& l, int nLimit) { return qint64(l.size()) * 100000 <= qint64(nLimit) * nSprints; };
+    QVERIFY2(within(oAll.lWrongTimes, sLimits.nWrongTimes), qPrintable(oAll.lWrongTimes.mid(0, 20).join('\n')));
+    QVERIFY2(within(oAll.lWrongSplits, sLimits.nWrongSplits), qPrintable(oAll.lWrongSplits.mid(0, 20).join('\n')));
+    QVERIFY2(within(oAll.lNoTime, sLimits.nNoTime), qPrintable(oAll.lNoTime.mid(0, 20).join('\n')));
 }
 
 void TestPassageAssignment::arrivalOrders_data()
