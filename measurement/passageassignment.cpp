@@ -24,6 +24,9 @@ constexpr double MissedFinishCost = 4.0;
 constexpr double LegGain = -0.04;
 constexpr double LegSpread = 0.07;
 constexpr double PaceTailWeight = 1.5;
+// A runner who eases off or tires runs far slower than her pace more often
+// than far faster: the slower tail is lighter.
+constexpr double SlowerTailWeight = 1.0;
 constexpr double StaticSecondLegGain = 0.25;
 constexpr double StaticSecondLegSpread = 0.2;
 // Less gain after a static start than usual is rarer than more: the runner
@@ -33,12 +36,18 @@ constexpr double StaticSecondLegSlowerSpread = 0.12;
 constexpr double SlowestSprintMetresPerSecond = 5.0;
 constexpr double SlowSpread = 0.15;
 // A runner passes a gate at the first passage that fits: taking a later one
-// makes the earlier one a stray just ahead of the runner, which is rarer than
-// one just behind.
-constexpr double SkippedPassageCost = 3.0;
+// makes the earlier one a stray just ahead of the runner, a little rarer than
+// one just behind. Only a little: her pace must still tell a stray before her
+// from her own passage.
+constexpr double SkippedPassageCost = 1.0;
+// A gate missed by a runner while somebody crossed it on her way past it.
+constexpr double MissedBesideStrayCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
 constexpr double CallBackCost = 3.1;
+// A start crossing while the runner is on her way to the first gate: her
+// false start, or somebody crossing behind her, as likely as each other.
+constexpr double FalseStartCost = StrayStartCost;
 // A start crossing once the runner could have passed the first gate unseen:
 // her false start, or somebody crossing behind her. A false start is the
 // likelier, not by so much that the passages after cannot overturn it.
@@ -50,9 +59,6 @@ constexpr double RepeatCost = 2.0;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
 constexpr double RefusedFinishCost = 3.5;
-// A stray at a gate where a runner on the course fits this well.
-constexpr double DueLegCost = 2.0;
-constexpr double DueStrayCost = 3.0;
 // Readings this much dearer than the best are given up.
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
@@ -129,9 +135,27 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
-bool holds(const std::vector<const TClosedNode*>& lNodes, const TRun& oRun)
+// Whether another reading, by its finished runs where the two differ, puts a
+// run with a time in doubt: only by giving one of its passages to another run
+// with a time, or by giving its runner another time (or split) over the same
+// stretch. A reading in which nobody gets the passage leaves it alone.
+bool inDoubt(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs)
 {
-    return std::any_of(lNodes.cbegin(), lNodes.cend(), [&oRun](const TClosedNode* p) { return sameRun(p->oRun, oRun); });
+    if (oRun.eOutcome != TRun::Timed)
+        return false;
+    const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+    return std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&oRun, nFinish](const TClosedNode* p) {
+        const TRun& oOther = p->oRun;
+        if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
+            return false;
+        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
+            if (oRun.lPassage[g] >= 0 && oRun.lPassage[g] == oOther.lPassage[g])
+                return true;
+        }
+        // Passages are sorted indices, in time order.
+        const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
+        return oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish;
+    });
 }
 
 quint64 mix(quint64 h, quint64 v)
@@ -187,6 +211,10 @@ private:
     void expire(std::vector<TReading>& lReadings, TTime nAt) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
+    // Whether somebody crossed gate nGate after the runner's last passage and
+    // before passage nBefore, where she could have been.
+    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
+    double doneCost(const TReading& oReading) const;
     TRun toOutput(const TRun& oSorted) const;
 
     const TCourse& oCourse;
@@ -254,15 +282,13 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     // Heavy-tailed: close to the pace before tells readings apart, a leg far
     // from it is unlikely, never impossible (a runner may tire or stumble).
     const double fOff = (fLog - fGain) / fSpread;
-    return PaceTailWeight * std::log1p(fOff * fOff);
+    return (fOff < 0.0 ? SlowerTailWeight : PaceTailWeight) * std::log1p(fOff * fOff);
 }
 
 void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const
 {
-    // Gates between the last one passed and the finish were missed.
-    const int nFinish = oCourse.finishGate();
-    for (int g = oRun.nLastGate + 1; g < nFinish; ++g)
-        oReading.fCost += MissedGateCost;
+    // A runner who stops or pulls up never reached the gates ahead: that is
+    // one thing, her missed finish. Gates are missed where she was seen beyond.
     if (!bFinished)
         oReading.fCost += MissedFinishCost;
     auto pNode = std::make_shared<TClosedNode>();
@@ -272,6 +298,35 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     pNode->pNext = oReading.pClosed;
     pNode->nDepth = oReading.pClosed ? oReading.pClosed->nDepth + 1 : 1;
     oReading.pClosed = std::move(pNode);
+}
+
+bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const
+{
+    const TPassage& sBefore = passage(nBefore);
+    for (int n = nBefore - 1; n >= 0 && passage(n).nAt > oRun.nLastAt; --n) {
+        const TPassage& s = passage(n);
+        if (s.nGate != nGate)
+            continue;
+        bool bPossible = false;
+        double fSpeed = 0.0;
+        legCost(oRun, nGate, s.nAt, bPossible, fSpeed);
+        if (!bPossible)
+            continue;
+        if (!bDistances || sBefore.nGate <= nGate)
+            return true;
+        // And on from there to where she was seen next.
+        const double fMetres = metres(sBefore.nGate) - metres(nGate);
+        if (fMetres * 1000.0 <= FastestMetresPerSecond * double(sBefore.nAt - s.nAt))
+            return true;
+    }
+    return false;
+}
+
+double Decider::doneCost(const TReading& oReading) const
+{
+    // What closeRun() charges each runner given up where she is.
+    double fCost = oReading.fCost;
+    return fCost + MissedFinishCost * double(oReading.lOpen.size());
 }
 
 void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
@@ -316,19 +371,12 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         ? oReading.lOpen.cend()
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
     const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
-    // Nobody's: a stray.
-    if (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet) {
+    // Nobody's: a stray. Also a crossing right behind a runner on her way to
+    // the first gate: somebody following her is as likely as her false start,
+    // and the passages after it tell which.
+    if (!bChoiceWaits || bNotBackYet) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
-        // Somebody else crossing just where and when a runner is due is rarer still.
-        for (const TOpenRun& oRun : oReading.lOpen) {
-            bool bPossible = false;
-            double fSpeed = 0.0;
-            if (nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible) {
-                lOut.back().fCost += DueStrayCost;
-                break;
-            }
-        }
         lOut.back().nTieBreak = mix(oReading.nTieBreak, passageKey(nSorted) << 8);
         if (nGate > 0)
             lOut.back().lStrays.push_back(nSorted);
@@ -351,8 +399,11 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             if (itOwn->nLegs == 0) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
-                if (bMayHavePassed)
-                    oTaken.fCost += LateFalseStartCost;
+                oTaken.fCost += bMayHavePassed ? LateFalseStartCost : FalseStartCost;
+                // Still on her way although somebody crossed the first gate
+                // when she could have been there.
+                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
+                    oTaken.fCost += MissedBesideStrayCost;
                 lOut.push_back(std::move(oTaken));
                 return;
             }
@@ -436,6 +487,12 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
                 break;
             }
         }
+        // A gate she is said to have missed while somebody crossed it on her
+        // way past it: that passage may well have been hers.
+        for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
+            if (crossedOnHerWay(oRun, g, nSorted))
+                oTaken.fCost += MissedBesideStrayCost;
+        }
         TOpenRun& oMoved = oTaken.lOpen[i];
         oMoved.lPassage[size_t(nGate)] = nSorted;
         oMoved.nLastGate = nGate;
@@ -502,7 +559,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
                         lContested.push_back(nStart);
                 };
                 for (const TClosedNode* p : lMine) {
-                    if (!holds(lTheirs, p->oRun))
+                    if (inDoubt(p->oRun, lTheirs))
                         contest(p->oRun.start());
                 }
                 for (int nStart : oReading.lContested)
@@ -582,9 +639,20 @@ TDecision Decider::run(TTime nNow)
             noteCut(nSafe);
     }
 
+    // Readings are weighed as they stand should no further passage come: a
+    // runner still on the course pays for the gates and the finish ahead, in
+    // every reading alike, so that runners given up with the passing of time
+    // change no reading's weight and no decision.
+    std::vector<double> lDone;
+    size_t nBest = 0;
+    for (size_t h = 0; h < lReadings.size(); ++h) {
+        lDone.push_back(doneCost(lReadings[h]));
+        if (lDone[h] < lDone[nBest])
+            nBest = h;
+    }
     // The best reading's runs, oldest first; a run that a close reading gives
     // otherwise keeps no time.
-    const TReading& oBest = lReadings.front();
+    const TReading& oBest = lReadings[nBest];
     std::vector<TRun> lRuns;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         lRuns.push_back(p->oRun);
@@ -600,19 +668,12 @@ TDecision Decider::run(TTime nNow)
     std::vector<int> lContested = oBest.lContested;
     std::vector<const TClosedNode*> lMine;
     std::vector<const TClosedNode*> lTheirs;
-    for (size_t h = 1; h < lReadings.size(); ++h) {
-        const TReading& oOther = lReadings[h];
-        if (oOther.fCost - oBest.fCost >= AmbiguityMargin)
-            break;
-        // A runner the other reading still has on the course pays for a
-        // missed finish unless a later passage comes: until then only a
-        // reading that stays close so is a doubt.
-        const double fOtherDone = oOther.fCost + MissedFinishCost * double(oOther.lOpen.size());
-        if (fOtherDone - oBest.fCost >= AmbiguityMargin)
+    for (size_t h = 0; h < lReadings.size(); ++h) {
+        if (h == nBest || lDone[h] - lDone[nBest] >= AmbiguityMargin)
             continue;
-        divergent(oBest.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+        divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine) {
-            if (!holds(lTheirs, p->oRun))
+            if (inDoubt(p->oRun, lTheirs))
                 lContested.push_back(p->oRun.start());
         }
         // A run still on the course in the best reading is contested only

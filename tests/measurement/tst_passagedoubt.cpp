@@ -114,53 +114,68 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     // behind her: a false start would need a first leg she cannot have run
     // with the second she ran. Before her a second runner (2) on the course.
     const QString sPena = QStringLiteral("1@68100 2@70400");
+    // 0.2 s behind, her pace fits either start about as well: no time,
+    // never 3200.
     QTest::newRow("stray start 0.5 s behind") << false << "c1@0 0@67000 0@67500 " + sPena << "1:67000/68100/70400";
-    QTest::newRow("stray start 0.2 s behind") << false << "c1@0 0@67000 0@67200 " + sPena << "1:67000/68100/70400";
+    QTest::newRow("stray start 0.2 s behind") << false << "c1@0 0@67000 0@67200 " + sPena << "1:-";
     QTest::newRow("stray start, control: no stray") << false << "c1@0 0@67000 " + sPena << "1:67000/68100/70400";
     const QString sAhead = QStringLiteral("c2@0 0@65600 1@66700 2@68900 c1@66000 ");
     QTest::newRow("stray start 0.5 s behind, a runner ahead")
         << false << sAhead + "0@67000 0@67500 " + sPena << "2:65600/66700/68900 1:67000/68100/70400";
     QTest::newRow("stray start 0.2 s behind, a runner ahead")
-        << false << sAhead + "0@67000 0@67200 " + sPena << "2:65600/66700/68900 1:67000/68100/70400";
+        << false << sAhead + "0@67000 0@67200 " + sPena << "2:65600/66700/68900 1:-";
     // A real false start: the passages after it fit only the second start.
     QTest::newRow("false start, control: the passages fit it")
         << false << "c1@0 0@500 0@900 1@2000 2@4200" << "1:900/2000/4200";
 
     // Her own run 1000 -> 2110 -> 4380 (1110 + 2270); somebody crosses the
     // split 0.2 s before her or 0.3 s after. The runner behind (2) starts
-    // once she passed the split.
+    // once she passed the split. Her split from the crossing before her
+    // (910 + 2470) is 26 % off her pace, hers about as far from being the
+    // first passage that fits: no time, never that split.
     const QString sSplit = QStringLiteral("c1@0 0@1000 1@2110 2@4380");
     const QString sBehind = QStringLiteral(" c2@2300 0@2800 1@3900 2@6100");
-    QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:1000/2110/4380";
+    QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:-";
     QTest::newRow("stray split 0.3 s after") << false << sSplit + " 1@2410" << "1:1000/2110/4380";
     QTest::newRow("stray split, control: no stray") << false << sSplit << "1:1000/2110/4380";
     QTest::newRow("stray split 0.2 s before, a runner behind")
-        << false << sSplit + " 1@1910" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
+        << false << sSplit + " 1@1910" + sBehind << "1:- 2:2800/3900/6100";
     QTest::newRow("stray split 0.3 s after, a runner behind")
         << false << sSplit + " 1@2410" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
 
     // Somebody crosses the finish before or after her: an even second leg
-    // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990).
+    // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990,
+    // 10 % faster than his split). Her own time where her pace tells the
+    // two passages apart; where it fits both about as well (within 0.4 s of
+    // an even leg, or a leg off her split's pace so that the crossing fits
+    // it as well as her own finish), no time, never the crossing's.
     const QString sEven = QStringLiteral("c1@0 0@1000 1@2100 2@4300");
     const QString sFaster = QStringLiteral("c1@0 0@1000 1@2420 2@4990");
-    for (const auto& sCase : {qMakePair(QStringLiteral("even"), sEven), qMakePair(QStringLiteral("faster"), sFaster)}) {
-        const TTime nFinish = sCase.first == QLatin1String("even") ? 4300 : 4990;
-        const QString sOwn = sCase.first == QLatin1String("even") ? QStringLiteral("1:1000/2100/4300")
-                                                                 : QStringLiteral("1:1000/2420/4990");
-        for (const TTime nOff : {-500, -200, 400, 800}) {
-            const QString sName = QStringLiteral("stray finish %1 s %2, %3 second leg")
-                                      .arg(std::abs(nOff) / 1000.0)
-                                      .arg(nOff < 0 ? QStringLiteral("before") : QStringLiteral("after"), sCase.first);
-            QTest::newRow(qPrintable(sName)) << false << sCase.second + QStringLiteral(" 2@%1").arg(nFinish + nOff) << sOwn;
-        }
-    }
-    // 0.1 s before her nothing tells which of the two is hers.
-    QTest::newRow("stray finish 0.1 s before") << false << sEven + " 2@4200" << "1:-";
+    const QString sNone = QStringLiteral("1:-");
+    const struct {
+        const char* pName;
+        QString sDay;
+        QString sRuns;
+    } lFinishes[] = {
+        {"stray finish 0.5 s before, even second leg", sEven + " 2@3800", QStringLiteral("1:1000/2100/4300")},
+        {"stray finish 0.2 s before, even second leg", sEven + " 2@4100", sNone},
+        {"stray finish 0.1 s before, even second leg", sEven + " 2@4200", sNone},
+        {"stray finish 0.4 s after, even second leg", sEven + " 2@4700", sNone},
+        {"stray finish 0.8 s after, even second leg", sEven + " 2@5100", QStringLiteral("1:1000/2100/4300")},
+        {"stray finish 0.5 s before, faster second leg", sFaster + " 2@4490", sNone},
+        {"stray finish 0.2 s before, faster second leg", sFaster + " 2@4790", sNone},
+        {"stray finish 0.4 s after, faster second leg", sFaster + " 2@5390", sNone},
+        {"stray finish 0.8 s after, faster second leg", sFaster + " 2@5790", sNone},
+    };
+    for (const auto& sCase : lFinishes)
+        QTest::newRow(sCase.pName) << false << sCase.sDay << sCase.sRuns;
     // The runner behind (2) is on the course when the stray comes.
     QTest::newRow("stray finish 0.5 s before, a runner behind")
         << false << sEven + " 2@3800 c2@2300 0@2800 1@3900 2@6100" << "1:1000/2100/4300 2:2800/3900/6100";
     QTest::newRow("stray finish 0.8 s after, a runner behind")
-        << false << sFaster + " 2@5790 c2@2600 0@3200 1@4500 2@6900" << "1:1000/2420/4990 2:3200/4500/6900";
+        << false << sEven + " 2@5100 c2@2600 0@3200 1@4300 2@6500" << "1:1000/2100/4300 2:3200/4300/6500";
+    QTest::newRow("stray finish 0.8 s after a faster leg, a runner behind")
+        << false << sFaster + " 2@5790 c2@2600 0@3200 1@4500 2@6900" << "1:- 2:3200/4500/6900";
 
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
