@@ -33,8 +33,8 @@
 //   start as far as anyone can tell);
 // - overtaking, and sending the next athlete right behind a runner whose split
 //   went unseen (whose split is the next one's then cannot be told).
-// A start crossing beside a runner comes at most 1 s after her start: a later one
-// before her split would leave her a first leg faster than a sprinter.
+// A start crossing beside a runner comes at most 1 s after her start: with splits
+// of 1.15 to 1.7 s, a later one would leave her a first leg faster than a sprinter.
 #pragma once
 
 #include <passageassignment.h>
@@ -99,7 +99,7 @@ struct TStray
 struct TDay
 {
     TCourse oCourse;
-    std::vector<TSprint> lSprints; // (a QVector of it trips GCC 12's overflow warning)
+    std::vector<TSprint> lSprints; // GCC 12 takes QVector<TSprint>::append for an overflow
     QVector<TPassage> lPassages;
     QVector<TChoice> lChoices;
     QVector<TStray> lStrays;

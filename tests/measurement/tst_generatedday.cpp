@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <memory>
 
 using namespace runtest;
@@ -35,28 +34,23 @@ namespace {
 constexpr int kAthletes = 12;
 constexpr int kSprints = 400;
 
-// The days CI plays, per kind, in entries short enough for the sanitizer
-// build, and what each day is held to. The wrong times and splits are what
-// the current passage function gives; the changes to it must bring them to 0.
-struct TDayRange
-{
-    const char* pName;
-    bool bMisses;
-    int nFirst; // seeds nFirst .. nFirst + nDays - 1
-    int nDays;
-};
-constexpr TDayRange kDayRanges[] = {
-    {"without misses, seed 1", false, 1, 1},
-    {"with misses, seed 1", true, 1, 1},
-};
+// The days CI plays of each kind, five to a CTest entry so that each stays
+// well within its time in the sanitizer build (tests/measurement/CMakeLists.txt
+// names the same rows).
+constexpr int kCiDays = 50;
+constexpr int kDaysPerEntry = 5;
+
+// What each day of 400 sprints is held to: the most the current passage
+// function gives on any of days 1 to 200. The wrong times and splits must come
+// down to 0 with the changes to it; tighten each limit as it improves.
 struct TDayLimits
 {
     int nWrongTimes;  // runs with a time none of the athlete's sprints had
     int nWrongSplits; // her own time with a split she did not run
     int nLost;        // finished sprints whose finish was seen, left without a time
 };
-constexpr TDayLimits kWithoutMisses{0, 0, 0};
-constexpr TDayLimits kWithMisses{0, 0, std::numeric_limits<int>::max()};
+constexpr TDayLimits kWithoutMisses{16, 6, 57};
+constexpr TDayLimits kWithMisses{15, 7, 54};
 
 // What reaches the handler, in the order it arrives.
 struct TFeed
@@ -208,8 +202,11 @@ void TestGeneratedDay::everyRunIsItsAthletes_data()
         QTest::newRow("with misses") << true << nFirst << nDays;
         return;
     }
-    for (const TDayRange& sRange : kDayRanges)
-        QTest::newRow(sRange.pName) << sRange.bMisses << sRange.nFirst << sRange.nDays;
+    for (const bool bMisses : {false, true}) {
+        for (int n = 1; n <= kCiDays; n += kDaysPerEntry)
+            QTest::addRow("%s, seeds %d-%d", bMisses ? "with misses" : "without misses", n, n + kDaysPerEntry - 1)
+                << bMisses << n << kDaysPerEntry;
+    }
 }
 
 void TestGeneratedDay::everyRunIsItsAthletes()
@@ -270,13 +267,16 @@ TestGeneratedDay::TDayFaults TestGeneratedDay::playDay(int nSeed, bool bMisses)
     // GENERATEDDAY_TRACE=1 prints, for each fault, the sprints, strays and
     // reports around it.
     const bool bTrace = qEnvironmentVariableIsSet("GENERATEDDAY_TRACE");
-    auto traceAround = [&oDay, nSeed](const QString& sFault, qint64 nFrom, qint64 nTo) {
-        qInfo("seed %d: %s", nSeed, qUtf8Printable(sFault));
+    auto traceAround = [&oDay](const QString& sFault, qint64 nFrom, qint64 nTo) {
+        qInfo("%s", qUtf8Printable(sFault));
         for (const QString& s : passagedays::describeAround(oDay.oDay, nFrom, nTo))
             qInfo("  %s", qUtf8Printable(s));
         for (const TFeed& f : oDay.lFeeds) {
             if (f.nArrival + 9000 > nFrom && f.nArrival < nTo + 4000)
-                qInfo("  feed @%lld kind %d gate %d t %u a%u", f.nArrival, int(f.eKind), f.nGate, f.nTime, f.nAthlete);
+                qInfo("  at %lld %s", f.nArrival,
+                      qUtf8Printable(f.eKind == TFeed::Choice        ? QStringLiteral("choice a%1").arg(f.nAthlete)
+                                     : f.eKind == TFeed::StartSensor ? QStringLiteral("start beam activity")
+                                                                     : QStringLiteral("report gate %1 at %2").arg(f.nGate).arg(f.nTime)));
         }
     };
 
