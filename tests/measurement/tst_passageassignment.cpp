@@ -199,10 +199,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 1800, 400, 11000},
-    {"without misses, static", false, true, 2600, 750, 11000},
-    {"with misses, flying", true, false, 1900, 400, 10200},
-    {"with misses, static", true, true, 2500, 550, 10300},
+    {"without misses, flying", false, false, 60, 15, 10500},
+    {"without misses, static", false, true, 120, 5, 17900},
+    {"with misses, flying", true, false, 80, 5, 11200},
+    {"with misses, static", true, true, 90, 5, 17500},
 };
 
 void TestPassageAssignment::generatedDays_data()
