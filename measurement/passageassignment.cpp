@@ -40,6 +40,8 @@ constexpr double SlowSpread = 0.15;
 // one just behind. Only a little: her pace must still tell a stray before her
 // from her own passage.
 constexpr double SkippedPassageCost = 1.0;
+// Without distances no pace tells: the first passage is hers.
+constexpr double UnpacedSkippedPassageCost = 6.0;
 // A gate missed by a runner while somebody crossed it on her way past it.
 constexpr double MissedBesideStrayCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
@@ -108,6 +110,7 @@ struct TReading
     TClosedList pClosed;
     std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
+    double fByTime = 0.0;        // what runners given up by the clock alone, not by a passage, added
 };
 
 bool sameRun(const TRun& a, const TRun& b)
@@ -208,7 +211,7 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
-    void expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    void expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
@@ -329,9 +332,10 @@ double Decider::doneCost(const TReading& oReading) const
     return fCost + MissedFinishCost * double(oReading.lOpen.size());
 }
 
-void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
+void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
 {
     for (TReading& oReading : lReadings) {
+        const double fBefore = oReading.fCost;
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
                 closeRun(oReading, oReading.lOpen[i], false);
@@ -340,6 +344,8 @@ void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
                 ++i;
             }
         }
+        if (bByTime)
+            oReading.fByTime += oReading.fCost - fBefore;
     }
 }
 
@@ -374,7 +380,9 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     // Nobody's: a stray. Also a crossing right behind a runner on her way to
     // the first gate: somebody following her is as likely as her false start,
     // and the passages after it tell which.
-    if (!bChoiceWaits || bNotBackYet) {
+    // Without distances no pace tells them apart: then it is her false start.
+    const bool bMayFollow = bFalseStart && !bMayHavePassed && bDistances;
+    if (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         lOut.back().nTieBreak = mix(oReading.nTieBreak, passageKey(nSorted) << 8);
@@ -399,7 +407,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             if (itOwn->nLegs == 0) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
-                oTaken.fCost += bMayHavePassed ? LateFalseStartCost : FalseStartCost;
+                oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
                 // Still on her way although somebody crossed the first gate
                 // when she could have been there.
                 if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
@@ -483,7 +491,7 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
-                oTaken.fCost += SkippedPassageCost;
+                oTaken.fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
                 break;
             }
         }
@@ -605,6 +613,7 @@ TDecision Decider::run(TTime nNow)
         // is decided for good, and further decisions no longer depend on it.
         lReadings.front().nTieBreak = 0;
         lReadings.front().fCost = 0.0;
+        lReadings.front().fByTime = 0.0;
         lReadings.front().lStrays.clear();
         if (nAt > nSafe)
             return;
@@ -633,21 +642,23 @@ TDecision Decider::run(TTime nNow)
     }
     // Runners long overdue by now are given up, as a later passage would.
     if (nCount > 0 && passage(nCount - 1).nAt < nSafe) {
-        expire(lReadings, nSafe);
+        expire(lReadings, nSafe, true);
         mergeAndPrune(lReadings);
         if (collapsed())
             noteCut(nSafe);
     }
 
-    // Readings are weighed as they stand should no further passage come: a
-    // runner still on the course pays for the gates and the finish ahead, in
-    // every reading alike, so that runners given up with the passing of time
-    // change no reading's weight and no decision.
+    // The clock alone changes no decision: the best reading is the best as
+    // the passages left it, before runners were given up by the clock; a
+    // doubt is weighed as the readings stand should no further passage come
+    // (a runner still on the course pays for her finish in every reading
+    // alike), so that it cannot come and go while no report arrives.
     std::vector<double> lDone;
     size_t nBest = 0;
     for (size_t h = 0; h < lReadings.size(); ++h) {
         lDone.push_back(doneCost(lReadings[h]));
-        if (lDone[h] < lDone[nBest])
+        const double fCost = lReadings[h].fCost - lReadings[h].fByTime;
+        if (fCost < lReadings[nBest].fCost - lReadings[nBest].fByTime)
             nBest = h;
     }
     // The best reading's runs, oldest first; a run that a close reading gives

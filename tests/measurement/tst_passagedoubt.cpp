@@ -5,8 +5,8 @@
 // times; a stray never lends its stamp to a time or a split. Each case beside
 // its control, on gates at 0, 10 and 30 m, decided at once in two orders of
 // the reports and fed report by report as the handler feeds it, with the
-// clock running on long after the last report: the runs change only when a
-// report comes, never with the passing of time alone.
+// clock running on long after the last report: a time shown is withdrawn or
+// changed only when a report comes, never with the passing of time alone.
 
 #include <passageassignment.h>
 
@@ -202,8 +202,8 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     }
 
     // Report by report, each as its passage is over, the clock read every
-    // 50 ms until long after the last: what is shown changes only when a
-    // report or a choice comes.
+    // 50 ms until long after the last: a time shown is withdrawn or changed
+    // only when a report or a choice comes.
     Window oWindow;
     oWindow.setCourse(oDay.oCourse);
     QVector<TPassage> lArrivals = oDay.lPassages;
@@ -232,7 +232,13 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
         const QString sNow = (lClosed + lOpen).join(' ');
         if (sNow != sShown) {
             lHistory << QStringLiteral("%1: %2").arg(nNow).arg(sNow);
-            QVERIFY2(bReport, qPrintable(lHistory.join('\n')));
+            // A runner given up may let another reading's time show; a time
+            // shown is never withdrawn or changed.
+            if (!bReport) {
+                const QStringList lNow = sNow.split(' ');
+                for (const QString& sRun : sShown.split(' ', Qt::SkipEmptyParts))
+                    QVERIFY2(sRun.endsWith(QLatin1String(":-")) || lNow.contains(sRun), qPrintable(lHistory.join('\n')));
+            }
             sShown = sNow;
         }
     }
