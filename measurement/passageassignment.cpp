@@ -110,7 +110,7 @@ struct TReading
     TClosedList pClosed;
     std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
-    double fByTime = 0.0;        // what runners given up by the clock alone, not by a passage, added
+    double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
 };
 
 bool sameRun(const TRun& a, const TRun& b)
@@ -335,17 +335,16 @@ double Decider::doneCost(const TReading& oReading) const
 void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
 {
     for (TReading& oReading : lReadings) {
-        const double fBefore = oReading.fCost;
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
+                if (bByTime && oReading.lOpen[i].nLegs == 0)
+                    oReading.fByTime += MissedFinishCost;
                 closeRun(oReading, oReading.lOpen[i], false);
                 oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
             } else {
                 ++i;
             }
         }
-        if (bByTime)
-            oReading.fByTime += oReading.fCost - fBefore;
     }
 }
 
@@ -648,17 +647,21 @@ TDecision Decider::run(TTime nNow)
             noteCut(nSafe);
     }
 
-    // The clock alone changes no decision: the best reading is the best as
-    // the passages left it, before runners were given up by the clock; a
-    // doubt is weighed as the readings stand should no further passage come
-    // (a runner still on the course pays for her finish in every reading
-    // alike), so that it cannot come and go while no report arrives.
+    // The clock alone changes no decision. A runner past a gate is weighed
+    // as given up already, in every reading alike (a finish that fits her
+    // shows at once; another reading's runner given up later does not make
+    // a time go and come back); one who has just started is weighed as on
+    // her way, in every reading alike, until a passage tells otherwise. A
+    // doubt is weighed as the readings stand should no further passage come.
     std::vector<double> lDone;
     size_t nBest = 0;
+    std::vector<double> lWeight;
     for (size_t h = 0; h < lReadings.size(); ++h) {
-        lDone.push_back(doneCost(lReadings[h]));
-        const double fCost = lReadings[h].fCost - lReadings[h].fByTime;
-        if (fCost < lReadings[nBest].fCost - lReadings[nBest].fByTime)
+        const TReading& o = lReadings[h];
+        lDone.push_back(doneCost(o));
+        const auto nOnTheWay = std::count_if(o.lOpen.cbegin(), o.lOpen.cend(), [](const TOpenRun& r) { return r.nLegs == 0; });
+        lWeight.push_back(lDone[h] - o.fByTime - MissedFinishCost * double(nOnTheWay));
+        if (lWeight[h] < lWeight[nBest])
             nBest = h;
     }
     // The best reading's runs, oldest first; a run that a close reading gives
