@@ -42,6 +42,7 @@
 #include <QHash>
 #include <QPair>
 #include <QStringList>
+#include <QTest>
 #include <QVector>
 
 #include <algorithm>
@@ -352,6 +353,23 @@ inline QStringList describeAround(const TDay& oDay, TTime nFrom, TTime nTo)
     return lLines;
 }
 
+// A count a test plays, more when the environment asks for it.
+inline int envCount(const char* pName, int nDefault)
+{
+    return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
+}
+
+// The four kinds of day as rows of a data function: bMisses, bStatic.
+inline void addDayKinds()
+{
+    QTest::addColumn<bool>("bMisses");
+    QTest::addColumn<bool>("bStatic");
+    QTest::newRow("without misses, flying") << false << false;
+    QTest::newRow("without misses, static") << false << true;
+    QTest::newRow("with misses, flying") << true << false;
+    QTest::newRow("with misses, static") << true << true;
+}
+
 // A run as compared between two decisions.
 inline QString describe(const TDay& oDay, const TRun& oRun)
 {
@@ -360,10 +378,13 @@ inline QString describe(const TDay& oDay, const TRun& oRun)
 }
 
 // The runs as a handler would keep them: reports fed one by one in the order
-// given (each with its arrival time) into a window, the closed runs kept.
-inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
+// given (each with its arrival time) into a window, each closed run once, and
+// what is still open long after the day. Passages as indices into the day's
+// list; fRefused hears of each report the window refused as too late.
+template <typename TRefused>
+QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals, TRefused fRefused)
 {
-    QStringList lKept;
+    QVector<TRun> lKept;
     Window oWindow;
     oWindow.setCourse(oDay.oCourse);
     QVector<TChoice> lChoices = oDay.lChoices;
@@ -377,21 +398,30 @@ inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTim
         while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
             oWindow.addChoice(lChoices.at(nNextChoice++));
         const TDecision oDecision = oWindow.decide(nNow);
-        for (const TRun& oRun : oDecision.lRuns) {
+        for (TRun oRun : oDecision.lRuns) {
             if (!oRun.bClosed && !bLast)
                 continue;
-            TRun oDayRun = oRun;
-            for (int& n : oDayRun.lPassage)
+            for (int& n : oRun.lPassage)
                 n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
-            lKept << describe(oDay, oDayRun) + (oRun.bClosed ? QString() : QStringLiteral(" open"));
+            lKept << oRun;
         }
     };
     for (const auto& sArrival : lArrivals) {
-        oWindow.addPassage(oDay.lPassages.at(sArrival.second));
+        if (!oWindow.addPassage(oDay.lPassages.at(sArrival.second)))
+            fRefused(oDay.lPassages.at(sArrival.second), sArrival.first);
         call(sArrival.first, false);
     }
     // Long after the day: everything closes.
     call(lArrivals.isEmpty() ? 0 : lArrivals.last().first + 120000, true);
+    return lKept;
+}
+
+// The same, described for comparing two feeds.
+inline QStringList feedReportByReport(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
+{
+    QStringList lKept;
+    for (const TRun& oRun : keptRuns(oDay, lArrivals, [](const TPassage&, TTime) {}))
+        lKept << describe(oDay, oRun) + (oRun.bClosed ? QString() : QStringLiteral(" open"));
     return lKept;
 }
 

@@ -105,11 +105,6 @@ TDay generateDay(quint32 nSeed, bool bMisses)
     return oDay;
 }
 
-int envCount(const char* pName, int nDefault)
-{
-    return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
-}
-
 } // namespace
 
 class TestGeneratedDay : public QObject
@@ -196,8 +191,8 @@ void TestGeneratedDay::everyRunIsItsAthletes_data()
     // Other days: GENERATEDDAY_SEED=<n> [GENERATEDDAY_COUNT=<k>] plays seeds
     // n .. n + k - 1 of each kind.
     if (qEnvironmentVariableIsSet("GENERATEDDAY_SEED")) {
-        const int nFirst = envCount("GENERATEDDAY_SEED", 1);
-        const int nDays = envCount("GENERATEDDAY_COUNT", 1);
+        const int nFirst = passagedays::envCount("GENERATEDDAY_SEED", 1);
+        const int nDays = passagedays::envCount("GENERATEDDAY_COUNT", 1);
         QTest::newRow("without misses") << false << nFirst << nDays;
         QTest::newRow("with misses") << true << nFirst << nDays;
         return;

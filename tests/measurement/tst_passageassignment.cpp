@@ -69,11 +69,6 @@ TFaults faults(const TDay& oDay, const TDecision& oDecision)
     return oFaults;
 }
 
-int envCount(const char* pName, int nDefault)
-{
-    return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
-}
-
 } // namespace
 
 class TestPassageAssignment : public QObject
@@ -294,12 +289,7 @@ void TestPassageAssignment::generatedDays()
 
 void TestPassageAssignment::arrivalOrders_data()
 {
-    QTest::addColumn<bool>("bMisses");
-    QTest::addColumn<bool>("bStatic");
-    QTest::newRow("without misses, flying") << false << false;
-    QTest::newRow("without misses, static") << false << true;
-    QTest::newRow("with misses, flying") << true << false;
-    QTest::newRow("with misses, static") << true << true;
+    addDayKinds();
 }
 
 // Each day's reports in many arrival orders, each report late by up to the

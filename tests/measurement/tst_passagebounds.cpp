@@ -19,48 +19,6 @@ namespace {
 
 using namespace passagedays;
 
-int envCount(const char* pName, int nDefault)
-{
-    return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
-}
-
-// The runs a handler keeps when it feeds the reports one by one in the order
-// given: each closed run once, and what is still open at the end of the day.
-// Passages as indices into the day's list.
-QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArrivals)
-{
-    QVector<TRun> lKept;
-    Window oWindow;
-    oWindow.setCourse(oDay.oCourse);
-    QVector<TChoice> lChoices = oDay.lChoices;
-    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nNextChoice = 0;
-    QHash<quint32, int> mIndexOfId;
-    for (int i = 0; i < oDay.lPassages.size(); ++i)
-        mIndexOfId.insert(oDay.lPassages.at(i).nId, i);
-    auto call = [&](TTime nNow, bool bLast) {
-        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
-            oWindow.addChoice(lChoices.at(nNextChoice++));
-        const TDecision oDecision = oWindow.decide(nNow);
-        for (TRun oRun : oDecision.lRuns) {
-            if (!oRun.bClosed && !bLast)
-                continue;
-            for (int& n : oRun.lPassage)
-                n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
-            lKept << oRun;
-        }
-    };
-    for (const auto& sArrival : lArrivals) {
-        if (!oWindow.addPassage(oDay.lPassages.at(sArrival.second)) && qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
-            const TPassage& p = oDay.lPassages.at(sArrival.second);
-            qInfo("refused %u gate %d at %lld arriving %lld", p.nId, p.nGate, p.nAt, sArrival.first);
-        }
-        call(sArrival.first, false);
-    }
-    call(lArrivals.isEmpty() ? 0 : lArrivals.last().first + 120000, true);
-    return lKept;
-}
-
 // The runs of a day written as "gate@ms" passages and "c<person>@ms" choices,
 // decided at once: "person:start-finish" in ms, "person:-" without a time,
 // "person:late" for a run whose start came too late, "(cut)" when readings
@@ -197,12 +155,7 @@ void TestPassageBounds::edges()
 
 void TestPassageBounds::lateReports_data()
 {
-    QTest::addColumn<bool>("bMisses");
-    QTest::addColumn<bool>("bStatic");
-    QTest::newRow("without misses, flying") << false << false;
-    QTest::newRow("without misses, static") << false << true;
-    QTest::newRow("with misses, flying") << true << false;
-    QTest::newRow("with misses, static") << true << true;
+    addDayKinds();
 }
 
 // A share of the reports later than the bound: a report that comes too late is
@@ -231,7 +184,10 @@ void TestPassageBounds::lateReports()
         }
         std::stable_sort(lArrivals.begin(), lArrivals.end(),
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
-        const QVector<TRun> lRuns = keptRuns(oDay, lArrivals);
+        const QVector<TRun> lRuns = keptRuns(oDay, lArrivals, [](const TPassage& p, TTime nArrives) {
+            if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE"))
+                qInfo("refused %u gate %d at %lld arriving %lld", p.nId, p.nGate, p.nAt, nArrives);
+        });
         if (qEnvironmentVariableIsSet("PASSAGELATE_CUTS"))
             qInfo("seed %u: %d readings cut", nSeed, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).nReadingsCut);
         if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
