@@ -41,6 +41,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 #include <QVector>
@@ -351,6 +352,54 @@ inline QStringList describeAround(const TDay& oDay, TTime nFrom, TTime nTo)
                       .arg(t.nBeside < 0 ? QString() : QStringLiteral(" beside a%1").arg(oDay.lSprints.at(size_t(t.nBeside)).nAthlete));
     }
     return lLines;
+}
+
+// What is wrong with the day's runs against the generator's truth.
+struct TFaults
+{
+    QStringList lWrongTimes;  // another sprint's start or finish, or faster than a sprinter
+    QStringList lWrongSplits; // her own time with another's split
+    QStringList lLostSplits;  // her own time, her split seen but not given
+    QStringList lNoTime;      // a sprint whose finish was seen left without a time
+};
+
+inline TFaults faults(const TDay& oDay, const QVector<TRun>& lRuns)
+{
+    TFaults oFaults;
+    QHash<quint32, const TSprint*> mByPassage;
+    for (const TSprint& s : oDay.lSprints) {
+        for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
+            if (nId)
+                mByPassage.insert(nId, &s);
+        }
+    }
+    QSet<const TSprint*> lTimed;
+    for (const TRun& oRun : lRuns) {
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const TPassage& sStart = oDay.lPassages.at(oRun.start());
+        const TPassage& sFinish = oDay.lPassages.at(oRun.lPassage[size_t(oDay.oCourse.finishGate())]);
+        const TSprint* pSprint = mByPassage.value(sStart.nId);
+        if (!pSprint || mByPassage.value(sFinish.nId) != pSprint || pSprint->nAthlete != oRun.nPerson) {
+            oFaults.lWrongTimes << QStringLiteral("a%1 got %2 ms from %3, none of the athlete's sprints")
+                                       .arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
+            continue;
+        }
+        if (sFinish.nAt - sStart.nAt < kFastestSplitMs + kFastestSecondMs)
+            oFaults.lWrongTimes << QStringLiteral("a%1 from %2: faster than a sprinter").arg(oRun.nPerson).arg(sStart.nAt);
+        if (oRun.lPassage[1] >= 0 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
+            oFaults.lWrongSplits << QStringLiteral("a%1 from %2: split %3 ms, ran %4")
+                                        .arg(oRun.nPerson).arg(sStart.nAt).arg(oDay.lPassages.at(oRun.lPassage[1]).nAt - sStart.nAt)
+                                        .arg(pSprint->split());
+        if (oRun.lPassage[1] < 0 && pSprint->bSplitSeen)
+            oFaults.lLostSplits << QStringLiteral("a%1 from %2: split lost").arg(oRun.nPerson).arg(sStart.nAt);
+        lTimed.insert(pSprint);
+    }
+    for (const TSprint& s : oDay.lSprints) {
+        if (s.measurable() && !lTimed.contains(&s))
+            oFaults.lNoTime << QStringLiteral("a%1 %2 -> %3 -> %4 has no time").arg(s.nAthlete).arg(s.nStart).arg(s.nSplit).arg(s.nFinish);
+    }
+    return oFaults;
 }
 
 // A count a test plays, more when the environment asks for it.

@@ -22,53 +22,6 @@ namespace {
 
 using namespace passagedays;
 
-// What is wrong with the day's runs against the generator's truth.
-struct TFaults
-{
-    QStringList lWrongTimes;  // another sprint's start or finish, or faster than a sprinter
-    QStringList lWrongSplits; // her own time with another's split, or her split lost
-    QStringList lNoTime;      // a sprint whose finish was seen left without a time
-};
-
-TFaults faults(const TDay& oDay, const TDecision& oDecision)
-{
-    TFaults oFaults;
-    QHash<quint32, const TSprint*> mByPassage;
-    for (const TSprint& s : oDay.lSprints) {
-        for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
-            if (nId)
-                mByPassage.insert(nId, &s);
-        }
-    }
-    QSet<const TSprint*> lTimed;
-    for (const TRun& oRun : oDecision.lRuns) {
-        if (oRun.eOutcome != TRun::Timed)
-            continue;
-        const TPassage& sStart = oDay.lPassages.at(oRun.start());
-        const TPassage& sFinish = oDay.lPassages.at(oRun.lPassage[2]);
-        const TSprint* pSprint = mByPassage.value(sStart.nId);
-        if (!pSprint || mByPassage.value(sFinish.nId) != pSprint || pSprint->nAthlete != oRun.nPerson) {
-            oFaults.lWrongTimes << QStringLiteral("a%1 got %2 ms from %3, none of the athlete's sprints")
-                                       .arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
-            continue;
-        }
-        if (sFinish.nAt - sStart.nAt < kFastestSplitMs + kFastestSecondMs)
-            oFaults.lWrongTimes << QStringLiteral("a%1 from %2: faster than a sprinter").arg(oRun.nPerson).arg(sStart.nAt);
-        if (oRun.lPassage[1] >= 0 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
-            oFaults.lWrongSplits << QStringLiteral("a%1 from %2: split %3 ms, ran %4")
-                                        .arg(oRun.nPerson).arg(sStart.nAt).arg(oDay.lPassages.at(oRun.lPassage[1]).nAt - sStart.nAt)
-                                        .arg(pSprint->split());
-        if (oRun.lPassage[1] < 0 && pSprint->bSplitSeen)
-            oFaults.lWrongSplits << QStringLiteral("a%1 from %2: split lost").arg(oRun.nPerson).arg(sStart.nAt);
-        lTimed.insert(pSprint);
-    }
-    for (const TSprint& s : oDay.lSprints) {
-        if (s.measurable() && !lTimed.contains(&s))
-            oFaults.lNoTime << QStringLiteral("a%1 %2 -> %3 -> %4 has no time").arg(s.nAthlete).arg(s.nStart).arg(s.nSplit).arg(s.nFinish);
-    }
-    return oFaults;
-}
-
 } // namespace
 
 class TestPassageAssignment : public QObject
@@ -243,8 +196,8 @@ void TestPassageAssignment::generatedDays()
         Generator oGenerator(nSeed);
         const TDay oDay = oGenerator.day(60, sLimits.bMisses, sLimits.bStatic);
         const TDecision oWhole = decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40);
-        const TFaults oDayFaults = faults(oDay, oWhole);
-        const QStringList lDayFaults = oDayFaults.lWrongTimes + oDayFaults.lWrongSplits + oDayFaults.lNoTime;
+        const TFaults oDayFaults = faults(oDay, oWhole.lRuns);
+        const QStringList lDayFaults = oDayFaults.lWrongTimes + oDayFaults.lWrongSplits + oDayFaults.lLostSplits + oDayFaults.lNoTime;
         auto seeded = [nSeed](const QStringList& l) {
             QStringList lSeeded;
             for (const QString& s : l)
@@ -252,7 +205,7 @@ void TestPassageAssignment::generatedDays()
             return lSeeded;
         };
         oAll.lWrongTimes << seeded(oDayFaults.lWrongTimes);
-        oAll.lWrongSplits << seeded(oDayFaults.lWrongSplits);
+        oAll.lWrongSplits << seeded(oDayFaults.lWrongSplits + oDayFaults.lLostSplits);
         oAll.lNoTime << seeded(oDayFaults.lNoTime);
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW")) {
             for (const QString& s : lDayFaults)

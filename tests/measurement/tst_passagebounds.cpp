@@ -68,27 +68,8 @@ QString decided(const QString& sDay, const QString& sMetres, bool bStatic = fals
 // Runs with a time that is not their athlete's own sprint, or a split that is not hers.
 QStringList wrongTimes(const TDay& oDay, const QVector<TRun>& lRuns)
 {
-    QHash<quint32, const TSprint*> mByPassage;
-    for (const TSprint& s : oDay.lSprints) {
-        for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
-            if (nId)
-                mByPassage.insert(nId, &s);
-        }
-    }
-    QStringList lWrong;
-    const int nFinish = oDay.oCourse.finishGate();
-    for (const TRun& oRun : lRuns) {
-        if (oRun.eOutcome != TRun::Timed)
-            continue;
-        const TPassage& sStart = oDay.lPassages.at(oRun.start());
-        const TPassage& sFinish = oDay.lPassages.at(oRun.lPassage[size_t(nFinish)]);
-        const TSprint* pSprint = mByPassage.value(sStart.nId);
-        if (!pSprint || mByPassage.value(sFinish.nId) != pSprint || pSprint->nAthlete != oRun.nPerson)
-            lWrong << QStringLiteral("a%1 got %2 ms from %3").arg(oRun.nPerson).arg(sFinish.nAt - sStart.nAt).arg(sStart.nAt);
-        else if (oRun.lPassage[1] >= 0 && nFinish > 1 && oDay.lPassages.at(oRun.lPassage[1]).nId != pSprint->nSplitId)
-            lWrong << QStringLiteral("a%1 from %2: another's split").arg(oRun.nPerson).arg(sStart.nAt);
-    }
-    return lWrong;
+    const TFaults oFaults = faults(oDay, lRuns);
+    return oFaults.lWrongTimes + oFaults.lWrongSplits;
 }
 
 } // namespace
