@@ -43,7 +43,6 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
-#include <QTest>
 #include <QVector>
 
 #include <algorithm>
@@ -406,17 +405,6 @@ inline TFaults faults(const TDay& oDay, const QVector<TRun>& lRuns)
 inline int envCount(const char* pName, int nDefault)
 {
     return qEnvironmentVariableIsSet(pName) ? qEnvironmentVariableIntValue(pName) : nDefault;
-}
-
-// The four kinds of day as rows of a data function: bMisses, bStatic.
-inline void addDayKinds()
-{
-    QTest::addColumn<bool>("bMisses");
-    QTest::addColumn<bool>("bStatic");
-    QTest::newRow("without misses, flying") << false << false;
-    QTest::newRow("without misses, static") << false << true;
-    QTest::newRow("with misses, flying") << true << false;
-    QTest::newRow("with misses, static") << true << true;
 }
 
 // A run as compared between two decisions.

@@ -10,6 +10,7 @@
 // once; PASSAGEDAYS_ORDERED=<count> feeds that many report by report in
 // PASSAGEDAYS_ORDERS=<count> arrival orders each (README, "Tests").
 
+#include "passagedaykinds.h"
 #include "passagedays.h"
 
 #include <QtTest>

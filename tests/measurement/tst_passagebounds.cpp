@@ -9,6 +9,7 @@
 // the latest a late report comes (6000 by default), PASSAGELATE_SHARE=<percent>
 // of the reports that come late (10).
 
+#include "passagedaykinds.h"
 #include "passagedays.h"
 
 #include <QtTest>
