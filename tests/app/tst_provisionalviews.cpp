@@ -230,6 +230,8 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
     QCOMPARE(lShownSince.filter(QStringLiteral("3.520 s")), lShownSince);
     QCOMPARE(rowCells(kAnna).mid(0, 6), kSprintCells + kSprintCells);
     QCOMPARE(pView->timeText(), QStringLiteral("3.520 s"));
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.520"));
+    QCOMPARE(pClock->leftSplitLabel()->text(), QStringLiteral("1.320 s; 2.200 s"));
     QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
     QVERIFY2(widget<QLabel>("label_MeassuringNote")->text().contains(kBob + QLatin1String(" had no finish")),
              qPrintable(widget<QLabel>("label_MeassuringNote")->text()));
