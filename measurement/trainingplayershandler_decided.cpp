@@ -244,6 +244,10 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
                     pGroup->nLongestStart);
     mDecidedGroups.insert(pGroup->nID, TDecidedGroup{*pGroup, ePosition});
     applyDecision();
+    // What is open is decided again once a second until it closes, also when
+    // no report follows: after PAUSE the timer stops once nothing is open.
+    if (!oWindow.isEmpty() && !oRestTimer.isActive())
+        oRestTimer.start();
     if (lDecidedGates.size() == 2 && nGate == 1)
         noteTooFastFinish(pGroup->nID);
 }

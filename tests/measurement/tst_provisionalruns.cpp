@@ -37,6 +37,7 @@ private slots:
     void unplugNamesEachRunOnce_data();
     void unplugNamesEachRunOnce();
     void testRunsOfNobodyOneAfterTheOther();
+    void testRunClosesAfterAQuietPause();
     void clockBeginsAfreshWithARunUnderWay_data();
     void clockBeginsAfreshWithARunUnderWay();
 
@@ -230,6 +231,24 @@ void TestProvisionalRuns::testRunsOfNobodyOneAfterTheOther()
     QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun()->duration(nDuration) && nDuration == 3300, 15000);
     QCOMPARE(startedAt(pPersons->ownedRun()), 4500);
     QCOMPARE(pPersons->totalRunCount(), 0);
+}
+
+// A pause with nothing on the course stops the once-a-second decision; a test
+// run begun later must still close once no report can change it, also when
+// no report comes after its finish (the runs of nobody one after the other
+// close only by the reports of the next).
+void TestProvisionalRuns::testRunClosesAfterAQuietPause()
+{
+    QVERIFY(startSprint30());
+    pPersons->pauseMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    play(kInTime);
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun() && pPersons->ownedRun()->isFinished(), 15000);
+    int nDuration = 0;
+    QVERIFY(pPersons->ownedRun()->duration(nDuration));
+    QCOMPARE(nDuration, 3600);
+    QTRY_VERIFY_WITH_TIMEOUT(pPersons->ownedRun() && !pPersons->ownedRun()->isProvisional(), 15000);
+    QVERIFY(!pPersons->isRunInProgress());
 }
 
 void TestProvisionalRuns::clockBeginsAfreshWithARunUnderWay_data()
