@@ -14,31 +14,44 @@ namespace {
 // What a reading pays. A passage called a stray, a gate a runner is said to
 // have missed and a missed finish cost a fixed amount; a leg pays for the
 // square of how far its pace is from the pace the runner had before.
-constexpr double StrayStartCost = 3.0;
+constexpr double StrayStartCost = 3.5;
 constexpr double StrayGateCost = 4.0;
 constexpr double MissedGateCost = 3.0;
-constexpr double MissedFinishCost = 4.0;
+constexpr double MissedFinishCost = 5.0;
 // A leg's pace against the one before, as a log ratio: a sprinter's own
 // variation around a small loss, or from a static start the gain after the
 // acceleration (wide: starts differ).
 constexpr double LegGain = -0.04;
 constexpr double LegSpread = 0.07;
 constexpr double PaceTailWeight = 1.5;
+// A runner who eases off or tires runs far slower than her pace more often
+// than far faster: the slower tail is lighter.
+constexpr double SlowerTailWeight = 1.0;
 constexpr double StaticSecondLegGain = 0.25;
 constexpr double StaticSecondLegSpread = 0.2;
 // Less gain after a static start than usual is rarer than more: the runner
 // is still gaining speed unless she pulls up.
-constexpr double StaticSecondLegSlowerSpread = 0.12;
+constexpr double StaticSecondLegSlowerSpread = 0.10;
 // A first leg slower than this is no sprint.
 constexpr double SlowestSprintMetresPerSecond = 5.0;
 constexpr double SlowSpread = 0.15;
 // A runner passes a gate at the first passage that fits: taking a later one
-// makes the earlier one a stray just ahead of the runner, which is rarer than
-// one just behind.
-constexpr double SkippedPassageCost = 3.0;
+// makes the earlier one a stray just ahead of the runner, a little rarer than
+// one just behind. Not by so much that her pace cannot tell a stray before her
+// from her own passage.
+constexpr double SkippedPassageCost = 1.5;
+// Without distances no pace tells: the first passage is hers.
+constexpr double UnpacedSkippedPassageCost = 6.0;
+// A gate missed by a runner while somebody crossed it on her way past it.
+constexpr double MissedBesideStrayCost = 3.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
-constexpr double CallBackCost = 3.1;
+constexpr double CallBackCost = 3.6;
+// A start crossing while the runner is on her way to the first gate: her
+// false start, or somebody crossing behind her. The runner breaking the beam
+// as she sets off and again as she goes is the likelier; the pace of her legs
+// after it tells where somebody followed her.
+constexpr double FalseStartCost = 0.5;
 // A start crossing once the runner could have passed the first gate unseen:
 // her false start, or somebody crossing behind her. A false start is the
 // likelier, not by so much that the passages after cannot overturn it.
@@ -62,13 +75,14 @@ constexpr double RefusedFinishCost = 3.5;
 // cheaper than a stray start and a stray gate, so that the swiper's passages
 // after it tell.
 constexpr double LateChoiceCost = 3.5;
-// A stray at a gate where a runner on the course fits this well.
+// A stray at a gate where a runner on the course fits this well: she is
+// seen there within this long, or she gave up.
 constexpr double DueLegCost = 2.0;
-constexpr double DueStrayCost = 3.0;
+constexpr TTime DueWithinMs = 1000;
 // Readings this much dearer than the best are given up.
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
-constexpr double AmbiguityMargin = 3.0;
+constexpr double AmbiguityMargin = 2.5;
 constexpr size_t MaxReadings = 16;
 // A runner is given up this long after what the pace leaves for the rest of the course.
 constexpr double OverdueFactor = 1.5;
@@ -116,6 +130,7 @@ struct TReading
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (sorted index, when).
     std::vector<std::pair<int, TTime>> lMoved;
+    double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
 };
 
 bool sameRun(const TRun& a, const TRun& b)
@@ -143,9 +158,27 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
-bool holds(const std::vector<const TClosedNode*>& lNodes, const TRun& oRun)
+// Whether another reading, by its finished runs where the two differ, puts a
+// run with a time in doubt: only by giving one of its passages to another run
+// with a time, or by giving its runner another time (or split) over the same
+// stretch. A reading in which nobody gets the passage leaves it alone.
+bool inDoubt(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs)
 {
-    return std::any_of(lNodes.cbegin(), lNodes.cend(), [&oRun](const TClosedNode* p) { return sameRun(p->oRun, oRun); });
+    if (oRun.eOutcome != TRun::Timed)
+        return false;
+    const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+    return std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&oRun, nFinish](const TClosedNode* p) {
+        const TRun& oOther = p->oRun;
+        if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
+            return false;
+        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
+            if (oRun.lPassage[g] >= 0 && oRun.lPassage[g] == oOther.lPassage[g])
+                return true;
+        }
+        // Passages are sorted indices, in time order.
+        const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
+        return oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish;
+    });
 }
 
 quint64 mix(quint64 h, quint64 v)
@@ -212,12 +245,16 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
-    void expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    void expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
+    // Whether somebody crossed gate nGate after the runner's last passage and
+    // before passage nBefore, where she could have been.
+    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
+    double doneCost(const TReading& oReading) const;
     TRun toOutput(const TRun& oSorted) const;
 
     const TCourse& oCourse;
@@ -311,15 +348,13 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     // Heavy-tailed: close to the pace before tells readings apart, a leg far
     // from it is unlikely, never impossible (a runner may tire or stumble).
     const double fOff = (fLog - fGain) / fSpread;
-    return PaceTailWeight * std::log1p(fOff * fOff);
+    return (fOff < 0.0 ? SlowerTailWeight : PaceTailWeight) * std::log1p(fOff * fOff);
 }
 
 void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const
 {
-    // Gates between the last one passed and the finish were missed.
-    const int nFinish = oCourse.finishGate();
-    for (int g = oRun.nLastGate + 1; g < nFinish; ++g)
-        oReading.fCost += MissedGateCost;
+    // A runner who stops or pulls up never reached the gates ahead: that is
+    // one thing, her missed finish. Gates are missed where she was seen beyond.
     if (!bFinished)
         oReading.fCost += MissedFinishCost;
     auto pNode = std::make_shared<TClosedNode>();
@@ -331,11 +366,42 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     oReading.pClosed = std::move(pNode);
 }
 
-void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
+bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const
+{
+    const TPassage& sBefore = passage(nBefore);
+    for (int n = nBefore - 1; n >= 0 && passage(n).nAt > oRun.nLastAt; --n) {
+        const TPassage& s = passage(n);
+        if (s.nGate != nGate)
+            continue;
+        bool bPossible = false;
+        double fSpeed = 0.0;
+        legCost(oRun, nGate, s.nAt, bPossible, fSpeed);
+        if (!bPossible)
+            continue;
+        if (!bDistances || sBefore.nGate <= nGate)
+            return true;
+        // And on from there to where she was seen next.
+        const double fMetres = metres(sBefore.nGate) - metres(nGate);
+        if (fMetres * 1000.0 <= FastestMetresPerSecond * double(sBefore.nAt - s.nAt))
+            return true;
+    }
+    return false;
+}
+
+double Decider::doneCost(const TReading& oReading) const
+{
+    // What closeRun() charges each runner given up where she is.
+    double fCost = oReading.fCost;
+    return fCost + MissedFinishCost * double(oReading.lOpen.size());
+}
+
+void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
 {
     for (TReading& oReading : lReadings) {
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
+                if (bByTime && oReading.lOpen[i].nLegs == 0)
+                    oReading.fByTime += MissedFinishCost;
                 closeRun(oReading, oReading.lOpen[i], false);
                 oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
             } else {
@@ -397,22 +463,34 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         ? oReading.lOpen.cend()
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
     const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
-    // Nobody's: a stray.
-    if (bMayStray && (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet)) {
+    // Nobody's: a stray. Also a crossing right behind a runner on her way to
+    // the first gate: somebody following her, or her false start, the passages
+    // after it tell which.
+    // Without distances no pace tells them apart: then it is her false start.
+    const bool bMayFollow = bFalseStart && !bMayHavePassed && bDistances;
+    if (bMayStray && (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet)) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
-        // Somebody else crossing just where and when a runner is due is rarer still.
-        for (const TOpenRun& oRun : oReading.lOpen) {
+        // A runner due just there and then who is not seen there within a
+        // stray's distance of it gave up: the reading is not kept waiting for
+        // her to the give-up of a walk.
+        for (TOpenRun& oRun : lOut.back().lOpen) {
             bool bPossible = false;
             double fSpeed = 0.0;
-            if (nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible) {
-                lOut.back().fCost += DueStrayCost;
-                break;
+            if (nGate <= oRun.nLastGate || legCost(oRun, nGate, nAt, bPossible, fSpeed) >= DueLegCost || !bPossible)
+                continue;
+            if (nGate == oCourse.finishGate())
+                oRun.nDeadline = std::min(oRun.nDeadline, nAt + DueWithinMs);
+            else if (oRun.nLegs == 0 && nGate == 1) {
+                // On her way to the first gate: there by a sprint's slowest pace.
+                const TTime nSlowest = oRun.nLastAt + TTime(std::ceil((metres(1) - metres(0)) * 1000.0 / SlowestSprintMetresPerSecond));
+                oRun.nDeadline = std::min(oRun.nDeadline, std::max(nAt, nSlowest) + DueWithinMs);
             }
         }
         lOut.back().nTieBreak = mix(oReading.nTieBreak, passageKey(nSorted) << 8);
-        if (nGate > 0)
+        if (nGate > 0) {
             lOut.back().lStrays.push_back(nSorted);
+        }
     }
 
     if (nGate == 0 && !bNotBackYet) {
@@ -432,8 +510,11 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             if (itOwn->nLegs == 0 && bFalseStart) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
-                if (bMayHavePassed)
-                    oTaken.fCost += LateFalseStartCost;
+                oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
+                // Still on her way although somebody crossed the first gate
+                // when she could have been there.
+                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
+                    oTaken.fCost += MissedBesideStrayCost;
                 lOut.push_back(std::move(oTaken));
                 return;
             }
@@ -530,9 +611,15 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
-                oTaken.fCost += SkippedPassageCost;
+                oTaken.fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
                 break;
             }
+        }
+        // A gate she is said to have missed while somebody crossed it on her
+        // way past it: that passage may well have been hers.
+        for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
+            if (crossedOnHerWay(oRun, g, nSorted))
+                oTaken.fCost += MissedBesideStrayCost;
         }
         TOpenRun& oMoved = oTaken.lOpen[i];
         oMoved.lPassage[size_t(nGate)] = nSorted;
@@ -561,7 +648,7 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
             oKept.lContested.push_back(nStart);
     };
     for (const TClosedNode* p : lMine) {
-        if (!holds(lTheirs, p->oRun))
+        if (inDoubt(p->oRun, lTheirs))
             contest(p->oRun.start());
     }
     for (const TOpenRun& oRun : oKept.lOpen) {
@@ -624,7 +711,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
                         lContested.push_back(nStart);
                 };
                 for (const TClosedNode* p : lMine) {
-                    if (!holds(lTheirs, p->oRun))
+                    if (inDoubt(p->oRun, lTheirs))
                         contest(p->oRun.start());
                 }
                 for (int nStart : oReading.lContested)
@@ -679,6 +766,7 @@ TDecision Decider::run(TTime nNow)
         // is decided for good, and further decisions no longer depend on it.
         lReadings.front().nTieBreak = 0;
         lReadings.front().fCost = 0.0;
+        lReadings.front().fByTime = 0.0;
         lReadings.front().lStrays.clear();
         if (nAt > nSafe)
             return;
@@ -713,15 +801,44 @@ TDecision Decider::run(TTime nNow)
     }
     // Runners long overdue by now are given up, as a later passage would.
     if (nCount > 0 && passage(nCount - 1).nAt < nSafe) {
-        expire(lReadings, nSafe);
+        expire(lReadings, nSafe, true);
         mergeAndPrune(lReadings);
         if (collapsed())
             noteCut(nSafe);
     }
 
+    // The clock alone changes no decision. Each reading is weighed as it
+    // would stand should no further passage come: a runner past a gate as
+    // given up already, in every reading alike (a finish that fits her shows
+    // at once; another reading's runner given up later does not make a time
+    // go and come back). A runner still on her way to the first gate is
+    // weighed so only once somebody crossed it where she could have been: one
+    // who has just started is on her way in every reading alike.
+    auto passedUnseen = [this, nCount](const TOpenRun& r) {
+        for (int n = nCount - 1; n >= 0 && passage(n).nAt > r.nLastAt; --n) {
+            bool bPossible = false;
+            double fSpeed = 0.0;
+            if (passage(n).nGate == 1)
+                legCost(r, 1, passage(n).nAt, bPossible, fSpeed);
+            if (bPossible)
+                return true;
+        }
+        return false;
+    };
+    size_t nBest = 0;
+    std::vector<double> lWeight;
+    for (size_t h = 0; h < lReadings.size(); ++h) {
+        const TReading& o = lReadings[h];
+        const auto nOnTheWay = std::count_if(o.lOpen.cbegin(), o.lOpen.cend(), [&passedUnseen](const TOpenRun& r) {
+            return r.nLegs == 0 && !passedUnseen(r);
+        });
+        lWeight.push_back(doneCost(o) - o.fByTime - MissedFinishCost * double(nOnTheWay));
+        if (lWeight[h] < lWeight[nBest])
+            nBest = h;
+    }
     // The best reading's runs, oldest first; a run that a close reading gives
     // otherwise keeps no time.
-    const TReading& oBest = lReadings.front();
+    const TReading& oBest = lReadings[nBest];
     std::vector<TRun> lRuns;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         lRuns.push_back(p->oRun);
@@ -738,19 +855,12 @@ TDecision Decider::run(TTime nNow)
     std::vector<int> lContested = oBest.lContested;
     std::vector<const TClosedNode*> lMine;
     std::vector<const TClosedNode*> lTheirs;
-    for (size_t h = 1; h < lReadings.size(); ++h) {
-        const TReading& oOther = lReadings[h];
-        if (oOther.fCost - oBest.fCost >= AmbiguityMargin)
-            break;
-        // A runner the other reading still has on the course pays for a
-        // missed finish unless a later passage comes: until then only a
-        // reading that stays close so is a doubt.
-        const double fOtherDone = oOther.fCost + MissedFinishCost * double(oOther.lOpen.size());
-        if (fOtherDone - oBest.fCost >= AmbiguityMargin)
+    for (size_t h = 0; h < lReadings.size(); ++h) {
+        if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
-        divergent(oBest.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+        divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine) {
-            if (!holds(lTheirs, p->oRun))
+            if (inDoubt(p->oRun, lTheirs))
                 lContested.push_back(p->oRun.start());
         }
         // A run still on the course in the best reading is contested only

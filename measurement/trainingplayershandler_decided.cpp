@@ -435,7 +435,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                                         .arg(nameOf(pItem)));
             else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
-                                    tr("The run of %1 cannot be told from another runner's passages and is not kept.")
+                                    tr("The run of %1 is not kept: its passages fit another time or another runner as well.")
                                         .arg(nameOf(pItem)));
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);

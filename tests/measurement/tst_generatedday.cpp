@@ -41,7 +41,7 @@ constexpr int kCiDays = 50;
 constexpr int kDaysPerEntry = 5;
 
 // What each day of 400 sprints is held to: the most the current passage
-// function gives on any of days 1 to 200. The wrong times and splits must come
+// function gives on any of days 1 to 100. The wrong times and splits must come
 // down to 0 with the changes to it; tighten each limit as it improves.
 struct TDayLimits
 {
@@ -49,8 +49,8 @@ struct TDayLimits
     int nWrongSplits; // her own time with a split she did not run
     int nLost;        // finished sprints whose finish was seen, left without a time
 };
-constexpr TDayLimits kWithoutMisses{16, 6, 57};
-constexpr TDayLimits kWithMisses{15, 7, 54};
+constexpr TDayLimits kWithoutMisses{4, 1, 40};
+constexpr TDayLimits kWithMisses{7, 1, 45};
 
 // What reaches the handler, in the order it arrives.
 struct TFeed

@@ -169,10 +169,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 1800, 400, 11000},
-    {"without misses, static", false, true, 2600, 750, 11000},
-    {"with misses, flying", true, false, 1900, 400, 10200},
-    {"with misses, static", true, true, 2500, 550, 10300},
+    {"without misses, flying", false, false, 260, 30, 6750},
+    {"without misses, static", false, true, 660, 35, 9600},
+    {"with misses, flying", true, false, 440, 20, 7500},
+    {"with misses, static", true, true, 680, 40, 9750},
 };
 
 void TestPassageAssignment::generatedDays_data()

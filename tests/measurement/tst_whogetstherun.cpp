@@ -182,6 +182,35 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a stray at the finish control: no stray")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
 
+    // Alone, Ann eases off: 1000 -> 2100 -> 5510, her second leg 55 % longer
+    // than her split's pace gives (the give-up is at 6900): her time. The
+    // control keeps the pace.
+    QTest::newRow("a runner alone eases off")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n5510 pass 13 80\n"
+        << QStringList {QStringLiteral("4510:1100/3410")} << lNone;
+    QTest::newRow("a runner alone eases off control: her pace")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
+
+    // Ann crosses the start at 1000 and pulls up; Bob, clicked 0.4 s later, is
+    // sent 0.9 s after her: 1900 -> 3050 -> 5300, 3400 (1150 + 2250). In the
+    // control he is sent 6 s after her.
+    QTest::newRow("the athlete behind one who pulled up")
+        << sFlying << sAnn << sBob << 1400 << "1000 pass 11 80\n1900 pass 11 80\n3050 pass 12 80\n5300 pass 13 80\n"
+        << QStringList {QString()} << QStringList {QStringLiteral("3400:1150/2250")};
+    QTest::newRow("the athlete behind one who pulled up control: sent 6 s after")
+        << sFlying << sAnn << sBob << 1400 << "1000 pass 11 80\n7000 pass 11 80\n8150 pass 12 80\n10400 pass 13 80\n"
+        << QStringList {QString()} << QStringList {QStringLiteral("3400:1150/2250")};
+
+    // Peña 1000 -> 2100 -> 4400, somebody crosses the start 0.5 s behind her:
+    // her 3400 (1100 + 2300), never 2900 from the crossing.
+    const QString sPena = QStringLiteral("Peña Lucía");
+    QTest::newRow("somebody crosses the start 0.5 s behind the runner")
+        << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n1500 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
+        << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+    QTest::newRow("somebody crosses the start control: nobody")
+        << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
+        << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+
     // Maier starts at 1000 -> 2100 -> 4300; Novák swipes his tag at the start
     // 0.3 s after her start, and the start station's reports are held until
     // 2500, so the read comes before her start (and after her split). Her start
