@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -114,8 +115,9 @@ struct TReading
     TClosedList pClosed;
     std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
-    // Choices taken to have been made before their stamp: (sorted index, when).
-    std::vector<std::pair<int, TTime>> lMoved;
+    // Choices taken to have been made before their stamp: (the choice's
+    // stamp, when). By stamp: a reading outlives the call it was made in.
+    std::vector<std::pair<TTime, TTime>> lMoved;
 };
 
 bool sameRun(const TRun& a, const TRun& b)
@@ -154,16 +156,39 @@ quint64 mix(quint64 h, quint64 v)
     return h;
 }
 
+} // namespace
+
+struct TCarried
+{
+    // Passages stamped before this are walked: the next call goes on from here.
+    TTime nFrom = 0;
+    uint nPersonBefore = 0;
+    // The passages the readings still hold, in walking order: the readings
+    // index them as the first sorted passages.
+    QVector<TPassage> lPassages;
+    std::vector<TReading> lReadings;
+};
+
+namespace {
+
 class Decider
 {
 public:
     Decider(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
-            uint nPersonBefore)
-        : oCourse(oCourse), lGiven(lPassages), nPersonBefore(nPersonBefore)
+            uint nPersonBefore, const TCarried* pFrom = nullptr)
+        : oCourse(oCourse), nPersonBefore(pFrom ? pFrom->nPersonBefore : nPersonBefore), pFrom(pFrom)
     {
-        lOrder.resize(size_t(lPassages.size()));
-        std::iota(lOrder.begin(), lOrder.end(), 0);
-        std::sort(lOrder.begin(), lOrder.end(), [&lPassages](int a, int b) {
+        const int nHeld = pFrom ? pFrom->lPassages.size() : 0;
+        std::vector<int> lNew;
+        for (int i = 0; i < lPassages.size(); ++i) {
+            // Stamped before what is walked: its report came too late. The
+            // window marked it late; it is walked on from there, against the
+            // runners still open.
+            const TPassage& s = lPassages.at(i);
+            if (!pFrom || s.nAt >= pFrom->nFrom || s.bLate)
+                lNew.push_back(i);
+        }
+        std::sort(lNew.begin(), lNew.end(), [&lPassages](int a, int b) {
             const TPassage& x = lPassages.at(a);
             const TPassage& y = lPassages.at(b);
             if (x.nAt != y.nAt)
@@ -174,6 +199,16 @@ public:
                 return x.nOver < y.nOver;
             return x.nId < y.nId;
         });
+        // The carried passages are stamped before every new one: they come first.
+        for (int k = 0; k < nHeld; ++k) {
+            lSorted.push_back(pFrom->lPassages.at(k));
+            lOrder.push_back(k);
+        }
+        for (int i : lNew) {
+            lSorted.push_back(lPassages.at(i));
+            lOrder.push_back(nHeld + i);
+        }
+        nFirstNew = nHeld;
         lSortedChoices.assign(lChoices.cbegin(), lChoices.cend());
         std::stable_sort(lSortedChoices.begin(), lSortedChoices.end(),
                          [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
@@ -193,7 +228,7 @@ public:
     TDecision run(TTime nNow);
 
 private:
-    const TPassage& passage(int nSorted) const { return lGiven.at(lOrder[size_t(nSorted)]); }
+    const TPassage& passage(int nSorted) const { return lSorted[size_t(nSorted)]; }
     // What a passage is, whatever list it came in: ties are broken by it.
     quint64 passageKey(int nSorted) const
     {
@@ -218,12 +253,17 @@ private:
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
+    // What the readings before nSafe carry on, with the runs they all agree
+    // on left out (their start passages, sorted, in lFinal).
+    std::shared_ptr<TCarried> carry(std::vector<TReading> lReadings, TTime nSafe, std::vector<int>& lFinal) const;
     TRun toOutput(const TRun& oSorted) const;
 
     const TCourse& oCourse;
-    const QVector<TPassage>& lGiven;
     uint nPersonBefore;
-    std::vector<int> lOrder; // sorted position -> given index
+    const TCarried* pFrom;
+    std::vector<TPassage> lSorted;
+    std::vector<int> lOrder; // sorted position -> index in the carried passages and then the given ones
+    int nFirstNew = 0;       // the first sorted passage not yet walked
     std::vector<TChoice> lSortedChoices;
     std::vector<TTime> lEarliest; // per sorted choice: the earliest it may have been made
     bool bDistances = false;
@@ -239,7 +279,7 @@ uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, in
         const TChoice& sChoice = lSortedChoices[i];
         TTime nMade = sChoice.nAt;
         for (const auto& sMoved : oReading.lMoved) {
-            if (sMoved.first == int(i))
+            if (sMoved.first == sChoice.nAt)
                 nMade = sMoved.second;
         }
         if (nMade > nAt)
@@ -261,7 +301,7 @@ int Decider::earlierChoice(const TReading& oReading, TTime nOver, int nInForce, 
     if (sNext.nPerson == nPerson || nOver < lEarliest[nNext] || nOver >= sNext.nAt)
         return -1;
     for (const auto& sMoved : oReading.lMoved) {
-        if (sMoved.first == int(nNext))
+        if (sMoved.first == sNext.nAt)
             return -1;
     }
     return int(nNext);
@@ -358,13 +398,15 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
         const int nEarlier = earlierChoice(oReading, sPassage.nOver, nInForce, nPerson);
         if (nEarlier >= 0) {
             TReading oMoved = oReading;
-            oMoved.lMoved.emplace_back(nEarlier, sPassage.nOver);
+            oMoved.lMoved.emplace_back(lSortedChoices[size_t(nEarlier)].nAt, sPassage.nOver);
             oMoved.fCost += LateChoiceCost;
             oMoved.nTieBreak = mix(oReading.nTieBreak, 0x4c415445ULL + quint64(nEarlier));
             branchOn(oMoved, nSorted, lOut, false);
         }
     }
-    branchOn(oReading, nSorted, lOut, true);
+    // A start reported too late is somebody's start all the same: the
+    // passages after it must not go to another runner for want of her.
+    branchOn(oReading, nSorted, lOut, !(sPassage.bLate && sPassage.nGate == 0));
 }
 
 void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const
@@ -398,7 +440,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
     const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
     // Nobody's: a stray.
-    if (bMayStray && (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet)) {
+    // (A start reported too late is weighed only as a start, but for this.)
+    if ((bMayStray || sPassage.bLate) && (((!bFalseStart || bMayHavePassed) && !bChoiceWaits && bMayStray) || bNotBackYet)) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         // Somebody else crossing just where and when a runner is due is rarer still.
@@ -661,62 +704,220 @@ TRun Decider::toOutput(const TRun& oSorted) const
     return oRun;
 }
 
+// One reading alone with nobody on the course: what came before no longer
+// tells readings apart (its cost, its ties, its strays).
+void settle(std::vector<TReading>& lReadings)
+{
+    if (lReadings.size() != 1 || !lReadings.front().lOpen.empty())
+        return;
+    lReadings.front().nTieBreak = 0;
+    lReadings.front().fCost = 0.0;
+    lReadings.front().lStrays.clear();
+}
+
+// Closing a run while others are on the course. The walk over the passages in
+// time order is the same whichever call makes it, so the state it reaches once
+// no report stamped before a time can come (every reading side by side, their
+// runners on the course, the choice each last served, the strays that may
+// still cost a runner a skipped passage, the contested starts) is carried into
+// the next call, which walks on from there with the passages stamped since, as
+// if the day were decided at once. A finished run that every carried reading
+// holds alike (the same passages, contested by all or by none) can no longer
+// change: it closes and leaves the carried readings, and its passages the
+// window. Runners are given up there as the next passage would give them up;
+// the readings merge there only when nobody is on the course in any of them
+// (so nothing can expire any more), else only readings the next merge drops
+// for certain are left out.
+std::shared_ptr<TCarried> Decider::carry(std::vector<TReading> lReadings, TTime nSafe, std::vector<int>& lFinal) const
+{
+    expire(lReadings, nSafe);
+    const int nFinish = oCourse.finishGate();
+    const bool bAnyOnCourse =
+        std::any_of(lReadings.cbegin(), lReadings.cend(), [](const TReading& o) { return !o.lOpen.empty(); });
+    if (!bAnyOnCourse) {
+        mergeAndPrune(lReadings);
+        settle(lReadings);
+    } else {
+        // Each reading's cost once all its runners are given up bounds the best
+        // at the next merge from above; a reading's cost only grows.
+        double fCeiling = std::numeric_limits<double>::max();
+        for (const TReading& o : lReadings) {
+            double f = o.fCost;
+            for (const TOpenRun& r : o.lOpen)
+                f += MissedFinishCost + MissedGateCost * std::max(0, nFinish - r.nLastGate - 1);
+            fCeiling = std::min(fCeiling, f);
+        }
+        lReadings.erase(std::remove_if(lReadings.begin(), lReadings.end(),
+                                       [fCeiling](const TReading& o) { return o.fCost > fCeiling + PruneMargin + 1e-9; }),
+                        lReadings.end());
+    }
+
+    // The runs every reading holds alike.
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    std::vector<const TClosedNode*> lDiffer;
+    const TReading& oFirst = lReadings.front();
+    for (size_t h = 1; h < lReadings.size(); ++h) {
+        divergent(oFirst.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
+        for (const TClosedNode* p : lMine) {
+            if (!holds(lTheirs, p->oRun))
+                lDiffer.push_back(p);
+        }
+    }
+    auto contested = [](const TReading& o, int nStart) {
+        return std::find(o.lContested.cbegin(), o.lContested.cend(), nStart) != o.lContested.cend();
+    };
+    lFinal.clear();
+    for (const TClosedNode* p = oFirst.pClosed.get(); p; p = p->pNext.get()) {
+        if (std::find(lDiffer.cbegin(), lDiffer.cend(), p) != lDiffer.cend())
+            continue;
+        const int nStart = p->oRun.start();
+        const bool bContested = contested(oFirst, nStart);
+        if (std::all_of(lReadings.cbegin(), lReadings.cend(),
+                        [&](const TReading& o) { return contested(o, nStart) == bContested; }))
+            lFinal.push_back(nStart);
+    }
+    std::sort(lFinal.begin(), lFinal.end());
+    auto isFinal = [&lFinal](const TRun& oRun) { return std::binary_search(lFinal.cbegin(), lFinal.cend(), oRun.start()); };
+
+    // The passages still held: of runners on the course, of runs not closed,
+    // and strays after a runner's last passage at a gate still ahead of her.
+    std::vector<int> lNewIndex(lSorted.size(), -1);
+    auto hold = [&lNewIndex](int n) {
+        if (n >= 0)
+            lNewIndex[size_t(n)] = 0;
+    };
+    for (TReading& o : lReadings) {
+        for (const TOpenRun& r : o.lOpen)
+            std::for_each(r.lPassage.cbegin(), r.lPassage.cend(), hold);
+        for (const TClosedNode* p = o.pClosed.get(); p; p = p->pNext.get()) {
+            if (isFinal(p->oRun))
+                continue;
+            std::for_each(p->oRun.lPassage.cbegin(), p->oRun.lPassage.cend(), hold);
+            hold(p->oRun.nRefusedFinish);
+        }
+        o.lStrays.erase(std::remove_if(o.lStrays.begin(), o.lStrays.end(),
+                                       [&](int n) {
+                                           const TPassage& s = passage(n);
+                                           return std::none_of(o.lOpen.cbegin(), o.lOpen.cend(), [&s](const TOpenRun& r) {
+                                               return s.nAt > r.nLastAt && s.nGate > r.nLastGate;
+                                           });
+                                       }),
+                        o.lStrays.end());
+        std::for_each(o.lStrays.cbegin(), o.lStrays.cend(), hold);
+    }
+    auto pCarried = std::make_shared<TCarried>();
+    pCarried->nFrom = nSafe;
+    // The caller keeps the last choice made before nSafe and those since:
+    // who was chosen before that one goes on with the readings, and a choice
+    // taken as made earlier matters only while it is kept.
+    const auto itAfter = std::lower_bound(lSortedChoices.cbegin(), lSortedChoices.cend(), nSafe - ChoicesKeptMs,
+                                          [](const TChoice& c, TTime nAt) { return c.nAt < nAt; });
+    const int nLastBefore = int(itAfter - lSortedChoices.cbegin()) - 1;
+    pCarried->nPersonBefore = nLastBefore >= 1 ? lSortedChoices[size_t(nLastBefore - 1)].nPerson : nPersonBefore;
+    if (nLastBefore >= 1) {
+        const TTime nKeptFrom = lSortedChoices[size_t(nLastBefore)].nAt;
+        for (TReading& o : lReadings)
+            o.lMoved.erase(std::remove_if(o.lMoved.begin(), o.lMoved.end(),
+                                          [nKeptFrom](const std::pair<TTime, TTime>& m) { return m.first < nKeptFrom; }),
+                           o.lMoved.end());
+    }
+    for (size_t n = 0; n < lSorted.size(); ++n) {
+        if (lNewIndex[n] < 0)
+            continue;
+        lNewIndex[n] = pCarried->lPassages.size();
+        pCarried->lPassages.append(lSorted[n]);
+    }
+    auto remap = [&lNewIndex](int& n) {
+        if (n >= 0)
+            n = lNewIndex[size_t(n)];
+    };
+    // The closed lists without the final runs; shared tails stay shared.
+    std::map<const TClosedNode*, TClosedList> mRebuilt;
+    std::vector<const TClosedNode*> lChain;
+    for (TReading& o : lReadings) {
+        for (TOpenRun& r : o.lOpen)
+            std::for_each(r.lPassage.begin(), r.lPassage.end(), remap);
+        std::for_each(o.lStrays.begin(), o.lStrays.end(), remap);
+        // A contested start matters while a run of it is still held.
+        o.lContested.erase(std::remove_if(o.lContested.begin(), o.lContested.end(), [&lNewIndex](int n) { return lNewIndex[size_t(n)] < 0; }),
+                           o.lContested.end());
+        std::for_each(o.lContested.begin(), o.lContested.end(), remap);
+        lChain.clear();
+        const TClosedNode* p = o.pClosed.get();
+        for (; p && !mRebuilt.count(p); p = p->pNext.get())
+            lChain.push_back(p);
+        TClosedList pTail = p ? mRebuilt[p] : TClosedList();
+        for (auto it = lChain.crbegin(); it != lChain.crend(); ++it) {
+            if (!isFinal((*it)->oRun)) {
+                auto pNode = std::make_shared<TClosedNode>();
+                pNode->oRun = (*it)->oRun;
+                std::for_each(pNode->oRun.lPassage.begin(), pNode->oRun.lPassage.end(), remap);
+                remap(pNode->oRun.nRefusedFinish);
+                pNode->nDepth = pTail ? pTail->nDepth + 1 : 1;
+                pNode->pNext = std::move(pTail);
+                pTail = std::move(pNode);
+            }
+            mRebuilt[*it] = pTail;
+        }
+        o.pClosed = pTail;
+    }
+    pCarried->lReadings = std::move(lReadings);
+    return pCarried;
+}
+
 TDecision Decider::run(TTime nNow)
 {
-    std::vector<TReading> lReadings(1);
+    std::vector<TReading> lReadings = pFrom ? pFrom->lReadings : std::vector<TReading>(1);
     std::vector<TReading> lNext;
-    const int nCount = int(lOrder.size());
+    const int nCount = int(lSorted.size());
     // A report is sent once its passage is over: a passage stamped before
     // this can still come only if it lasted longer than a runner's does.
     const TTime nSafe = nNow - LateReportMs - LongestPassageMs;
-    int nCutDepth = 0; // the best reading's finished runs up to this depth are closed
+    // The walk is carried on from there: no report stamped before can still come.
+    const TTime nCarry = nSafe;
     TDecision oDecision;
-    oDecision.nClosedBefore = nCount ? passage(0).nAt : nSafe;
+    oDecision.nClosedBefore = pFrom ? pFrom->nFrom : nCount ? passage(0).nAt : nCarry;
+    oDecision.bAnyClosed = pFrom != nullptr;
+    // What is stamped before nCarry is walked for good, when that moves on.
+    const bool bCarry = !pFrom || nCarry > pFrom->nFrom;
+    std::vector<TReading> lAtSafe;
+    bool bAtSafe = false;
 
-    auto collapsed = [&lReadings]() { return lReadings.size() == 1 && lReadings.front().lOpen.empty(); };
-    auto noteCut = [&](TTime nAt) {
-        // Every reading agrees and nobody is on the course: what came before
-        // is decided for good, and further decisions no longer depend on it.
-        lReadings.front().nTieBreak = 0;
-        lReadings.front().fCost = 0.0;
-        lReadings.front().lStrays.clear();
-        if (nAt > nSafe)
-            return;
-        // A choice stamped after the cut but taken as made before it would
-        // be left to the next call as not yet made: cut once it is behind.
-        for (const auto& sMoved : lReadings.front().lMoved) {
-            if (lSortedChoices[size_t(sMoved.first)].nAt >= nAt)
-                return;
-        }
-        nCutDepth = lReadings.front().pClosed ? lReadings.front().pClosed->nDepth : 0;
-        oDecision.nClosedBefore = nAt;
-        oDecision.bAnyClosed = true;
-        TTime nLastChoice = NoChoice;
-        for (const TChoice& c : lSortedChoices) {
-            if (c.nAt < nAt)
-                nLastChoice = c.nAt;
-        }
-        oDecision.bChoiceWaits = nLastChoice != NoChoice && lReadings.front().nServed < nLastChoice;
-    };
-
-    for (int i = 0; i < nCount; ++i) {
+    for (int i = nFirstNew; i < nCount; ++i) {
         const TTime nAt = passage(i).nAt;
+        if (bCarry && !bAtSafe && nAt >= nCarry) {
+            lAtSafe = lReadings;
+            bAtSafe = true;
+        }
         expire(lReadings, nAt);
         mergeAndPrune(lReadings);
-        if (i > 0 && collapsed())
-            noteCut(nAt);
+        settle(lReadings);
         lNext.clear();
         for (const TReading& oReading : lReadings)
             branch(oReading, i, lNext);
         lReadings.swap(lNext);
         mergeAndPrune(lReadings);
     }
+    std::vector<int> lFinal;
+    if (bCarry) {
+        if (!bAtSafe)
+            lAtSafe = lReadings;
+        oDecision.pCarried = carry(std::move(lAtSafe), nCarry, lFinal);
+        oDecision.nClosedBefore = nCarry;
+        oDecision.bAnyClosed = true;
+        TTime nLastChoice = NoChoice;
+        for (const TChoice& c : lSortedChoices) {
+            if (c.nAt < nCarry)
+                nLastChoice = c.nAt;
+        }
+        oDecision.bChoiceWaits = nLastChoice != NoChoice && oDecision.pCarried->lReadings.front().nServed < nLastChoice;
+    }
     // Runners long overdue by now are given up, as a later passage would.
     if (nCount > 0 && passage(nCount - 1).nAt < nSafe) {
         expire(lReadings, nSafe);
         mergeAndPrune(lReadings);
-        if (collapsed())
-            noteCut(nSafe);
+        settle(lReadings);
     }
 
     // The best reading's runs, oldest first; a run that a close reading gives
@@ -725,7 +926,7 @@ TDecision Decider::run(TTime nNow)
     std::vector<TRun> lRuns;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         lRuns.push_back(p->oRun);
-        lRuns.back().bClosed = p->nDepth <= nCutDepth;
+        lRuns.back().bClosed = std::binary_search(lFinal.cbegin(), lFinal.cend(), p->oRun.start());
     }
     for (const TOpenRun& oOpen : oBest.lOpen) {
         TRun oRun;
@@ -756,7 +957,12 @@ TDecision Decider::run(TTime nNow)
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }
-    std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    // In start order: a late start is walked after the passages carried, not at its stamp.
+    std::sort(lRuns.begin(), lRuns.end(), [this](const TRun& a, const TRun& b) {
+        const TTime nA = passage(a.start()).nAt;
+        const TTime nB = passage(b.start()).nAt;
+        return nA != nB ? nA < nB : a.start() < b.start();
+    });
     for (TRun& oRun : lRuns) {
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
@@ -795,6 +1001,22 @@ TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, con
     return Decider(oCourse, lPassages, lChoices, nPersonBefore).run(nNow);
 }
 
+TDecision decide(const TCourse& oCourse, const TCarried& oFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow)
+{
+    if (oCourse.gateCount() < 2 || oCourse.gateCount() > MaxGates) {
+        TDecision oNone;
+        oNone.nClosedBefore = nNow - LateReportMs;
+        return oNone;
+    }
+    return Decider(oCourse, lPassages, lChoices, 0, &oFrom).run(nNow);
+}
+
+const QVector<TPassage>& carriedPassages(const TCarried& oFrom)
+{
+    return oFrom.lPassages;
+}
+
 void Window::setCourse(const TCourse& oNewCourse)
 {
     oCourse = oNewCourse;
@@ -803,13 +1025,13 @@ void Window::setCourse(const TCourse& oNewCourse)
 bool Window::addPassage(const TPassage& sPassage)
 {
     if (bAnyClosed && sPassage.nAt < nClosedBefore) {
-        if (sPassage.nGate != 0)
-            return false;
         lPassages.append(sPassage);
         lPassages.last().bLate = true;
+        lPending.append(lPassages.last());
         return true;
     }
     lPassages.append(sPassage);
+    lPending.append(sPassage);
     return true;
 }
 
@@ -829,35 +1051,26 @@ void Window::addChoice(const TChoice& sChoice)
 
 TDecision Window::decide(TTime nNow)
 {
-    lDecided = lPassages;
-    const TDecision oDecision = PassageAssignment::decide(oCourse, lPassages, lChoices, nPersonBefore, nNow);
-    if (!oDecision.bAnyClosed)
-        return oDecision;
-    // What is closed no longer takes part; who was chosen then stays known.
-    nClosedBefore = oDecision.nClosedBefore;
-    bAnyClosed = true;
-    QVector<TPassage> lLeft;
-    for (const TPassage& s : qAsConst(lPassages)) {
-        if (s.nAt >= nClosedBefore)
-            lLeft.append(s);
+    lDecided = pCarried ? carriedPassages(*pCarried) + lPassages : lPassages;
+    const TDecision oDecision = pCarried ? PassageAssignment::decide(oCourse, *pCarried, lPassages, lChoices, nNow)
+                                         : PassageAssignment::decide(oCourse, lPassages, lChoices, nPersonBefore, nNow);
+    if (oDecision.pCarried) {
+        // What is walked for good is carried: the passages it still holds come with it.
+        pCarried = oDecision.pCarried;
+        nClosedBefore = oDecision.nClosedBefore;
+        bAnyClosed = true;
+        lPassages.erase(std::remove_if(lPassages.begin(), lPassages.end(),
+                                       [this](const TPassage& s) { return s.nAt < nClosedBefore; }),
+                        lPassages.end());
+        // The choice made last before still names who a later start is, and
+        // whether it waits for it.
+        std::stable_sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+        const auto itFirstAfter = std::lower_bound(lChoices.begin(), lChoices.end(), nClosedBefore - ChoicesKeptMs,
+                                                   [](const TChoice& c, TTime nAt) { return c.nAt < nAt; });
+        if (itFirstAfter - lChoices.begin() > 1)
+            lChoices.erase(lChoices.begin(), itFirstAfter - 1);
     }
-    lPassages.swap(lLeft);
-    QVector<TChoice> lLeftChoices;
-    std::stable_sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nLastBefore = -1;
-    for (int i = 0; i < lChoices.size(); ++i) {
-        if (lChoices.at(i).nAt < nClosedBefore)
-            nLastBefore = i;
-    }
-    for (int i = 0; i < lChoices.size(); ++i) {
-        const TChoice& c = lChoices.at(i);
-        // A choice still waiting for its person's start stays a choice.
-        if (c.nAt >= nClosedBefore || (i == nLastBefore && oDecision.bChoiceWaits))
-            lLeftChoices.append(c);
-        else
-            nPersonBefore = c.nPerson;
-    }
-    lChoices.swap(lLeftChoices);
+    lPending = pCarried ? carriedPassages(*pCarried) + lPassages : lPassages;
     return oDecision;
 }
 
@@ -866,6 +1079,8 @@ void Window::clear()
     lPassages.clear();
     lChoices.clear();
     lDecided.clear();
+    lPending.clear();
+    pCarried.reset();
     nPersonBefore = 0;
     nClosedBefore = 0;
     bAnyClosed = false;

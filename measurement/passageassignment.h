@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 // Who gets which passage on a common course: one function of the passages
 // seen (gate, master-clock stamp) and of the coach's choices stamped on the
@@ -31,6 +32,9 @@ constexpr int MaxGates = 10;
 constexpr double FastestMetresPerSecond = 13.0;
 // How late a station's report may come on the radio link, after the passage is over.
 constexpr TTime LateReportMs = 3000;
+// A window keeps the choices made this long before what it walked for good:
+// a start reported that late still finds who was chosen when it was over.
+constexpr TTime ChoicesKeptMs = 10000;
 
 struct TCourse
 {
@@ -50,8 +54,8 @@ struct TPassage
     int nGate = 0;    // index into the course's gates: 0 the start
     TTime nAt = 0;    // the stamp a run measures with
     TTime nOver = 0;  // when the passage was over (a choice made before it counts for it)
-    // Reported later than a report can come, after what it would have
-    // changed was closed: the run it starts keeps no time.
+    // Reported later than a report can come, after the passages around it were
+    // walked for good: the run it starts keeps no time.
     bool bLate = false;
 };
 
@@ -89,11 +93,16 @@ struct TRun
     int start() const { return lPassage[0]; }
 };
 
+// What a decision carries into the next one: the readings of the passages
+// stamped before its nClosedBefore, with the passages they still hold.
+struct TCarried;
+
 struct TDecision
 {
     QVector<TRun> lRuns; // in start order
-    // Passages and choices stamped before this are decided for good: the
-    // caller may keep the closed runs and leave these out of its next call.
+    // Passages stamped before this are decided for good (no report of one can
+    // still come): their readings are carried, the runs all of them agree on
+    // are closed, and the next call takes only passages stamped since.
     // Equal to the first stamp given when nothing is closed yet.
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
@@ -103,6 +112,8 @@ struct TDecision
     // Readings close to the best left out because no more are kept: the
     // runs they give otherwise keep no time. Worth a line in the log.
     int nReadingsCut = 0;
+    // Set when this call moved nClosedBefore on: what the next call goes on from.
+    std::shared_ptr<const TCarried> pCarried;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is
@@ -110,6 +121,15 @@ struct TDecision
 // on the same line (a report older than LateReportMs can no longer come).
 TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
                  uint nPersonBefore, TTime nNow);
+// The same, going on from what an earlier decision carried: lPassages are
+// those stamped since its nClosedBefore (earlier ones are nobody's), lChoices
+// the last one made before it and all since. TRun::lPassage indexes the
+// carried passages followed by lPassages.
+TDecision decide(const TCourse& oCourse, const TCarried& oFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow);
+// The passages a carried decision still holds (of runs not yet closed, and
+// strays that may still cost a runner), in time order.
+const QVector<TPassage>& carriedPassages(const TCarried& oFrom);
 
 // The passages and choices not yet decided for good, as a handler feeds them
 // report by report: decide() gives what the function gives for them, then
@@ -120,10 +140,13 @@ class Window
 public:
     void setCourse(const TCourse& oCourse);
     const TCourse& course() const { return oCourse; }
-    // False for a passage stamped before what is closed: its report came later
-    // than a report can, and it is nobody's. A start so late is taken, marked
-    // late: somebody started then, and her passages that are still open must
-    // not go to another runner, nor a later crossing count as her start.
+    // A passage stamped before what is walked for good came later than a
+    // report can: it is taken, marked late, and weighed where the walk has
+    // got to, against the runners still open there (a runner whose passages
+    // since it were walked cannot take it). A start so late is somebody's
+    // start all the same: her passages still open must not go to another
+    // runner, nor a later crossing count as her start. False for none now;
+    // the caller keeps its path for a passage refused.
     bool addPassage(const TPassage& sPassage);
     void addChoice(const TChoice& sChoice);
     // Who runs first on a fresh line, chosen before every passage and choice
@@ -134,15 +157,17 @@ public:
     TDecision decide(TTime nNow);
     const QVector<TPassage>& passages() const { return lDecided; }
     // The passages still open after the last call.
-    const QVector<TPassage>& pending() const { return lPassages; }
-    bool isEmpty() const { return lPassages.isEmpty(); }
+    const QVector<TPassage>& pending() const { return lPending; }
+    bool isEmpty() const { return lPending.isEmpty(); }
     void clear();
 
 private:
     TCourse oCourse;
-    QVector<TPassage> lPassages;
+    QVector<TPassage> lPassages; // stamped since nClosedBefore
     QVector<TChoice> lChoices;
     QVector<TPassage> lDecided;
+    QVector<TPassage> lPending;
+    std::shared_ptr<const TCarried> pCarried;
     uint nPersonBefore = 0;
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;

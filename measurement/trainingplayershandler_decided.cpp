@@ -239,7 +239,7 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
                     pGroup->nLongestStart, int(ePosition));
         return;
     }
-    if (oWindow.pending().last().bLate)
+    if (oWindow.pending().last().bLate && nGate == 0)
         SYSLOG_FUNC('W', "start stamped %u came after the passages around it were closed: its run keeps no time",
                     pGroup->nLongestStart);
     mDecidedGroups.insert(pGroup->nID, TDecidedGroup{*pGroup, ePosition});

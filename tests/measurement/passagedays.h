@@ -450,6 +450,10 @@ QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArri
     }
     // Long after the day: everything closes.
     call(lArrivals.isEmpty() ? 0 : lArrivals.last().first + 120000, true);
+    // By start: a run closes once no report can change it, not in start order.
+    std::stable_sort(lKept.begin(), lKept.end(), [&oDay](const TRun& a, const TRun& b) {
+        return oDay.lPassages.at(a.start()).nAt < oDay.lPassages.at(b.start()).nAt;
+    });
     return lKept;
 }
 

@@ -37,6 +37,7 @@ private slots:
     void arrivalOrders_data();
     void arrivalOrders();
     void windowReadsOn();
+    void closesOnTheCourse();
 };
 
 // The cases a coach meets, each beside its control: three gates at 0, 10 and
@@ -309,10 +310,11 @@ void TestPassageAssignment::windowReadsOn()
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
         Window oWindow;
         oWindow.setCourse(oDay.oCourse);
-        // What the window holds: what it took and did not close.
+        // What the window holds: what it took and did not close, and what
+        // the function carried on from the passages it closed.
         QVector<TPassage> lOpen;
         QVector<TChoice> lOpenChoices;
-        uint nPersonBefore = 0;
+        std::shared_ptr<const TCarried> pCarried;
         for (const auto& sEntry : lEntries) {
             if (sEntry.second < 0) {
                 oWindow.addChoice(oDay.lChoices.at(-1 - sEntry.second));
@@ -325,7 +327,9 @@ void TestPassageAssignment::windowReadsOn()
                 lOpen << oWindow.pending().last();
             const TTime nNow = sEntry.first + (oGenerator.chance(0.2) ? -oGenerator.uniform(0, 2000) : 0);
             const TDecision oGot = oWindow.decide(nNow);
-            const TDecision oWant = decide(oDay.oCourse, lOpen, lOpenChoices, nPersonBefore, nNow);
+            const TDecision oWant = pCarried ? decide(oDay.oCourse, *pCarried, lOpen, lOpenChoices, nNow)
+                                             : decide(oDay.oCourse, lOpen, lOpenChoices, 0, nNow);
+            const QVector<TPassage> lWantGiven = pCarried ? carriedPassages(*pCarried) + lOpen : lOpen;
             auto text = [&oDay](const TDecision& o, const QVector<TPassage>& lGiven) {
                 QStringList lRuns{QStringLiteral("closed before %1 %2").arg(o.nClosedBefore).arg(o.bAnyClosed)};
                 for (TRun oRun : o.lRuns) {
@@ -335,31 +339,83 @@ void TestPassageAssignment::windowReadsOn()
                 }
                 return lRuns.join(", ");
             };
-            if (text(oGot, oWindow.passages()) != text(oWant, lOpen)) {
+            if (text(oGot, oWindow.passages()) != text(oWant, lWantGiven)) {
                 lFaults << QStringLiteral("seed %1 at %2: window %3, function %4")
-                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lOpen));
+                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lWantGiven));
                 break;
             }
-            if (!oWant.bAnyClosed)
+            if (!oWant.pCarried)
                 continue;
+            pCarried = oWant.pCarried;
             lOpen.erase(std::remove_if(lOpen.begin(), lOpen.end(), [&](const TPassage& s) { return s.nAt < oWant.nClosedBefore; }),
                         lOpen.end());
-            // Folded into who was chosen before, but for the last one when it
-            // still waits for its person's start.
+            // All made since, and the last one before: it names who a later
+            // start is.
             std::stable_sort(lOpenChoices.begin(), lOpenChoices.end(),
                              [](const TChoice& x, const TChoice& y) { return x.nAt < y.nAt; });
             QVector<TChoice> lLeft;
             for (int i = 0; i < lOpenChoices.size(); ++i) {
                 const TChoice& c = lOpenChoices.at(i);
-                const bool bLastBefore = c.nAt < oWant.nClosedBefore
-                    && (i + 1 == lOpenChoices.size() || lOpenChoices.at(i + 1).nAt >= oWant.nClosedBefore);
-                if (c.nAt >= oWant.nClosedBefore || (bLastBefore && oWant.bChoiceWaits))
+                const TTime nKeptFrom = oWant.nClosedBefore - ChoicesKeptMs;
+                const bool bLastBefore = c.nAt < nKeptFrom
+                    && (i + 1 == lOpenChoices.size() || lOpenChoices.at(i + 1).nAt >= nKeptFrom);
+                if (c.nAt >= nKeptFrom || bLastBefore)
                     lLeft << c;
-                else
-                    nPersonBefore = c.nPerson;
             }
             lOpenChoices = lLeft;
         }
+    }
+    QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
+}
+
+// A coach who sends each athlete once the one before passed the split never
+// leaves the course empty: runs close while others are on it, once no report
+// can change them, and what closed is what the day decided at once gives (the
+// reports after a run closed, up to the bound late, never change it).
+void TestPassageAssignment::closesOnTheCourse()
+{
+    QStringList lFaults;
+    for (int n = 0; n < 6 && lFaults.isEmpty(); ++n) {
+        const quint32 nSeed = 400000u + quint32(n);
+        Generator oGenerator(nSeed);
+        const TDay oDay = oGenerator.day(30, false, n % 2, 40, 1.0);
+        const TDecision oWhole = decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40);
+        QHash<quint32, QString> mWhole; // by the start's id
+        for (const TRun& oRun : oWhole.lRuns)
+            mWhole.insert(oDay.lPassages.at(oRun.start()).nId, describe(oDay, oRun));
+        QHash<quint32, int> mIndexOfId;
+        for (int i = 0; i < oDay.lPassages.size(); ++i)
+            mIndexOfId.insert(oDay.lPassages.at(i).nId, i);
+        QVector<TChoice> lChoices = oDay.lChoices;
+        std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+        int nNextChoice = 0;
+        Window oWindow;
+        oWindow.setCourse(oDay.oCourse);
+        QSet<quint32> lClosed;
+        int nMostPending = 0;
+        for (const auto& sArrival : arrivals(oDay, oGenerator, LateReportMs - 1)) {
+            while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= sArrival.first)
+                oWindow.addChoice(lChoices.at(nNextChoice++));
+            oWindow.addPassage(oDay.lPassages.at(sArrival.second));
+            const TDecision oDecision = oWindow.decide(sArrival.first);
+            nMostPending = std::max(nMostPending, oWindow.pending().size());
+            for (TRun oRun : oDecision.lRuns) {
+                if (!oRun.bClosed)
+                    continue;
+                for (int& nIndex : oRun.lPassage)
+                    nIndex = nIndex < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(nIndex).nId);
+                const quint32 nStart = oDay.lPassages.at(oRun.start()).nId;
+                if (lClosed.contains(nStart) || mWhole.value(nStart) != describe(oDay, oRun))
+                    lFaults << QStringLiteral("seed %1 at %2: closed %3, at once %4")
+                                   .arg(nSeed).arg(sArrival.first).arg(describe(oDay, oRun), mWhole.value(nStart));
+                lClosed.insert(nStart);
+            }
+        }
+        // Only the last runners are still open once the reports stop.
+        if (lClosed.size() < oWhole.lRuns.size() - 4)
+            lFaults << QStringLiteral("seed %1: %2 of %3 runs closed on the course").arg(nSeed).arg(lClosed.size()).arg(oWhole.lRuns.size());
+        if (nMostPending > 20)
+            lFaults << QStringLiteral("seed %1: %2 passages pending").arg(nSeed).arg(nMostPending);
     }
     QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
 }
