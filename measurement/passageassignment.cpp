@@ -34,8 +34,10 @@ constexpr double SlowestSprintMetresPerSecond = 5.0;
 constexpr double SlowSpread = 0.15;
 // A runner passes a gate at the first passage that fits: taking a later one
 // makes the earlier one a stray just ahead of the runner, which is rarer than
-// one just behind.
+// one just behind. With distances only a little rarer: her pace must still
+// tell a stray just before her from her own passage.
 constexpr double SkippedPassageCost = 3.0;
+constexpr double PacedSkippedPassageCost = 1.0;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
 constexpr double CallBackCost = 3.1;
@@ -49,6 +51,10 @@ constexpr double LateFalseStartCost = 2.0;
 // up, or passed the first gate unseen): it is her new run, the old one a run
 // that stopped, or somebody else crossing.
 constexpr TTime FalseStartWithinMs = 5000;
+// Somebody crossing a static start right behind the runner, against her
+// false start: her first leg from a standing start varies too widely for the
+// passages after to tell the two apart as well as on a flying start.
+constexpr double StaticFollowerCost = 1.0;
 // A start of the athlete who has finished or given up a run since the coach
 // chose her: a repeat without a new choice, rarer than a start the choice
 // waits for, but likelier than somebody else crossing the start.
@@ -62,9 +68,14 @@ constexpr double RefusedFinishCost = 3.5;
 // cheaper than a stray start and a stray gate, so that the swiper's passages
 // after it tell.
 constexpr double LateChoiceCost = 3.5;
-// A stray at a gate where a runner on the course fits this well.
+// A runner on the course is due at a gate where her leg there would cost less
+// than this. Without distances, where no pace tells, a stray where she is due
+// costs DueStrayCost more; with them, so does a reading that has her miss a
+// gate where a stray fits her.
 constexpr double DueLegCost = 2.0;
 constexpr double DueStrayCost = 3.0;
+// A runner due at a gate where somebody else crosses passes it this soon after.
+constexpr TTime DueWithinMs = 1000;
 // Readings this much dearer than the best are given up.
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
@@ -112,7 +123,7 @@ struct TReading
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
     std::vector<TOpenRun> lOpen;
     TClosedList pClosed;
-    std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
+    std::vector<int> lContested; // closed runs another reading gives otherwise, as contestOf() their starts
     std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (sorted index, when).
     std::vector<std::pair<int, TTime>> lMoved;
@@ -143,9 +154,46 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
-bool holds(const std::vector<const TClosedNode*>& lNodes, const TRun& oRun)
+int lastPassage(const TRun& oRun)
 {
-    return std::any_of(lNodes.cbegin(), lNodes.cend(), [&oRun](const TClosedNode* p) { return sameRun(p->oRun, oRun); });
+    return *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+}
+
+// What another reading, by its finished runs where the two differ, puts in
+// doubt of a run with a time: nothing, or a passage of hers given to another
+// runner with a time, or another time of her own over the same stretch. A
+// reading in which nobody gets the passage leaves the run alone.
+enum TDoubt { NoDoubt, OtherTime, OtherRunner };
+
+TDoubt doubtOf(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs)
+{
+    if (oRun.eOutcome != TRun::Timed)
+        return NoDoubt;
+    TDoubt eDoubt = NoDoubt;
+    for (const TClosedNode* p : lTheirs) {
+        const TRun& oOther = p->oRun;
+        if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
+            continue;
+        // Passages are sorted indices, in time order. Another split alone
+        // leaves her time as it is.
+        if (oOther.nPerson == oRun.nPerson) {
+            if (oOther.start() <= lastPassage(oRun) && oRun.start() <= lastPassage(oOther)
+                && (oOther.start() != oRun.start() || lastPassage(oOther) != lastPassage(oRun)))
+                eDoubt = OtherTime;
+            continue;
+        }
+        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
+            if (oRun.lPassage[g] >= 0 && oRun.lPassage[g] == oOther.lPassage[g])
+                return OtherRunner;
+        }
+    }
+    return eDoubt;
+}
+
+// A contested run, kept with what put it in doubt.
+int contestOf(int nStart, TDoubt eDoubt)
+{
+    return 2 * nStart + (eDoubt == OtherRunner ? 1 : 0);
 }
 
 quint64 mix(quint64 h, quint64 v)
@@ -213,6 +261,11 @@ private:
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     void expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    // What a reading pays that has a runner miss a gate crossed, by somebody
+    // else in it, when she could have been there.
+    double passedUnseenCost(const TReading& oReading, const TOpenRun& oRun, int nGate, int nSorted) const;
+    // The reading's cost should no further passage come.
+    double doneCost(const TReading& oReading) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
@@ -331,6 +384,31 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     oReading.pClosed = std::move(pNode);
 }
 
+double Decider::passedUnseenCost(const TReading& oReading, const TOpenRun& oRun, int nGate, int nSorted) const
+{
+    // Said to have missed the gate although it was crossed, before this
+    // passage, where she could have been: that crossing was called a
+    // stray, yet it fits her.
+    for (int n = nSorted - 1; n >= 0 && passage(n).nAt > oRun.nLastAt; --n) {
+        if (passage(n).nGate != nGate || std::find(oReading.lStrays.cbegin(), oReading.lStrays.cend(), n) == oReading.lStrays.cend())
+            continue;
+        bool bPossible = false;
+        double fSpeed = 0.0;
+        if (legCost(oRun, nGate, passage(n).nAt, bPossible, fSpeed) < DueLegCost && bPossible)
+            return DueStrayCost;
+    }
+    return 0.0;
+}
+
+double Decider::doneCost(const TReading& oReading) const
+{
+    // What closeRun() charges each runner given up where she is.
+    double fCost = oReading.fCost;
+    for (const TOpenRun& oRun : oReading.lOpen)
+        fCost += MissedFinishCost + MissedGateCost * std::max(0, oCourse.finishGate() - oRun.nLastGate - 1);
+    return fCost;
+}
+
 void Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
 {
     for (TReading& oReading : lReadings) {
@@ -397,18 +475,32 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         ? oReading.lOpen.cend()
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
     const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
-    // Nobody's: a stray.
-    if (bMayStray && (((!bFalseStart || bMayHavePassed) && !bChoiceWaits) || bNotBackYet)) {
+    // Nobody's: a stray. Also a crossing right behind a runner on her way to
+    // the first gate, at a cost: somebody following her, or her false start,
+    // and the passages after it tell which.
+    if (bMayStray && (!bChoiceWaits || bNotBackYet)) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
-        // Somebody else crossing just where and when a runner is due is rarer still.
+        if (bFalseStart && !bMayHavePassed && oCourse.bStaticStart)
+            lOut.back().fCost += StaticFollowerCost;
+        // Somebody else crossing just where and when a runner is due is
+        // rarer still, where no pace tells: with distances the reading that
+        // gives it to her weighs her pace.
         for (const TOpenRun& oRun : oReading.lOpen) {
             bool bPossible = false;
             double fSpeed = 0.0;
-            if (nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible) {
+            if (!bDistances && nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible) {
                 lOut.back().fCost += DueStrayCost;
                 break;
             }
+        }
+        // Somebody crossing just before a runner due there: her own passage
+        // comes right after it, or the crossing was hers after all.
+        for (TOpenRun& oRun : lOut.back().lOpen) {
+            bool bPossible = false;
+            double fSpeed = 0.0;
+            if (bDistances && nGate > oRun.nLastGate && legCost(oRun, nGate, nAt, bPossible, fSpeed) < DueLegCost && bPossible)
+                oRun.nDeadline = std::min(oRun.nDeadline, nAt + DueWithinMs);
         }
         lOut.back().nTieBreak = mix(oReading.nTieBreak, passageKey(nSorted) << 8);
         if (nGate > 0)
@@ -433,7 +525,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
                 if (bMayHavePassed)
-                    oTaken.fCost += LateFalseStartCost;
+                    oTaken.fCost += LateFalseStartCost + passedUnseenCost(oReading, *itOnTheWay, 1, nSorted);
                 lOut.push_back(std::move(oTaken));
                 return;
             }
@@ -528,9 +620,11 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        for (int g = oRun.nLastGate + 1; g < nGate && bDistances; ++g)
+            oTaken.fCost += passedUnseenCost(oReading, oRun, g, nSorted);
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
-                oTaken.fCost += SkippedPassageCost;
+                oTaken.fCost += bDistances ? PacedSkippedPassageCost : SkippedPassageCost;
                 break;
             }
         }
@@ -561,12 +655,13 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
             oKept.lContested.push_back(nStart);
     };
     for (const TClosedNode* p : lMine) {
-        if (!holds(lTheirs, p->oRun))
-            contest(p->oRun.start());
+        const TDoubt eDoubt = doubtOf(p->oRun, lTheirs);
+        if (eDoubt != NoDoubt)
+            contest(contestOf(p->oRun.start(), eDoubt));
     }
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
-            contest(oRun.lPassage[0]);
+            contest(contestOf(oRun.lPassage[0], OtherTime));
     }
     for (int nStart : oOther.lContested)
         contest(nStart);
@@ -624,8 +719,9 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
                         lContested.push_back(nStart);
                 };
                 for (const TClosedNode* p : lMine) {
-                    if (!holds(lTheirs, p->oRun))
-                        contest(p->oRun.start());
+                    const TDoubt eDoubt = doubtOf(p->oRun, lTheirs);
+                    if (eDoubt != NoDoubt)
+                        contest(contestOf(p->oRun.start(), eDoubt));
                 }
                 for (int nStart : oReading.lContested)
                     contest(nStart);
@@ -720,8 +816,18 @@ TDecision Decider::run(TTime nNow)
     }
 
     // The best reading's runs, oldest first; a run that a close reading gives
-    // otherwise keeps no time.
-    const TReading& oBest = lReadings.front();
+    // otherwise keeps no time. Readings are weighed as they stand should no
+    // further passage come: every runner still on the course given up where
+    // she is, in the best reading as in the others. The clock alone, giving
+    // runners up, then changes neither the best reading nor a doubt.
+    std::vector<double> lDone;
+    size_t nBest = 0;
+    for (size_t h = 0; h < lReadings.size(); ++h) {
+        lDone.push_back(doneCost(lReadings[h]));
+        if (lDone[h] < lDone[nBest])
+            nBest = h;
+    }
+    const TReading& oBest = lReadings[nBest];
     std::vector<TRun> lRuns;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         lRuns.push_back(p->oRun);
@@ -738,29 +844,29 @@ TDecision Decider::run(TTime nNow)
     std::vector<int> lContested = oBest.lContested;
     std::vector<const TClosedNode*> lMine;
     std::vector<const TClosedNode*> lTheirs;
-    for (size_t h = 1; h < lReadings.size(); ++h) {
+    for (size_t h = 0; h < lReadings.size(); ++h) {
         const TReading& oOther = lReadings[h];
-        if (oOther.fCost - oBest.fCost >= AmbiguityMargin)
-            break;
-        // A runner the other reading still has on the course pays for a
-        // missed finish unless a later passage comes: until then only a
-        // reading that stays close so is a doubt.
-        const double fOtherDone = oOther.fCost + MissedFinishCost * double(oOther.lOpen.size());
-        if (fOtherDone - oBest.fCost >= AmbiguityMargin)
+        if (h == nBest || lDone[h] - lDone[nBest] >= AmbiguityMargin)
             continue;
         divergent(oBest.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine) {
-            if (!holds(lTheirs, p->oRun))
-                lContested.push_back(p->oRun.start());
+            const TDoubt eDoubt = doubtOf(p->oRun, lTheirs);
+            if (eDoubt != NoDoubt)
+                lContested.push_back(contestOf(p->oRun.start(), eDoubt));
         }
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }
     std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    auto contested = [&lContested](int nEntry) {
+        return std::find(lContested.cbegin(), lContested.cend(), nEntry) != lContested.cend();
+    };
     for (TRun& oRun : lRuns) {
-        if (oRun.eOutcome == TRun::Timed
-            && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
-            oRun.eOutcome = TRun::Undecided;
+        if (oRun.eOutcome == TRun::Timed) {
+            oRun.bOtherRunner = contested(contestOf(oRun.start(), OtherRunner));
+            if (oRun.bOtherRunner || contested(contestOf(oRun.start(), OtherTime)))
+                oRun.eOutcome = TRun::Undecided;
+        }
         // What came before its start report was decided without it: its
         // passages may have gone elsewhere, so no time is sure.
         if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)

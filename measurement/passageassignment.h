@@ -85,6 +85,9 @@ struct TRun
     bool bOnCourse = false;
     // For TooFast: the finish passage that was refused.
     int nRefusedFinish = -1;
+    // For Undecided: the close reading gives one of its passages to another
+    // runner; otherwise it gives this runner another time.
+    bool bOtherRunner = false;
 
     int start() const { return lPassage[0]; }
 };

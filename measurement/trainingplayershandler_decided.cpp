@@ -429,9 +429,14 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                 removeUnfinishedRun(pClosed, "its start was reported too late",
                                     tr("The run of %1 is not kept: the report of its start came too late.")
                                         .arg(nameOf(pItem)));
-            else if (sRun.eOutcome == TRun::Undecided)
-                removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
+            else if (sRun.eOutcome == TRun::Undecided && sRun.bOtherRunner)
+                removeUnfinishedRun(pClosed, "another reading of the passages gives it to another runner",
                                     tr("The run of %1 cannot be told from another runner's passages and is not kept.")
+                                        .arg(nameOf(pItem)));
+            else if (sRun.eOutcome == TRun::Undecided)
+                removeUnfinishedRun(pClosed, "another reading of the passages gives it another time",
+                                    tr("The run of %1 is not kept: a crossing right beside its start or finish fits "
+                                       "the run as well and gives it another time.")
                                         .arg(nameOf(pItem)));
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);

@@ -49,8 +49,8 @@ struct TDayLimits
     int nWrongSplits; // her own time with a split she did not run
     int nLost;        // finished sprints whose finish was seen, left without a time
 };
-constexpr TDayLimits kWithoutMisses{16, 6, 57};
-constexpr TDayLimits kWithMisses{15, 7, 54};
+constexpr TDayLimits kWithoutMisses{4, 4, 40};
+constexpr TDayLimits kWithMisses{6, 3, 45};
 
 // What reaches the handler, in the order it arrives.
 struct TFeed

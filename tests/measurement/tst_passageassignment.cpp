@@ -155,7 +155,8 @@ void TestPassageAssignment::readings()
 }
 
 // What the generated days are held to, per kind of day, in runs per 100,000
-// sprints: what the current function gives over the days CI plays, rounded up.
+// sprints: the most the current function gives over the days CI plays and
+// over as many days from 20001 on, rounded up.
 // The wrong times and splits must come down to 0 with the changes to the
 // function, the finished sprints without a time on days without misses below
 // 500; tighten each limit as the function improves.
@@ -169,10 +170,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 1800, 400, 11000},
-    {"without misses, static", false, true, 2600, 750, 11000},
-    {"with misses, flying", true, false, 1900, 400, 10200},
-    {"with misses, static", true, true, 2500, 550, 10300},
+    {"without misses, flying", false, false, 320, 240, 6900},
+    {"without misses, static", false, true, 700, 540, 9000},
+    {"with misses, flying", true, false, 480, 210, 7700},
+    {"with misses, static", true, true, 700, 450, 9050},
 };
 
 void TestPassageAssignment::generatedDays_data()

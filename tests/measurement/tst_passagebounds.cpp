@@ -115,11 +115,12 @@ void TestPassageBounds::edges_data()
     QTest::newRow("second crossing 769 ms after her start") << "c1@0 0@1000 0@1769 2@5269" << "1:1769-5269" << s3;
     QTest::newRow("second crossing 770 ms after her start") << "c1@0 0@1000 0@1770 2@5270" << "1:-" << s3;
     QTest::newRow("second crossing 770 ms after, her split seen") << "c1@0 0@1000 0@1770 1@2970 2@5270" << "1:1770-5270" << s3;
-    // Six runners sent 0.3 s apart, every split unseen, finishing 0.3 s apart:
-    // each finish fits each runner. Five leave every reading kept; with six
-    // some are left out for want of room, which is said, and nobody gets a
-    // time from the readings that were kept.
-    QTest::newRow("five runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 2@4600 2@4900 2@5200 2@5500 2@5800" << "1:- 2:- 3:- 4:- 5:-" << s3;
+    // Runners sent 0.3 s apart, every split unseen, finishing 0.3 s apart:
+    // each finish fits each runner. Four leave every reading kept; with five
+    // or six some are left out for want of room, which is said, and nobody
+    // gets a time from the readings that were kept.
+    QTest::newRow("four runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 2@4600 2@4900 2@5200 2@5500" << "1:- 2:- 3:- 4:-" << s3;
+    QTest::newRow("five runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 2@4600 2@4900 2@5200 2@5500 2@5800" << "1:- 2:- 3:- 4:- 5:- (cut)" << s3;
     QTest::newRow("six runners, every finish fits each") << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 c5@2100 0@2200 c6@2400 0@2500 2@4600 2@4900 2@5200 2@5500 2@5800 2@6100" << "1:- 2:- 3:- 4:- 5:- 6:- (cut)" << s3;
     // A start reported too late: nobody's start is taken for hers, her run
     // keeps no time, and her passages go to nobody else.

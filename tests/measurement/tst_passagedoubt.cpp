@@ -1,0 +1,255 @@
+// When a run keeps no time: only where a close reading of the passages gives
+// its start or finish to another runner with a time, or gives it another
+// time. A runner who eases off, the athlete behind one who pulled up, and a
+// runner with somebody crossing a gate right beside her keep their own
+// times; a stray never lends its stamp to a time or a split. Each case beside
+// its control, on gates at 0, 10 and 30 m, decided at once in two orders of
+// the reports and fed report by report as the handler feeds it, with the
+// clock running on long after the last report: a time shown is withdrawn or
+// changed only when a report comes, never with the passing of time alone.
+
+#include <passageassignment.h>
+
+#include <QtTest>
+
+using namespace PassageAssignment;
+
+namespace {
+
+struct TDay
+{
+    TCourse oCourse;
+    QVector<TPassage> lPassages;
+    QVector<TChoice> lChoices;
+};
+
+// Passages "gate@ms", choices "c<person>@ms".
+TDay parseDay(const QString& sDay, const QString& sMetres, bool bStatic)
+{
+    TDay oDay;
+    for (const QString& sGate : sMetres.split(','))
+        oDay.oCourse.lMetres << sGate.toDouble();
+    oDay.oCourse.bStaticStart = bStatic;
+    for (const QString& sItem : sDay.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList lParts = sItem.split('@');
+        const TTime nAt = lParts.at(1).toLongLong();
+        if (lParts.at(0).startsWith('c')) {
+            oDay.lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
+        } else {
+            TPassage s;
+            s.nId = quint32(oDay.lPassages.size() + 1);
+            s.nGate = lParts.at(0).toInt();
+            s.nAt = nAt;
+            s.nOver = nAt + 80;
+            oDay.lPassages << s;
+        }
+    }
+    return oDay;
+}
+
+// "person:start/split/finish" in ms for a run with a time ("-" for a gate
+// without a passage), "person:-" without one.
+QString runText(const TCourse& oCourse, const QVector<TPassage>& lGiven, const TRun& oRun)
+{
+    if (oRun.eOutcome != TRun::Timed)
+        return QStringLiteral("%1:-").arg(oRun.nPerson);
+    QStringList lStamps;
+    for (int g = 0; g < oCourse.gateCount(); ++g) {
+        const int n = oRun.lPassage[size_t(g)];
+        lStamps << (n < 0 ? QStringLiteral("-") : QString::number(lGiven.at(n).nAt));
+    }
+    return QStringLiteral("%1:%2").arg(oRun.nPerson).arg(lStamps.join('/'));
+}
+
+QStringList runTexts(const TCourse& oCourse, const QVector<TPassage>& lGiven, const QVector<TRun>& lRuns)
+{
+    QStringList l;
+    for (const TRun& oRun : lRuns)
+        l << runText(oCourse, lGiven, oRun);
+    return l;
+}
+
+} // namespace
+
+class TestPassageDoubt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsKeepTheirOwnTime_data();
+    void runsKeepTheirOwnTime();
+};
+
+void TestPassageDoubt::runsKeepTheirOwnTime_data()
+{
+    QTest::addColumn<bool>("bStatic");
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sRuns"); // in start order
+
+    // A runner alone whose second leg takes 30, 40 and 55 % longer than her
+    // split pace gives: her time, up to the give-up (1.5 times what the pace
+    // leaves and 1.5 s: 6900 here). Slower than that, the finish is nobody's.
+    const QString sEases = QStringLiteral("c1@0 0@1000 1@2100 ");
+    QTest::newRow("eases off, control: an even pace") << false << sEases + "2@4300" << "1:1000/2100/4300";
+    QTest::newRow("eases off 30 %") << false << sEases + "2@4960" << "1:1000/2100/4960";
+    QTest::newRow("eases off 40 %") << false << sEases + "2@5180" << "1:1000/2100/5180";
+    QTest::newRow("eases off 55 %") << false << sEases + "2@5510" << "1:1000/2100/5510";
+    QTest::newRow("eases off to just before the give-up") << false << sEases + "2@6800" << "1:1000/2100/6800";
+    QTest::newRow("eases off, control: after the give-up") << false << sEases + "2@7000" << "1:-";
+    QTest::newRow("eases off 55 %, static") << true << "c1@0 0@1000 1@2500 2@7150" << "1:1000/2500/7150";
+
+    // Becker (1) crosses the start and pulls up; Dvořák (2), chosen after it,
+    // is sent 0.9, 2 and 6 s after him and runs 1150 + 2250.
+    QTest::newRow("behind one who pulled up, sent 0.9 s after")
+        << false << "c1@0 0@10000 c2@10400 0@10900 1@12050 2@14300" << "1:- 2:10900/12050/14300";
+    QTest::newRow("behind one who pulled up, sent 2 s after")
+        << false << "c1@0 0@10000 c2@11600 0@12000 1@13150 2@15400" << "1:- 2:12000/13150/15400";
+    QTest::newRow("behind one who pulled up, sent 6 s after")
+        << false << "c1@0 0@10000 c2@15600 0@16000 1@17150 2@19400" << "1:- 2:16000/17150/19400";
+    QTest::newRow("behind one who pulled up, control: he runs")
+        << false << "c1@0 0@10000 1@11100 2@13300 c2@11600 0@12000 1@13150 2@15400"
+        << "1:10000/11100/13300 2:12000/13150/15400";
+
+    // Peña 67000 -> 68100 -> 70400; somebody crosses the start 0.2 or 0.5 s
+    // behind her: a false start would need a first leg she cannot have run
+    // with the second she ran. Before her a second runner (2) on the course.
+    const QString sPena = QStringLiteral("1@68100 2@70400");
+    // 0.2 s behind, her pace fits either start about as well: no time,
+    // never 3200.
+    QTest::newRow("stray start 0.5 s behind") << false << "c1@0 0@67000 0@67500 " + sPena << "1:67000/68100/70400";
+    QTest::newRow("stray start 0.2 s behind") << false << "c1@0 0@67000 0@67200 " + sPena << "1:-";
+    QTest::newRow("stray start, control: no stray") << false << "c1@0 0@67000 " + sPena << "1:67000/68100/70400";
+    const QString sAhead = QStringLiteral("c2@0 0@65600 1@66700 2@68900 c1@66000 ");
+    QTest::newRow("stray start 0.5 s behind, a runner ahead")
+        << false << sAhead + "0@67000 0@67500 " + sPena << "2:65600/66700/68900 1:67000/68100/70400";
+    QTest::newRow("stray start 0.2 s behind, a runner ahead")
+        << false << sAhead + "0@67000 0@67200 " + sPena << "2:65600/66700/68900 1:-";
+    // A real false start: the passages after it fit only the second start.
+    QTest::newRow("false start, control: the passages fit it")
+        << false << "c1@0 0@500 0@900 1@2000 2@4200" << "1:900/2000/4200";
+
+    // Her own run 1000 -> 2110 -> 4380 (1110 + 2270); somebody crosses the
+    // split 0.2 s before her or 0.3 s after. The runner behind (2) starts
+    // once she passed the split. Her split from the crossing before her
+    // (910 + 2470) is 26 % off her pace, her own split fits it: her own
+    // split, never that one.
+    const QString sSplit = QStringLiteral("c1@0 0@1000 1@2110 2@4380");
+    const QString sBehind = QStringLiteral(" c2@2300 0@2800 1@3900 2@6100");
+    QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:1000/2110/4380";
+    QTest::newRow("stray split 0.3 s after") << false << sSplit + " 1@2410" << "1:1000/2110/4380";
+    QTest::newRow("stray split, control: no stray") << false << sSplit << "1:1000/2110/4380";
+    QTest::newRow("stray split 0.2 s before, a runner behind")
+        << false << sSplit + " 1@1910" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
+    QTest::newRow("stray split 0.3 s after, a runner behind")
+        << false << sSplit + " 1@2410" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
+
+    // Somebody crosses the finish before or after her: an even second leg
+    // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990,
+    // 10 % faster than his split). Her own time where her pace tells the
+    // two passages apart; where it fits both about as well (within 0.4 s of
+    // an even leg, or a leg off her split's pace so that the crossing fits
+    // it as well as her own finish), no time, never the crossing's.
+    const QString sEven = QStringLiteral("c1@0 0@1000 1@2100 2@4300");
+    const QString sFaster = QStringLiteral("c1@0 0@1000 1@2420 2@4990");
+    const QString sNone = QStringLiteral("1:-");
+    const struct {
+        const char* pName;
+        QString sDay;
+        QString sRuns;
+    } lFinishes[] = {
+        {"stray finish 0.5 s before, even second leg", sEven + " 2@3800", QStringLiteral("1:1000/2100/4300")},
+        {"stray finish 0.2 s before, even second leg", sEven + " 2@4100", sNone},
+        {"stray finish 0.1 s before, even second leg", sEven + " 2@4200", sNone},
+        {"stray finish 0.4 s after, even second leg", sEven + " 2@4700", sNone},
+        {"stray finish 0.8 s after, even second leg", sEven + " 2@5100", QStringLiteral("1:1000/2100/4300")},
+        {"stray finish 0.5 s before, faster second leg", sFaster + " 2@4490", sNone},
+        {"stray finish 0.2 s before, faster second leg", sFaster + " 2@4790", sNone},
+        {"stray finish 0.4 s after, faster second leg", sFaster + " 2@5390", sNone},
+        {"stray finish 0.8 s after, faster second leg", sFaster + " 2@5790", sNone},
+    };
+    for (const auto& sCase : lFinishes)
+        QTest::newRow(sCase.pName) << false << sCase.sDay << sCase.sRuns;
+    // The runner behind (2) is on the course when the stray comes.
+    QTest::newRow("stray finish 0.5 s before, a runner behind")
+        << false << sEven + " 2@3800 c2@2300 0@2800 1@3900 2@6100" << "1:1000/2100/4300 2:2800/3900/6100";
+    QTest::newRow("stray finish 0.8 s after, a runner behind")
+        << false << sEven + " 2@5100 c2@2600 0@3200 1@4300 2@6500" << "1:1000/2100/4300 2:3200/4300/6500";
+    QTest::newRow("stray finish 0.8 s after a faster leg, a runner behind")
+        << false << sFaster + " 2@5790 c2@2600 0@3200 1@4500 2@6900" << "1:- 2:3200/4500/6900";
+
+    // Three on the course, the middle one (2) stops after the split: the
+    // others keep their times, which never waver while no report comes.
+    QTest::newRow("three on the course, the middle one stops")
+        << false << "c1@0 0@1000 1@2100 2@4300 c2@1500 0@2600 1@3700 c3@3000 0@4200 1@5300 2@7500"
+        << "1:1000/2100/4300 2:- 3:4200/5300/7500";
+    QTest::newRow("three on the course, control: all finish")
+        << false << "c1@0 0@1000 1@2100 2@4300 c2@1500 0@2600 1@3700 2@5900 c3@3000 0@4200 1@5300 2@7500"
+        << "1:1000/2100/4300 2:2600/3700/5900 3:4200/5300/7500";
+}
+
+void TestPassageDoubt::runsKeepTheirOwnTime()
+{
+    QFETCH(bool, bStatic);
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), bStatic);
+
+    // Still open: with the next athlete sent within about 2 s, the one who
+    // pulled up taking her finish (his split missed, she stops after hers)
+    // costs what his pulling up costs, and neither keeps a time.
+    QEXPECT_FAIL("behind one who pulled up, sent 0.9 s after", "pulling up weighs as a missed split and a stop", Abort);
+    QEXPECT_FAIL("behind one who pulled up, sent 2 s after", "pulling up weighs as a missed split and a stop", Abort);
+    // The whole day at once, its reports in two orders.
+    QVector<TPassage> lReversed(oDay.lPassages.crbegin(), oDay.lPassages.crend());
+    for (const QVector<TPassage>& lGiven : {oDay.lPassages, lReversed}) {
+        const TDecision oDecision = decide(oDay.oCourse, lGiven, oDay.lChoices, 0, 1000000);
+        QCOMPARE(runTexts(oDay.oCourse, lGiven, oDecision.lRuns).join(' '), sRuns);
+    }
+
+    // Report by report, each as its passage is over, the clock read every
+    // 50 ms until long after the last: a time shown is withdrawn or changed
+    // only when a report or a choice comes.
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TPassage> lArrivals = oDay.lPassages;
+    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextPassage = 0;
+    int nNextChoice = 0;
+    QStringList lClosed;
+    QString sShown;
+    QStringList lHistory;
+    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
+        bool bReport = false;
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+            bReport = true;
+        }
+        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
+            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
+            bReport = true;
+        }
+        const TDecision oDecision = oWindow.decide(nNow);
+        QStringList lOpen;
+        for (const TRun& oRun : oDecision.lRuns)
+            (oRun.bClosed ? lClosed : lOpen) << runText(oDay.oCourse, oWindow.passages(), oRun);
+        const QString sNow = (lClosed + lOpen).join(' ');
+        if (sNow != sShown) {
+            lHistory << QStringLiteral("%1: %2").arg(nNow).arg(sNow);
+            // A runner given up may let another reading's time show; a time
+            // shown is never withdrawn or changed.
+            if (!bReport) {
+                const QStringList lNow = sNow.split(' ');
+                for (const QString& sRun : sShown.split(' ', Qt::SkipEmptyParts))
+                    QVERIFY2(sRun.endsWith(QLatin1String(":-")) || lNow.contains(sRun), qPrintable(lHistory.join('\n')));
+            }
+            sShown = sNow;
+        }
+    }
+    QVERIFY2(oWindow.isEmpty(), qPrintable(lHistory.join('\n')));
+    QCOMPARE(sShown, sRuns);
+}
+
+QTEST_APPLESS_MAIN(TestPassageDoubt)
+#include "tst_passagedoubt.moc"
