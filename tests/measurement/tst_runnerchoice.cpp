@@ -74,6 +74,12 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson_data()
     QTest::newRow("tag while Ann runs, Ann finishes")
         << "tag" << false << sAnnFinishes + "2500 rfid 11 0A0B0C0D0E\n4000 pass 11 80\n" + sBob << "2100:1000/1100"
         << sBobsRuns << "";
+    // Bob as before: his second leg far slower than his split (1200 + 2100
+    // over 10 + 10 m, well before he would be given up), still his time.
+    QTest::newRow("click while Ann runs, Bob slows down")
+        << "click" << false
+        << sAnnMisses + "4000 pass 11 80\n5200 pass 12 80\n7300 pass 13 80\n8500 pass 11 80\n9500 pass 12 80\n11000 pass 13 80\n"
+        << "" << "3300:1200/2100 2500:1000/1500" << "";
     // Nobody chosen: every new start passage restarts Ann's run (a false start);
     // Bob's passages are hers, which the coach would have to correct.
     QTest::newRow("nobody chosen restarts Ann's run")

@@ -182,6 +182,34 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a stray at the finish control: no stray")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
 
+    // Alone, Ann eases off: 1000 -> 2100 -> 5510, her second leg 55 % longer
+    // than her split's pace gives (the give-up is at 6900): her time. The
+    // control keeps the pace.
+    QTest::newRow("a runner alone eases off")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n5510 pass 13 80\n"
+        << QStringList {QStringLiteral("4510:1100/3410")} << lNone;
+    QTest::newRow("a runner alone eases off control: her pace")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
+
+    // Peña 1000 -> 2100 -> 4400, somebody crosses the start 0.5 s behind her:
+    // her 3400 (1100 + 2300), never 2900 from the crossing.
+    const QString sPena = QStringLiteral("Peña Lucía");
+    QTest::newRow("somebody crosses the start 0.5 s behind the runner")
+        << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n1500 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
+        << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+    QTest::newRow("somebody crosses the start control: nobody")
+        << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
+        << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+
+    // Ødegård 1000 -> 2110 -> 4380, somebody crosses the split 0.2 s before
+    // her: her split 1110, never 910 from the crossing (11 m/s, then 8.1).
+    QTest::newRow("a stray at the split 0.2 s before the runner")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n1910 pass 12 80\n2110 pass 12 80\n4380 pass 13 80\n"
+        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+    QTest::newRow("a stray at the split 0.2 s before control: no stray")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n4380 pass 13 80\n"
+        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+
     // Maier starts at 1000 -> 2100 -> 4300; Novák swipes his tag at the start
     // 0.3 s after her start, and the start station's reports are held until
     // 2500, so the read comes before her start (and after her split). Her start
