@@ -179,6 +179,11 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a stray at the finish 0.4 s before the runner")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n3900 pass 13 80\n4300 pass 13 80\n"
         << QStringList {QStringLiteral("3300:1100/2200"), QString()} << lNone;
+    // 0.2 s before him the crossing fits his pace as well as his own finish:
+    // no time, and the note says it was a crossing beside his run.
+    QTest::newRow("a stray at the finish 0.2 s before the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4100 pass 13 80\n4300 pass 13 80\n"
+        << QStringList {QString()} << lNone;
     QTest::newRow("a stray at the finish control: no stray")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
 
@@ -331,6 +336,12 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
         QVERIFY2(named(sFirst), qPrintable(sSeen));
     if (!lSecond.isEmpty() && sSecondTimed.isEmpty())
         QVERIFY2(named(sSecond), qPrintable(sSeen));
+    // With nobody else on the course, a run without a time is never put down
+    // to another runner's passages.
+    if (lSecond.isEmpty())
+        QVERIFY2(std::none_of(lNotes.cbegin(), lNotes.cend(),
+                              [](const QString& s) { return s.contains(QLatin1String("another runner")); }),
+                 qPrintable(sSeen));
     // Nobody who did not run is named.
     if (lFirst.isEmpty())
         QVERIFY2(!named(sFirst), qPrintable(sSeen));
