@@ -264,7 +264,8 @@ private:
     // What a reading pays that has a runner miss a gate crossed, by somebody
     // else in it, when she could have been there.
     double passedUnseenCost(const TReading& oReading, const TOpenRun& oRun, int nGate, int nSorted) const;
-    // The reading's cost should no further passage come.
+    // The reading's cost should no further passage come, a runner who has
+    // just started weighed as on her way.
     double doneCost(const TReading& oReading) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
@@ -402,10 +403,14 @@ double Decider::passedUnseenCost(const TReading& oReading, const TOpenRun& oRun,
 
 double Decider::doneCost(const TReading& oReading) const
 {
-    // What closeRun() charges each runner given up where she is.
+    // What closeRun() charges each runner past a gate given up where she is.
+    // One who has just started is weighed as on her way: her finish may well
+    // still come.
     double fCost = oReading.fCost;
-    for (const TOpenRun& oRun : oReading.lOpen)
-        fCost += MissedFinishCost + MissedGateCost * std::max(0, oCourse.finishGate() - oRun.nLastGate - 1);
+    for (const TOpenRun& oRun : oReading.lOpen) {
+        if (oRun.nLegs > 0)
+            fCost += MissedFinishCost + MissedGateCost * std::max(0, oCourse.finishGate() - oRun.nLastGate - 1);
+    }
     return fCost;
 }
 
@@ -817,9 +822,9 @@ TDecision Decider::run(TTime nNow)
 
     // The best reading's runs, oldest first; a run that a close reading gives
     // otherwise keeps no time. Readings are weighed as they stand should no
-    // further passage come: every runner still on the course given up where
-    // she is, in the best reading as in the others. The clock alone, giving
-    // runners up, then changes neither the best reading nor a doubt.
+    // further passage come: every runner past a gate given up where she is,
+    // in the best reading as in the others. The clock alone, giving runners
+    // up, then changes neither the best reading nor a doubt.
     std::vector<double> lDone;
     size_t nBest = 0;
     for (size_t h = 0; h < lReadings.size(); ++h) {
