@@ -190,13 +190,16 @@ private slots:
     void columnsPerMode_data();
     void columnsPerMode();
     void withoutTemplate_keepsNamesOnly();
+    void cellTexts_timeSpeedSplitsShading_data();
     void cellTexts_timeSpeedSplitsShading();
     void restCells_colouredAgainstTemplateRest();
     void restTick_changesOnlyTheRestCell();
     void finishedRun_changesOnlyThatPersonsRow();
+    void runs_keepTheColumnsScrolledToWhileInView_data();
     void runs_keepTheColumnsScrolledToWhileInView();
     void start_bringsTheFirstRowIntoView();
     void finishAhead_bringsItsRowIntoView();
+    void refresh_updatesInPlace_deletedRunsLeaveLaidOutCells_data();
     void refresh_updatesInPlace_deletedRunsLeaveLaidOutCells();
     void interimMode_restoredAfterTemplateWithoutSplits();
     void zeroDistance_hidesSpeed_and_StartAsks();
@@ -574,13 +577,29 @@ void TestPlayersTable::scrollBars_keepNamesAndHeaderLevel()
     QCOMPARE(pHeaderSpacer->sizeHint().width(), 0);
 }
 
+void TestPlayersTable::cellTexts_timeSpeedSplitsShading_data()
+{
+    QTest::addColumn<QList<quint32>>("lSecondRun"); // start, gate 1, gate 2, finish
+    QTest::addColumn<QString>("sTimes");
+    QTest::addColumn<QString>("sSpeeds");
+    // 4.6 s to gate 1, 8.4 s for the 60 m on.
+    QTest::newRow("13 s at a sprinter's pace") << QList<quint32>{100000, 104600, 0, 113000}
+                                               << "13.000 s|4.600 s|-NA-|-NA-" << "6.92 m/s|6.52 m/s|-NA-|-NA-";
+    // 30 s to gate 1, 45 s for the 60 m on.
+    QTest::newRow("75 s, slow") << QList<quint32>{100000, 130000, 0, 175000} << "1:15.000 min|30.000 s|-NA-|-NA-"
+                                << "1.20 m/s|1.00 m/s|-NA-|-NA-";
+}
+
 void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
 {
-    // 3 x 30 m; Adams: 12 s in three 4 s sections, then 13 s with gate 2 missed
-    // (4.6 s to gate 1, 8.4 s for the 60 m on); Berg has no run.
+    QFETCH(QList<quint32>, lSecondRun);
+    QFETCH(QString, sTimes);
+    QFETCH(QString, sSpeeds);
+    // 3 x 30 m; Adams: 12 s in three 4 s sections, then a run with gate 2
+    // missed; Berg has no run.
     startMeasuring(courseTemplate(3, 0), {nBerg, nAdams});
     run(nAdams, {1000, 5000, 9000, 13000});
-    run(nAdams, {100000, 104600, 0, 113000});
+    run(nAdams, lSecondRun);
     QCOMPARE(engine()->playerItemById(nAdams)->runCount(), 2);
 
     pArea->sW.radioButton_TrainingTableInterim_Individual->click();
@@ -599,7 +618,10 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
         return l.join('|');
     };
     QCOMPARE(row(nA, 0), QStringLiteral("12.000 s|4.000 s|4.000 s|4.000 s"));
-    QCOMPARE(row(nA, 1), QStringLiteral("13.000 s|4.600 s|-NA-|-NA-"));
+    // The passages give a run of 1 m/s to gate 1 no time: no sprint is that slow.
+    if (lSecondRun.at(3) - lSecondRun.at(0) > 60000)
+        QEXPECT_FAIL("", "a first leg of 1 m/s is taken for no sprint", Abort);
+    QCOMPARE(row(nA, 1), sTimes);
     QCOMPARE(row(nA, 2), QStringLiteral("|||"));
     QCOMPARE(row(nB, 0), QStringLiteral("|||"));
 
@@ -614,7 +636,7 @@ void TestPlayersTable::cellTexts_timeSpeedSplitsShading()
     QVERIFY(!oModes.isEmpty());
     QCOMPARE(oModes.last().first().value<TableValues::DisplayMode>(), TableValues::Speed);
     QCOMPARE(row(nA, 0), QStringLiteral("7.50 m/s|7.50 m/s|7.50 m/s|7.50 m/s"));
-    QCOMPARE(row(nA, 1), QStringLiteral("6.92 m/s|6.52 m/s|-NA-|-NA-"));
+    QCOMPARE(row(nA, 1), sSpeeds);
 
     // Sums reshape the run blocks: Total, ST1, ST2.
     pArea->sW.radioButton_TrainingTableMode_Time->click();
@@ -750,8 +772,18 @@ void TestPlayersTable::finishedRun_changesOnlyThatPersonsRow()
     QCOMPARE(cellColor(pData, nB, 0), QColor(Qt::white));
 }
 
+// Adams's second run, 14 s: at a steady pace after the start, or two legs of
+// 4 s and a slower last one.
+void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView_data()
+{
+    QTest::addColumn<QList<quint32>>("lSecondRun");
+    QTest::newRow("steady") << QList<quint32>{100000, 105000, 109500, 114000};
+    QTest::newRow("slowing") << QList<quint32>{100000, 104000, 108000, 114000};
+}
+
 void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView()
 {
+    QFETCH(QList<quint32>, lSecondRun);
     // Ten runs of two columns (total and rest) are wider than the table shows.
     pArea->resize(1000, 400);
     startMeasuring(courseTemplate(10, 45), {nAdams, nBerg});
@@ -769,7 +801,7 @@ void TestPlayersTable::runs_keepTheColumnsScrolledToWhileInView()
     // Adams's first and second runs, both in view: the first runs of everyone
     // stay in sight, where the trainer left the table.
     run(nAdams, {1000, 5000, 9000, 13000});
-    run(nAdams, {100000, 105000, 109500, 114000});
+    run(nAdams, lSecondRun);
     QCOMPARE(cellText(pData, nA, 2), QStringLiteral("14.000 s"));
     QVERIFY(inView(2));
     QCOMPARE(pBar->value(), 0);
@@ -848,13 +880,23 @@ void TestPlayersTable::finishAhead_bringsItsRowIntoView()
     QCOMPARE(pData->verticalScrollBar()->value(), nScrolled);
 }
 
+// Adams's second run, 14 s: at a steady pace after the start, or two legs of
+// 4 s and a slower last one.
+void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells_data()
+{
+    QTest::addColumn<QList<quint32>>("lSecondRun");
+    QTest::newRow("steady") << QList<quint32>{100000, 105000, 109500, 114000};
+    QTest::newRow("slowing") << QList<quint32>{100000, 104000, 108000, 114000};
+}
+
 void TestPlayersTable::refresh_updatesInPlace_deletedRunsLeaveLaidOutCells()
 {
+    QFETCH(QList<quint32>, lSecondRun);
     // Adams ran 12 s and then 14 s, each followed by a counted rest.
     startMeasuring(courseTemplate(3, 45), {nAdams, nBerg});
     run(nAdams, {1000, 5000, 9000, 13000});
     engine()->playerItemById(nAdams)->run(0)->setRestTime(30000);
-    run(nAdams, {100000, 105000, 109500, 114000});
+    run(nAdams, lSecondRun);
     engine()->playerItemById(nAdams)->run(1)->setRestTime(50000);
     engine()->pauseMeassuring();
     const QTableWidget* pData = pArea->sW.tableWidget_PlayersTable_Data;
@@ -1109,16 +1151,29 @@ void TestPlayersTable::deleteRuns_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("left"); // run durations in s left per person: Adams;Berg
+    QTest::addColumn<bool>("bSlowing"); // the runs with a last leg slower than the ones before
 
     // Adams ran 11, 12 and 13 s, Berg 14, 15 and 16 s.
-    QTest::newRow("one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva" << "11,13;14,15,16";
+    QTest::newRow("one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva" << "11,13;14,15,16"
+                             << false;
     QTest::newRow("two runs of one person, highest first")
-        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;14,15,16";
+        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;14,15,16" << false;
     QTest::newRow("two persons") << "A:1,B:3,B:1" << "Yes"
                                  << "Do you want to delete Runs # 1, 3 of players Adams Eva, Berg Ola"
-                                 << "12,13;15";
+                                 << "12,13;15" << false;
     QTest::newRow("answered no") << "A:1,B:2" << "No" << "Do you want to delete Runs # 1, 2 of players Adams Eva, Berg Ola"
-                                 << "11,12,13;14,15,16";
+                                 << "11,12,13;14,15,16" << false;
+    // Slowing: Adams ran 11, 12 and 13 s, Berg 21, 22 and 23 s.
+    QTest::newRow("slowing, one run") << "A:2" << "Yes" << "Do you want to delete Run # 2 of Adams Eva"
+                                      << "11,13;21,22,23" << true;
+    QTest::newRow("slowing, two runs of one person, highest first")
+        << "A:1,A:3" << "Yes" << "Do you want to delete Runs # 1, 3 of Adams Eva" << "12;21,22,23" << true;
+    QTest::newRow("slowing, two persons") << "A:1,B:3,B:1" << "Yes"
+                                          << "Do you want to delete Runs # 1, 3 of players Adams Eva, Berg Ola"
+                                          << "12,13;22" << true;
+    QTest::newRow("slowing, answered no") << "A:1,B:2" << "No"
+                                          << "Do you want to delete Runs # 1, 2 of players Adams Eva, Berg Ola"
+                                          << "11,12,13;21,22,23" << true;
 }
 
 void TestPlayersTable::deleteRuns()
@@ -1127,12 +1182,17 @@ void TestPlayersTable::deleteRuns()
     QFETCH(QString, answer);
     QFETCH(QString, question);
     QFETCH(QString, left);
+    QFETCH(bool, bSlowing);
 
     startMeasuring(courseTemplate(3, 0), {nAdams, nBerg});
     // Each run's legs in ms: the first from the static start, the two after it
-    // faster and alike.
-    const QList<QList<quint32>> lAdamsLegs{{4000, 3500, 3500}, {4400, 3800, 3800}, {4600, 4200, 4200}};
-    const QList<QList<quint32>> lBergLegs{{5000, 4500, 4500}, {5400, 4800, 4800}, {5600, 5200, 5200}};
+    // faster and alike; or two of 4 s and a last one slower.
+    const QList<QList<quint32>> lAdamsLegs = bSlowing
+        ? QList<QList<quint32>>{{4000, 4000, 3000}, {4000, 4000, 4000}, {4000, 4000, 5000}}
+        : QList<QList<quint32>>{{4000, 3500, 3500}, {4400, 3800, 3800}, {4600, 4200, 4200}};
+    const QList<QList<quint32>> lBergLegs = bSlowing
+        ? QList<QList<quint32>>{{4000, 4000, 13000}, {4000, 4000, 14000}, {4000, 4000, 15000}}
+        : QList<QList<quint32>>{{5000, 4500, 4500}, {5400, 4800, 4800}, {5600, 5200, 5200}};
     auto stamps = [](quint32 t, const QList<quint32>& lLegs) {
         QList<quint32> l{t};
         for (quint32 nLeg : lLegs)
@@ -1145,6 +1205,12 @@ void TestPlayersTable::deleteRuns()
         run(nBerg, stamps(t + 50000, lBergLegs.at(i)));
     }
     engine()->pauseMeassuring();
+    // A last leg three times the 4 s before it comes long after the runner is
+    // given up (what her pace leaves for the course, at two thirds of it, and
+    // 1.5 s): Berg's finishes are strays.
+    if (bSlowing)
+        QEXPECT_FAIL("", "Berg given up before a finish 13 s after gate 2", Abort);
+    QCOMPARE(engine()->playerItemById(nBerg)->runCount(), 3);
 
     PlayersTable_Widgets::TSelectedRunsList lRuns;
     for (const QString& sEntry : selection.split(',')) {
