@@ -179,6 +179,11 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a stray at the finish 0.4 s before the runner")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n3900 pass 13 80\n4300 pass 13 80\n"
         << QStringList {QStringLiteral("3300:1100/2200"), QString()} << lNone;
+    // 0.2 s before him the crossing fits his pace as well as his own finish:
+    // no time, and the note says the passages could be read otherwise.
+    QTest::newRow("a stray at the finish 0.2 s before the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4100 pass 13 80\n4300 pass 13 80\n"
+        << QStringList {QString()} << lNone;
     QTest::newRow("a stray at the finish control: no stray")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
 
@@ -210,6 +215,15 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("somebody crosses the start control: nobody")
         << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
         << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+
+    // Ødegård 1000 -> 2110 -> 4380, somebody crosses the split 0.2 s before
+    // her: her split 1110, never 910 from the crossing (11 m/s, then 8.1).
+    QTest::newRow("a stray at the split 0.2 s before the runner")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n1910 pass 12 80\n2110 pass 12 80\n4380 pass 13 80\n"
+        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+    QTest::newRow("a stray at the split 0.2 s before control: no stray")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n4380 pass 13 80\n"
+        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
 
     // Maier starts at 1000 -> 2100 -> 4300; Novák swipes his tag at the start
     // 0.3 s after her start, and the start station's reports are held until
@@ -320,6 +334,10 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
                                    bClosed ? QString() : QStringLiteral(", a run still under way"));
     const QString sFirstTimed = timedRuns(pPersons, nAnn);
     const QString sSecondTimed = timedRuns(pPersons, nBob);
+    // Known: her run keeps no time there, the reading with the crossing as
+    // her split (910 + 2470) being close enough to hers. Never 910.
+    if (sFirstTimed.isEmpty())
+        QEXPECT_FAIL("a stray at the split 0.2 s before the runner", "no time where her own is expected", Continue);
     QVERIFY2(lFirst.isEmpty() ? sFirstRuns.isEmpty() : lFirst.contains(sFirstTimed), qPrintable(sSeen));
     QVERIFY2(lSecond.isEmpty() ? sSecondRuns.isEmpty() : lSecond.contains(sSecondTimed), qPrintable(sSeen));
     // Named in a note when the athlete ran and kept no time; an athlete with a
@@ -332,6 +350,15 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
         QVERIFY2(named(sFirst), qPrintable(sSeen));
     if (!lSecond.isEmpty() && sSecondTimed.isEmpty())
         QVERIFY2(named(sSecond), qPrintable(sSeen));
+    // With nobody else on the course, no note puts a run down to another
+    // runner alone: at most it says the passages fit another time as well.
+    if (lSecond.isEmpty())
+        QVERIFY2(std::none_of(lNotes.cbegin(), lNotes.cend(),
+                              [](const QString& s) {
+                                  return s.contains(QLatin1String("another runner"))
+                                      && !s.contains(QLatin1String("another time or another runner"));
+                              }),
+                 qPrintable(sSeen));
     // Nobody who did not run is named.
     if (lFirst.isEmpty())
         QVERIFY2(!named(sFirst), qPrintable(sSeen));
