@@ -123,8 +123,12 @@ def rerun_alone(build, name):
         alone = seconds - sum(delays.values())
         if busy:
             # Cores shared with other work (a hyper-thread's sibling, the
-            # caches) also run slower: up to half as fast again.
-            alone -= cpu / 3
+            # caches, the memory bus) also run slower: three sanitizer suites at
+            # once on eight cores gave an entry that computes twice its
+            # processor time alone. Up to two and a half times slower, then: an
+            # entry that waits on real time keeps its time, one that computes is
+            # told only on a quiet machine.
+            alone -= cpu * 0.6
     return seconds, alone, ctest.returncode == 0, cpu, busy
 
 

@@ -33,6 +33,28 @@ export QT_QPA_PLATFORM=offscreen
 # core's three (QUENDAL_COMPUTING_TESTS in tests/CMakeLists.txt).
 JOBS=$(( $(nproc) * 3 ))
 [ "$JOBS" -gt 16 ] && JOBS=16
+# CI runs of this project side by side on one machine share those slots: three
+# sanitizer suites at once on eight cores (48 entries, load past 60) kept the
+# emulator from answering the link's polls for seconds, and the link rightly
+# called the receiver silent. Each test stage leaves its mark for as long as it
+# runs; the stages running when this one starts split the slots between them.
+MARKS="${TMPDIR:-/tmp}/quendal-test-stages-$(id -u)"
+mkdir -p "$MARKS"
+touch "$MARKS/$$"
+trap 'rm -f "$MARKS/$$"' EXIT
+# Stages started at the same moment see each other.
+sleep 2
+STAGES=0
+for MARK in "$MARKS"/*; do
+    if kill -0 "${MARK##*/}" 2>/dev/null; then
+        STAGES=$(( STAGES + 1 ))
+    else
+        rm -f "$MARK"
+    fi
+done
+JOBS=$(( JOBS / (STAGES > 0 ? STAGES : 1) ))
+[ "$JOBS" -lt 2 ] && JOBS=2
+echo "test stages on this machine: $STAGES; entries at once: $JOBS"
 time ctest --output-on-failure -j "$JOBS"
 if [ -z "${1:-}" ]; then
     # At most 30 s alone per entry, in the slowest build: an entry past it in
