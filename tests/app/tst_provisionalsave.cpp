@@ -6,13 +6,13 @@
 
 #include "messageboxanswerer.h"
 #include "sessionfixture.h"
+#include "storedruns.h"
 
 #include <applicationstatehandler.h>
 #include <traininghandler.h>
 #include <trainingplayeritem.h>
 #include <trainingplayershandler.h>
 #include <trainingrecovery.h>
-#include <xmlfile.h>
 
 #include <QAction>
 #include <QDirIterator>
@@ -32,23 +32,9 @@ const char* const kInTime = "1000 pass 0 80\n2200 pass 1 80\n4600 pass 9 80\n";
 // The durations of the runs the file stores for the person named.
 QList<int> storedDurations(const QString& sPath, const QString& sSurname)
 {
-    QDomDocument oDoc;
-    if (!XmlFile::read(sPath, oDoc))
-        return {-1};
-    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
-    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
-        if (oPlayer.attribute(QStringLiteral("Surname")) != sSurname)
-            continue;
-        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) != Status::Success)
-            return {-2};
-        QList<int> lDurations;
-        for (int i = 0; i < oProbe.runCount(); ++i)
-            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
-        return lDurations;
-    }
-    return {-4};
+    return storedruns::durations(sPath, [&sSurname](const QDomElement& oPlayer) {
+        return oPlayer.attribute(QStringLiteral("Surname")) == sSurname;
+    });
 }
 
 } // namespace
