@@ -4,7 +4,6 @@
 // asks, the file a shutdown writes at that moment holds the new state, and the
 // next SAVE writes it. Beside its control, where nothing changes after the SAVE.
 
-#include "messageboxanswerer.h"
 #include "sessionfixture.h"
 #include "storedruns.h"
 
@@ -14,8 +13,6 @@
 #include <trainingplayershandler.h>
 #include <trainingrecovery.h>
 
-#include <QAction>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QRadioButton>
 #include <QtTest>
@@ -51,33 +48,6 @@ private slots:
     void laterReportAfterSave();
 
 private:
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    QAction* action(const QString& sText) const
-    {
-        for (QAction* pAction : window()->findChildren<QAction*>()) {
-            if (pAction->text() == sText)
-                return pAction;
-        }
-        qFatal("no action %s", qPrintable(sText));
-        return nullptr;
-    }
-    // Triggers the action, answering its boxes; the texts of the boxes.
-    QStringList trigger(const QString& sAction, const QString& sAnswer)
-    {
-        MessageBoxAnswerer answerer;
-        answerer.answer(sAnswer);
-        action(sAction)->trigger();
-        return answerer.seen();
-    }
-    QStringList trainingFiles() const
-    {
-        QStringList lFiles;
-        for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
-             it.hasNext();)
-            lFiles << it.next();
-        lFiles.sort();
-        return lFiles;
-    }
     // Anna's runs as the table has them, in ms.
     QList<int> annasDurations() const
     {
@@ -107,9 +77,7 @@ void TestProvisionalSave::laterReportAfterSave()
     widget<QRadioButton>("radioButton_StartType_Flying")->click();
     takeEveryPerson();
     connectLink();
-    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
-    QTRY_VERIFY(!pStart->isHidden());
-    pStart->click();
+    clickStart();
     QTRY_COMPARE(highlightedPerson(), kAnna);
 
     const quint32 nBase = pEmulator->masterClock();
