@@ -12,11 +12,16 @@
 #include "emulatorscenario.h"
 #include "grouppersondialog.h"
 #include "mainwindow.h"
+#include "messageboxanswerer.h"
 #include "receiveremulator.h"
 #include "servicesfixture.h"
 
 #include <receiverportsource.h>
+#include <traininghandler.h>
+#include <trainingplayershandler.h>
 
+#include <QAction>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -77,6 +82,7 @@ protected:
     }
 
     MainWindow* window() const { return pHandler->mainWindow(); }
+    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
 
     template <typename T>
     T* widget(const QString& sName) const
@@ -85,6 +91,37 @@ protected:
         if (!pWidget)
             qFatal("no widget %s", qPrintable(sName));
         return pWidget;
+    }
+
+    // The main window's command of that text (NEW, OPEN, SAVE, ...).
+    QAction* action(const QString& sText) const
+    {
+        for (QAction* pAction : window()->findChildren<QAction*>()) {
+            if (pAction->text() == sText)
+                return pAction;
+        }
+        qFatal("no action %s", qPrintable(sText));
+        return nullptr;
+    }
+
+    // Triggers the action, answering its boxes; the texts of the boxes.
+    QStringList trigger(const QString& sAction, const QString& sAnswer)
+    {
+        MessageBoxAnswerer answerer;
+        answerer.answer(sAnswer);
+        action(sAction)->trigger();
+        return answerer.seen();
+    }
+
+    // The training files saved so far, in name order.
+    QStringList trainingFiles() const
+    {
+        QStringList lFiles;
+        for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            lFiles << it.next();
+        lFiles.sort();
+        return lFiles;
     }
 
     QStandardItemModel* gateModel() const
@@ -107,6 +144,26 @@ protected:
         QVERIFY(pGates);
         QVERIFY(pGates->setData(pGates->index(1, 1), QStringLiteral("10")));
         QVERIFY(pGates->setData(pGates->index(1, 2), QStringLiteral("20")));
+    }
+
+    // The sprint course of nRuns runs with a split column per section, both
+    // persons chosen.
+    void chooseCourseAndPersons(int nRuns)
+    {
+        enterSprintCourse(nRuns);
+        widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
+        takeEveryPerson();
+    }
+
+    // The same, connected and measuring; the engine has the runs the window was given.
+    void startSession(int nRuns)
+    {
+        enterSprintCourse(nRuns);
+        QCOMPARE(pHandler->trainingHandler()->getTemplateParams().getNrOfRuns(), nRuns);
+        widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
+        takeEveryPerson();
+        connectLink();
+        startMeasuring();
     }
 
     // GROUPS / PERSONS: every person of the persons database into the training.
@@ -179,6 +236,20 @@ protected:
         // The label turns green with the first answer of the configuration; the
         // stations report once it is complete.
         QTRY_VERIFY_WITH_TIMEOUT(pEmulator->isReporting(), kLinkTimeoutMs);
+    }
+
+    // START, once the window offers it.
+    void clickStart()
+    {
+        auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
+        QTRY_VERIFY(!pStart->isHidden());
+        pStart->click();
+    }
+
+    void startMeasuring()
+    {
+        clickStart();
+        QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
     }
 
     // Plays the passages at the gates, timed from now.

@@ -12,7 +12,6 @@
 #include <trainingplayershandler.h>
 
 #include <QAction>
-#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,59 +46,10 @@ private slots:
     void pauseKeepsTheRunUnderWay();
 
 private:
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    // The three-gate course of nRuns runs, Anna and Bob chosen.
-    void chooseCourseAndPersons(int nRuns);
-    void start();
     QString status() const { return widget<QLabel>("label_MeassuringStatus")->text(); }
-    QAction* action(const QString& sText) const;
-    // SAVE, answering its box; the texts of the box.
-    QString save(const QString& sAnswer);
-    QStringList trainingFiles() const;
+    // SAVE, answering its box; the text of the box.
+    QString save(const QString& sAnswer) { return trigger(QStringLiteral("SAVE"), sAnswer).value(0); }
 };
-
-void TestCoachCommands::chooseCourseAndPersons(int nRuns)
-{
-    enterSprintCourse(nRuns);
-    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
-    takeEveryPerson();
-}
-
-void TestCoachCommands::start()
-{
-    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
-    QTRY_VERIFY(!pStart->isHidden());
-    pStart->click();
-    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
-}
-
-QAction* TestCoachCommands::action(const QString& sText) const
-{
-    for (QAction* pAction : window()->findChildren<QAction*>()) {
-        if (pAction->text() == sText)
-            return pAction;
-    }
-    qFatal("no action %s", qPrintable(sText));
-    return nullptr;
-}
-
-QString TestCoachCommands::save(const QString& sAnswer)
-{
-    MessageBoxAnswerer answerer;
-    answerer.answer(sAnswer);
-    action(QStringLiteral("SAVE"))->trigger();
-    return answerer.seen().value(0);
-}
-
-QStringList TestCoachCommands::trainingFiles() const
-{
-    QStringList lFiles;
-    for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        lFiles << it.next();
-    lFiles.sort();
-    return lFiles;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -107,7 +57,7 @@ void TestCoachCommands::saveKeepsMeasuring()
 {
     chooseCourseAndPersons(3);
     connectLink();
-    start();
+    startMeasuring();
     QTRY_COMPARE(highlightedPerson(), kAnna);
 
     // SAVE during Anna's run: the run goes on and is hers, with its time.
@@ -181,7 +131,7 @@ void TestCoachCommands::startWithNobodyChosenShowsTheFirstRow()
     QCOMPARE(pView->personText(), QString());
 
     // START: Anna, the first row, is the runner before anybody passes a gate.
-    start();
+    startMeasuring();
     QTRY_COMPARE(highlightedPerson(), kAnna);
     QCOMPARE(pView->personText(), kAnna);
     // A second click on her keeps her chosen.
@@ -199,7 +149,7 @@ void TestCoachCommands::pauseKeepsTheRunUnderWay()
 {
     chooseCourseAndPersons(3);
     connectLink();
-    start();
+    startMeasuring();
 
     // PAUSE while Anna runs: her run finishes and keeps its time.
     playSprint(QString::fromLatin1(kSprint));

@@ -4,18 +4,15 @@
 // asks, the file a shutdown writes at that moment holds the new state, and the
 // next SAVE writes it. Beside its control, where nothing changes after the SAVE.
 
-#include "messageboxanswerer.h"
 #include "sessionfixture.h"
+#include "storedruns.h"
 
 #include <applicationstatehandler.h>
 #include <traininghandler.h>
 #include <trainingplayeritem.h>
 #include <trainingplayershandler.h>
 #include <trainingrecovery.h>
-#include <xmlfile.h>
 
-#include <QAction>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QRadioButton>
 #include <QtTest>
@@ -32,23 +29,9 @@ const char* const kInTime = "1000 pass 0 80\n2200 pass 1 80\n4600 pass 9 80\n";
 // The durations of the runs the file stores for the person named.
 QList<int> storedDurations(const QString& sPath, const QString& sSurname)
 {
-    QDomDocument oDoc;
-    if (!XmlFile::read(sPath, oDoc))
-        return {-1};
-    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
-    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
-        if (oPlayer.attribute(QStringLiteral("Surname")) != sSurname)
-            continue;
-        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) != Status::Success)
-            return {-2};
-        QList<int> lDurations;
-        for (int i = 0; i < oProbe.runCount(); ++i)
-            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
-        return lDurations;
-    }
-    return {-4};
+    return storedruns::durations(sPath, [&sSurname](const QDomElement& oPlayer) {
+        return oPlayer.attribute(QStringLiteral("Surname")) == sSurname;
+    });
 }
 
 } // namespace
@@ -65,33 +48,6 @@ private slots:
     void laterReportAfterSave();
 
 private:
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    QAction* action(const QString& sText) const
-    {
-        for (QAction* pAction : window()->findChildren<QAction*>()) {
-            if (pAction->text() == sText)
-                return pAction;
-        }
-        qFatal("no action %s", qPrintable(sText));
-        return nullptr;
-    }
-    // Triggers the action, answering its boxes; the texts of the boxes.
-    QStringList trigger(const QString& sAction, const QString& sAnswer)
-    {
-        MessageBoxAnswerer answerer;
-        answerer.answer(sAnswer);
-        action(sAction)->trigger();
-        return answerer.seen();
-    }
-    QStringList trainingFiles() const
-    {
-        QStringList lFiles;
-        for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
-             it.hasNext();)
-            lFiles << it.next();
-        lFiles.sort();
-        return lFiles;
-    }
     // Anna's runs as the table has them, in ms.
     QList<int> annasDurations() const
     {
@@ -121,9 +77,7 @@ void TestProvisionalSave::laterReportAfterSave()
     widget<QRadioButton>("radioButton_StartType_Flying")->click();
     takeEveryPerson();
     connectLink();
-    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
-    QTRY_VERIFY(!pStart->isHidden());
-    pStart->click();
+    clickStart();
     QTRY_COMPARE(highlightedPerson(), kAnna);
 
     const quint32 nBase = pEmulator->masterClock();

@@ -14,10 +14,7 @@
 #include <traininghandler.h>
 #include <trainingplayershandler.h>
 
-#include <QAction>
-#include <QDirIterator>
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -60,45 +57,10 @@ private slots:
     void timeBehindARunnerWhoStoppedIsMarkedUntilClosed();
 
 private:
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    void startSession(int nRuns);
-    QAction* action(const QString& sText) const;
-    QStringList trainingFiles() const;
     QTableWidgetItem* totalCell(const QString& sPerson, int nRun) const;
     // The person has at least nRuns runs, the last of them past gate 1.
     bool passedGate1(const QString& sPerson, int nRuns) const;
 };
-
-void TestProvisionalViews::startSession(int nRuns)
-{
-    enterSprintCourse(nRuns);
-    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
-    takeEveryPerson();
-    connectLink();
-    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
-    QTRY_VERIFY(!pStart->isHidden());
-    pStart->click();
-    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
-}
-
-QAction* TestProvisionalViews::action(const QString& sText) const
-{
-    for (QAction* pAction : window()->findChildren<QAction*>()) {
-        if (pAction->text() == sText)
-            return pAction;
-    }
-    qFatal("no action %s", qPrintable(sText));
-    return nullptr;
-}
-
-QStringList TestProvisionalViews::trainingFiles() const
-{
-    QStringList lFiles;
-    for (QDirIterator it(pWorkDir->filePath("trainings"), {"*.trn"}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        lFiles << it.next();
-    return lFiles;
-}
 
 QTableWidgetItem* TestProvisionalViews::totalCell(const QString& sPerson, int nRun) const
 {
@@ -125,11 +87,7 @@ void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
     QTRY_COMPARE(highlightedPerson(), kAnna);
     playSprint(QString::fromLatin1(kSprint));
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
-    {
-        MessageBoxAnswerer answerer;
-        answerer.answer(QStringLiteral("Yes"));
-        action(QStringLiteral("SAVE"))->trigger();
-    }
+    trigger(QStringLiteral("SAVE"), QStringLiteral("Yes"));
     QCOMPARE(trainingFiles().size(), 1);
     const QString sFile = trainingFiles().constFirst();
     QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);

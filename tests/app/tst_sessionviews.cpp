@@ -68,9 +68,6 @@ private slots:
     void connectWithoutReceiverKeepsTheReason();
 
 private:
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
-    // A three-gate course of nRuns runs, Anna and Bob chosen, connected, started.
-    void startSession(int nRuns);
     QString noteText() const { return widget<QLabel>("label_MeassuringNote")->text(); }
 };
 
@@ -82,21 +79,6 @@ void TestSessionViews::init()
 void TestSessionViews::cleanup()
 {
     endApplication();
-}
-
-void TestSessionViews::startSession(int nRuns)
-{
-    enterSprintCourse(nRuns);
-    QCOMPARE(pHandler->trainingHandler()->getTemplateParams().getNrOfRuns(), nRuns);
-    widget<QRadioButton>("radioButton_TrainingTableInterim_Individual")->click();
-
-    takeEveryPerson();
-
-    connectLink();
-    auto* pStart = widget<QPushButton>("pushButton_Meassurement_START");
-    QTRY_VERIFY(!pStart->isHidden());
-    pStart->click();
-    QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
 }
 
 // ---------------------------------------------------------------------------

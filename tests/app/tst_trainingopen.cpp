@@ -120,21 +120,11 @@ private slots:
     void replacingTheTrainingForgetsItsFile();
 
 private:
-    QAction* action(const QString& sText) const
-    {
-        for (QAction* pAction : window()->findChildren<QAction*>()) {
-            if (pAction->text() == sText)
-                return pAction;
-        }
-        qFatal("no action %s", qPrintable(sText));
-        return nullptr;
-    }
     void open(const QString& sPath)
     {
         onNextModal<QFileDialog>([sPath](QFileDialog* pDialog) { chooseFile(pDialog, sPath); });
         action(QStringLiteral("OPEN"))->trigger();
     }
-    TrainingPlayersHandler* persons() const { return pHandler->trainingHandler()->trainingPlayersHandler(); }
     // The training files under trainings/ other than those listed.
     QStringList otherFiles(const QStringList& lKnown) const
     {

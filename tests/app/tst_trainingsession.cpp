@@ -70,7 +70,6 @@ private slots:
     void closeWithTheLinkRunning();
 
 private:
-    QAction* action(const QString& sText) const;
     void grabWindow(const QString& sName);
     // Marks the stage as begun; false (and the stage skipped) after a failed one.
     bool beginStage();
@@ -108,16 +107,6 @@ bool TestTrainingSession::beginStage()
         return false;
     bOnTrack = false;
     return true;
-}
-
-QAction* TestTrainingSession::action(const QString& sText) const
-{
-    for (QAction* pAction : window()->findChildren<QAction*>()) {
-        if (pAction->text() == sText)
-            return pAction;
-    }
-    qFatal("no action %s", qPrintable(sText));
-    return nullptr;
 }
 
 void TestTrainingSession::grabWindow(const QString& sName)

@@ -10,6 +10,7 @@
 #include "emulatorscenario.h"
 #include "receiveremulator.h"
 #include "servicesfixture.h"
+#include "storedruns.h"
 #include "testworkdir.h"
 
 #include <applicationstatehandler.h>
@@ -122,23 +123,9 @@ inline QString runsText(const TrainingPlayersHandler* pPersons, uint nId)
 // run without a time; -1, -2, -4: no file, an unreadable person, no person).
 inline QList<int> storedDurations(const QString& sPath, uint nPersonId)
 {
-    QDomDocument oDoc;
-    if (!XmlFile::read(sPath, oDoc))
-        return {-1};
-    const QDomElement oPlayers = oDoc.documentElement().firstChildElement(QStringLiteral("Players"));
-    for (QDomElement oPlayer = oPlayers.firstChildElement(QStringLiteral("Player")); !oPlayer.isNull();
-         oPlayer = oPlayer.nextSiblingElement(QStringLiteral("Player"))) {
-        if (oPlayer.attribute(QStringLiteral("id")).toUInt() != nPersonId)
-            continue;
-        TrainingPlayerItem oProbe(nullptr, nullptr, 0);
-        if (oProbe.readXml(&oPlayer) != Status::Success)
-            return {-2};
-        QList<int> lDurations;
-        for (int i = 0; i < oProbe.runCount(); ++i)
-            lDurations << (oProbe.run(i)->isFinished() ? oProbe.runDuration(i) : -3);
-        return lDurations;
-    }
-    return {-4};
+    return storedruns::durations(sPath, [nPersonId](const QDomElement& oPlayer) {
+        return oPlayer.attribute(QStringLiteral("id")).toUInt() == nPersonId;
+    });
 }
 
 } // namespace

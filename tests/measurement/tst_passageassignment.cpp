@@ -46,9 +46,7 @@ private slots:
 void TestPassageAssignment::readings_data()
 {
     QTest::addColumn<bool>("bStatic");
-    QTest::addColumn<QString>("sDay");
-    QTest::addColumn<QString>("sRuns");
-    QTest::addColumn<QString>("sMetres"); // the gates' distances from the start
+    addWrittenDayColumns();
     // A runner ahead whose finish report is late keeps it.
     QTest::newRow("late finish of the runner ahead") << false << "c1@0 0@1000 1@2200 2@4700 c2@2500 0@3000 1@4200 2@6900"
                                                      << "1:1000-4700 2:3000-6900" << "0,10,30";

@@ -90,9 +90,7 @@ private slots:
 // 10 and 30 m, flying start, unless the row says otherwise.
 void TestPassageBounds::edges_data()
 {
-    QTest::addColumn<QString>("sDay");
-    QTest::addColumn<QString>("sRuns");
-    QTest::addColumn<QString>("sMetres");
+    addWrittenDayColumns();
     const QString s3 = QStringLiteral("0,10,30");
     // A false start is called back within a few seconds. Chosen again and
     // off 4.9 s after her first start: a false start, one run. 5.1 s after:
