@@ -109,6 +109,13 @@ void TestPassageMargins::atTheEdge_data()
     // 2.97) is 6.47 dearer, kept, and wins once Bob's own split comes.
     QTest::newRow("a reading just within the prune margin")
         << "c1@0 0@1000 1@2181 2@5505 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5505 2:4200/5609/9414" << s3;
+    // Ann's leg 25 ms slower (2.99): her own finish is 6.52 dearer than the
+    // refusal and given up, and neither keeps a time; Bob's finish is said to
+    // be faster than a sprinter, though the crossing that makes it so came
+    // 0.25 s after his start, and Ann, easing off well within her give-up,
+    // could have made that finish.
+    QTest::newRow("a reading just beyond the prune margin, the finish of a runner on the course refused")
+        << "c1@0 0@1000 1@2181 2@5530 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5530 2:4200/5609/9414" << s3;
     // Ann 1000 -> 2091 -> 5205; Bob, chosen after her split, 3115 -> 4268 ->
     // 7456; somebody crosses the start 0.645 s behind him. At Ann's finish a
     // reading that takes the crossing for Bob's start is 6.56 dearer than the
@@ -135,6 +142,13 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("chosen again, 5.000 s after her start") << "c1@0 0@1000 c1@4000 0@6000 1@7200 2@9500" << "1:6000/7200/9500" << s3;
     QTest::newRow("chosen again, 5.001 s after her start") << "c1@0 0@1000 c1@4000 0@6001 1@7201 2@9501" << "1:- 1:6001/7201/9501" << s3;
 
+    // Somebody crosses the split 1.3 s after Ann's start, where she fits: a
+    // reading that calls it a stray waits for her there no longer than 1 s
+    // past a sprint's slowest pace (5 m/s: 2 s for 10 m). Ann, slower than
+    // that, passes it 3.000 or 3.001 s after her start.
+    QTest::newRow("her split 1 s after the slowest sprint") << "c1@0 0@1000 1@2300 1@4000 2@9400" << "1:1000/4000/9400" << s3;
+    QTest::newRow("her split later than that") << "c1@0 0@1000 1@2300 1@4001 2@9401" << "1:-" << s3;
+
     // The longest course a template holds: every gate has its place in a run.
     QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
                                << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"
@@ -146,6 +160,8 @@ void TestPassageMargins::atTheEdge()
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
     QFETCH(QString, sMetres);
+    QEXPECT_FAIL("a reading just beyond the prune margin, the finish of a runner on the course refused",
+                 "a finish refused as faster than a sprinter costs less than the finish of a runner easing off", Abort);
     QCOMPARE(decided(sDay, sMetres), sRuns);
 }
 
