@@ -1,5 +1,5 @@
-// A start report later than a report can come, and a runner chosen again after
-// an attempt that passed no gate, each beside its control, played by the
+// A start or finish report later than a report can come, and a runner chosen
+// again after an attempt that passed no gate, each beside its control, played by the
 // receiver emulator through the real link, station handler and persons
 // handler: every athlete keeps her own time or none (named in the results
 // table's note), never another crossing's or another athlete's; what is
@@ -42,6 +42,22 @@ void TestLateStart::ownTimeOrNone_data()
         << "900 delay 11 5900\n" + sAnn << "" << QStringList{QString(), QStringLiteral("4575:1500/3075")} << "" << 2;
     QTest::newRow("start reported 5.8 s late, control: in time")
         << sAnn << "" << QStringList{QStringLiteral("4575:1500/3075")} << "" << 0;
+    // The same start reported 3.9 s late: no time or her own, never 2850.
+    QTest::newRow("start reported 3.9 s late")
+        << "900 delay 11 4100\n" + sAnn << "" << QStringList{QString(), QStringLiteral("4575:1500/3075")} << "" << 2;
+
+    // Ann 1000 -> 2100 -> 4300 (3300: 1100/2200) on an even pace; somebody
+    // crosses the finish 0.5 s before her, reported in time. Her own finish
+    // reported 3.4 or 5 s late: her own time while her run is still open
+    // (she may still be on her way), or none; never 2800 from the crossing.
+    const QString sBefore = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n3800 pass 13 80\n");
+    const QStringList lOwnOrNone = {QString(), QStringLiteral("3300:1100/2200")};
+    QTest::newRow("finish reported 3.4 s late after a crossing before it")
+        << sBefore + "4200 delay 13 3600\n4300 pass 13 80\n" << "" << lOwnOrNone << "" << 2;
+    QTest::newRow("finish reported 5 s late after a crossing before it")
+        << sBefore + "4200 delay 13 5100\n4300 pass 13 80\n" << "" << lOwnOrNone << "" << 2;
+    QTest::newRow("finish after a crossing before it, control: in time")
+        << sBefore + "4300 pass 13 80\n" << "" << QStringList{QStringLiteral("3300:1100/2200")} << "" << 0;
 
     // Ann crosses the start at 1000 and pulls up before the first gate; Bob,
     // clicked at 2000, runs 5000 -> 6150 -> 8476 (3476: 1150/2326); Ann,
@@ -54,6 +70,17 @@ void TestLateStart::ownTimeOrNone_data()
         << "3476:1150/2326" << 1;
     QTest::newRow("chosen again, control: no first attempt")
         << sRuns << "2000:b 9000:a" << QStringList{QStringLiteral("3500:1200/2300")} << "3476:1150/2326" << 0;
+    // Ann crosses the start at 500 and passes no gate; Bob, clicked at 2000,
+    // runs 3000 -> 4150 -> 6476; Ann, clicked again 20 s after her start, runs
+    // 20700 -> 21900 -> 24100 (3400: 1200/2200). Her first attempt ends
+    // without a time and is named once; Bob's finish is never hers.
+    const QString sLater = QStringLiteral("3000 pass 11 80\n4150 pass 12 80\n6476 pass 13 80\n"
+                                          "20700 pass 11 80\n21900 pass 12 80\n24100 pass 13 80\n");
+    QTest::newRow("chosen again 20 s after an attempt that passed no gate")
+        << "500 pass 11 80\n" + sLater << "2000:b 20500:a" << QStringList{QStringLiteral("3400:1200/2200")}
+        << "3476:1150/2326" << 1;
+    QTest::newRow("chosen again 20 s later, control: no first attempt")
+        << sLater << "2000:b 20500:a" << QStringList{QStringLiteral("3400:1200/2200")} << "3476:1150/2326" << 0;
 }
 
 void TestLateStart::ownTimeOrNone()
@@ -87,7 +114,13 @@ void TestLateStart::ownTimeOrNone()
         }
         return !pPersons->isRunInProgress();
     };
-    QVERIFY(QTest::qWaitFor([this]() { return qint32(pEmulator->masterClock() - nBase) > 17000; }, 30000));
+    // Past the last passage by more than a report can be late.
+    int nEnd = 17000;
+    EmulatorScenario oScenario;
+    QVERIFY(oScenario.parse(sScenario));
+    for (const TScenarioEvent& ev : oScenario.events())
+        nEnd = qMax(nEnd, int(ev.nTimeMs + ev.nDurationMs) + 3500);
+    QVERIFY(QTest::qWaitFor([this, nEnd]() { return qint32(pEmulator->masterClock() - nBase) > nEnd; }, nEnd + 13000));
     QVERIFY(QTest::qWaitFor(allClosed, 15000));
     disconnect(pPersons, nullptr, this, nullptr);
 

@@ -1,0 +1,169 @@
+// The margins and costs that tell readings of the passages apart, each at its
+// edge: two days whose readings differ in cost by just under and just over
+// it, so that moving the bound a little changes a row's runs. The comment
+// beside each pair says what each reading pays. Gates at 0, 10 and 30 m,
+// flying start; each day decided at once, its passages given in two orders.
+
+#include <passageassignment.h>
+
+#include <QtTest>
+
+using namespace PassageAssignment;
+
+namespace {
+
+// "person:start/split/finish" in ms for a run with a time ("-" for a gate
+// without a passage), "person:-" without one; "(cut)" when readings close to
+// the best were left out for want of room. Passages "gate@ms", choices
+// "c<person>@ms".
+QString decided(const QString& sDay, const QString& sMetres)
+{
+    TCourse oCourse;
+    for (const QString& sGate : sMetres.split(','))
+        oCourse.lMetres << sGate.toDouble();
+    QVector<TPassage> lPassages;
+    QVector<TChoice> lChoices;
+    for (const QString& sItem : sDay.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList lParts = sItem.split('@');
+        const TTime nAt = lParts.at(1).toLongLong();
+        if (lParts.at(0).startsWith('c')) {
+            lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
+            continue;
+        }
+        TPassage s;
+        s.nId = quint32(lPassages.size() + 1);
+        s.nGate = lParts.at(0).toInt();
+        s.nAt = nAt;
+        s.nOver = nAt + 80;
+        lPassages << s;
+    }
+    QStringList lOrders;
+    const QVector<TPassage> lReversed(lPassages.crbegin(), lPassages.crend());
+    for (const QVector<TPassage>& lGiven : {lPassages, lReversed}) {
+        const TDecision oDecision = decide(oCourse, lGiven, lChoices, 0, 1000000);
+        QStringList lRuns;
+        for (const TRun& oRun : oDecision.lRuns) {
+            if (oRun.eOutcome != TRun::Timed) {
+                lRuns << QStringLiteral("%1:-").arg(oRun.nPerson);
+                continue;
+            }
+            QStringList lStamps;
+            for (int g = 0; g < oCourse.gateCount(); ++g) {
+                const int n = oRun.lPassage[size_t(g)];
+                lStamps << (n < 0 ? QStringLiteral("-") : QString::number(lGiven.at(n).nAt));
+            }
+            lRuns << QStringLiteral("%1:%2").arg(oRun.nPerson).arg(lStamps.join('/'));
+        }
+        if (oDecision.nReadingsCut > 0)
+            lRuns << QStringLiteral("(cut)");
+        lOrders << lRuns.join(' ');
+    }
+    // The order the reports came in changes nothing.
+    return lOrders.first() == lOrders.last() ? lOrders.first() : lOrders.join(QLatin1String(" | "));
+}
+
+} // namespace
+
+class TestPassageMargins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void atTheEdge_data();
+    void atTheEdge();
+};
+
+void TestPassageMargins::atTheEdge_data()
+{
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sRuns");
+    QTest::addColumn<QString>("sMetres");
+    const QString s3 = QStringLiteral("0,10,30");
+
+    // A close reading that gives the run another time leaves it without one.
+    // Ann 1000 -> 2100 -> 4300 on an even pace, somebody crosses the finish
+    // before her. Her own finish: the crossing a stray (4.0), taken past it
+    // (1.5), her even leg (0.42): 5.92. The crossing as her finish: a leg of
+    // 1.69 s (4.48) or 1.71 s (4.37) after her split, her own a stray (4.0):
+    // 8.48 or 8.37, 2.56 or 2.44 dearer.
+    QTest::newRow("a close reading, just beyond the margin") << "c1@0 0@1000 1@2100 2@4300 2@3790" << "1:1000/2100/4300" << s3;
+    QTest::newRow("a close reading, just within the margin") << "c1@0 0@1000 1@2100 2@4300 2@3810" << "1:-" << s3;
+
+    // A start crossing once Ann could have passed the first gate unseen:
+    // her false start or somebody crossing behind her. Ann 1000, a crossing
+    // 1800, her split 2900, her finish 5970 or 5987. As her false start:
+    // 2.0, a first leg of 1.1 s, a second of 3.07 or 3.09 s (2.92 or 2.96):
+    // 4.92 or 4.96. As a stray: 3.5, a first leg of 1.9 s, the same second
+    // leg (3.97 or 3.91): 7.47 or 7.41, 2.55 or 2.45 dearer.
+    QTest::newRow("a late false start, the stray reading just beyond the margin")
+        << "c1@0 0@1000 0@1800 1@2900 2@5970" << "1:1800/2900/5970" << s3;
+    QTest::newRow("a late false start, the stray reading just within the margin")
+        << "c1@0 0@1000 0@1800 1@2900 2@5987" << "1:-" << s3;
+
+    // A reading dearer than the best by the prune margin is given up; one
+    // just within it can still win. Ann 1000 -> 2181 -> 5505 eases off; Bob,
+    // chosen at 3604, 4200 -> 5609 -> 9414; somebody crosses the split at
+    // 4454. At Ann's finish the best reading refuses it as Bob's finish faster
+    // than a sprinter, the crossing his split (4.0 for it, 3.5 - 7.0 for the
+    // refusal: 0.5); Ann's own finish (the crossing a stray, 4.0, her slow leg,
+    // 2.97) is 6.47 dearer, kept, and wins once Bob's own split comes.
+    QTest::newRow("a reading just within the prune margin")
+        << "c1@0 0@1000 1@2181 2@5505 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5505 2:4200/5609/9414" << s3;
+    // Ann's leg 25 ms slower (2.99): her own finish is 6.52 dearer than the
+    // refusal and given up, and neither keeps a time; Bob's finish is said to
+    // be faster than a sprinter, though the crossing that makes it so came
+    // 0.25 s after his start, and Ann, easing off well within her give-up,
+    // could have made that finish.
+    QTest::newRow("a reading just beyond the prune margin, the finish of a runner on the course refused")
+        << "c1@0 0@1000 1@2181 2@5530 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5530 2:4200/5609/9414" << s3;
+    // Ann 1000 -> 2091 -> 5205; Bob, chosen after her split, 3115 -> 4268 ->
+    // 7456; somebody crosses the start 0.645 s behind him. At Ann's finish a
+    // reading that takes the crossing for Bob's start is 6.56 dearer than the
+    // best and given up; kept, it would come within the margin of the best
+    // once the best gives up a runner (5.0), and Bob would keep no time.
+    QTest::newRow("a reading just beyond the prune margin")
+        << "c1@0 0@1000 1@2091 2@5205 c2@2818 0@3115 1@4268 2@7456 0@3760" << "1:1000/2091/5205 2:3115/4268/7456" << s3;
+
+    // No more readings are kept than there is room for. Three runners sent
+    // 0.4 and 0.5 s apart, two splits seen, three finishes: the readings
+    // close to the best fill the room exactly, and Ann keeps her time. Four
+    // runners sent 0.3 s apart, one split seen: one close reading more than
+    // there is room for, which is said, and the runs it gives otherwise keep
+    // no time (Dan's 1900/3248/6024 among them).
+    QTest::newRow("the readings fill the room")
+        << "c1@900 0@1000 c2@1300 0@1400 1@2888 c3@1800 0@1900 1@3256 2@5287 2@5766 2@5940" << "1:1000/-/5287 2:- 3:-" << s3;
+    QTest::newRow("one close reading more than the room")
+        << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 1@3248 2@5048 2@5104 2@5151 2@6024"
+        << "1:- 2:- 3:- 4:- (cut)" << s3;
+
+    // Chosen again, no gate passed: a start crossing up to 5 s after hers is
+    // her false start; a moment later her first attempt went on, and it is a
+    // run of its own without a time.
+    QTest::newRow("chosen again, 5.000 s after her start") << "c1@0 0@1000 c1@4000 0@6000 1@7200 2@9500" << "1:6000/7200/9500" << s3;
+    QTest::newRow("chosen again, 5.001 s after her start") << "c1@0 0@1000 c1@4000 0@6001 1@7201 2@9501" << "1:- 1:6001/7201/9501" << s3;
+
+    // Somebody crosses the split 1.3 s after Ann's start, where she fits: a
+    // reading that calls it a stray waits for her there no longer than 1 s
+    // past a sprint's slowest pace (5 m/s: 2 s for 10 m). Ann, slower than
+    // that, passes it 3.000 or 3.001 s after her start.
+    QTest::newRow("her split 1 s after the slowest sprint") << "c1@0 0@1000 1@2300 1@4000 2@9400" << "1:1000/4000/9400" << s3;
+    QTest::newRow("her split later than that") << "c1@0 0@1000 1@2300 1@4001 2@9401" << "1:-" << s3;
+
+    // The longest course a template holds: every gate has its place in a run.
+    QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
+                               << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"
+                               << "0,10,20,30,40,50,60,70,80,90";
+}
+
+void TestPassageMargins::atTheEdge()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    QFETCH(QString, sMetres);
+    QEXPECT_FAIL("a reading just beyond the prune margin, the finish of a runner on the course refused",
+                 "a finish refused as faster than a sprinter costs less than the finish of a runner easing off", Abort);
+    QCOMPARE(decided(sDay, sMetres), sRuns);
+}
+
+QTEST_APPLESS_MAIN(TestPassageMargins)
+#include "tst_passagemargins.moc"
