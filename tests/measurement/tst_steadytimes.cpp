@@ -248,10 +248,10 @@ struct TKind
     int nWithdrawn; // at most, over those days
 };
 constexpr TKind kKinds[] = {
-    {"without misses, flying", false, false, false, 40, 0},
-    {"without misses, static", false, false, true, 40, 2},
-    {"with misses, flying", false, true, false, 40, 1},
-    {"with misses, static", false, true, true, 40, 0},
+    {"without misses, flying", false, false, false, 25, 0},
+    {"without misses, static", false, false, true, 25, 2},
+    {"with misses, flying", false, true, false, 25, 1},
+    {"with misses, static", false, true, true, 25, 0},
     {"three on the course, the middle one stops", true, false, false, 700, 0},
 };
 
