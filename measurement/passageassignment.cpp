@@ -858,6 +858,10 @@ TDecision Decider::run(TTime nNow)
     for (size_t h = 0; h < lReadings.size(); ++h) {
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
+        // What a close reading already holds in doubt stays so: once its
+        // runners are given up it merges into the best and says so, and the
+        // time must not show only until then.
+        lContested.insert(lContested.end(), lReadings[h].lContested.cbegin(), lReadings[h].lContested.cend());
         divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine) {
             if (inDoubt(p->oRun, lTheirs))

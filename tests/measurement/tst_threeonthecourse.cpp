@@ -1,7 +1,8 @@
 // Three athletes on one course, each sent while the one before is still on
 // it; the middle one stops after the split. The third's time, once shown,
-// stays as it is until it closes, with no report arriving after her finish.
-// Played by the receiver emulator through the real link and engine.
+// stays as it is until it closes, with no report arriving after her finish;
+// where his passages fit another runner as well, it never shows. Played by
+// the receiver emulator through the real link and engine.
 
 #include "trainingenginefixture.h"
 
@@ -14,6 +15,16 @@ const QString kAnnAndBob = QStringLiteral("500 pass 11 80\n1600 pass 12 80\n2500
                                           "3800 pass 13 80\n4500 pass 11 80\n5600 pass 12 80\n");
 const QString kCidFinishes = QStringLiteral("7750 pass 13 80\n");
 constexpr qint32 kCidFinish = 7750;
+
+// Ann 917 -> 2271 -> 5087, Bob chosen at 2062, 3069 -> 4354 and stops, Cid
+// chosen at 3413, 4873 -> 5900 -> 8350; somebody crosses the split at 4939.
+// Bob's second leg to Cid's finish, with Cid missing it, comes close enough
+// to leave Cid without a time: the reading that says so merged into another
+// once Cid would have been given up in it (14.5 s, no report since 8.4 s),
+// and his time showed until that one merged into the best (16.2 s).
+const QString kStrayAtTheSplit = QStringLiteral("917 pass 11 80\n2271 pass 12 80\n3069 pass 11 80\n4354 pass 12 80\n"
+                                                "4873 pass 11 80\n4939 pass 12 80\n5087 pass 13 80\n"
+                                                "5900 pass 12 80\n8350 pass 13 80\n");
 
 } // namespace
 
@@ -48,18 +59,37 @@ private:
 
 void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn_data()
 {
-    QTest::addColumn<QString>("sBobFinish");
+    QTest::addColumn<QString>("sScenario");
+    // When Bob and Cid are chosen, in the scenario's ms; -1: once the one
+    // before has passed the split.
+    QTest::addColumn<int>("nBobChosenAt");
+    QTest::addColumn<int>("nCidChosenAt");
+    QTest::addColumn<int>("nQuietUntil"); // watched until then, no report after the last
+    QTest::addColumn<QString>("sAnn");
     QTest::addColumn<QString>("sBob");
-    QTest::newRow("middle one stops after the split") << "" << "";
+    QTest::addColumn<QStringList>("lCidShown"); // every text of Cid's row once it had a time
+    const QString sCid = QStringLiteral("3250:1100/2150");
+    // Past the moment the old function took his time back (5.7 s after his
+    // finish) and gave it again (2 s later).
+    QTest::newRow("middle one stops after the split")
+        << kAnnAndBob + kCidFinishes << -1 << -1 << kCidFinish + 8500 << "3300:1100/2200" << "" << QStringList{sCid};
     // Bob 2500 -> 3600 -> 5800: 3300.
-    QTest::newRow("control: middle one finishes") << "5800 pass 13 80\n" << "3300:1100/2200";
+    QTest::newRow("control: middle one finishes")
+        << kAnnAndBob + "5800 pass 13 80\n" + kCidFinishes << -1 << -1 << kCidFinish + 8500 << "3300:1100/2200"
+        << "3300:1100/2200" << QStringList{sCid};
+    QTest::newRow("middle one stops, a stray at the split")
+        << kStrayAtTheSplit << 2062 << 3413 << 18500 << "4170:1354/2816" << "" << QStringList();
 }
 
 void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()
 {
-    QFETCH(QString, sBobFinish);
+    QFETCH(QString, sScenario);
+    QFETCH(int, nBobChosenAt);
+    QFETCH(int, nCidChosenAt);
+    QFETCH(int, nQuietUntil);
+    QFETCH(QString, sAnn);
     QFETCH(QString, sBob);
-    const QString sCid = QStringLiteral("3250:1100/2150");
+    QFETCH(QStringList, lCidShown);
 
     // The fixture's two persons and a third of the same group.
     const uint nCid = servicesfixture::addPerson(QStringLiteral("Cole"), QStringLiteral("Cid"), nGroup);
@@ -97,26 +127,39 @@ void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()
     connect(&oPoll, &QTimer::timeout, this, [&look]() { look(); });
     oPoll.start(20);
 
-    play(kAnnAndBob + sBobFinish + kCidFinishes);
-    QTRY_VERIFY_WITH_TIMEOUT(hasSplit(nAnn), 15000);
+    play(sScenario);
+    if (nBobChosenAt < 0)
+        QTRY_VERIFY_WITH_TIMEOUT(hasSplit(nAnn), 15000);
+    else
+        QVERIFY(waitUntil(nBobChosenAt));
     pPersons->selectPlayerRun(nBob, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(hasSplit(nBob), 15000);
+    if (nCidChosenAt < 0)
+        QTRY_VERIFY_WITH_TIMEOUT(hasSplit(nBob), 15000);
+    else
+        QVERIFY(waitUntil(nCidChosenAt));
     pPersons->selectPlayerRun(nCid, -1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!lShown.isEmpty(), 15000);
     const TrainingPlayerItem* pCid = pPersons->playerItemById(nCid);
-    QTRY_VERIFY_WITH_TIMEOUT(pCid->runCount() == 1 && !pCid->lastRun()->isProvisional(), 15000);
-    // Past the moment the old function took her time back (5.7 s after her
-    // finish) and gave it again (2 s later).
-    QVERIFY(waitUntil(kCidFinish + 8500));
+    if (!lCidShown.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(!lShown.isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(pCid->runCount() == 1 && !pCid->lastRun()->isProvisional(), 15000);
+    }
+    QVERIFY(waitUntil(nQuietUntil));
+    // A run without a time is named once it closes, and then goes.
+    if (lCidShown.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(pCid->runCount() == 0 && !pPersons->isRunInProgress(), 15000);
     oPoll.stop();
     disconnect(pPersons, nullptr, this, nullptr);
 
-    QCOMPARE(lShown, QStringList({sCid}));
-    QCOMPARE(lProvisional.value(0), true);
-    QCOMPARE(runsText(pPersons, nCid), sCid);
-    QVERIFY(!pCid->lastRun()->isProvisional());
-    QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("3300:1100/2200"));
+    QCOMPARE(lShown, lCidShown);
+    QCOMPARE(runsText(pPersons, nCid), lCidShown.value(0));
+    if (!lCidShown.isEmpty()) {
+        QCOMPARE(lProvisional.value(0), true);
+        QVERIFY(!pCid->lastRun()->isProvisional());
+    } else {
+        QCOMPARE(pCid->runCount(), 0);
+    }
+    QCOMPARE(runsText(pPersons, nAnn), sAnn);
     QCOMPARE(runsText(pPersons, nBob), sBob);
     QVERIFY(!pPersons->isRunInProgress());
 }
