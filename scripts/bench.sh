@@ -25,26 +25,53 @@ RUNS=(
     "bench_startup 3"
     "bench_passageassignment 3"
 )
+# Microseconds some task of the machine waited for a core (the kernel's pressure
+# stall information), empty without it.
+stall_us() {
+    sed -n 's/^some .* total=\([0-9]*\)$/\1/p' /proc/pressure/cpu 2>/dev/null
+}
 failed=()
+warned=()
 for run in "${RUNS[@]}"; do
     read -r name args <<<"$run"
     command=("$BUILD/bench/$name")
     [ "$name" = bench_startup ] && command=("${XVFB[@]}" "$BUILD/bench/$name")
+    busy=0
     for attempt in 1 2; do
         [ $attempt -eq 1 ] && echo "== $name $args" || echo "== $name $args (second run)"
+        stall0="$(stall_us)"
+        start=$(date +%s%N)
         # Each in a folder of its own, away from the build.
         output="$(cd "$(mktemp -d)" && timeout 300 "${command[@]}" $args 2>/dev/null)"
         status=$?
+        stall1="$(stall_us)"
+        wall_us=$(( ($(date +%s%N) - start) / 1000 + 1 ))
+        # Some guards hold a figure against a fixed budget (a serial frame): on
+        # a machine where tasks waited for a core a tenth of the run or more,
+        # such a figure says more of the machine than of the code.
+        if [ -n "$stall0" ] && [ -n "$stall1" ] && [ $(( (stall1 - stall0) * 10 )) -ge "$wall_us" ]; then
+            busy=$(( busy + 1 ))
+        fi
         grep -E '^guard ' <<<"$output"
         if [ $status -eq 0 ] && grep -q '^guard ' <<<"$output"; then
             break
         fi
         echo "$output" | grep -v '^guard ' | tail -n 20
         if [ $attempt -eq 2 ]; then
-            failed+=("$name (exit $status)")
+            # Past a guard both times with the machine busy both times: a
+            # warning; a run alone on a quiet machine tells. A crash or a hang
+            # (no guard printed) fails whatever the load.
+            if [ $status -eq 3 ] && [ $busy -eq 2 ]; then
+                warned+=("$name")
+            else
+                failed+=("$name (exit $status)")
+            fi
         fi
     done
 done
+if [ ${#warned[@]} -gt 0 ]; then
+    echo "WARNING: past a guard with the machine busy both times (run scripts/bench.sh alone on a quiet machine): ${warned[*]}" >&2
+fi
 if [ ${#failed[@]} -gt 0 ]; then
     echo "benchmarks past a guard or failed: ${failed[*]}" >&2
     exit 1
