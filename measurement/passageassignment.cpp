@@ -291,7 +291,6 @@ private:
     int nBase = 0; // the walk index the carried readings go on from
     // The readings after each passage walked since: lSnaps[j] after j of them.
     std::vector<std::vector<TReading>> lSnaps;
-    std::vector<TTime> lMaxOver; // the latest end of the first j passages walked since
     int nDirty = 0;              // the walk holds up to this many passages since
     mutable int nCut = 0;        // close readings left out for want of room
 };
@@ -301,7 +300,6 @@ void Decider::load(const TCarried& oFrom)
     oState = oFrom;
     nBase = oState.nFront + int(oState.lHeld.size());
     lSnaps.assign(1, oState.lReadings);
-    lMaxOver.clear();
     nDirty = 0;
 }
 
@@ -352,11 +350,15 @@ void Decider::addChoice(const TChoice& sChoice)
         l[i].nEarliest = std::min(nEarliest, c.nAt);
     }
     nFrom = std::min(nFrom, l[nAt].nEarliest);
-    // Walked again from the first passage over since it may have been made.
-    int j = std::min(nDirty, int(lMaxOver.size()));
-    while (j > 0 && lMaxOver[size_t(j - 1)] >= nFrom)
-        --j;
-    nDirty = j;
+    // Only a start asks who was chosen: walked again from the first start
+    // over since it may have been made (usually none: she starts after it).
+    for (int j = 0; j < nDirty; ++j) {
+        const TPassage& s = passage(nBase + j);
+        if (s.nGate == 0 && s.nOver >= nFrom) {
+            nDirty = j;
+            break;
+        }
+    }
 }
 
 void Decider::setPersonBefore(uint nPerson)
@@ -865,12 +867,10 @@ TDecision Decider::run(TTime nNow)
     // Walk on from the readings before the earliest passage or choice that
     // came since: usually one passage, the last.
     lSnaps.resize(size_t(nDirty) + 1);
-    lMaxOver.resize(size_t(nDirty));
     std::vector<TReading> lReadings = lSnaps.back();
     for (int j = nDirty; j < walkCount(); ++j) {
         step(lReadings, nBase + j);
         lSnaps.push_back(lReadings);
-        lMaxOver.push_back(std::max(j > 0 ? lMaxOver[size_t(j - 1)] : NoChoice, passage(nBase + j).nOver));
     }
     nDirty = walkCount();
     const int nEnd = nBase + walkCount();
@@ -1049,9 +1049,6 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
     nBase += nKeep;
     lSnaps.erase(lSnaps.begin(), lSnaps.begin() + nKeep);
     lSnaps.front() = std::move(lBase);
-    lMaxOver.clear();
-    for (int j = 0; j < walkCount(); ++j)
-        lMaxOver.push_back(std::max(j > 0 ? lMaxOver[size_t(j - 1)] : NoChoice, passage(nBase + j).nOver));
     nDirty = walkCount();
     oState.nFrom = oState.bCarried ? std::max(oState.nFrom, nFrom) : nFrom;
     oState.bCarried = true;
