@@ -1,7 +1,10 @@
 #include "passageassignment.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -91,6 +94,9 @@ constexpr TTime OverdueSlackMs = 1500;
 constexpr double WalkMetresPerSecond = 2.0;
 constexpr TTime NoDistanceRunMs = 60000;
 constexpr TTime LongestPassageMs = 1000;
+// A report later than the bound may still change a run not yet closed: the
+// walk can go back this much further for it.
+constexpr TTime RewalkMs = 10000;
 
 struct TOpenRun
 {
@@ -107,8 +113,10 @@ struct TOpenRun
 
 struct TClosedNode
 {
-    TRun oRun; // passages as sorted indices
-    std::shared_ptr<const TClosedNode> pNext;
+    TRun oRun; // passages as the walk's indices
+    // Cut once what lies below is closed for good in every reading: no
+    // reading needs that history any more.
+    mutable std::shared_ptr<const TClosedNode> pNext;
     int nDepth = 1; // nodes in the list from here down
 };
 using TClosedList = std::shared_ptr<const TClosedNode>;
@@ -126,9 +134,10 @@ struct TReading
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
     std::vector<TOpenRun> lOpen;
     TClosedList pClosed;
-    std::vector<int> lContested; // starts (sorted indices) of closed runs another reading gives otherwise
-    std::vector<int> lStrays;    // passages (sorted indices) called strays since the readings last agreed
-    // Choices taken to have been made before their stamp: (sorted index, when).
+    std::vector<int> lContested; // starts (walk indices) of closed runs another reading gives otherwise
+    std::vector<int> lStrays;    // passages (walk indices) called strays since the readings last agreed
+    // Choices taken to have been made before their stamp: (the choice's
+    // number in the order given, when).
     std::vector<std::pair<int, TTime>> lMoved;
     double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
 };
@@ -187,54 +196,72 @@ quint64 mix(quint64 h, quint64 v)
     return h;
 }
 
+struct TChoiceAt
+{
+    TChoice oChoice;
+    TTime nEarliest = 0; // the earliest it may have been made
+    int nSeq = 0;        // its number in the order given: who it is in a reading
+};
+
+} // namespace
+
+// What one walk of the passages leaves to the next: the readings where the
+// walk was carried to, the passages they still refer to, the choices that may
+// still be in force and the runs already reported closed.
+struct TCarried
+{
+    std::vector<TReading> lReadings = std::vector<TReading>(1);
+    std::deque<TPassage> lHeld; // walk indices nFront on
+    int nFront = 0;
+    // Passages stamped before this were walked for good; false until then.
+    TTime nFrom = 0;
+    bool bCarried = false;
+    TTime nLastWalked = 0;
+    bool bAnyWalked = false;
+    std::vector<TChoiceAt> lChoices; // by stamp
+    uint nPersonBefore = 0;
+    int nNextSeq = 0;
+    std::vector<int> lReported; // starts of the runs reported closed that a reading may still hold
+};
+
+namespace {
+
 class Decider
 {
 public:
-    Decider(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
-            uint nPersonBefore)
-        : oCourse(oCourse), lGiven(lPassages), nPersonBefore(nPersonBefore)
-    {
-        lOrder.resize(size_t(lPassages.size()));
-        std::iota(lOrder.begin(), lOrder.end(), 0);
-        std::sort(lOrder.begin(), lOrder.end(), [&lPassages](int a, int b) {
-            const TPassage& x = lPassages.at(a);
-            const TPassage& y = lPassages.at(b);
-            if (x.nAt != y.nAt)
-                return x.nAt < y.nAt;
-            if (x.nGate != y.nGate)
-                return x.nGate < y.nGate;
-            if (x.nOver != y.nOver)
-                return x.nOver < y.nOver;
-            return x.nId < y.nId;
-        });
-        lSortedChoices.assign(lChoices.cbegin(), lChoices.cend());
-        std::stable_sort(lSortedChoices.begin(), lSortedChoices.end(),
-                         [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-        // A choice made earlier than stamped still came after the choice
-        // stamped before it: the choices keep their order.
-        lEarliest.reserve(lSortedChoices.size());
-        for (size_t i = 0; i < lSortedChoices.size(); ++i) {
-            const TChoice& c = lSortedChoices[i];
-            TTime nEarliest = c.nAt - std::max<TTime>(c.nEarlierBy, 0);
-            if (i > 0)
-                nEarliest = std::max(nEarliest, lSortedChoices[i - 1].nAt);
-            lEarliest.push_back(std::min(nEarliest, c.nAt));
-        }
-        bDistances = oCourse.hasDistances();
-    }
-
+    explicit Decider(const TCourse& oCourse) : oCourse(oCourse), bDistances(oCourse.hasDistances()) { load(TCarried()); }
+    // Goes on from where an earlier walk was carried to.
+    void load(const TCarried& oFrom);
+    TCarried carried() const;
+    // A passage to walk; its walk index is given back. A passage stamped before
+    // what was walked for good must come marked late.
+    void addPassage(const TPassage& sPassage);
+    void addChoice(const TChoice& sChoice);
+    void setPersonBefore(uint nPerson);
+    TTime from() const { return oState.nFrom; }
+    bool carriedOnce() const { return oState.bCarried; }
+    int front() const { return oState.nFront; }
+    const std::deque<TPassage>& held() const { return oState.lHeld; }
+    // Walks what is new, weighs the readings as they stand at nNow, reports
+    // the runs not yet reported closed (passages as walk indices) and carries
+    // the walk on to what can no longer change.
     TDecision run(TTime nNow);
 
 private:
-    const TPassage& passage(int nSorted) const { return lGiven.at(lOrder[size_t(nSorted)]); }
+    const TPassage& passage(int n) const { return oState.lHeld[size_t(n - oState.nFront)]; }
+    int walkCount() const { return int(oState.lHeld.size()) - (nBase - oState.nFront); }
     // What a passage is, whatever list it came in: ties are broken by it.
     quint64 passageKey(int nSorted) const
     {
         const TPassage& s = passage(nSorted);
         return mix(quint64(s.nAt), quint64(s.nGate));
     }
+    bool reported(int nStart) const
+    {
+        return std::find(oState.lReported.cbegin(), oState.lReported.cend(), nStart) != oState.lReported.cend();
+    }
     // Who was chosen at nAt in the reading, the choice's stamp (NoChoice:
-    // before the choices given) and its index (-1 then).
+    // before the choices given) and its place (-1 then).
     uint personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, int& nIndex) const;
     // The choice after the one in force at nOver that the reading may take to
     // have been made before it; -1 for none.
@@ -246,6 +273,7 @@ private:
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     void expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
+    void step(std::vector<TReading>& lReadings, int n) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
@@ -255,28 +283,103 @@ private:
     // before passage nBefore, where she could have been.
     bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
     double doneCost(const TReading& oReading) const;
-    TRun toOutput(const TRun& oSorted) const;
+    void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
 
-    const TCourse& oCourse;
-    const QVector<TPassage>& lGiven;
-    uint nPersonBefore;
-    std::vector<int> lOrder; // sorted position -> given index
-    std::vector<TChoice> lSortedChoices;
-    std::vector<TTime> lEarliest; // per sorted choice: the earliest it may have been made
+    const TCourse oCourse;
     bool bDistances = false;
-    mutable int nCut = 0; // close readings left out for want of room
+    TCarried oState;
+    int nBase = 0; // the walk index the carried readings go on from
+    // The readings after each passage walked since: lSnaps[j] after j of them.
+    std::vector<std::vector<TReading>> lSnaps;
+    int nDirty = 0;              // the walk holds up to this many passages since
+    mutable int nCut = 0;        // close readings left out for want of room
 };
+
+void Decider::load(const TCarried& oFrom)
+{
+    oState = oFrom;
+    nBase = oState.nFront + int(oState.lHeld.size());
+    lSnaps.assign(1, oState.lReadings);
+    nDirty = 0;
+}
+
+TCarried Decider::carried() const
+{
+    TCarried oOut = oState;
+    oOut.lReadings = lSnaps.front();
+    oOut.lHeld.resize(size_t(nBase - oState.nFront));
+    return oOut;
+}
+
+void Decider::addPassage(const TPassage& sPassage)
+{
+    // In walk order; usually the last.
+    auto before = [](const TPassage& x, const TPassage& y) {
+        if (x.nAt != y.nAt)
+            return x.nAt < y.nAt;
+        if (x.nGate != y.nGate)
+            return x.nGate < y.nGate;
+        if (x.nOver != y.nOver)
+            return x.nOver < y.nOver;
+        return x.nId < y.nId;
+    };
+    const size_t nWalkFrom = size_t(nBase - oState.nFront);
+    size_t nAt = oState.lHeld.size();
+    while (nAt > nWalkFrom && before(sPassage, oState.lHeld[nAt - 1]))
+        --nAt;
+    oState.lHeld.insert(oState.lHeld.begin() + long(nAt), sPassage);
+    nDirty = std::min(nDirty, int(nAt - nWalkFrom));
+}
+
+void Decider::addChoice(const TChoice& sChoice)
+{
+    std::vector<TChoiceAt>& l = oState.lChoices;
+    auto it = std::upper_bound(l.begin(), l.end(), sChoice.nAt,
+                               [](TTime nAt, const TChoiceAt& c) { return nAt < c.oChoice.nAt; });
+    const size_t nAt = size_t(it - l.begin());
+    l.insert(it, TChoiceAt{sChoice, 0, oState.nNextSeq++});
+    // A choice made earlier than stamped still came after the choice
+    // stamped before it: the choices keep their order.
+    TTime nFrom = std::numeric_limits<TTime>::max();
+    for (size_t i = nAt; i < l.size() && i <= nAt + 1; ++i) {
+        const TChoice& c = l[i].oChoice;
+        TTime nEarliest = c.nAt - std::max<TTime>(c.nEarlierBy, 0);
+        if (i > 0)
+            nEarliest = std::max(nEarliest, l[i - 1].oChoice.nAt);
+        nFrom = std::min({nFrom, l[i].nEarliest, nEarliest});
+        l[i].nEarliest = std::min(nEarliest, c.nAt);
+    }
+    nFrom = std::min(nFrom, l[nAt].nEarliest);
+    // Only a start asks who was chosen: walked again from the first start
+    // over since it may have been made (usually none: she starts after it).
+    for (int j = 0; j < nDirty; ++j) {
+        const TPassage& s = passage(nBase + j);
+        if (s.nGate == 0 && s.nOver >= nFrom) {
+            nDirty = j;
+            break;
+        }
+    }
+}
+
+void Decider::setPersonBefore(uint nPerson)
+{
+    std::vector<TChoiceAt>& l = oState.lChoices;
+    l.erase(std::remove_if(l.begin(), l.end(), [](const TChoiceAt& c) { return c.oChoice.nAt == FirstChoiceAt; }), l.end());
+    addChoice(TChoice{FirstChoiceAt, nPerson});
+    nDirty = 0;
+}
 
 uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, int& nIndex) const
 {
-    uint nPerson = nPersonBefore;
+    uint nPerson = oState.nPersonBefore;
     nChosenAt = NoChoice;
     nIndex = -1;
-    for (size_t i = 0; i < lSortedChoices.size(); ++i) {
-        const TChoice& sChoice = lSortedChoices[i];
+    const std::vector<TChoiceAt>& l = oState.lChoices;
+    for (size_t i = 0; i < l.size(); ++i) {
+        const TChoice& sChoice = l[i].oChoice;
         TTime nMade = sChoice.nAt;
         for (const auto& sMoved : oReading.lMoved) {
-            if (sMoved.first == int(i))
+            if (sMoved.first == l[i].nSeq)
                 nMade = sMoved.second;
         }
         if (nMade > nAt)
@@ -292,13 +395,14 @@ uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, in
 int Decider::earlierChoice(const TReading& oReading, TTime nOver, int nInForce, uint nPerson) const
 {
     const size_t nNext = size_t(nInForce + 1);
-    if (nNext >= lSortedChoices.size())
+    const std::vector<TChoiceAt>& l = oState.lChoices;
+    if (nNext >= l.size())
         return -1;
-    const TChoice& sNext = lSortedChoices[nNext];
-    if (sNext.nPerson == nPerson || nOver < lEarliest[nNext] || nOver >= sNext.nAt)
+    const TChoice& sNext = l[nNext].oChoice;
+    if (sNext.nPerson == nPerson || nOver < l[nNext].nEarliest || nOver >= sNext.nAt)
         return -1;
     for (const auto& sMoved : oReading.lMoved) {
-        if (sMoved.first == int(nNext))
+        if (sMoved.first == l[nNext].nSeq)
             return -1;
     }
     return int(nNext);
@@ -369,7 +473,7 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
 bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const
 {
     const TPassage& sBefore = passage(nBefore);
-    for (int n = nBefore - 1; n >= 0 && passage(n).nAt > oRun.nLastAt; --n) {
+    for (int n = nBefore - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
         const TPassage& s = passage(n);
         if (s.nGate != nGate)
             continue;
@@ -417,16 +521,17 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     // A start over while the next choice may already have been made (its
     // report came late): also that person's start, at a cost. Only as a
     // start: as a stray it reads as without the choice.
-    if (sPassage.nGate == 0 && !lSortedChoices.empty()) {
+    if (sPassage.nGate == 0 && !oState.lChoices.empty()) {
         TTime nChosenAt = NoChoice;
         int nInForce = -1;
         const uint nPerson = personAt(oReading, sPassage.nOver, nChosenAt, nInForce);
         const int nEarlier = earlierChoice(oReading, sPassage.nOver, nInForce, nPerson);
         if (nEarlier >= 0) {
             TReading oMoved = oReading;
-            oMoved.lMoved.emplace_back(nEarlier, sPassage.nOver);
+            const int nSeq = oState.lChoices[size_t(nEarlier)].nSeq;
+            oMoved.lMoved.emplace_back(nSeq, sPassage.nOver);
             oMoved.fCost += LateChoiceCost;
-            oMoved.nTieBreak = mix(oReading.nTieBreak, 0x4c415445ULL + quint64(nEarlier));
+            oMoved.nTieBreak = mix(oReading.nTieBreak, 0x4c415445ULL + quint64(nSeq));
             branchOn(oMoved, nSorted, lOut, false);
         }
     }
@@ -736,75 +841,57 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
     lReadings.swap(lKept);
 }
 
-TRun Decider::toOutput(const TRun& oSorted) const
+void Decider::step(std::vector<TReading>& lReadings, int n) const
 {
-    TRun oRun = oSorted;
-    for (int& n : oRun.lPassage) {
-        if (n >= 0)
-            n = lOrder[size_t(n)];
+    expire(lReadings, passage(n).nAt);
+    mergeAndPrune(lReadings);
+    if (lReadings.size() == 1 && lReadings.front().lOpen.empty()) {
+        // Every reading agrees and nobody is on the course: further decisions
+        // no longer depend on what came before.
+        TReading& o = lReadings.front();
+        o.nTieBreak = 0;
+        o.fCost = 0.0;
+        o.fByTime = 0.0;
+        o.lStrays.clear();
     }
-    if (oRun.nRefusedFinish >= 0)
-        oRun.nRefusedFinish = lOrder[size_t(oRun.nRefusedFinish)];
-    return oRun;
+    std::vector<TReading> lNext;
+    for (const TReading& oReading : lReadings)
+        branch(oReading, n, lNext);
+    lReadings.swap(lNext);
+    mergeAndPrune(lReadings);
 }
 
 TDecision Decider::run(TTime nNow)
 {
-    std::vector<TReading> lReadings(1);
-    std::vector<TReading> lNext;
-    const int nCount = int(lOrder.size());
+    nCut = 0;
+    // Walk on from the readings before the earliest passage or choice that
+    // came since: usually one passage, the last.
+    lSnaps.resize(size_t(nDirty) + 1);
+    std::vector<TReading> lReadings = lSnaps.back();
+    for (int j = nDirty; j < walkCount(); ++j) {
+        step(lReadings, nBase + j);
+        lSnaps.push_back(lReadings);
+    }
+    nDirty = walkCount();
+    const int nEnd = nBase + walkCount();
     // A report is sent once its passage is over: a passage stamped before
     // this can still come only if it lasted longer than a runner's does.
     const TTime nSafe = nNow - LateReportMs - LongestPassageMs;
-    int nCutDepth = 0; // the best reading's finished runs up to this depth are closed
+    const TTime nCarry = oState.bCarried ? std::max(nSafe, oState.nFrom) : nSafe;
+    int nSafeAt = 0; // the passages walked since that no report can precede
+    while (nSafeAt < walkCount() && passage(nBase + nSafeAt).nAt < nCarry)
+        ++nSafeAt;
+    const bool bAnyWalked = walkCount() > 0 || oState.bAnyWalked;
+    const TTime nLastAt = walkCount() > 0 ? passage(nEnd - 1).nAt : oState.nLastWalked;
     TDecision oDecision;
-    oDecision.nClosedBefore = nCount ? passage(0).nAt : nSafe;
 
     auto collapsed = [&lReadings]() { return lReadings.size() == 1 && lReadings.front().lOpen.empty(); };
-    auto noteCut = [&](TTime nAt) {
-        // Every reading agrees and nobody is on the course: what came before
-        // is decided for good, and further decisions no longer depend on it.
-        lReadings.front().nTieBreak = 0;
-        lReadings.front().fCost = 0.0;
-        lReadings.front().fByTime = 0.0;
-        lReadings.front().lStrays.clear();
-        if (nAt > nSafe)
-            return;
-        // A choice stamped after the cut but taken as made before it would
-        // be left to the next call as not yet made: cut once it is behind.
-        for (const auto& sMoved : lReadings.front().lMoved) {
-            if (lSortedChoices[size_t(sMoved.first)].nAt >= nAt)
-                return;
-        }
-        nCutDepth = lReadings.front().pClosed ? lReadings.front().pClosed->nDepth : 0;
-        oDecision.nClosedBefore = nAt;
-        oDecision.bAnyClosed = true;
-        TTime nLastChoice = NoChoice;
-        for (const TChoice& c : lSortedChoices) {
-            if (c.nAt < nAt)
-                nLastChoice = c.nAt;
-        }
-        oDecision.bChoiceWaits = nLastChoice != NoChoice && lReadings.front().nServed < nLastChoice;
-    };
-
-    for (int i = 0; i < nCount; ++i) {
-        const TTime nAt = passage(i).nAt;
-        expire(lReadings, nAt);
-        mergeAndPrune(lReadings);
-        if (i > 0 && collapsed())
-            noteCut(nAt);
-        lNext.clear();
-        for (const TReading& oReading : lReadings)
-            branch(oReading, i, lNext);
-        lReadings.swap(lNext);
-        mergeAndPrune(lReadings);
-    }
     // Runners long overdue by now are given up, as a later passage would.
-    if (nCount > 0 && passage(nCount - 1).nAt < nSafe) {
+    bool bQuiet = false;
+    if (bAnyWalked && nLastAt < nSafe) {
         expire(lReadings, nSafe, true);
         mergeAndPrune(lReadings);
-        if (collapsed())
-            noteCut(nSafe);
+        bQuiet = collapsed();
     }
 
     // The clock alone changes no decision. Each reading is weighed as it
@@ -814,8 +901,8 @@ TDecision Decider::run(TTime nNow)
     // go and come back). A runner still on her way to the first gate is
     // weighed so only once somebody crossed it where she could have been: one
     // who has just started is on her way in every reading alike.
-    auto passedUnseen = [this, nCount](const TOpenRun& r) {
-        for (int n = nCount - 1; n >= 0 && passage(n).nAt > r.nLastAt; --n) {
+    auto passedUnseen = [this, nEnd](const TOpenRun& r) {
+        for (int n = nEnd - 1; n >= oState.nFront && passage(n).nAt > r.nLastAt; --n) {
             bool bPossible = false;
             double fSpeed = 0.0;
             if (passage(n).nGate == 1)
@@ -836,13 +923,56 @@ TDecision Decider::run(TTime nNow)
         if (lWeight[h] < lWeight[nBest])
             nBest = h;
     }
+    // Closed for good: the runs every reading has closed alike where no
+    // report can come before, and every run that started before them too.
+    std::vector<int> lFinal;
+    int nBlock = std::numeric_limits<int>::max();
+    if (bQuiet) {
+        for (const TClosedNode* p = lReadings.front().pClosed.get(); p; p = p->pNext.get()) {
+            if (!reported(p->oRun.start()))
+                lFinal.push_back(p->oRun.start());
+        }
+    } else {
+        const std::vector<TReading>& lSafe = lSnaps[size_t(nSafeAt)];
+        auto contested = [](const TReading& r, int nStart) {
+            return std::find(r.lContested.cbegin(), r.lContested.cend(), nStart) != r.lContested.cend();
+        };
+        auto closedIn = [](const TReading& r, int nStart) -> const TClosedNode* {
+            for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+                if (p->oRun.start() == nStart)
+                    return p;
+            }
+            return nullptr;
+        };
+        for (const TReading& r : lSafe) {
+            for (const TOpenRun& o : r.lOpen)
+                nBlock = std::min(nBlock, o.lPassage[0]);
+            for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+                const int nStart = p->oRun.start();
+                if (reported(nStart))
+                    continue;
+                const bool bAlike = std::all_of(lSafe.cbegin(), lSafe.cend(), [&](const TReading& q) {
+                    const TClosedNode* pOther = closedIn(q, nStart);
+                    return pOther && sameRun(pOther->oRun, p->oRun) && pOther->oRun.nRefusedFinish == p->oRun.nRefusedFinish
+                        && contested(q, nStart) == contested(r, nStart);
+                });
+                if (!bAlike)
+                    nBlock = std::min(nBlock, nStart);
+                else if (&r == &lSafe.front())
+                    lFinal.push_back(nStart);
+            }
+        }
+        lFinal.erase(std::remove_if(lFinal.begin(), lFinal.end(), [nBlock](int n) { return n >= nBlock; }), lFinal.end());
+    }
     // The best reading's runs, oldest first; a run that a close reading gives
     // otherwise keeps no time.
     const TReading& oBest = lReadings[nBest];
     std::vector<TRun> lRuns;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
+        if (reported(p->oRun.start()))
+            continue;
         lRuns.push_back(p->oRun);
-        lRuns.back().bClosed = p->nDepth <= nCutDepth;
+        lRuns.back().bClosed = std::find(lFinal.cbegin(), lFinal.cend(), p->oRun.start()) != lFinal.cend();
     }
     for (const TOpenRun& oOpen : oBest.lOpen) {
         TRun oRun;
@@ -879,13 +1009,124 @@ TDecision Decider::run(TTime nNow)
         // passages may have gone elsewhere, so no time is sure.
         if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)
             oRun.eOutcome = TRun::LateStart;
-        oDecision.lRuns.append(toOutput(oRun));
+        oDecision.lRuns.append(oRun);
     }
     oDecision.nReadingsCut = nCut;
+
+    // Carried on to the earliest run not closed for good, at most to where
+    // no report can come before.
+    oState.lReported.insert(oState.lReported.end(), lFinal.cbegin(), lFinal.cend());
+    int nKeep = nBlock == std::numeric_limits<int>::max() ? nSafeAt : std::max(0, std::min(nBlock - nBase, nSafeAt));
+    // Not further back than a report later than the bound is still weighed:
+    // a runner who pulled up does not keep the passages behind her open.
+    while (nKeep < nSafeAt && passage(nBase + nKeep).nAt < nSafe - RewalkMs)
+        ++nKeep;
+    // Never between two passages stamped alike: one stamp is walked or not.
+    while (nKeep > 0 && nKeep < nSafeAt && passage(nBase + nKeep - 1).nAt == passage(nBase + nKeep).nAt)
+        --nKeep;
+    // A start reported too late is walked where the walk had got to, and
+    // carried at once: what was walked for good stays so.
+    while (oState.bCarried && nKeep < walkCount() && passage(nBase + nKeep).nAt < oState.nFrom)
+        ++nKeep;
+    if (nKeep > 0 || (bQuiet && !lFinal.empty()))
+        carryTo(nKeep, nKeep == nSafeAt ? nCarry : passage(nBase + nKeep).nAt, bQuiet ? &lReadings : nullptr);
+    oDecision.bAnyClosed = oState.bCarried;
+    oDecision.nClosedBefore = oState.bCarried ? oState.nFrom : walkCount() > 0 ? passage(nBase).nAt : nSafe;
     return oDecision;
 }
 
+void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuiet)
+{
+    std::vector<TReading> lBase = pQuiet ? *pQuiet : lSnaps[size_t(nKeep)];
+    if (pQuiet) {
+        // Nobody is on the course in any reading: as the next passage finds it.
+        TReading& o = lBase.front();
+        o.nTieBreak = 0;
+        o.fCost = 0.0;
+        o.fByTime = 0.0;
+        o.lStrays.clear();
+    }
+    if (nKeep > 0) {
+        oState.nLastWalked = passage(nBase + nKeep - 1).nAt;
+        oState.bAnyWalked = true;
+    }
+    nBase += nKeep;
+    lSnaps.erase(lSnaps.begin(), lSnaps.begin() + nKeep);
+    lSnaps.front() = std::move(lBase);
+    nDirty = walkCount();
+    oState.nFrom = oState.bCarried ? std::max(oState.nFrom, nFrom) : nFrom;
+    oState.bCarried = true;
+
+    // What every reading has closed for good is left out of the readings.
+    for (TReading& r : lSnaps.front()) {
+        const TClosedNode* pDeepest = nullptr;
+        for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+            if (!reported(p->oRun.start()))
+                pDeepest = p;
+        }
+        if (pDeepest) {
+            pDeepest->pNext.reset();
+        } else if (r.pClosed) {
+            r.pClosed->pNext.reset();
+            if (pQuiet)
+                r.pClosed.reset();
+        }
+    }
+    // Strays before every runner on the course cost nobody any more; a run
+    // closed for good is in doubt no longer.
+    for (std::vector<TReading>& lSnap : lSnaps) {
+        for (TReading& r : lSnap) {
+            TTime nEarliest = oState.nFrom;
+            for (const TOpenRun& o : r.lOpen)
+                nEarliest = std::min(nEarliest, o.nLastAt);
+            r.lStrays.erase(std::remove_if(r.lStrays.begin(), r.lStrays.end(),
+                                           [this, nEarliest](int n) { return passage(n).nAt < nEarliest; }),
+                            r.lStrays.end());
+            r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(), [this](int n) { return reported(n); }),
+                               r.lContested.end());
+        }
+    }
+    // The choice in force when the walk goes on, and all since.
+    std::vector<TChoiceAt>& lChoices = oState.lChoices;
+    size_t nInForce = 0;
+    while (nInForce + 1 < lChoices.size() && lChoices[nInForce + 1].oChoice.nAt < oState.nFrom)
+        ++nInForce;
+    if (nInForce > 0 && lChoices[nInForce].oChoice.nAt < oState.nFrom) {
+        oState.nPersonBefore = lChoices[nInForce - 1].oChoice.nPerson;
+        lChoices.erase(lChoices.begin(), lChoices.begin() + long(nInForce));
+    }
+    // The passages the readings no longer refer to.
+    int nFirst = nBase;
+    for (const TReading& r : lSnaps.front()) {
+        for (const TOpenRun& o : r.lOpen) {
+            for (int n : o.lPassage)
+                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+        }
+        for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+            for (int n : p->oRun.lPassage)
+                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+            nFirst = p->oRun.nRefusedFinish >= 0 ? std::min(nFirst, p->oRun.nRefusedFinish) : nFirst;
+        }
+        for (int n : r.lStrays)
+            nFirst = std::min(nFirst, n);
+    }
+    while (oState.nFront < nFirst) {
+        oState.lHeld.pop_front();
+        ++oState.nFront;
+    }
+    oState.lReported.erase(std::remove_if(oState.lReported.begin(), oState.lReported.end(),
+                                          [this](int n) { return n < oState.nFront; }),
+                           oState.lReported.end());
+}
+
 } // namespace
+
+// Passed on from a window's walk to the next: nothing more than the walk.
+class Walk : public Decider
+{
+public:
+    using Decider::Decider;
+};
 
 bool TCourse::hasDistances() const
 {
@@ -898,6 +1139,67 @@ bool TCourse::hasDistances() const
     return lMetres.first() >= 0.0;
 }
 
+namespace {
+
+// The runs of a walk as indices into the passages the caller knows: those
+// carried from before (nCarried of them, from the walk index nFront), then
+// the ones given, by lOrder (walk index - nBase -> given index).
+TDecision given(TDecision oDecision, int nFront, int nCarried, const std::vector<int>& lOrder)
+{
+    for (TRun& oRun : oDecision.lRuns) {
+        for (int& n : oRun.lPassage) {
+            if (n >= 0)
+                n = n - nFront < nCarried ? n - nFront : nCarried + lOrder[size_t(n - nFront - nCarried)];
+        }
+        if (oRun.nRefusedFinish >= 0) {
+            const int n = oRun.nRefusedFinish - nFront;
+            oRun.nRefusedFinish = n < nCarried ? n : nCarried + lOrder[size_t(n - nCarried)];
+        }
+    }
+    return oDecision;
+}
+
+TDecision walkOn(Decider& oWalk, const TCarried* pFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow)
+{
+    const int nFront = oWalk.front();
+    const int nCarried = int(oWalk.held().size());
+    std::vector<int> lOrder;
+    for (int i = 0; i < lPassages.size(); ++i) {
+        TPassage s = lPassages.at(i);
+        // Stamped before what was walked for good: nobody's, a start taken as late.
+        if (pFrom && pFrom->bCarried && s.nAt < pFrom->nFrom) {
+            if (s.nGate != 0)
+                continue;
+            s.bLate = true;
+        }
+        lOrder.push_back(i);
+    }
+    std::sort(lOrder.begin(), lOrder.end(), [&lPassages](int a, int b) {
+        const TPassage& x = lPassages.at(a);
+        const TPassage& y = lPassages.at(b);
+        if (x.nAt != y.nAt)
+            return x.nAt < y.nAt;
+        if (x.nGate != y.nGate)
+            return x.nGate < y.nGate;
+        if (x.nOver != y.nOver)
+            return x.nOver < y.nOver;
+        return x.nId < y.nId;
+    });
+    for (int n : lOrder) {
+        TPassage s = lPassages.at(n);
+        s.bLate = s.bLate || (pFrom && pFrom->bCarried && s.nAt < pFrom->nFrom);
+        oWalk.addPassage(s);
+    }
+    for (const TChoice& c : lChoices)
+        oWalk.addChoice(c);
+    TDecision oDecision = given(oWalk.run(nNow), nFront, nCarried, lOrder);
+    oDecision.pCarried = std::make_shared<const TCarried>(oWalk.carried());
+    return oDecision;
+}
+
+} // namespace
+
 TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
                  uint nPersonBefore, TTime nNow)
 {
@@ -906,83 +1208,115 @@ TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, con
         oNone.nClosedBefore = nNow - LateReportMs;
         return oNone;
     }
-    return Decider(oCourse, lPassages, lChoices, nPersonBefore).run(nNow);
+    Decider oWalk(oCourse);
+    TCarried oFresh;
+    oFresh.nPersonBefore = nPersonBefore;
+    oWalk.load(oFresh);
+    return walkOn(oWalk, nullptr, lPassages, lChoices, nNow);
+}
+
+TDecision decide(const TCourse& oCourse, const TCarried& oFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow)
+{
+    if (oCourse.gateCount() < 2 || oCourse.gateCount() > MaxGates) {
+        TDecision oNone;
+        oNone.nClosedBefore = nNow - LateReportMs;
+        return oNone;
+    }
+    Decider oWalk(oCourse);
+    oWalk.load(oFrom);
+    return walkOn(oWalk, &oFrom, lPassages, lChoices, nNow);
+}
+
+QVector<TPassage> carriedPassages(const TCarried& oFrom)
+{
+    return QVector<TPassage>(oFrom.lHeld.cbegin(), oFrom.lHeld.cend());
+}
+
+Window::Window() = default;
+Window::~Window() = default;
+
+Walk& Window::walk()
+{
+    if (!pWalk)
+        pWalk = std::make_unique<Walk>(oCourse);
+    return *pWalk;
 }
 
 void Window::setCourse(const TCourse& oNewCourse)
 {
     oCourse = oNewCourse;
+    if (!pWalk)
+        return;
+    // What is held is walked again on the new course.
+    auto pNew = std::make_unique<Walk>(oCourse);
+    TCarried oFrom = pWalk->carried();
+    const std::deque<TPassage>& lHeld = pWalk->held();
+    const std::deque<TPassage> lWalk(lHeld.begin() + long(oFrom.lHeld.size()), lHeld.end());
+    pNew->load(oFrom);
+    for (const TPassage& s : lWalk)
+        pNew->addPassage(s);
+    pWalk = std::move(pNew);
 }
 
 bool Window::addPassage(const TPassage& sPassage)
 {
-    if (bAnyClosed && sPassage.nAt < nClosedBefore) {
-        if (sPassage.nGate != 0)
+    TPassage s = sPassage;
+    if (walk().carriedOnce() && s.nAt < walk().from()) {
+        if (s.nGate != 0)
             return false;
-        lPassages.append(sPassage);
-        lPassages.last().bLate = true;
-        return true;
+        s.bLate = true;
     }
-    lPassages.append(sPassage);
+    walk().addPassage(s);
+    lPending.append(s);
     return true;
 }
 
 void Window::setPersonBefore(uint nPerson)
 {
     // A choice before everything else, waiting for its start like any other.
-    lChoices.erase(std::remove_if(lChoices.begin(), lChoices.end(),
-                                  [](const TChoice& c) { return c.nAt == FirstChoiceAt; }),
-                   lChoices.end());
-    lChoices.prepend(TChoice{FirstChoiceAt, nPerson});
+    walk().setPersonBefore(nPerson);
 }
 
 void Window::addChoice(const TChoice& sChoice)
 {
-    lChoices.append(sChoice);
+    walk().addChoice(sChoice);
 }
 
 TDecision Window::decide(TTime nNow)
 {
-    lDecided = lPassages;
-    const TDecision oDecision = PassageAssignment::decide(oCourse, lPassages, lChoices, nPersonBefore, nNow);
-    if (!oDecision.bAnyClosed)
-        return oDecision;
-    // What is closed no longer takes part; who was chosen then stays known.
-    nClosedBefore = oDecision.nClosedBefore;
-    bAnyClosed = true;
-    QVector<TPassage> lLeft;
-    for (const TPassage& s : qAsConst(lPassages)) {
-        if (s.nAt >= nClosedBefore)
-            lLeft.append(s);
+    if (oCourse.gateCount() < 2 || oCourse.gateCount() > MaxGates) {
+        TDecision oNone;
+        oNone.nClosedBefore = nNow - LateReportMs;
+        lDecided = lPending;
+        return oNone;
     }
-    lPassages.swap(lLeft);
-    QVector<TChoice> lLeftChoices;
-    std::stable_sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nLastBefore = -1;
-    for (int i = 0; i < lChoices.size(); ++i) {
-        if (lChoices.at(i).nAt < nClosedBefore)
-            nLastBefore = i;
+    Walk& oWalk = walk();
+    const int nFront = oWalk.front();
+    lDecided = QVector<TPassage>(oWalk.held().cbegin(), oWalk.held().cend());
+    TDecision oDecision = oWalk.run(nNow);
+    for (TRun& oRun : oDecision.lRuns) {
+        for (int& n : oRun.lPassage)
+            n = n >= 0 ? n - nFront : -1;
+        if (oRun.nRefusedFinish >= 0)
+            oRun.nRefusedFinish -= nFront;
     }
-    for (int i = 0; i < lChoices.size(); ++i) {
-        const TChoice& c = lChoices.at(i);
-        // A choice still waiting for its person's start stays a choice.
-        if (c.nAt >= nClosedBefore || (i == nLastBefore && oDecision.bChoiceWaits))
-            lLeftChoices.append(c);
-        else
-            nPersonBefore = c.nPerson;
+    // What the walk no longer holds is closed.
+    if (oWalk.front() != nFront) {
+        QSet<quint32> lHeld;
+        for (const TPassage& s : oWalk.held())
+            lHeld.insert(s.nId);
+        lPending.erase(std::remove_if(lPending.begin(), lPending.end(), [&lHeld](const TPassage& s) { return !lHeld.contains(s.nId); }),
+                       lPending.end());
     }
-    lChoices.swap(lLeftChoices);
     return oDecision;
 }
 
 void Window::clear()
 {
-    lPassages.clear();
-    lChoices.clear();
+    pWalk.reset();
+    lPending.clear();
     lDecided.clear();
-    nPersonBefore = 0;
-    nClosedBefore = 0;
-    bAnyClosed = false;
 }
 
 } // namespace PassageAssignment

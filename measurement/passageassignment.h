@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <memory>
 
 // Who gets which passage on a common course: one function of the passages
 // seen (gate, master-clock stamp) and of the coach's choices stamped on the
@@ -89,35 +90,51 @@ struct TRun
     int start() const { return lPassage[0]; }
 };
 
+// What one decision leaves to the next: the readings of the passages walked
+// for good, with the passages and choices they still refer to.
+struct TCarried;
+class Walk;
+
 struct TDecision
 {
-    QVector<TRun> lRuns; // in start order
-    // Passages and choices stamped before this are decided for good: the
-    // caller may keep the closed runs and leave these out of its next call.
-    // Equal to the first stamp given when nothing is closed yet.
+    QVector<TRun> lRuns; // in start order; a run reported closed is not given again
+    // Passages stamped before this were walked for good (no report of one can
+    // still come, or every run around them is closed): a later one is nobody's,
+    // a start so late is taken, marked late. Equal to the first stamp given
+    // when nothing was walked for good yet.
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
-    // The last choice before that still waits for its person's start: it
-    // stays with what is open.
-    bool bChoiceWaits = false;
     // Readings close to the best left out because no more are kept: the
     // runs they give otherwise keep no time. Worth a line in the log.
     int nReadingsCut = 0;
+    // What the next decision goes on from.
+    std::shared_ptr<const TCarried> pCarried;
 };
 
 // The runs of the passages and choices given (in any order). nPersonBefore is
 // who was chosen before the first choice given. nNow is the time of the call
-// on the same line (a report older than LateReportMs can no longer come).
+// on the same line (a report older than LateReportMs can no longer come). A
+// run closes once no report that could change it can still come, whoever
+// else is on the course.
 TDecision decide(const TCourse& oCourse, const QVector<TPassage>& lPassages, const QVector<TChoice>& lChoices,
                  uint nPersonBefore, TTime nNow);
+// The same, going on from what an earlier decision carried: lPassages and
+// lChoices are those since. TRun::lPassage indexes carriedPassages(oFrom)
+// followed by lPassages.
+TDecision decide(const TCourse& oCourse, const TCarried& oFrom, const QVector<TPassage>& lPassages,
+                 const QVector<TChoice>& lChoices, TTime nNow);
+QVector<TPassage> carriedPassages(const TCarried& oFrom);
 
-// The passages and choices not yet decided for good, as a handler feeds them
-// report by report: decide() gives what the function gives for them, then
-// leaves out what it closed. Fed so, a day gives the runs the function gives
-// for the whole day at once.
+// The passages and choices as a handler feeds them report by report: each
+// decide() gives what the function gives going on from the last, but walks
+// only what came since (from the earliest passage or choice a report
+// changes), and holds only what is not closed for good. Fed so, a day gives
+// the runs the function gives for the whole day at once.
 class Window
 {
 public:
+    Window();
+    ~Window();
     void setCourse(const TCourse& oCourse);
     const TCourse& course() const { return oCourse; }
     // False for a passage stamped before what is closed: its report came later
@@ -133,19 +150,18 @@ public:
     // were for this call. Closed runs are reported once, then left out.
     TDecision decide(TTime nNow);
     const QVector<TPassage>& passages() const { return lDecided; }
-    // The passages still open after the last call.
-    const QVector<TPassage>& pending() const { return lPassages; }
-    bool isEmpty() const { return lPassages.isEmpty(); }
+    // The passages still held after the last call, in the order they came.
+    const QVector<TPassage>& pending() const { return lPending; }
+    bool isEmpty() const { return lPending.isEmpty(); }
     void clear();
 
 private:
+    Walk& walk();
+
     TCourse oCourse;
-    QVector<TPassage> lPassages;
-    QVector<TChoice> lChoices;
+    std::unique_ptr<Walk> pWalk;
+    QVector<TPassage> lPending;
     QVector<TPassage> lDecided;
-    uint nPersonBefore = 0;
-    TTime nClosedBefore = 0;
-    bool bAnyClosed = false;
 };
 
 } // namespace PassageAssignment

@@ -283,7 +283,8 @@ void TestPassageAssignment::arrivalOrders()
 
 // The window against the function: choices entered up to 8 s late, reports
 // later than a report can come (refused), calls with a lagging clock; every
-// call gives what the function gives for what the window still holds.
+// call gives what the function gives going on from what its last call
+// carried, for what came since: the window walks only what is new.
 void TestPassageAssignment::windowReadsOn()
 {
     QStringList lFaults;
@@ -307,10 +308,11 @@ void TestPassageAssignment::windowReadsOn()
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
         Window oWindow;
         oWindow.setCourse(oDay.oCourse);
-        // What the window holds: what it took and did not close.
+        // What the window holds: what it took and did not walk for good, and
+        // what the function carried from the passages it walked.
         QVector<TPassage> lOpen;
         QVector<TChoice> lOpenChoices;
-        uint nPersonBefore = 0;
+        std::shared_ptr<const TCarried> pCarried;
         for (const auto& sEntry : lEntries) {
             if (sEntry.second < 0) {
                 oWindow.addChoice(oDay.lChoices.at(-1 - sEntry.second));
@@ -323,7 +325,9 @@ void TestPassageAssignment::windowReadsOn()
                 lOpen << oWindow.pending().last();
             const TTime nNow = sEntry.first + (oGenerator.chance(0.2) ? -oGenerator.uniform(0, 2000) : 0);
             const TDecision oGot = oWindow.decide(nNow);
-            const TDecision oWant = decide(oDay.oCourse, lOpen, lOpenChoices, nPersonBefore, nNow);
+            const TDecision oWant = pCarried ? decide(oDay.oCourse, *pCarried, lOpen, lOpenChoices, nNow)
+                                             : decide(oDay.oCourse, lOpen, lOpenChoices, 0, nNow);
+            const QVector<TPassage> lWantGiven = pCarried ? carriedPassages(*pCarried) + lOpen : lOpen;
             auto text = [&oDay](const TDecision& o, const QVector<TPassage>& lGiven) {
                 QStringList lRuns{QStringLiteral("closed before %1 %2").arg(o.nClosedBefore).arg(o.bAnyClosed)};
                 for (TRun oRun : o.lRuns) {
@@ -333,30 +337,17 @@ void TestPassageAssignment::windowReadsOn()
                 }
                 return lRuns.join(", ");
             };
-            if (text(oGot, oWindow.passages()) != text(oWant, lOpen)) {
+            if (text(oGot, oWindow.passages()) != text(oWant, lWantGiven)) {
                 lFaults << QStringLiteral("seed %1 at %2: window %3, function %4")
-                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lOpen));
+                               .arg(nSeed).arg(nNow).arg(text(oGot, oWindow.passages()), text(oWant, lWantGiven));
                 break;
             }
-            if (!oWant.bAnyClosed)
-                continue;
-            lOpen.erase(std::remove_if(lOpen.begin(), lOpen.end(), [&](const TPassage& s) { return s.nAt < oWant.nClosedBefore; }),
-                        lOpen.end());
-            // Folded into who was chosen before, but for the last one when it
-            // still waits for its person's start.
-            std::stable_sort(lOpenChoices.begin(), lOpenChoices.end(),
-                             [](const TChoice& x, const TChoice& y) { return x.nAt < y.nAt; });
-            QVector<TChoice> lLeft;
-            for (int i = 0; i < lOpenChoices.size(); ++i) {
-                const TChoice& c = lOpenChoices.at(i);
-                const bool bLastBefore = c.nAt < oWant.nClosedBefore
-                    && (i + 1 == lOpenChoices.size() || lOpenChoices.at(i + 1).nAt >= oWant.nClosedBefore);
-                if (c.nAt >= oWant.nClosedBefore || (bLastBefore && oWant.bChoiceWaits))
-                    lLeft << c;
-                else
-                    nPersonBefore = c.nPerson;
-            }
-            lOpenChoices = lLeft;
+            // The choices given are carried on; the passages not yet walked for good are given again.
+            pCarried = oWant.pCarried;
+            lOpenChoices.clear();
+            if (oWant.bAnyClosed)
+                lOpen.erase(std::remove_if(lOpen.begin(), lOpen.end(), [&](const TPassage& s) { return s.nAt < oWant.nClosedBefore; }),
+                            lOpen.end());
         }
     }
     QVERIFY2(lFaults.isEmpty(), qPrintable(lFaults.join('\n')));
