@@ -29,14 +29,7 @@ passagedays::TDay rotation(quint32 nSeed, int nSprints, bool bContinuous)
     auto uniform = [&oRandom](TTime a, TTime b) { return std::uniform_int_distribution<TTime>(a, b)(oRandom); };
     passagedays::TDay oDay;
     oDay.oCourse.lMetres = {0.0, 10.0, 30.0};
-    auto add = [&oDay](int nGate, TTime nAt) {
-        TPassage s;
-        s.nId = quint32(oDay.lPassages.size() + 1);
-        s.nGate = nGate;
-        s.nAt = nAt;
-        s.nOver = nAt + 80;
-        oDay.lPassages.append(s);
-    };
+    auto add = [&oDay](int nGate, TTime nAt) { passagedays::addPassage(oDay, nGate, nAt); };
     TTime nStart = 10000;
     for (int i = 0; i < nSprints; ++i) {
         const TTime nSplit = nStart + uniform(1150, 1700);

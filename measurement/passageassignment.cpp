@@ -142,6 +142,19 @@ struct TReading
     double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
 };
 
+// The order passages are walked in: by stamp, then a fixed order for equal
+// stamps, so that no arrival order shows through.
+bool walksBefore(const TPassage& x, const TPassage& y)
+{
+    if (x.nAt != y.nAt)
+        return x.nAt < y.nAt;
+    if (x.nGate != y.nGate)
+        return x.nGate < y.nGate;
+    if (x.nOver != y.nOver)
+        return x.nOver < y.nOver;
+    return x.nId < y.nId;
+}
+
 bool sameRun(const TRun& a, const TRun& b)
 {
     return a.nPerson == b.nPerson && a.lPassage == b.lPassage && a.eOutcome == b.eOutcome;
@@ -314,15 +327,7 @@ TCarried Decider::carried() const
 void Decider::addPassage(const TPassage& sPassage)
 {
     // In walk order; usually the last.
-    auto before = [](const TPassage& x, const TPassage& y) {
-        if (x.nAt != y.nAt)
-            return x.nAt < y.nAt;
-        if (x.nGate != y.nGate)
-            return x.nGate < y.nGate;
-        if (x.nOver != y.nOver)
-            return x.nOver < y.nOver;
-        return x.nId < y.nId;
-    };
+    const auto before = walksBefore;
     const size_t nWalkFrom = size_t(nBase - oState.nFront);
     size_t nAt = oState.lHeld.size();
     while (nAt > nWalkFrom && before(sPassage, oState.lHeld[nAt - 1]))
@@ -1175,17 +1180,8 @@ TDecision walkOn(Decider& oWalk, const TCarried* pFrom, const QVector<TPassage>&
         }
         lOrder.push_back(i);
     }
-    std::sort(lOrder.begin(), lOrder.end(), [&lPassages](int a, int b) {
-        const TPassage& x = lPassages.at(a);
-        const TPassage& y = lPassages.at(b);
-        if (x.nAt != y.nAt)
-            return x.nAt < y.nAt;
-        if (x.nGate != y.nGate)
-            return x.nGate < y.nGate;
-        if (x.nOver != y.nOver)
-            return x.nOver < y.nOver;
-        return x.nId < y.nId;
-    });
+    std::sort(lOrder.begin(), lOrder.end(),
+              [&lPassages](int a, int b) { return walksBefore(lPassages.at(a), lPassages.at(b)); });
     for (int n : lOrder) {
         TPassage s = lPassages.at(n);
         s.bLate = s.bLate || (pFrom && pFrom->bCarried && s.nAt < pFrom->nFrom);

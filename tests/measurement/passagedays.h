@@ -107,6 +107,18 @@ struct TDay
     int nOverlaps = 0;
 };
 
+// A passage of the day, numbered in the order added, over 80 ms after its stamp.
+inline quint32 addPassage(TDay& oDay, int nGate, TTime nAt)
+{
+    TPassage sPassage;
+    sPassage.nId = quint32(oDay.lPassages.size() + 1);
+    sPassage.nGate = nGate;
+    sPassage.nAt = nAt;
+    sPassage.nOver = nAt + 80;
+    oDay.lPassages.append(sPassage);
+    return sPassage.nId;
+}
+
 // When a runner whose finish went unseen is given up, as the README says: one
 // and a half times what her split pace leaves for the rest of the course and
 // 1.5 s more, the whole course at a walk when her split went unseen too.
@@ -133,16 +145,7 @@ private:
     void placeRunners(TDay& oDay, int nSprints, bool bMisses, bool bStatic, int nAthletes, double fOverlap);
     void placeStrays(TDay& oDay);
     void placeStraysBeside(TDay& oDay, int nFirstGate, int nLastGate);
-    quint32 add(TDay& oDay, int nGate, TTime nAt)
-    {
-        TPassage sPassage;
-        sPassage.nId = quint32(oDay.lPassages.size() + 1);
-        sPassage.nGate = nGate;
-        sPassage.nAt = nAt;
-        sPassage.nOver = nAt + 80;
-        oDay.lPassages.append(sPassage);
-        return sPassage.nId;
-    }
+    quint32 add(TDay& oDay, int nGate, TTime nAt) { return addPassage(oDay, nGate, nAt); }
     void addStray(TDay& oDay, int nGate, TTime nAt, int nBeside = -1)
     {
         oDay.lStrays.append(TStray{add(oDay, nGate, nAt), nGate, nAt, nBeside});

@@ -33,15 +33,7 @@ TDay threeOnTheCourse(quint32 nSeed)
     TDay oDay;
     oDay.oCourse.lMetres = {0.0, 10.0, 30.0};
     oDay.oCourse.bStaticStart = oRandom.chance(0.3);
-    auto add = [&oDay](int nGate, TTime nAt) {
-        TPassage s;
-        s.nId = quint32(oDay.lPassages.size() + 1);
-        s.nGate = nGate;
-        s.nAt = nAt;
-        s.nOver = nAt + 80;
-        oDay.lPassages << s;
-        return s.nId;
-    };
+    auto add = [&oDay](int nGate, TTime nAt) { return addPassage(oDay, nGate, nAt); };
     TTime nChoice = oRandom.uniform(0, 400);
     TTime nStart = 500 + oRandom.uniform(0, 2000);
     for (uint nAthlete = 1; nAthlete <= 3; ++nAthlete) {
