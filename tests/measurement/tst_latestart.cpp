@@ -71,16 +71,17 @@ void TestLateStart::ownTimeOrNone_data()
     QTest::newRow("chosen again, control: no first attempt")
         << sRuns << "2000:b 9000:a" << QStringList{QStringLiteral("3500:1200/2300")} << "3476:1150/2326" << 0;
     // Ann crosses the start at 500 and passes no gate; Bob, clicked at 2000,
-    // runs 3000 -> 4150 -> 6476; Ann, clicked again 20 s after her start, runs
-    // 20700 -> 21900 -> 24100 (3400: 1200/2200). Her first attempt ends
+    // runs 3000 -> 4150 -> 6476; Ann, clicked again 17 s after her start (her
+    // first attempt past its give-up: 30 m at a walk and 1.5 s), runs
+    // 17700 -> 18900 -> 21100 (3400: 1200/2200). Her first attempt ends
     // without a time and is named once; Bob's finish is never hers.
     const QString sLater = QStringLiteral("3000 pass 11 80\n4150 pass 12 80\n6476 pass 13 80\n"
-                                          "20700 pass 11 80\n21900 pass 12 80\n24100 pass 13 80\n");
-    QTest::newRow("chosen again 20 s after an attempt that passed no gate")
-        << "500 pass 11 80\n" + sLater << "2000:b 20500:a" << QStringList{QStringLiteral("3400:1200/2200")}
+                                          "17700 pass 11 80\n18900 pass 12 80\n21100 pass 13 80\n");
+    QTest::newRow("chosen again 17 s after an attempt that passed no gate")
+        << "500 pass 11 80\n" + sLater << "2000:b 17500:a" << QStringList{QStringLiteral("3400:1200/2200")}
         << "3476:1150/2326" << 1;
-    QTest::newRow("chosen again 20 s later, control: no first attempt")
-        << sLater << "2000:b 20500:a" << QStringList{QStringLiteral("3400:1200/2200")} << "3476:1150/2326" << 0;
+    QTest::newRow("chosen again 17 s later, control: no first attempt")
+        << sLater << "2000:b 17500:a" << QStringList{QStringLiteral("3400:1200/2200")} << "3476:1150/2326" << 0;
 }
 
 void TestLateStart::ownTimeOrNone()
