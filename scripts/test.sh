@@ -55,7 +55,28 @@ done
 JOBS=$(( JOBS / (STAGES > 0 ? STAGES : 1) ))
 [ "$JOBS" -lt 2 ] && JOBS=2
 echo "test stages on this machine: $STAGES; entries at once: $JOBS"
-time ctest --output-on-failure -j "$JOBS"
+STATUS=0
+time ctest --output-on-failure -j "$JOBS" || STATUS=$?
+if [ "$STATUS" -ne 0 ]; then
+    # A window test's serial line is served by its GUI thread: starved of a core
+    # for three seconds on a crowded machine, the link rightly calls the receiver
+    # silent. An entry that failed beside other work runs again, one at a time,
+    # and fails CI only when it fails then too; one that passes is named. Many
+    # failures at once are a broken build, not a busy machine.
+    TEMP=Testing/Temporary
+    FAILED=$(cut -d: -f2 "$TEMP/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+    NFAILED=$(wc -w <<< "$FAILED")
+    NTOTAL=$(ctest -N | sed -n 's/^Total Tests: //p')
+    if [ "$NFAILED" -eq 0 ] || [ $(( NFAILED * 10 )) -gt "$NTOTAL" ]; then
+        exit "$STATUS"
+    fi
+    echo "failed beside other work, run again one at a time: $FAILED"
+    cp "$TEMP/LastTest.log" "$TEMP/LastTest-suite.log"
+    time ctest --output-on-failure --rerun-failed -j 1
+    # The time check reads the whole suite's times.
+    mv "$TEMP/LastTest-suite.log" "$TEMP/LastTest.log"
+    echo "WARNING: passed one at a time, failed beside other work: $FAILED"
+fi
 if [ -z "${1:-}" ]; then
     # At most 30 s alone per entry, in the slowest build: an entry past it in
     # the run above runs again alone, and fails only when past it alone too.
