@@ -342,7 +342,8 @@ void Decider::addChoice(const TChoice& sChoice)
     auto it = std::upper_bound(l.begin(), l.end(), sChoice.nAt,
                                [](TTime nAt, const TChoiceAt& c) { return nAt < c.oChoice.nAt; });
     const size_t nAt = size_t(it - l.begin());
-    l.insert(it, TChoiceAt{sChoice, 0, oState.nNextSeq++});
+    // Not walked with yet: only where it may have been made counts below.
+    l.insert(it, TChoiceAt{sChoice, std::numeric_limits<TTime>::max(), oState.nNextSeq++});
     // A choice made earlier than stamped still came after the choice
     // stamped before it: the choices keep their order.
     TTime nFrom = std::numeric_limits<TTime>::max();
