@@ -780,20 +780,23 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         return a.nTieBreak < b.nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
-    auto openHash = [](const TReading& o) {
+    const int nGates = oCourse.gateCount();
+    auto openHash = [nGates](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
             h = mix(h, r.nPerson);
-            for (int n : r.lPassage)
-                h = mix(h, quint64(n + 1));
+            // The gates past the course's are never passed.
+            for (int g = 0; g < nGates; ++g)
+                h = mix(h, quint64(r.lPassage[size_t(g)] + 1));
         }
         return h;
     };
     std::vector<TReading> lKept;
     std::vector<quint64> lKeptHash;
     lKept.reserve(std::min(lReadings.size(), MaxReadings));
+    lKeptHash.reserve(lKept.capacity());
     const double fBest = lReadings.empty() ? 0.0 : lReadings.front().fCost;
     for (TReading& oReading : lReadings) {
         if (oReading.fCost > fBest + PruneMargin)
@@ -1007,6 +1010,7 @@ TDecision Decider::run(TTime nNow)
         // once it has a time, which an open run has not.
     }
     std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    oDecision.lRuns.reserve(int(lRuns.size()));
     for (TRun& oRun : lRuns) {
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
@@ -1043,7 +1047,8 @@ TDecision Decider::run(TTime nNow)
 
 void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuiet)
 {
-    std::vector<TReading> lBase = pQuiet ? *pQuiet : lSnaps[size_t(nKeep)];
+    // The snapshot carried to becomes the front: moved, not copied.
+    std::vector<TReading> lBase = pQuiet ? *pQuiet : std::move(lSnaps[size_t(nKeep)]);
     if (pQuiet) {
         // Nobody is on the course in any reading: as the next passage finds it.
         TReading& o = lBase.front();
@@ -1290,7 +1295,8 @@ TDecision Window::decide(TTime nNow)
     }
     Walk& oWalk = walk();
     const int nFront = oWalk.front();
-    lDecided = QVector<TPassage>(oWalk.held().cbegin(), oWalk.held().cend());
+    lDecided.resize(int(oWalk.held().size()));
+    std::copy(oWalk.held().cbegin(), oWalk.held().cend(), lDecided.begin());
     TDecision oDecision = oWalk.run(nNow);
     for (TRun& oRun : oDecision.lRuns) {
         for (int& n : oRun.lPassage)
