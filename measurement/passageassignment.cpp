@@ -285,7 +285,8 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
-    void expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
+    // Whether any runner was given up.
+    bool expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
     void step(std::vector<TReading>& lReadings, int n) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
@@ -505,8 +506,9 @@ double Decider::doneCost(const TReading& oReading) const
     return fCost + MissedFinishCost * double(oReading.lOpen.size());
 }
 
-void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
+bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
 {
+    bool bAny = false;
     for (TReading& oReading : lReadings) {
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
@@ -514,11 +516,13 @@ void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) 
                     oReading.fByTime += MissedFinishCost;
                 closeRun(oReading, oReading.lOpen[i], false);
                 oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
+                bAny = true;
             } else {
                 ++i;
             }
         }
     }
+    return bAny;
 }
 
 void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
@@ -852,8 +856,13 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
 
 void Decider::step(std::vector<TReading>& lReadings, int n) const
 {
-    expire(lReadings, passage(n).nAt);
-    mergeAndPrune(lReadings);
+    // The readings come merged from the step before: unchanged, and in an
+    // order no tie leaves open, merging again would give them back as they are.
+    const bool bTie = std::adjacent_find(lReadings.cbegin(), lReadings.cend(), [](const TReading& a, const TReading& b) {
+                          return a.fCost == b.fCost && a.nTieBreak == b.nTieBreak;
+                      }) != lReadings.cend();
+    if (expire(lReadings, passage(n).nAt) || bTie)
+        mergeAndPrune(lReadings);
     if (lReadings.size() == 1 && lReadings.front().lOpen.empty()) {
         // Every reading agrees and nobody is on the course: further decisions
         // no longer depend on what came before.
@@ -864,6 +873,7 @@ void Decider::step(std::vector<TReading>& lReadings, int n) const
         o.lStrays.clear();
     }
     std::vector<TReading> lNext;
+    lNext.reserve(lReadings.size() * 4);
     for (const TReading& oReading : lReadings)
         branch(oReading, n, lNext);
     lReadings.swap(lNext);
