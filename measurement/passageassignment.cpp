@@ -285,7 +285,8 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
-    void expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
+    // Whether any runner was given up.
+    bool expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
     void step(std::vector<TReading>& lReadings, int n) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
@@ -342,7 +343,8 @@ void Decider::addChoice(const TChoice& sChoice)
     auto it = std::upper_bound(l.begin(), l.end(), sChoice.nAt,
                                [](TTime nAt, const TChoiceAt& c) { return nAt < c.oChoice.nAt; });
     const size_t nAt = size_t(it - l.begin());
-    l.insert(it, TChoiceAt{sChoice, 0, oState.nNextSeq++});
+    // Not walked with yet: only where it may have been made counts below.
+    l.insert(it, TChoiceAt{sChoice, std::numeric_limits<TTime>::max(), oState.nNextSeq++});
     // A choice made earlier than stamped still came after the choice
     // stamped before it: the choices keep their order.
     TTime nFrom = std::numeric_limits<TTime>::max();
@@ -504,8 +506,9 @@ double Decider::doneCost(const TReading& oReading) const
     return fCost + MissedFinishCost * double(oReading.lOpen.size());
 }
 
-void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
+bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
 {
+    bool bAny = false;
     for (TReading& oReading : lReadings) {
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
@@ -513,11 +516,13 @@ void Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) 
                     oReading.fByTime += MissedFinishCost;
                 closeRun(oReading, oReading.lOpen[i], false);
                 oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
+                bAny = true;
             } else {
                 ++i;
             }
         }
     }
+    return bAny;
 }
 
 void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
@@ -779,20 +784,23 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         return a.nTieBreak < b.nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
-    auto openHash = [](const TReading& o) {
+    const int nGates = oCourse.gateCount();
+    auto openHash = [nGates](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
             h = mix(h, r.nPerson);
-            for (int n : r.lPassage)
-                h = mix(h, quint64(n + 1));
+            // The gates past the course's are never passed.
+            for (int g = 0; g < nGates; ++g)
+                h = mix(h, quint64(r.lPassage[size_t(g)] + 1));
         }
         return h;
     };
     std::vector<TReading> lKept;
     std::vector<quint64> lKeptHash;
     lKept.reserve(std::min(lReadings.size(), MaxReadings));
+    lKeptHash.reserve(lKept.capacity());
     const double fBest = lReadings.empty() ? 0.0 : lReadings.front().fCost;
     for (TReading& oReading : lReadings) {
         if (oReading.fCost > fBest + PruneMargin)
@@ -848,8 +856,13 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
 
 void Decider::step(std::vector<TReading>& lReadings, int n) const
 {
-    expire(lReadings, passage(n).nAt);
-    mergeAndPrune(lReadings);
+    // The readings come merged from the step before: unchanged, and in an
+    // order no tie leaves open, merging again would give them back as they are.
+    const bool bTie = std::adjacent_find(lReadings.cbegin(), lReadings.cend(), [](const TReading& a, const TReading& b) {
+                          return a.fCost == b.fCost && a.nTieBreak == b.nTieBreak;
+                      }) != lReadings.cend();
+    if (expire(lReadings, passage(n).nAt) || bTie)
+        mergeAndPrune(lReadings);
     if (lReadings.size() == 1 && lReadings.front().lOpen.empty()) {
         // Every reading agrees and nobody is on the course: further decisions
         // no longer depend on what came before.
@@ -860,6 +873,7 @@ void Decider::step(std::vector<TReading>& lReadings, int n) const
         o.lStrays.clear();
     }
     std::vector<TReading> lNext;
+    lNext.reserve(lReadings.size() * 4);
     for (const TReading& oReading : lReadings)
         branch(oReading, n, lNext);
     lReadings.swap(lNext);
@@ -1006,6 +1020,7 @@ TDecision Decider::run(TTime nNow)
         // once it has a time, which an open run has not.
     }
     std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    oDecision.lRuns.reserve(int(lRuns.size()));
     for (TRun& oRun : lRuns) {
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
@@ -1042,7 +1057,8 @@ TDecision Decider::run(TTime nNow)
 
 void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuiet)
 {
-    std::vector<TReading> lBase = pQuiet ? *pQuiet : lSnaps[size_t(nKeep)];
+    // The snapshot carried to becomes the front: moved, not copied.
+    std::vector<TReading> lBase = pQuiet ? *pQuiet : std::move(lSnaps[size_t(nKeep)]);
     if (pQuiet) {
         // Nobody is on the course in any reading: as the next passage finds it.
         TReading& o = lBase.front();
@@ -1289,7 +1305,8 @@ TDecision Window::decide(TTime nNow)
     }
     Walk& oWalk = walk();
     const int nFront = oWalk.front();
-    lDecided = QVector<TPassage>(oWalk.held().cbegin(), oWalk.held().cend());
+    lDecided.resize(int(oWalk.held().size()));
+    std::copy(oWalk.held().cbegin(), oWalk.held().cend(), lDecided.begin());
     TDecision oDecision = oWalk.run(nNow);
     for (TRun& oRun : oDecision.lRuns) {
         for (int& n : oRun.lPassage)
