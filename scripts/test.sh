@@ -55,10 +55,12 @@ done
 JOBS=$(( JOBS / (STAGES > 0 ? STAGES : 1) ))
 [ "$JOBS" -lt 2 ] && JOBS=2
 echo "test stages on this machine: $STAGES; entries at once: $JOBS"
+# Counted before the run: `ctest -N` writes an empty log over the run's.
+NTOTAL=$(ctest -N | sed -n 's/^Total Tests: //p')
 STATUS=0
 time ctest --output-on-failure -j "$JOBS" || STATUS=$?
 if [ "$STATUS" -ne 0 ]; then
-    # A window test's serial line is served by its GUI thread: starved of a core
+    # A test program serves its serial line from its main thread: starved of a core
     # for three seconds on a crowded machine, the link rightly calls the receiver
     # silent. An entry that failed beside other work runs again, one at a time,
     # and fails CI only when it fails then too; one that passes is named. Many
@@ -66,7 +68,6 @@ if [ "$STATUS" -ne 0 ]; then
     TEMP=Testing/Temporary
     FAILED=$(cut -d: -f2 "$TEMP/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
     NFAILED=$(wc -w <<< "$FAILED")
-    NTOTAL=$(ctest -N | sed -n 's/^Total Tests: //p')
     if [ "$NFAILED" -eq 0 ] || [ $(( NFAILED * 10 )) -gt "$NTOTAL" ]; then
         exit "$STATUS"
     fi
