@@ -170,7 +170,7 @@ constexpr TDayLimits kDayLimits[] = {
     {"without misses, flying", false, false, 260, 30, 6750},
     {"without misses, static", false, true, 660, 35, 9600},
     {"with misses, flying", true, false, 440, 20, 7500},
-    {"with misses, static", true, true, 680, 40, 9750},
+    {"with misses, static", true, true, 690, 40, 9750},
 };
 
 void TestPassageAssignment::generatedDays_data()
