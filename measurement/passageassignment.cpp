@@ -107,6 +107,9 @@ struct TOpenRun
     TTime nLastAt = 0;
     double fLastSpeed = 0.0; // m/s of the last leg, 0 for none
     TTime nDeadline = 0;
+    // The start crossing a false start moved her from, -1 for none: a gate
+    // crossed where she could have been from it was likely hers.
+    TTime nMovedFrom = -1;
 
     bool operator==(const TOpenRun& o) const { return nPerson == o.nPerson && lPassage == o.lPassage; }
 };
@@ -286,7 +289,8 @@ private:
     TTime deadlineOf(const TOpenRun& oRun) const;
     // When the athlete, last seen at nGate at nAt, can be back at the start.
     TTime backAtStart(int nGate, TTime nAt) const;
-    double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const;
+    // bAnySpeed: the pace cost also of a leg faster than a sprinter.
+    double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
     bool expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
@@ -435,7 +439,7 @@ TTime Decider::backAtStart(int nGate, TTime nAt) const
     return nAt + TTime(std::ceil(fMetres * 1000.0 / FastestMetresPerSecond));
 }
 
-double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const
+double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed) const
 {
     bPossible = nAt > oRun.nLastAt;
     fSpeed = 0.0;
@@ -447,7 +451,7 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     if (fMetres <= 0.0)
         return 0.0;
     fSpeed = fMetres * 1000.0 / double(nAt - oRun.nLastAt);
-    if (fSpeed > FastestMetresPerSecond) {
+    if (fSpeed > FastestMetresPerSecond && !bAnySpeed) {
         bPossible = false;
         return 0.0;
     }
@@ -645,6 +649,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             if (itOwn->nLegs == 0 && bFalseStart) {
                 // Still on the way to the first gate: a false start, the start moves.
                 oTaken.lOpen[nOwn] = oNew;
+                oTaken.lOpen[nOwn].nMovedFrom = itOwn->nLastAt;
                 oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
                 // Still on her way although somebody crossed the first gate
                 // when she could have been there.
@@ -708,6 +713,20 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             bool bAfterEveryGate = nGate == oCourse.finishGate() && nGate >= 2 && oRun.nLastGate == 0;
             TTime nPassed = oRun.nLastAt;
             int nOwnGates = 0;
+            // Distances too long for the gates make every leg too fast by the
+            // same factor: the legs still keep a sprinter's pace between them.
+            // A crossing beside another runner rarely does.
+            TOpenRun oChain = oRun;
+            double fPace = 0.0;
+            auto paceOn = [this, &oChain, &fPace](int g, TTime nGateAt) {
+                bool bAny = false;
+                double fChainSpeed = 0.0;
+                fPace += legCost(oChain, g, nGateAt, bAny, fChainSpeed, true);
+                oChain.nLastGate = g;
+                oChain.nLastAt = nGateAt;
+                oChain.nLegs += 1;
+                oChain.fLastSpeed = fChainSpeed > 0.0 ? fChainSpeed : oChain.fLastSpeed;
+            };
             for (int g = oRun.nLastGate + 1; g < nGate && bAfterEveryGate; ++g) {
                 bool bFound = false;
                 for (int nStray : oReading.lStrays) {
@@ -716,6 +735,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                     double fStraySpeed = 0.0;
                     legCost(oRun, g, sStray.nAt, bStrayPossible, fStraySpeed);
                     if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
+                        paceOn(g, sStray.nAt);
                         nPassed = sStray.nAt;
                         bFound = true;
                         ++nOwnGates;
@@ -725,6 +745,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 bAfterEveryGate = bFound;
             }
             if (bAfterEveryGate && nAt > nPassed) {
+                paceOn(nGate, nAt);
                 TReading oRefused = oReading;
                 oRefused.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i) | 0x80);
                 const TOpenRun oDone = oRun;
@@ -732,7 +753,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 closeRun(oRefused, oDone, true);
                 // The passages between were the runner's own, too fast like
                 // the finish: neither strays nor missed gates.
-                oRefused.fCost += RefusedFinishCost - nOwnGates * (StrayGateCost + MissedGateCost);
+                oRefused.fCost += RefusedFinishCost - nOwnGates * (StrayGateCost + MissedGateCost) + fPace;
                 auto pNode = std::make_shared<TClosedNode>(*oRefused.pClosed);
                 pNode->oRun.eOutcome = TRun::TooFast;
                 pNode->oRun.nRefusedFinish = nSorted;
@@ -753,7 +774,9 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         // A gate she is said to have missed while somebody crossed it on her
         // way past it: that passage may well have been hers.
         for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
-            if (crossedOnHerWay(oRun, g, nSorted))
+            TOpenRun oUnmoved = oRun;
+            oUnmoved.nLastAt = oRun.nMovedFrom;
+            if (crossedOnHerWay(oRun, g, nSorted) || (oRun.nLegs == 0 && oRun.nMovedFrom >= 0 && crossedOnHerWay(oUnmoved, g, nSorted)))
                 oTaken.fCost += MissedBesideStrayCost;
         }
         TOpenRun& oMoved = oTaken.lOpen[i];

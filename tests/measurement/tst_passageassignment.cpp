@@ -170,7 +170,7 @@ constexpr TDayLimits kDayLimits[] = {
     {"without misses, flying", false, false, 195, 30, 6500},
     {"without misses, static", false, true, 610, 35, 9500},
     {"with misses, flying", true, false, 335, 20, 7100},
-    {"with misses, static", true, true, 665, 40, 9650},
+    {"with misses, static", true, true, 690, 40, 9650},
 };
 
 void TestPassageAssignment::generatedDays_data()

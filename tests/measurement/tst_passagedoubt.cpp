@@ -112,7 +112,9 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
 
     // Peña 67000 -> 68100 -> 70400; somebody crosses the start 0.2 or 0.5 s
     // behind her: a false start would need a first leg she cannot have run
-    // with the second she ran. Before her a second runner (2) on the course.
+    // with the second she ran. Before her a second runner (2) on the course:
+    // his finish, read as hers from the crossing and refused as faster than a
+    // sprinter, would need legs that keep no pace (16.7 m/s, then 25).
     const QString sPena = QStringLiteral("1@68100 2@70400");
     // 0.2 s behind, her pace fits either start about as well: no time,
     // never 3200.
@@ -200,8 +202,6 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     QVector<TPassage> lReversed(oDay.lPassages.crbegin(), oDay.lPassages.crend());
     for (const QVector<TPassage>& lGiven : {oDay.lPassages, lReversed}) {
         const TDecision oDecision = decide(oDay.oCourse, lGiven, oDay.lChoices, 0, 1000000);
-        QEXPECT_FAIL("stray start 0.5 s behind, a runner ahead",
-                     "with a runner ahead on the course, her split 0.6 s after the crossing does not yet outweigh it", Abort);
         QCOMPARE(runTexts(oDay.oCourse, lGiven, oDecision.lRuns).join(' '), sRuns);
     }
 

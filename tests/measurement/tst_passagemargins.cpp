@@ -109,18 +109,21 @@ void TestPassageMargins::atTheEdge_data()
     // 2.97) is 6.47 dearer, kept, and wins once Bob's own split comes.
     QTest::newRow("a reading just within the prune margin")
         << "c1@0 0@1000 1@2181 2@5505 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5505 2:4200/5609/9414" << s3;
-    // Ann's leg 25 ms slower (2.99): her own finish is 6.52 dearer than the
-    // refusal and given up, and neither keeps a time; Bob's finish is said to
-    // be faster than a sprinter, though the crossing that makes it so came
-    // 0.25 s after his start, and Ann, easing off well within her give-up,
-    // could have made that finish.
+    // Ann's leg 25 ms slower (2.99): her own finish would be 6.52 dearer than
+    // that refusal and given up. But a refusal pays for legs that keep no
+    // pace between them, as a template's distances too long for the gates
+    // never make them: 39 m/s to the crossing 0.25 s after Bob's start, then
+    // 19 m/s (4.65). Ann keeps her finish, Bob his run.
     QTest::newRow("a reading just beyond the prune margin, the finish of a runner on the course refused")
         << "c1@0 0@1000 1@2181 2@5530 c2@3604 0@4200 1@5609 2@9414 1@4454" << "1:1000/2181/5530 2:4200/5609/9414" << s3;
     // Ann 1000 -> 2091 -> 5205; Bob, chosen after her split, 3115 -> 4268 ->
     // 7456; somebody crosses the start 0.645 s behind him. At Ann's finish a
     // reading that takes the crossing for Bob's start is 6.56 dearer than the
-    // best and given up; kept, it would come within the margin of the best
-    // once the best gives up a runner (5.0), and Bob would keep no time.
+    // best (her finish refused as his) and given up; kept, it would come
+    // within the margin of the best once the best gives up a runner (5.0).
+    // The refusal now pays for its legs (2.07) and keeps that reading, which
+    // then has Bob miss the split crossed where he fits from his first start
+    // (3.0 more): 4.14 dearer than his own run, and Bob keeps his time.
     QTest::newRow("a reading just beyond the prune margin")
         << "c1@0 0@1000 1@2091 2@5205 c2@2818 0@3115 1@4268 2@7456 0@3760" << "1:1000/2091/5205 2:3115/4268/7456" << s3;
 
@@ -160,8 +163,6 @@ void TestPassageMargins::atTheEdge()
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
     QFETCH(QString, sMetres);
-    QEXPECT_FAIL("a reading just beyond the prune margin, the finish of a runner on the course refused",
-                 "a finish refused as faster than a sprinter costs less than the finish of a runner easing off", Abort);
     QCOMPARE(decided(sDay, sMetres), sRuns);
 }
 
