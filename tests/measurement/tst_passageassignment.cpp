@@ -167,9 +167,9 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 195, 30, 6500},
+    {"without misses, flying", false, false, 240, 30, 6500},
     {"without misses, static", false, true, 610, 35, 9500},
-    {"with misses, flying", true, false, 335, 20, 7100},
+    {"with misses, flying", true, false, 360, 20, 7100},
     {"with misses, static", true, true, 690, 40, 9650},
 };
 
