@@ -332,10 +332,9 @@ TCarried Decider::carried() const
 void Decider::addPassage(const TPassage& sPassage)
 {
     // In walk order; usually the last.
-    const auto before = walksBefore;
     const size_t nWalkFrom = size_t(nBase - oState.nFront);
     size_t nAt = oState.lHeld.size();
-    while (nAt > nWalkFrom && before(sPassage, oState.lHeld[nAt - 1]))
+    while (nAt > nWalkFrom && walksBefore(sPassage, oState.lHeld[nAt - 1]))
         --nAt;
     oState.lHeld.insert(oState.lHeld.begin() + long(nAt), sPassage);
     nDirty = std::min(nDirty, int(nAt - nWalkFrom));
@@ -753,10 +752,13 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         }
         // A gate she is said to have missed while somebody crossed it on her
         // way past it: that passage may well have been hers.
+        // Before her first gate after a false start: also from where she
+        // crossed first.
+        const bool bMoved = oRun.nLegs == 0 && oRun.nMovedFrom >= 0;
+        TOpenRun oUnmoved = oRun;
+        oUnmoved.nLastAt = oRun.nMovedFrom;
         for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
-            TOpenRun oUnmoved = oRun;
-            oUnmoved.nLastAt = oRun.nMovedFrom;
-            if (crossedOnHerWay(oRun, g, nSorted) || (oRun.nLegs == 0 && oRun.nMovedFrom >= 0 && crossedOnHerWay(oUnmoved, g, nSorted)))
+            if (crossedOnHerWay(oRun, g, nSorted) || (bMoved && crossedOnHerWay(oUnmoved, g, nSorted)))
                 oTaken.fCost += MissedBesideStrayCost;
         }
         TOpenRun& oMoved = oTaken.lOpen[i];
