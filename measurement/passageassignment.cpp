@@ -409,7 +409,7 @@ private:
     // The readings after each passage walked since: lSnaps[j] after j of them.
     std::vector<std::vector<TReading>> lSnaps;
     int nDirty = 0;              // the walk holds up to this many passages since
-    mutable int nCut = 0;        // close readings left out for want of room
+    mutable int nCut = 0;        // readings left out for want of room
     // Room mergeAndPrune() uses again at every step.
     mutable std::vector<int> lOrderRoom;
     mutable std::vector<TReading> lKeptRoom;
@@ -976,11 +976,11 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             continue;
         }
         if (lKept.size() >= MaxReadings) {
-            // No more readings are kept. One close to the best would leave
-            // the runs it gives otherwise without a time: they stay so, as
-            // it can no longer come back to tell.
+            // No more readings are kept, and each left out is counted. One
+            // close to the best would leave the runs it gives otherwise
+            // without a time: they stay so, as it can no longer come back to tell.
+            ++nCut;
             if (oReading.fCost - fBest < AmbiguityMargin) {
-                ++nCut;
                 for (TReading& oKept : lKept)
                     contestAgainst(oKept, oReading);
             }
