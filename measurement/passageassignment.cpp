@@ -174,10 +174,18 @@ public:
     {
         T* p = begin() + (pFirst - begin());
         std::copy(pLast, cend(), p);
+        const ptrdiff_t nAt = pFirst - cbegin();
         nSize -= size_t(pLast - pFirst);
-        if (!lSpill.empty())
+        if (!lSpill.empty()) {
             lSpill.resize(nSize);
-        return begin() + (pFirst - cbegin());
+            // Back in place once they fit: every copy made from it would
+            // allocate otherwise.
+            if (nSize <= N) {
+                std::memcpy(static_cast<void*>(aIn), lSpill.data(), nSize * sizeof(T));
+                lSpill.clear();
+            }
+        }
+        return begin() + nAt;
     }
     T* erase(const T* pAt) { return erase(pAt, pAt + 1); }
     void clear()
