@@ -133,12 +133,13 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
                 "with the course empty between %.4f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 3.9-7x at load 24-34 (3x in instructions), more at
-    // load 40, where the day with gaps' 1-2 us a report measures the machine: a
-    // report up to 3 s late is walked again from where its stamp falls, in the
-    // rotation 1.6 passages of two or three readings each, in the day with gaps
-    // one passage of one reading.
-    bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 8.0);
+    // Aimed at 2x; measured 2.7-3.5x at load 9 (2.8x in instructions), more
+    // on a busier machine, where the day with gaps' 1-2 us a report measures
+    // the machine: a report up to 3 s late is walked again from where its stamp
+    // falls, in the rotation 1.6 passages of two or three readings each with
+    // about three runners on the course, in the day with gaps one passage of
+    // one reading with one runner or none.
+    bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 6.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);
     return bench::guardsExitCode();

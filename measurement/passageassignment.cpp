@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 namespace PassageAssignment {
@@ -98,6 +100,110 @@ constexpr TTime LongestPassageMs = 1000;
 // walk can go back this much further for it.
 constexpr TTime RewalkMs = 10000;
 
+// A vector that keeps its first N elements in place: a reading is copied for
+// every way a passage may go and for every passage walked, and its few runners
+// and strays then cost no allocation. Past N it spills to the heap.
+template <typename T, size_t N>
+class SmallVector
+{
+    static_assert(std::is_trivially_copyable<T>::value, "copied as bytes");
+
+public:
+    using value_type = T;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    SmallVector() {}
+    SmallVector(const SmallVector& o) : nSize(o.nSize), lSpill(o.lSpill)
+    {
+        if (lSpill.empty())
+            std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+    }
+    SmallVector(SmallVector&& o) noexcept : nSize(o.nSize), lSpill(std::move(o.lSpill))
+    {
+        if (lSpill.empty())
+            std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+        o.clear();
+    }
+    SmallVector& operator=(const SmallVector& o)
+    {
+        if (this != &o) {
+            nSize = o.nSize;
+            lSpill = o.lSpill;
+            if (lSpill.empty())
+                std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+        }
+        return *this;
+    }
+    SmallVector& operator=(SmallVector&& o) noexcept
+    {
+        if (this != &o) {
+            nSize = o.nSize;
+            lSpill = std::move(o.lSpill);
+            if (lSpill.empty())
+                std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+            o.clear();
+        }
+        return *this;
+    }
+
+    size_t size() const { return nSize; }
+    bool empty() const { return nSize == 0; }
+    T* begin() { return lSpill.empty() ? aIn : lSpill.data(); }
+    T* end() { return begin() + nSize; }
+    const T* begin() const { return lSpill.empty() ? aIn : lSpill.data(); }
+    const T* end() const { return begin() + nSize; }
+    const T* cbegin() const { return begin(); }
+    const T* cend() const { return end(); }
+    T& operator[](size_t n) { return begin()[n]; }
+    const T& operator[](size_t n) const { return begin()[n]; }
+    T& back() { return begin()[nSize - 1]; }
+
+    void push_back(const T& x)
+    {
+        if (lSpill.empty() && nSize < N) {
+            aIn[nSize++] = x;
+            return;
+        }
+        if (lSpill.empty())
+            lSpill.assign(aIn, aIn + nSize);
+        lSpill.push_back(x);
+        ++nSize;
+    }
+    T* erase(const T* pFirst, const T* pLast)
+    {
+        T* p = begin() + (pFirst - begin());
+        std::copy(pLast, cend(), p);
+        const ptrdiff_t nAt = pFirst - cbegin();
+        nSize -= size_t(pLast - pFirst);
+        if (!lSpill.empty()) {
+            lSpill.resize(nSize);
+            // Back in place once they fit: every copy made from it would
+            // allocate otherwise.
+            if (nSize <= N) {
+                std::memcpy(static_cast<void*>(aIn), lSpill.data(), nSize * sizeof(T));
+                lSpill.clear();
+            }
+        }
+        return begin() + nAt;
+    }
+    T* erase(const T* pAt) { return erase(pAt, pAt + 1); }
+    void clear()
+    {
+        nSize = 0;
+        lSpill.clear();
+    }
+    bool operator==(const SmallVector& o) const { return nSize == o.nSize && std::equal(cbegin(), cend(), o.cbegin()); }
+
+private:
+    // Not constructed until written: the elements are trivially copyable.
+    union {
+        T aIn[N];
+    };
+    size_t nSize = 0;
+    std::vector<T> lSpill; // all the elements once more than N
+};
+
 struct TOpenRun
 {
     uint nPerson = 0;
@@ -135,10 +241,10 @@ struct TReading
     // while a choice waits is that person's.
     TTime nServed = NoChoice;
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
-    std::vector<TOpenRun> lOpen;
+    SmallVector<TOpenRun, 4> lOpen;
     TClosedList pClosed;
     std::vector<int> lContested; // starts (walk indices) of closed runs another reading gives otherwise
-    std::vector<int> lStrays;    // passages (walk indices) called strays since the readings last agreed
+    SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
     // number in the order given, when).
     std::vector<std::pair<int, TTime>> lMoved;
@@ -291,7 +397,8 @@ private:
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
     bool expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
-    void step(std::vector<TReading>& lReadings, int n) const;
+    // The readings after passage n, from those before it.
+    void step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     void mergeAndPrune(std::vector<TReading>& lReadings) const;
@@ -310,7 +417,11 @@ private:
     // The readings after each passage walked since: lSnaps[j] after j of them.
     std::vector<std::vector<TReading>> lSnaps;
     int nDirty = 0;              // the walk holds up to this many passages since
-    mutable int nCut = 0;        // close readings left out for want of room
+    mutable int nCut = 0;        // readings left out for want of room
+    // Room mergeAndPrune() uses again at every step.
+    mutable std::vector<int> lOrderRoom;
+    mutable std::vector<TReading> lKeptRoom;
+    mutable std::vector<quint64> lKeptHashRoom;
 };
 
 void Decider::load(const TCarried& oFrom)
@@ -803,7 +914,13 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
 {
     // Cheapest first; equal costs by the decisions made, so that the order
     // never depends on the order readings were made in.
-    std::sort(lReadings.begin(), lReadings.end(), [](const TReading& a, const TReading& b) {
+    // Sorted by their places: a reading is large to move.
+    std::vector<int>& lOrder = lOrderRoom;
+    lOrder.resize(lReadings.size());
+    std::iota(lOrder.begin(), lOrder.end(), 0);
+    std::sort(lOrder.begin(), lOrder.end(), [&lReadings](int nA, int nB) {
+        const TReading& a = lReadings[size_t(nA)];
+        const TReading& b = lReadings[size_t(nB)];
         if (a.fCost != b.fCost)
             return a.fCost < b.fCost;
         return a.nTieBreak < b.nTieBreak;
@@ -822,12 +939,16 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         }
         return h;
     };
-    std::vector<TReading> lKept;
-    std::vector<quint64> lKeptHash;
+    // Their room is kept from one call to the next.
+    std::vector<TReading>& lKept = lKeptRoom;
+    std::vector<quint64>& lKeptHash = lKeptHashRoom;
+    lKept.clear();
+    lKeptHash.clear();
     lKept.reserve(std::min(lReadings.size(), MaxReadings));
     lKeptHash.reserve(lKept.capacity());
-    const double fBest = lReadings.empty() ? 0.0 : lReadings.front().fCost;
-    for (TReading& oReading : lReadings) {
+    const double fBest = lReadings.empty() ? 0.0 : lReadings[size_t(lOrder.front())].fCost;
+    for (int nAt : lOrder) {
+        TReading& oReading = lReadings[size_t(nAt)];
         if (oReading.fCost > fBest + PruneMargin)
             break;
         // The same runners on the course in the same places: only the cheaper
@@ -863,11 +984,11 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             continue;
         }
         if (lKept.size() >= MaxReadings) {
-            // No more readings are kept. One close to the best would leave
-            // the runs it gives otherwise without a time: they stay so, as
-            // it can no longer come back to tell.
+            // No more readings are kept, and each left out is counted. One
+            // close to the best would leave the runs it gives otherwise
+            // without a time: they stay so, as it can no longer come back to tell.
+            ++nCut;
             if (oReading.fCost - fBest < AmbiguityMargin) {
-                ++nCut;
                 for (TReading& oKept : lKept)
                     contestAgainst(oKept, oReading);
             }
@@ -877,31 +998,46 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         lKeptHash.push_back(nHash);
     }
     lReadings.swap(lKept);
+    lKept.clear();
 }
 
-void Decider::step(std::vector<TReading>& lReadings, int n) const
+void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const
 {
     // The readings come merged from the step before: unchanged, and in an
     // order no tie leaves open, merging again would give them back as they are.
-    const bool bTie = std::adjacent_find(lReadings.cbegin(), lReadings.cend(), [](const TReading& a, const TReading& b) {
+    const bool bTie = std::adjacent_find(lFrom.cbegin(), lFrom.cend(), [](const TReading& a, const TReading& b) {
                           return a.fCost == b.fCost && a.nTieBreak == b.nTieBreak;
-                      }) != lReadings.cend();
-    if (expire(lReadings, passage(n).nAt) || bTie)
-        mergeAndPrune(lReadings);
-    if (lReadings.size() == 1 && lReadings.front().lOpen.empty()) {
+                      }) != lFrom.cend();
+    // The readings before are walked on as they stand, copied only to give
+    // runners up, merge or reset them.
+    const TTime nAt = passage(n).nAt;
+    const bool bExpires = std::any_of(lFrom.cbegin(), lFrom.cend(), [nAt](const TReading& r) {
+        return std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; });
+    });
+    const std::vector<TReading>* pFrom = &lFrom;
+    std::vector<TReading> lMerged;
+    if (bExpires || bTie) {
+        lMerged = lFrom;
+        expire(lMerged, nAt);
+        mergeAndPrune(lMerged);
+        pFrom = &lMerged;
+    }
+    if (pFrom->size() == 1 && pFrom->front().lOpen.empty()) {
         // Every reading agrees and nobody is on the course: further decisions
         // no longer depend on what came before.
-        TReading& o = lReadings.front();
+        if (pFrom != &lMerged)
+            lMerged = lFrom;
+        pFrom = &lMerged;
+        TReading& o = lMerged.front();
         o.nTieBreak = 0;
         o.fCost = 0.0;
         o.fByTime = 0.0;
         o.lStrays.clear();
     }
-    std::vector<TReading> lNext;
-    lNext.reserve(lReadings.size() * 4);
-    for (const TReading& oReading : lReadings)
-        branch(oReading, n, lNext);
-    lReadings.swap(lNext);
+    lReadings.clear();
+    lReadings.reserve(pFrom->size() * 4);
+    for (const TReading& oReading : *pFrom)
+        branch(oReading, n, lReadings);
     mergeAndPrune(lReadings);
 }
 
@@ -911,10 +1047,10 @@ TDecision Decider::run(TTime nNow)
     // Walk on from the readings before the earliest passage or choice that
     // came since: usually one passage, the last.
     lSnaps.resize(size_t(nDirty) + 1);
-    std::vector<TReading> lReadings = lSnaps.back();
     for (int j = nDirty; j < walkCount(); ++j) {
-        step(lReadings, nBase + j);
-        lSnaps.push_back(lReadings);
+        std::vector<TReading> lNext;
+        step(lSnaps.back(), nBase + j, lNext);
+        lSnaps.push_back(std::move(lNext));
     }
     nDirty = walkCount();
     const int nEnd = nBase + walkCount();
@@ -929,14 +1065,19 @@ TDecision Decider::run(TTime nNow)
     const TTime nLastAt = walkCount() > 0 ? passage(nEnd - 1).nAt : oState.nLastWalked;
     TDecision oDecision;
 
-    auto collapsed = [&lReadings]() { return lReadings.size() == 1 && lReadings.front().lOpen.empty(); };
-    // Runners long overdue by now are given up, as a later passage would.
+    // Runners long overdue by now are given up, as a later passage would: in
+    // a copy, the readings after the last passage stay as walked.
+    std::vector<TReading> lGivenUp;
+    const std::vector<TReading>* pReadings = &lSnaps.back();
     bool bQuiet = false;
     if (bAnyWalked && nLastAt < nSafe) {
-        expire(lReadings, nSafe, true);
-        mergeAndPrune(lReadings);
-        bQuiet = collapsed();
+        lGivenUp = lSnaps.back();
+        expire(lGivenUp, nSafe, true);
+        mergeAndPrune(lGivenUp);
+        pReadings = &lGivenUp;
+        bQuiet = lGivenUp.size() == 1 && lGivenUp.front().lOpen.empty();
     }
+    const std::vector<TReading>& lReadings = *pReadings;
 
     // The clock alone changes no decision. Each reading is weighed as it
     // would stand should no further passage come: a runner past a gate as

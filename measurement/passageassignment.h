@@ -104,8 +104,8 @@ struct TDecision
     // when nothing was walked for good yet.
     TTime nClosedBefore = 0;
     bool bAnyClosed = false;
-    // Readings close to the best left out because no more are kept: the
-    // runs they give otherwise keep no time. Worth a line in the log.
+    // Readings left out because no more are kept; where one came close to
+    // the best, the runs it gives otherwise keep no time. Worth a line in the log.
     int nReadingsCut = 0;
     // What the next decision goes on from.
     std::shared_ptr<const TCarried> pCarried;

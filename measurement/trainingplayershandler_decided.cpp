@@ -281,7 +281,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
 {
     const PassageAssignment::TDecision oDecision = oWindow.decide(nAt ? *nAt : decidedNow());
     if (oDecision.nReadingsCut > 0)
-        SYSLOG_FUNC('W', "%d readings of the passages left out for want of room: the runs they give otherwise keep no time",
+        SYSLOG_FUNC('W', "%d readings of the passages left out for want of room: the runs those close to the best give otherwise keep no time",
                     oDecision.nReadingsCut);
     const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
     QSet<Run*> lSeen;

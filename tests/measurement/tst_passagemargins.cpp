@@ -129,12 +129,20 @@ void TestPassageMargins::atTheEdge_data()
 
     // No more readings are kept than there is room for. Three runners sent
     // 0.4 and 0.5 s apart, two splits seen, three finishes: the readings
-    // close to the best fill the room exactly, and Ann keeps her time. Four
+    // close to the best fill the room exactly, and Ann keeps her time; those
+    // far from it that found no room are said. Four
     // runners sent 0.3 s apart, one split seen: one close reading more than
     // there is room for, which is said, and the runs it gives otherwise keep
     // no time (Dan's 1900/3248/6024 among them).
     QTest::newRow("the readings fill the room")
-        << "c1@900 0@1000 c2@1300 0@1400 1@2888 c3@1800 0@1900 1@3256 2@5287 2@5766 2@5940" << "1:1000/-/5287 2:- 3:-" << s3;
+        << "c1@900 0@1000 c2@1300 0@1400 1@2888 c3@1800 0@1900 1@3256 2@5287 2@5766 2@5940" << "1:1000/-/5287 2:- 3:- (cut)" << s3;
+    // The same day with Ann's split seen: at 2353 ms one reading far from the
+    // best finds no room, which is said although no run loses its time for
+    // it; 1 ms later every reading fits.
+    QTest::newRow("one far reading more than the room")
+        << "c1@900 0@1000 c2@1300 0@1400 1@2888 c3@1800 0@1900 1@3256 2@5287 2@5766 2@5940 1@2353" << "1:1000/2353/5287 2:- 3:- (cut)" << s3;
+    QTest::newRow("the readings fit the room")
+        << "c1@900 0@1000 c2@1300 0@1400 1@2888 c3@1800 0@1900 1@3256 2@5287 2@5766 2@5940 1@2354" << "1:1000/2354/5287 2:- 3:-" << s3;
     QTest::newRow("one close reading more than the room")
         << "c1@900 0@1000 c2@1200 0@1300 c3@1500 0@1600 c4@1800 0@1900 1@3248 2@5048 2@5104 2@5151 2@6024"
         << "1:- 2:- 3:- 4:- (cut)" << s3;
