@@ -173,10 +173,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 260, 30, 6750},
-    {"without misses, static", false, true, 660, 35, 9600},
-    {"with misses, flying", true, false, 440, 20, 7500},
-    {"with misses, static", true, true, 690, 40, 9750},
+    {"without misses, flying", false, false, 240, 30, 6500},
+    {"without misses, static", false, true, 610, 35, 9500},
+    {"with misses, flying", true, false, 360, 20, 7100},
+    {"with misses, static", true, true, 690, 40, 9650},
 };
 
 void TestPassageAssignment::generatedDays_data()
