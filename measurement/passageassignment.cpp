@@ -249,6 +249,9 @@ struct TReading
     // number in the order given, when).
     std::vector<std::pair<int, TTime>> lMoved;
     double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
+    // Athletes whose runs ended lately, and when each can be back at the
+    // start (person 0: a free slot). Held inline: readings are copied often.
+    std::array<std::pair<uint, TTime>, 4> lBackAt{};
 };
 
 // The order passages are walked in: by stamp, then a fixed order for equal
@@ -582,6 +585,17 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     // one thing, her missed finish. Gates are missed where she was seen beyond.
     if (!bFinished)
         oReading.fCost += MissedFinishCost;
+    // When she can be back at the start to run again, in a free slot (one due
+    // by this run's last passage refuses no start still to walk), else in the
+    // one due soonest.
+    std::pair<uint, TTime>* pSlot = nullptr;
+    for (auto& b : oReading.lBackAt) {
+        if (b.first == oRun.nPerson || b.second <= oRun.nLastAt)
+            b.first = 0;
+        if (!pSlot || (pSlot->first != 0 && (b.first == 0 || b.second < pSlot->second)))
+            pSlot = &b;
+    }
+    *pSlot = {oRun.nPerson, backAtStart(oRun.nLastGate, oRun.nLastAt)};
     auto pNode = std::make_shared<TClosedNode>();
     pNode->oRun.nPerson = oRun.nPerson;
     pNode->oRun.lPassage = oRun.lPassage;
@@ -691,7 +705,13 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     const auto itOwn = nGate != 0 || nPerson == 0
         ? oReading.lOpen.cend()
         : std::find_if(oReading.lOpen.cbegin(), oReading.lOpen.cend(), [nPerson](const TOpenRun& o) { return o.nPerson == nPerson; });
-    const bool bNotBackYet = itOwn != oReading.lOpen.cend() && nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt);
+    // The same once her run has ended: a crossing before she can be back is
+    // not her repeat. A start reported too late is hers whatever came before.
+    const bool bNotBackYet = itOwn != oReading.lOpen.cend()
+        ? nAt < backAtStart(itOwn->nLastGate, itOwn->nLastAt)
+        : nGate == 0 && nPerson != 0 && !sPassage.bLate
+            && std::any_of(oReading.lBackAt.cbegin(), oReading.lBackAt.cend(),
+                           [nPerson, nAt](const std::pair<uint, TTime>& b) { return b.first == nPerson && nAt < b.second; });
     // Nobody's: a stray. Also a crossing right behind a runner on her way to
     // the first gate: somebody following her, or her false start, the passages
     // after it tell which.

@@ -253,12 +253,17 @@ protected:
     }
 
     // Plays the passages at the gates, timed from now.
-    void playSprint(const QString& sScenario)
+    void playSprint(const QString& sScenario) { playSprintFrom(sScenario, pEmulator->masterClock()); }
+
+    // The same timed from nBase on the master clock, so that a day's gaps do not
+    // hang on how soon the test gets there (a passage over already is reported
+    // at once, with its own time).
+    void playSprintFrom(const QString& sScenario, quint32 nBase)
     {
         EmulatorScenario oScenario;
         QString sError;
         QVERIFY2(oScenario.parse(sScenario, &sError), qPrintable(sError));
-        oScenario.play(pEmulator.get(), pEmulator->masterClock());
+        oScenario.play(pEmulator.get(), nBase);
     }
 
     // The E and F lines the running test causes on purpose: one part of each

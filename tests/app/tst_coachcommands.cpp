@@ -40,6 +40,7 @@ private slots:
     void init() { startApplication(); }
     void cleanup() { endApplication(); }
 
+    void saveKeepsMeasuring_data();
     void saveKeepsMeasuring();
     void unchangedTrainingIsNotWrittenAgain();
     void startWithNobodyChosenShowsTheFirstRow();
@@ -53,15 +54,28 @@ private:
 
 // ---------------------------------------------------------------------------
 
+void TestCoachCommands::saveKeepsMeasuring_data()
+{
+    QTest::addColumn<int>("nBackAfterMs"); // her second start after her first finish
+    QTest::addColumn<bool>("bSecondIsHers");
+    // 1.2 s is sooner than anyone is back at the start 30 m away (2.3 s at a
+    // sprinter's pace): that start is nobody's, and so are the passages after it.
+    QTest::newRow("her second start 1.2 s after her finish") << 1200 << false;
+    QTest::newRow("her second start 2.5 s after her finish") << 2500 << true;
+}
+
 void TestCoachCommands::saveKeepsMeasuring()
 {
+    QFETCH(int, nBackAfterMs);
+    QFETCH(bool, bSecondIsHers);
     chooseCourseAndPersons(3);
     connectLink();
     startMeasuring();
     QTRY_COMPARE(highlightedPerson(), kAnna);
 
     // SAVE during Anna's run: the run goes on and is hers, with its time.
-    playSprint(QString::fromLatin1(kSprint));
+    const quint32 nFirst = pEmulator->masterClock();
+    playSprintFrom(QString::fromLatin1(kSprint), nFirst);
     QTRY_VERIFY_WITH_TIMEOUT(persons()->isRunInProgress(), kLinkTimeoutMs);
     const QString sAsked = save(QStringLiteral("Yes"));
     QVERIFY2(sAsked.startsWith(QLatin1String("|Save training|Would you like to save the training?\n")),
@@ -73,22 +87,35 @@ void TestCoachCommands::saveKeepsMeasuring()
     QCOMPARE(status(), kMeasuringText);
     QCOMPARE(highlightedPerson(), kAnna);
 
-    // SAVE between runs: the same file again, and the next sprint is Anna's second run.
+    // SAVE between runs: the same file again, and the next sprint is Anna's
+    // second run once she can be back at the start.
     QCOMPARE(save(QStringLiteral("Yes")), sAsked);
     QCOMPARE(trainingFiles().size(), 1);
     const QString sFile = trainingFiles().constFirst();
     QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);
     QCOMPARE(status(), kMeasuringText);
     QCOMPARE(window()->trainingRenderer()->personText(), kAnna);
-    playSprint(QString::fromLatin1(kSprint));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+    // The sprint's start is over 180 ms after its base, its finish 3700.
+    const quint32 nSecond = nFirst + 3700 + quint32(nBackAfterMs) - 180;
+    playSprintFrom(QString::fromLatin1(kSprint), nSecond);
+    if (bSecondIsHers) {
+        QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3).join('/'), kSprintCells.join('/'), kLinkTimeoutMs);
+    } else {
+        // Every passage reported, and no report can change them any more.
+        QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nSecond + 3700 + 4000, kLinkTimeoutMs);
+        QCOMPARE(rowCells(kAnna).mid(3, 3), QStringList({"", "", ""}));
+    }
     QCOMPARE(status(), kMeasuringText);
     QCOMPARE(rowCells(kBob).mid(0, 3), QStringList({"", "", ""}));
 
-    // The next SAVE writes it, into that file.
-    QCOMPARE(save(QStringLiteral("Yes")), sAsked);
+    // The next SAVE writes what was measured, into that file; with nothing
+    // measured since, there is nothing to write.
+    if (bSecondIsHers)
+        QCOMPARE(save(QStringLiteral("Yes")), sAsked);
+    else
+        QVERIFY(save(QStringLiteral("OK")).startsWith(QLatin1String("|Save training|The training has not changed since")));
     QCOMPARE(trainingFiles(), QStringList({sFile}));
-    QCOMPARE(readFileBytes(sFile).count("<Run_"), 2);
+    QCOMPARE(readFileBytes(sFile).count("<Run_"), bSecondIsHers ? 2 : 1);
 }
 
 void TestCoachCommands::unchangedTrainingIsNotWrittenAgain()

@@ -53,7 +53,9 @@ private slots:
     void init() { startApplication(); }
     void cleanup() { endApplication(); }
 
+    void exitOffersARunThatFinishesUnderTheQuestion_data();
     void exitOffersARunThatFinishesUnderTheQuestion();
+    void timeBehindARunnerWhoStoppedIsMarkedUntilClosed_data();
     void timeBehindARunnerWhoStoppedIsMarkedUntilClosed();
 
 private:
@@ -81,11 +83,24 @@ bool TestProvisionalViews::passedGate1(const QString& sPerson, int nRuns) const
 
 // ---------------------------------------------------------------------------
 
+void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion_data()
+{
+    QTest::addColumn<int>("nBackAfterMs"); // Anna's second start after her first finish
+    QTest::addColumn<bool>("bSecondIsHers");
+    // 1.2 s is sooner than anyone is back at the start 30 m away (2.3 s at a
+    // sprinter's pace): that start is nobody's, nothing is under way.
+    QTest::newRow("her second start 1.2 s after her finish") << 1200 << false;
+    QTest::newRow("her second start 2.5 s after her finish") << 2500 << true;
+}
+
 void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
 {
+    QFETCH(int, nBackAfterMs);
+    QFETCH(bool, bSecondIsHers);
     startSession(3);
     QTRY_COMPARE(highlightedPerson(), kAnna);
-    playSprint(QString::fromLatin1(kSprint));
+    const quint32 nFirst = pEmulator->masterClock();
+    playSprintFrom(QString::fromLatin1(kSprint), nFirst);
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
     trigger(QStringLiteral("SAVE"), QStringLiteral("Yes"));
     QCOMPARE(trainingFiles().size(), 1);
@@ -102,9 +117,25 @@ void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
     QCOMPARE(lButtons, QStringList({"EXIT", "CANCEL"}));
     QVERIFY(window()->isVisible());
 
-    // Anna's second sprint: the question comes while she runs, and her finish
-    // comes while it is shown.
-    playSprint(QString::fromLatin1(kSprint));
+    // Anna's second sprint (its start over 180 ms after its base): the
+    // question comes while she runs, and her finish comes while it is shown.
+    const quint32 nSecond = nFirst + 3700 + quint32(nBackAfterMs) - 180;
+    playSprintFrom(QString::fromLatin1(kSprint), nSecond);
+    if (!bSecondIsHers) {
+        // Its passages reported: nobody's, and the question is the control's.
+        QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nSecond + 3700 + 500, kLinkTimeoutMs);
+        QVERIFY(!persons()->isRunInProgress());
+        QCOMPARE(rowCells(kAnna).mid(3, 3), QStringList({"", "", ""}));
+        onNextModal<QMessageBox>([&lButtons](QMessageBox* pBox) {
+            lButtons = buttonTexts(pBox);
+            buttonNamed(pBox, QStringLiteral("EXIT"))->click();
+        });
+        window()->close();
+        QCOMPARE(lButtons, QStringList({"EXIT", "CANCEL"}));
+        QCOMPARE(readFileBytes(sFile).count("<Run_"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!window()->isVisible(), kLinkTimeoutMs);
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kAnna, 2), kLinkTimeoutMs);
     QStringList lUnderWay;
     QString sUnderWay;
@@ -133,8 +164,26 @@ void TestProvisionalViews::exitOffersARunThatFinishesUnderTheQuestion()
     QTRY_VERIFY_WITH_TIMEOUT(!window()->isVisible(), kLinkTimeoutMs);
 }
 
+void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed_data()
+{
+    QTest::addColumn<QString>("sBob");     // sent once Anna is past gate 1
+    QTest::addColumn<int>("nBackAfterMs"); // Anna's second start after her first finish
+    QTest::addColumn<bool>("bSecondIsHers");
+    // 1.2 s is sooner than anyone is back at the start 30 m away (2.3 s at a
+    // sprinter's pace): that start is not hers, nor the passages after it. The
+    // finish crossed then is Bob's as far as they tell (he eased off), and he
+    // keeps it.
+    QTest::newRow("her second start 1.2 s after her finish") << "300 pass 0 80\n1700 pass 1 80\n" << 1200 << false;
+    // Back 2.5 s after her finish, with Bob slower to his gate 1 so that he may
+    // still be on his way when she finishes.
+    QTest::newRow("her second start 2.5 s after her finish") << "300 pass 0 80\n2100 pass 1 80\n" << 2500 << true;
+}
+
 void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
 {
+    QFETCH(QString, sBob);
+    QFETCH(int, nBackAfterMs);
+    QFETCH(bool, bSecondIsHers);
     startSession(3);
     TrainingRenderer* pView = window()->trainingRenderer();
     Clock_Dialog* pClock = window()->clockDialog();
@@ -144,17 +193,31 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
     // Anna runs; Bob is sent once she is past gate 1 and stops after his own
     // gate 1; Anna, sent again behind him, finishes while he is still on the
     // course as far as the passages tell.
-    playSprint(QString::fromLatin1(kSprint));
+    const quint32 nFirst = pEmulator->masterClock();
+    playSprintFrom(QString::fromLatin1(kSprint), nFirst);
     QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kAnna, 1), kLinkTimeoutMs);
     clickPerson(kBob);
     QTRY_COMPARE(highlightedPerson(), kBob);
-    playSprint(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n"));
+    const quint32 nBob = pEmulator->masterClock();
+    playSprintFrom(sBob, nBob);
     QTRY_VERIFY_WITH_TIMEOUT(passedGate1(kBob, 1), kLinkTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(0, 3), kSprintCells, kLinkTimeoutMs);
     clickPerson(kAnna);
     QTRY_COMPARE(highlightedPerson(), kAnna);
-    playSprint(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n3900 pass 9 80\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3), kSprintCells, kLinkTimeoutMs);
+    // Her start is over 380 ms after the base, her finish 3900.
+    const quint32 nSecond = nFirst + 3700 + quint32(nBackAfterMs) - 380;
+    playSprintFrom(QStringLiteral("300 pass 0 80\n1700 pass 1 80\n3900 pass 9 80\n"), nSecond);
+    if (!bSecondIsHers) {
+        // Every passage reported, and no report can change them any more.
+        QTRY_VERIFY_WITH_TIMEOUT(pEmulator->masterClock() > nSecond + 3900 + 4000, kLinkTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!pView->isTimeProvisional(), kLinkTimeoutMs);
+        QCOMPARE(rowCells(kAnna).mid(0, 6), kSprintCells + QStringList({"", "", ""}));
+        // Bob's start is over 380 ms after his base.
+        const double fBob = double(nSecond + 3900 - (nBob + 380)) / 1000.0;
+        QCOMPARE(rowCells(kBob).value(0), QString::number(fBob, 'f', 3) + QLatin1String(" s"));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).mid(3, 3).join('/'), kSprintCells.join('/'), kLinkTimeoutMs);
     // Once shown, her time is never taken back while it waits to close.
     QStringList lShownSince;
     connect(persons(), &TrainingPlayersHandler::onRefreshPlayer_signal, this,

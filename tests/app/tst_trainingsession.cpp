@@ -46,6 +46,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -79,6 +80,7 @@ private:
     QString sTrainingDate; // as the window shows it
     QMap<QString, QStringList> mRowsBeforeSave;
     QString sSavedPath;
+    quint32 nBobsFirstBase = 0; // the master time his first sprint is played from
 
     // --- Course view, stopwatch and leaderboard -----------------------------
     // What the stopwatch showed on each tick of the running clock, and at each
@@ -222,9 +224,11 @@ void TestTrainingSession::sprintsAppearLive()
     // Bob is chosen by a click on his name. Start ends at 1640, gate 1 at 3080,
     // finish at 4700: total 3060, sections 1440 and 1620.
     clickPerson(kBob);
-    playSprint(QStringLiteral("300 pass 0 1200 80 60\n"
-                              "3000 pass 1 50 30 140 40 30\n"
-                              "4600 pass 9 80 20 130 30 60\n"));
+    nBobsFirstBase = pEmulator->masterClock();
+    playSprintFrom(QStringLiteral("300 pass 0 1200 80 60\n"
+                                  "3000 pass 1 50 30 140 40 30\n"
+                                  "4600 pass 9 80 20 130 30 60\n"),
+                   nBobsFirstBase);
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kBob), QStringList({"3.060 s", "1.440 s", "1.620 s", "", "", ""}),
                               kLinkTimeoutMs);
     QCOMPARE(rowCells(kAnna), QStringList({"3.430 s", "1.420 s", "2.010 s", "", "", ""}));
@@ -500,12 +504,15 @@ void TestTrainingSession::secondRunsRankTheLeaderboard()
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
 
     // Bob again, 3.100 s: start ends at 1640, gate 1 at 3080, finish at 4740.
-    // While he runs his average stays and keeps him first.
+    // While he runs his average stays and keeps him first. Nobody is back at
+    // the start sooner than a sprinter runs there from the finish (30 m: 2.3 s):
+    // his start 2.5 s after his first finish (4700) at the earliest.
     clickPerson(kBob);
     lTickSnapshots.clear();
-    playSprint(QStringLiteral("300 pass 0 1200 80 60\n"
-                              "3000 pass 1 50 30 140 40 30\n"
-                              "4600 pass 9 120 20 130 30 60\n"));
+    playSprintFrom(QStringLiteral("300 pass 0 1200 80 60\n"
+                                  "3000 pass 1 50 30 140 40 30\n"
+                                  "4600 pass 9 120 20 130 30 60\n"),
+                   std::max(pEmulator->masterClock(), nBobsFirstBase + 4700 + 2500 - 1640));
     QTRY_VERIFY_WITH_TIMEOUT(window()->trainingRenderer()->isRunInProgress(), kLinkTimeoutMs);
     QCOMPARE(leaderboardColumn(1), QStringList({"  Brown Bob", "  Adams Anna"}));
     QCOMPARE(leaderboardColumn(2), QStringList({" 3.060 s", " 3.430 s"}));

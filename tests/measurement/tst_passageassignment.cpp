@@ -78,6 +78,12 @@ void TestPassageAssignment::readings_data()
     // Nobody is back at the start 0.3 s after passing the 10 m gate: no restart.
     QTest::newRow("called back sooner than anyone runs") << false << "c1@0 0@1000 1@2200 0@2500 1@3700 2@6000" << "1:-"
                                                          << "0,10,30";
+    // From a static start she walks back from the finish: no faster than a
+    // sprinter runs there (30 m: 2308 ms), a crossing before that is not her repeat.
+    QTest::newRow("static start, a crossing 2307 ms after her finish")
+        << true << "c1@0 0@1000 1@2500 2@4700 0@7007 1@8507 2@10707" << "1:1000-4700" << "0,10,30";
+    QTest::newRow("static start, a crossing 2308 ms after her finish")
+        << true << "c1@0 0@1000 1@2500 2@4700 0@7008 1@8508 2@10708" << "1:1000-4700 1:7008-10708" << "0,10,30";
     // A tag swiped 0.3 s after the runner's start chooses the next one.
     // Without distances no pace tells a slow runner from one who missed the
     // finish: the chosen person's start ends the run on the course.
@@ -167,10 +173,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 260, 30, 6750},
-    {"without misses, static", false, true, 660, 35, 9600},
-    {"with misses, flying", true, false, 440, 20, 7500},
-    {"with misses, static", true, true, 690, 40, 9750},
+    {"without misses, flying", false, false, 240, 30, 6500},
+    {"without misses, static", false, true, 610, 35, 9500},
+    {"with misses, flying", true, false, 360, 20, 7100},
+    {"with misses, static", true, true, 690, 40, 9650},
 };
 
 void TestPassageAssignment::generatedDays_data()

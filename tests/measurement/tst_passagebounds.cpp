@@ -125,6 +125,22 @@ void TestPassageBounds::edges_data()
     // keeps no time, and her passages go to nobody else.
     QTest::newRow("start reported too late") << "c1@0 !0@1000 1@2200 0@3000 2@4500" << "1:late" << s3;
     QTest::newRow("start reported too late, control") << "c1@0 0@1000 1@2200 0@3000 2@4500" << "1:1000-4500" << s3;
+    // Nobody is back at the start sooner than a sprinter runs there from the
+    // finish (30 m at 13 m/s: 2308 ms): a crossing before that is not the
+    // repeat of the athlete who has just finished, whatever follows it.
+    QTest::newRow("a crossing 2307 ms after her finish") << "c1@0 0@1000 1@2200 2@4500 0@6807 1@8000 2@10300" << "1:1000-4500" << s3;
+    QTest::newRow("a crossing 2308 ms after her finish") << "c1@0 0@1000 1@2200 2@4500 0@6808 1@8001 2@10301"
+                                                         << "1:1000-4500 1:6808-10301" << s3;
+    // The same on a course without a gate between (30 m) and on a shorter one
+    // (20 m: 1539 ms).
+    QTest::newRow("no gate between, a crossing 2307 ms after her finish") << "c1@0 0@1000 1@4500 0@6807 1@10300"
+                                                                          << "1:1000-4500" << "0,30";
+    QTest::newRow("no gate between, a crossing 2308 ms after her finish") << "c1@0 0@1000 1@4500 0@6808 1@10301"
+                                                                          << "1:1000-4500 1:6808-10301" << "0,30";
+    QTest::newRow("20 m, a crossing 1538 ms after her finish") << "c1@0 0@1000 1@2200 2@3400 0@4938 1@6138 2@7338"
+                                                               << "1:1000-3400" << "0,10,20";
+    QTest::newRow("20 m, a crossing 1539 ms after her finish") << "c1@0 0@1000 1@2200 2@3400 0@4939 1@6139 2@7339"
+                                                               << "1:1000-3400 1:4939-7339" << "0,10,20";
 }
 
 void TestPassageBounds::edges()

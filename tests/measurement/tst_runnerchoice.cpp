@@ -76,9 +76,16 @@ void TestRunnerChoice::nextStartBelongsToTheChosenPerson_data()
         << sBobsRuns << "";
     // Bob as before: his first second leg far slower than his split (1200 +
     // 2100 over 10 + 10 m, well before he would be given up), still his time.
+    // His second start 1.2 s after his finish is sooner than anyone runs back
+    // 20 m to the start (1.54 s): not his, nor the passages after it.
     QTest::newRow("click while Ann runs, Bob slows down")
         << "click" << false
         << sAnnMisses + "4000 pass 11 80\n5200 pass 12 80\n7300 pass 13 80\n8500 pass 11 80\n9500 pass 12 80\n11000 pass 13 80\n"
+        << "" << "3300:1200/2100" << "";
+    // The same day with his second start 2.5 s after his finish: both runs his.
+    QTest::newRow("click while Ann runs, Bob slows down, back in time")
+        << "click" << false
+        << sAnnMisses + "4000 pass 11 80\n5200 pass 12 80\n7300 pass 13 80\n9800 pass 11 80\n10800 pass 12 80\n12300 pass 13 80\n"
         << "" << "3300:1200/2100 2500:1000/1500" << "";
     // Nobody chosen: every new start passage restarts Ann's run (a false start);
     // Bob's passages are hers, which the coach would have to correct.

@@ -269,14 +269,25 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
 
     // Ann runs 1000 -> 2100 -> 4300 and again, unchosen, 5000 -> 6100 -> 8300;
     // Bob swipes at the start once the station has reported her second start:
-    // it was over before the read.
+    // it was over before the read. Her second start crossing comes 0.7 s after
+    // her finish, sooner than anyone runs back 30 m to the start: it is not
+    // her repeat, nor are the passages after it.
     const QString sAnnTwice = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n"
                                              "5000 pass 11 80\n6100 pass 12 80\n8300 pass 13 80\n");
-    const QStringList lTwice = {QStringLiteral("3300:1100/2200 3300:1100/2200")};
+    const QStringList lOnce = {QStringLiteral("3300:1100/2200")};
     QTest::newRow("a tag read at the start after a runner's repeat start")
-        << sFlying << sAnn << sBob << -1 << sAnnTwice + "5600 rfid 11 0A0B0C0D0E\n" << lTwice << lNone;
+        << sFlying << sAnn << sBob << -1 << sAnnTwice + "5600 rfid 11 0A0B0C0D0E\n" << lOnce << lNone;
     QTest::newRow("a tag read at the start after a runner's repeat start control: no tag")
-        << sFlying << sAnn << sBob << -1 << sAnnTwice << lTwice << lNone;
+        << sFlying << sAnn << sBob << -1 << sAnnTwice << lOnce << lNone;
+    // The same with her repeat 2.7 s after her finish: hers, the read after it
+    // too late to make it Bob's.
+    const QString sAnnBack = QStringLiteral("1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n"
+                                            "7000 pass 11 80\n8100 pass 12 80\n10300 pass 13 80\n");
+    const QStringList lTwice = {QStringLiteral("3300:1100/2200 3300:1100/2200")};
+    QTest::newRow("a tag read at the start after a runner's repeat start, back in time")
+        << sFlying << sAnn << sBob << -1 << sAnnBack + "7600 rfid 11 0A0B0C0D0E\n" << lTwice << lNone;
+    QTest::newRow("a tag read at the start after a runner's repeat start, back in time control: no tag")
+        << sFlying << sAnn << sBob << -1 << sAnnBack << lTwice << lNone;
 }
 
 void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
