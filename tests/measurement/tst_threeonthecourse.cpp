@@ -26,6 +26,17 @@ const QString kStrayAtTheSplit = QStringLiteral("917 pass 11 80\n2271 pass 12 80
                                                 "4873 pass 11 80\n4939 pass 12 80\n5087 pass 13 80\n"
                                                 "5900 pass 12 80\n8350 pass 13 80\n");
 
+// Ann 2187 -> 3581 -> 6480, Bob chosen at 3000, 5177 -> 6495 and stops, Cid
+// chosen at 6000, 6967 -> 8327 -> 11047; somebody crosses the split at 7257.
+// A reading that gives Bob that crossing and Cid's finish comes close enough
+// to leave Cid without a time. It gives Cid up at 13.9 s; one that has Bob
+// still on the course after that crossing gives him up at 15 s. In between,
+// the second, not yet charged for Bob's missed finish, makes the first look
+// too dear to keep, and Cid's time shows until Bob is given up as well.
+const QString kGivenUpSooner = QStringLiteral("2187 pass 11 80\n3581 pass 12 80\n5177 pass 11 80\n6480 pass 13 80\n"
+                                              "6495 pass 12 80\n6967 pass 11 80\n7257 pass 12 80\n"
+                                              "8327 pass 12 80\n11047 pass 13 80\n");
+
 } // namespace
 
 class TestThreeOnTheCourse : public QObject, private TrainingEngineFixture
@@ -79,6 +90,8 @@ void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn_data()
         << "3300:1100/2200" << QStringList{sCid};
     QTest::newRow("middle one stops, a stray at the split")
         << kStrayAtTheSplit << 2062 << 3413 << 18500 << "4170:1354/2816" << "" << QStringList();
+    QTest::newRow("middle one stops, the third given up sooner in a close reading")
+        << kGivenUpSooner << 3000 << 6000 << 21000 << "4293:1394/2899" << "" << QStringList();
 }
 
 void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()
@@ -151,6 +164,9 @@ void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()
     oPoll.stop();
     disconnect(pPersons, nullptr, this, nullptr);
 
+    QEXPECT_FAIL("middle one stops, the third given up sooner in a close reading",
+                 "a close reading is dropped between two reports while another is not yet charged for its runner",
+                 Abort);
     QCOMPARE(lShown, lCidShown);
     QCOMPARE(runsText(pPersons, nCid), lCidShown.value(0));
     if (!lCidShown.isEmpty()) {
