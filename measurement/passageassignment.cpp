@@ -84,6 +84,11 @@ constexpr double LateChoiceCost = 3.5;
 // seen there within this long, or she gave up.
 constexpr double DueLegCost = 2.0;
 constexpr TTime DueWithinMs = 1000;
+// A runner on her way to the first gate, weighed as if no further passage
+// came: she may still be seen there, so less than a missed finish; and with a
+// repeat less than a stray start, so that the athlete still chosen starting
+// again shows as on her way, not as somebody crossing.
+constexpr double OnHerWayCost = 1.4;
 // Readings this much dearer than the best are given up.
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
@@ -248,7 +253,6 @@ struct TReading
     // Choices taken to have been made before their stamp: (the choice's
     // number in the order given, when).
     std::vector<std::pair<int, TTime>> lMoved;
-    double fByTime = 0.0;        // what runners given up by the clock alone before a gate, not by a passage, added
     // Athletes whose runs ended lately, and when each can be back at the
     // start (person 0: a free slot). Held inline: readings are copied often.
     std::array<std::pair<uint, TTime>, 4> lBackAt{};
@@ -399,18 +403,23 @@ private:
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
-    bool expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime = false) const;
+    bool expire(std::vector<TReading>& lReadings, TTime nAt) const;
     // The readings after passage n, from those before it.
     void step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
-    void mergeAndPrune(std::vector<TReading>& lReadings) const;
+    // By lWeight where given (one per reading), else by the readings' costs.
+    void mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight = nullptr) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
     bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
-    double doneCost(const TReading& oReading) const;
+    // Whether somebody crossed the first gate, before walk index nEnd, where
+    // the runner could have been.
+    bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
+    // A reading as it would stand should no further passage come.
+    double shownWeight(const TReading& oReading, int nEnd) const;
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
 
     const TCourse oCourse;
@@ -425,6 +434,7 @@ private:
     mutable std::vector<int> lOrderRoom;
     mutable std::vector<TReading> lKeptRoom;
     mutable std::vector<quint64> lKeptHashRoom;
+    mutable std::vector<double> lKeptWeightRoom;
 };
 
 void Decider::load(const TCarried& oFrom)
@@ -627,21 +637,38 @@ bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) cons
     return false;
 }
 
-double Decider::doneCost(const TReading& oReading) const
+bool Decider::passedUnseen(const TOpenRun& oRun, int nEnd) const
 {
-    // What closeRun() charges each runner given up where she is.
-    double fCost = oReading.fCost;
-    return fCost + MissedFinishCost * double(oReading.lOpen.size());
+    for (int n = nEnd - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
+        bool bPossible = false;
+        double fSpeed = 0.0;
+        if (passage(n).nGate == 1)
+            legCost(oRun, 1, passage(n).nAt, bPossible, fSpeed);
+        if (bPossible)
+            return true;
+    }
+    return false;
 }
 
-bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt, bool bByTime) const
+double Decider::shownWeight(const TReading& oReading, int nEnd) const
+{
+    // A runner past a gate as given up already, in every reading alike (a
+    // finish that fits her shows at once; another reading's runner given up
+    // later does not make a time go and come back). One still on her way to
+    // the first gate pays less until somebody crossed it where she could have
+    // been: one who has just started is on her way in every reading alike.
+    double fWeight = oReading.fCost;
+    for (const TOpenRun& r : oReading.lOpen)
+        fWeight += (r.nLegs == 0 && !passedUnseen(r, nEnd)) ? OnHerWayCost : MissedFinishCost;
+    return fWeight;
+}
+
+bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
 {
     bool bAny = false;
     for (TReading& oReading : lReadings) {
         for (size_t i = 0; i < oReading.lOpen.size();) {
             if (oReading.lOpen[i].nDeadline < nAt) {
-                if (bByTime && oReading.lOpen[i].nLegs == 0)
-                    oReading.fByTime += MissedFinishCost;
                 closeRun(oReading, oReading.lOpen[i], false);
                 oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
                 bAny = true;
@@ -930,20 +957,23 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
         contest(nStart);
 }
 
-void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
+void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight) const
 {
+    auto weight = [&lReadings, pWeight](int nAt) {
+        return pWeight ? (*pWeight)[size_t(nAt)] : lReadings[size_t(nAt)].fCost;
+    };
     // Cheapest first; equal costs by the decisions made, so that the order
     // never depends on the order readings were made in.
     // Sorted by their places: a reading is large to move.
     std::vector<int>& lOrder = lOrderRoom;
     lOrder.resize(lReadings.size());
     std::iota(lOrder.begin(), lOrder.end(), 0);
-    std::sort(lOrder.begin(), lOrder.end(), [&lReadings](int nA, int nB) {
-        const TReading& a = lReadings[size_t(nA)];
-        const TReading& b = lReadings[size_t(nB)];
-        if (a.fCost != b.fCost)
-            return a.fCost < b.fCost;
-        return a.nTieBreak < b.nTieBreak;
+    std::sort(lOrder.begin(), lOrder.end(), [&lReadings, &weight](int nA, int nB) {
+        const double fA = weight(nA);
+        const double fB = weight(nB);
+        if (fA != fB)
+            return fA < fB;
+        return lReadings[size_t(nA)].nTieBreak < lReadings[size_t(nB)].nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
     const int nGates = oCourse.gateCount();
@@ -962,14 +992,17 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
     // Their room is kept from one call to the next.
     std::vector<TReading>& lKept = lKeptRoom;
     std::vector<quint64>& lKeptHash = lKeptHashRoom;
+    std::vector<double>& lKeptWeight = lKeptWeightRoom;
     lKept.clear();
     lKeptHash.clear();
+    lKeptWeight.clear();
     lKept.reserve(std::min(lReadings.size(), MaxReadings));
     lKeptHash.reserve(lKept.capacity());
-    const double fBest = lReadings.empty() ? 0.0 : lReadings[size_t(lOrder.front())].fCost;
+    const double fBest = lReadings.empty() ? 0.0 : weight(lOrder.front());
     for (int nAt : lOrder) {
         TReading& oReading = lReadings[size_t(nAt)];
-        if (oReading.fCost > fBest + PruneMargin)
+        const double fWeight = weight(nAt);
+        if (fWeight > fBest + PruneMargin)
             break;
         // The same runners on the course in the same places: only the cheaper
         // one can still win. When the other came close, the finished runs
@@ -984,7 +1017,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             }
         }
         if (itSame != lKept.end()) {
-            if (oReading.fCost - itSame->fCost < AmbiguityMargin) {
+            if (fWeight - lKeptWeight[size_t(itSame - lKept.begin())] < AmbiguityMargin) {
                 std::vector<const TClosedNode*> lMine;
                 std::vector<const TClosedNode*> lTheirs;
                 divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
@@ -998,8 +1031,12 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
                     if (inDoubt(p->oRun, lTheirs))
                         contest(p->oRun.start());
                 }
-                for (int nStart : oReading.lContested)
-                    contest(nStart);
+                // As runners are given up, a merged reading passes on its own
+                // doubt only where it came close to the best itself.
+                if (!pWeight || fWeight - fBest < AmbiguityMargin) {
+                    for (int nStart : oReading.lContested)
+                        contest(nStart);
+                }
             }
             continue;
         }
@@ -1008,7 +1045,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
             // close to the best would leave the runs it gives otherwise
             // without a time: they stay so, as it can no longer come back to tell.
             ++nCut;
-            if (oReading.fCost - fBest < AmbiguityMargin) {
+            if (fWeight - fBest < AmbiguityMargin) {
                 for (TReading& oKept : lKept)
                     contestAgainst(oKept, oReading);
             }
@@ -1016,6 +1053,7 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings) const
         }
         lKept.push_back(std::move(oReading));
         lKeptHash.push_back(nHash);
+        lKeptWeight.push_back(fWeight);
     }
     lReadings.swap(lKept);
     lKept.clear();
@@ -1051,7 +1089,6 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         TReading& o = lMerged.front();
         o.nTieBreak = 0;
         o.fCost = 0.0;
-        o.fByTime = 0.0;
         o.lStrays.clear();
     }
     lReadings.clear();
@@ -1092,39 +1129,25 @@ TDecision Decider::run(TTime nNow)
     bool bQuiet = false;
     if (bAnyWalked && nLastAt < nSafe) {
         lGivenUp = lSnaps.back();
-        expire(lGivenUp, nSafe, true);
-        mergeAndPrune(lGivenUp);
+        expire(lGivenUp, nSafe);
+        // Kept, merged and dropped by what is shown: by the cost alone a
+        // runner still on the course would pay only once given up.
+        std::vector<double> lByWeight;
+        lByWeight.reserve(lGivenUp.size());
+        for (const TReading& o : lGivenUp)
+            lByWeight.push_back(shownWeight(o, nEnd));
+        mergeAndPrune(lGivenUp, &lByWeight);
         pReadings = &lGivenUp;
         bQuiet = lGivenUp.size() == 1 && lGivenUp.front().lOpen.empty();
     }
     const std::vector<TReading>& lReadings = *pReadings;
 
-    // The clock alone changes no decision. Each reading is weighed as it
-    // would stand should no further passage come: a runner past a gate as
-    // given up already, in every reading alike (a finish that fits her shows
-    // at once; another reading's runner given up later does not make a time
-    // go and come back). A runner still on her way to the first gate is
-    // weighed so only once somebody crossed it where she could have been: one
-    // who has just started is on her way in every reading alike.
-    auto passedUnseen = [this, nEnd](const TOpenRun& r) {
-        for (int n = nEnd - 1; n >= oState.nFront && passage(n).nAt > r.nLastAt; --n) {
-            bool bPossible = false;
-            double fSpeed = 0.0;
-            if (passage(n).nGate == 1)
-                legCost(r, 1, passage(n).nAt, bPossible, fSpeed);
-            if (bPossible)
-                return true;
-        }
-        return false;
-    };
+    // The clock alone changes no decision: each reading is weighed as it
+    // would stand should no further passage come.
     size_t nBest = 0;
     std::vector<double> lWeight;
     for (size_t h = 0; h < lReadings.size(); ++h) {
-        const TReading& o = lReadings[h];
-        const auto nOnTheWay = std::count_if(o.lOpen.cbegin(), o.lOpen.cend(), [&passedUnseen](const TOpenRun& r) {
-            return r.nLegs == 0 && !passedUnseen(r);
-        });
-        lWeight.push_back(doneCost(o) - o.fByTime - MissedFinishCost * double(nOnTheWay));
+        lWeight.push_back(shownWeight(lReadings[h], nEnd));
         if (lWeight[h] < lWeight[nBest])
             nBest = h;
     }
@@ -1250,7 +1273,6 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         TReading& o = lBase.front();
         o.nTieBreak = 0;
         o.fCost = 0.0;
-        o.fByTime = 0.0;
         o.lStrays.clear();
     }
     if (nKeep > 0) {

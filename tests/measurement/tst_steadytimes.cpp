@@ -241,8 +241,8 @@ struct TKind
 };
 constexpr TKind kKinds[] = {
     {"without misses, flying", false, false, false, 25, 0},
-    {"without misses, static", false, false, true, 25, 2},
-    {"with misses, flying", false, true, false, 25, 1},
+    {"without misses, static", false, false, true, 25, 0},
+    {"with misses, flying", false, true, false, 25, 0},
     {"with misses, static", false, true, true, 25, 0},
     {"three on the course, the middle one stops", true, false, false, 700, 0},
 };

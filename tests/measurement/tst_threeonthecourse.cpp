@@ -164,9 +164,6 @@ void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()
     oPoll.stop();
     disconnect(pPersons, nullptr, this, nullptr);
 
-    QEXPECT_FAIL("middle one stops, the third given up sooner in a close reading",
-                 "a close reading is dropped between two reports while another is not yet charged for its runner",
-                 Abort);
     QCOMPARE(lShown, lCidShown);
     QCOMPARE(runsText(pPersons, nCid), lCidShown.value(0));
     if (!lCidShown.isEmpty()) {
