@@ -6,7 +6,8 @@
 // exports the report and closes through the exit question.
 //
 // The stages run in order and share one application; a stage after a failed one
-// is skipped. With QUENDAL_SHOTS_DIR set, the window pictures taken on the way
+// is skipped. Two CTest entries run it, each from the template to the first two
+// sprints: one then follows the views and the second runs, the other the files. With QUENDAL_SHOTS_DIR set, the window pictures taken on the way
 // are also copied there.
 
 #include "admincenter.h"
