@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
                 "with the course empty between %.4f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 3.3-3.9x at load 9-12 (2.9x in instructions), more
+    // Aimed at 2x; measured 3.55-3.75x at load 0.6 (2.9x in instructions), more
     // on a busier machine, where the day with gaps' 1 us a report measures
     // the machine: a report up to 3 s late is walked again from where its stamp
     // falls, in the rotation 1.6 passages of two or three readings each with
