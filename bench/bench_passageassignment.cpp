@@ -133,12 +133,13 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
                 "with the course empty between %.4f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 2.7-3.5x at load 9 (2.8x in instructions), more
-    // on a busier machine, where the day with gaps' 1-2 us a report measures
+    // Aimed at 2x; measured 3.55-3.75x at load 0.6 (2.9x in instructions), more
+    // on a busier machine, where the day with gaps' 1 us a report measures
     // the machine: a report up to 3 s late is walked again from where its stamp
     // falls, in the rotation 1.6 passages of two or three readings each with
     // about three runners on the course, in the day with gaps one passage of
-    // one reading with one runner or none.
+    // one reading with one runner or none. Both rows share what a report costs
+    // besides the walk; cutting that makes both cheaper, not the ratio smaller.
     bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 6.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);

@@ -1,11 +1,8 @@
 #include "passageassignment.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -340,7 +337,9 @@ struct TChoiceAt
 struct TCarried
 {
     std::vector<TReading> lReadings = std::vector<TReading>(1);
-    std::deque<TPassage> lHeld; // walk indices nFront on
+    // Walk indices nFront on. A vector: read by index at every step, let go
+    // from the front only when the walk is carried on.
+    std::vector<TPassage> lHeld;
     int nFront = 0;
     // Passages stamped before this were walked for good; false until then.
     TTime nFrom = 0;
@@ -370,7 +369,7 @@ public:
     TTime from() const { return oState.nFrom; }
     bool carriedOnce() const { return oState.bCarried; }
     int front() const { return oState.nFront; }
-    const std::deque<TPassage>& held() const { return oState.lHeld; }
+    const std::vector<TPassage>& held() const { return oState.lHeld; }
     // Walks what is new, weighs the readings as they stand at nNow, reports
     // the runs not yet reported closed (passages as walk indices) and carries
     // the walk on to what can no longer change.
@@ -435,6 +434,10 @@ private:
     mutable std::vector<TReading> lKeptRoom;
     mutable std::vector<quint64> lKeptHashRoom;
     mutable std::vector<double> lKeptWeightRoom;
+    // Room step() merges in, and the room of snapshots let go, for the next.
+    mutable std::vector<TReading> lMergedRoom;
+    std::vector<std::vector<TReading>> lSpareSnaps;
+    void letGo(std::vector<TReading>& lSnap);
 };
 
 void Decider::load(const TCarried& oFrom)
@@ -1073,7 +1076,7 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         return std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; });
     });
     const std::vector<TReading>* pFrom = &lFrom;
-    std::vector<TReading> lMerged;
+    std::vector<TReading>& lMerged = lMergedRoom;
     if (bExpires || bTie) {
         lMerged = lFrom;
         expire(lMerged, nAt);
@@ -1103,9 +1106,16 @@ TDecision Decider::run(TTime nNow)
     nCut = 0;
     // Walk on from the readings before the earliest passage or choice that
     // came since: usually one passage, the last.
-    lSnaps.resize(size_t(nDirty) + 1);
+    while (lSnaps.size() > size_t(nDirty) + 1) {
+        letGo(lSnaps.back());
+        lSnaps.pop_back();
+    }
     for (int j = nDirty; j < walkCount(); ++j) {
         std::vector<TReading> lNext;
+        if (!lSpareSnaps.empty()) {
+            lNext = std::move(lSpareSnaps.back());
+            lSpareSnaps.pop_back();
+        }
         step(lSnaps.back(), nBase + j, lNext);
         lSnaps.push_back(std::move(lNext));
     }
@@ -1146,6 +1156,7 @@ TDecision Decider::run(TTime nNow)
     // would stand should no further passage come.
     size_t nBest = 0;
     std::vector<double> lWeight;
+    lWeight.reserve(lReadings.size());
     for (size_t h = 0; h < lReadings.size(); ++h) {
         lWeight.push_back(shownWeight(lReadings[h], nEnd));
         if (lWeight[h] < lWeight[nBest])
@@ -1196,6 +1207,10 @@ TDecision Decider::run(TTime nNow)
     // otherwise keeps no time.
     const TReading& oBest = lReadings[nBest];
     std::vector<TRun> lRuns;
+    size_t nRuns = oBest.lOpen.size();
+    for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get())
+        ++nRuns;
+    lRuns.reserve(nRuns);
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         if (reported(p->oRun.start()))
             continue;
@@ -1264,6 +1279,15 @@ TDecision Decider::run(TTime nNow)
     return oDecision;
 }
 
+void Decider::letGo(std::vector<TReading>& lSnap)
+{
+    // Its room serves the next step: a walk makes and lets go of a snapshot
+    // for nearly every passage.
+    lSnap.clear();
+    if (lSpareSnaps.size() < 32 && lSnap.capacity() > 0)
+        lSpareSnaps.push_back(std::move(lSnap));
+}
+
 void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuiet)
 {
     // The snapshot carried to becomes the front: moved, not copied.
@@ -1280,6 +1304,8 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         oState.bAnyWalked = true;
     }
     nBase += nKeep;
+    for (int j = 0; j < nKeep; ++j)
+        letGo(lSnaps[size_t(j)]);
     lSnaps.erase(lSnaps.begin(), lSnaps.begin() + nKeep);
     lSnaps.front() = std::move(lBase);
     nDirty = walkCount();
@@ -1339,9 +1365,9 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         for (int n : r.lStrays)
             nFirst = std::min(nFirst, n);
     }
-    while (oState.nFront < nFirst) {
-        oState.lHeld.pop_front();
-        ++oState.nFront;
+    if (oState.nFront < nFirst) {
+        oState.lHeld.erase(oState.lHeld.begin(), oState.lHeld.begin() + (nFirst - oState.nFront));
+        oState.nFront = nFirst;
     }
     oState.lReported.erase(std::remove_if(oState.lReported.begin(), oState.lReported.end(),
                                           [this](int n) { return n < oState.nFront; }),
@@ -1471,8 +1497,8 @@ void Window::setCourse(const TCourse& oNewCourse)
     // What is held is walked again on the new course.
     auto pNew = std::make_unique<Walk>(oCourse);
     TCarried oFrom = pWalk->carried();
-    const std::deque<TPassage>& lHeld = pWalk->held();
-    const std::deque<TPassage> lWalk(lHeld.begin() + long(oFrom.lHeld.size()), lHeld.end());
+    const std::vector<TPassage>& lHeld = pWalk->held();
+    const std::vector<TPassage> lWalk(lHeld.begin() + long(oFrom.lHeld.size()), lHeld.end());
     pNew->load(oFrom);
     for (const TPassage& s : lWalk)
         pNew->addPassage(s);
@@ -1522,12 +1548,16 @@ TDecision Window::decide(TTime nNow)
         if (oRun.nRefusedFinish >= 0)
             oRun.nRefusedFinish -= nFront;
     }
-    // What the walk no longer holds is closed.
+    // What the walk no longer holds is closed: the passages it let go from
+    // its front, the first of those it held.
     if (oWalk.front() != nFront) {
-        QSet<quint32> lHeld;
-        for (const TPassage& s : oWalk.held())
-            lHeld.insert(s.nId);
-        lPending.erase(std::remove_if(lPending.begin(), lPending.end(), [&lHeld](const TPassage& s) { return !lHeld.contains(s.nId); }),
+        std::vector<quint32> lGone;
+        lGone.reserve(size_t(oWalk.front() - nFront));
+        for (int i = 0; i < oWalk.front() - nFront; ++i)
+            lGone.push_back(lDecided.at(i).nId);
+        std::sort(lGone.begin(), lGone.end());
+        lPending.erase(std::remove_if(lPending.begin(), lPending.end(),
+                                      [&lGone](const TPassage& s) { return std::binary_search(lGone.cbegin(), lGone.cend(), s.nId); }),
                        lPending.end());
     }
     return oDecision;
