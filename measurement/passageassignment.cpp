@@ -46,6 +46,11 @@ constexpr double SkippedPassageCost = 1.5;
 constexpr double UnpacedSkippedPassageCost = 6.0;
 // A gate missed by a runner while somebody crossed it on her way past it.
 constexpr double MissedBesideStrayCost = 3.0;
+// The next athlete is sent once the one before has passed the first gate: a
+// runner who passes it after somebody started behind her is rarer than one
+// who pulled up before it, the athlete behind then on her own run. One sent
+// sooner than she can be at the gate was sent on neither: that tells nothing.
+constexpr double SentBeforeFirstGateCost = 3.75;
 // A runner called back after a gate and starting again is rarer than a
 // crossing of the start by somebody else.
 constexpr double CallBackCost = 3.6;
@@ -905,6 +910,15 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
         oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        if (nGate == 1 && oRun.nLegs == 0 && bDistances) {
+            const TOpenRun* pNext = nullptr;
+            for (const TOpenRun& o : oReading.lOpen) {
+                if (o.nPerson != oRun.nPerson && o.lPassage[0] > oRun.lPassage[0] && (!pNext || o.lPassage[0] < pNext->lPassage[0]))
+                    pNext = &o;
+            }
+            if (pNext && double(passage(pNext->lPassage[0]).nAt - oRun.nLastAt) * FastestMetresPerSecond >= (metres(1) - metres(0)) * 1000.0)
+                oTaken.fCost += SentBeforeFirstGateCost;
+        }
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
                 oTaken.fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;

@@ -23,6 +23,51 @@ namespace {
 
 using namespace passagedays;
 
+// What left a finished sprint without a time, for PASSAGEDAYS_CAUSES: the
+// outcome of the run holding her start, and what was around her (somebody
+// crossing within 0.2, 0.5 or 1 s of her passage at a gate, the runners
+// before and after her on the course, easing off).
+QString noTimeCause(const TDay& oDay, const QVector<TRun>& lRuns, const TSprint& s)
+{
+    QString sOutcome = QStringLiteral("start nobody's");
+    for (const TRun& r : lRuns) {
+        if (r.start() >= 0 && oDay.lPassages.at(r.start()).nId == s.nStartId) {
+            static const char* const kOutcome[] = {"timed", "no finish", "undecided", "too fast", "late start"};
+            sOutcome = r.nPerson != s.nAthlete ? QStringLiteral("start another's") : QString::fromLatin1(kOutcome[r.eOutcome]);
+            if (r.eOutcome == TRun::NoFinish && r.lPassage[2] < 0) {
+                const bool bFinishTaken = std::any_of(lRuns.cbegin(), lRuns.cend(), [&](const TRun& o) {
+                    return o.lPassage[2] >= 0 && oDay.lPassages.at(o.lPassage[2]).nId == s.nFinishId;
+                });
+                sOutcome += bFinishTaken ? QStringLiteral(", finish taken") : QStringLiteral(", finish nobody's");
+            }
+        }
+    }
+    QStringList lAround;
+    const TTime lAt[] = {s.nStart, s.nSplit, s.nFinish};
+    static const char* const kGate[] = {"start", "split", "finish"};
+    for (const TStray& t : oDay.lStrays) {
+        const TTime nOff = t.nAt - lAt[t.nGate];
+        if (std::abs(nOff) <= 1000)
+            lAround << QStringLiteral("crossing %1 s %2 her %3")
+                           .arg(std::abs(nOff) <= 200 ? "0.2" : std::abs(nOff) <= 500 ? "0.5" : "1")
+                           .arg(nOff < 0 ? "before" : "after", kGate[t.nGate]);
+    }
+    const auto it = std::find_if(oDay.lSprints.cbegin(), oDay.lSprints.cend(), [&s](const TSprint& o) { return &o == &s; });
+    if (it != oDay.lSprints.cbegin()) {
+        const TSprint& p = *(it - 1);
+        if (p.eEnd != TSprint::Finishes)
+            lAround << (p.eEnd == TSprint::Stops ? QStringLiteral("the one before stopped") : QStringLiteral("the one before pulled up"));
+        else if (p.nFinish > s.nStart)
+            lAround << QStringLiteral("a runner ahead");
+    }
+    if (it + 1 != oDay.lSprints.cend() && (it + 1)->nStart < s.nFinish)
+        lAround << QStringLiteral("a runner behind");
+    if (s.bEasesOff)
+        lAround << QStringLiteral("eases off");
+    lAround.sort();
+    return sOutcome + QStringLiteral(": ") + (lAround.isEmpty() ? QStringLiteral("alone") : lAround.join(", "));
+}
+
 } // namespace
 
 class TestPassageAssignment : public QObject
@@ -196,6 +241,7 @@ void TestPassageAssignment::generatedDays()
     int nSprints = 0;
     int nTimed = 0;
     TFaults oAll;
+    QMap<QString, int> mCauses;
     for (int n = 0; n < nSeeds; ++n) {
         const quint32 nSeed = nFirst + quint32(n) + (sLimits.bMisses ? 100000u : 0u) + (sLimits.bStatic ? 200000u : 0u);
         Generator oGenerator(nSeed);
@@ -233,10 +279,24 @@ void TestPassageAssignment::generatedDays()
                     qInfo("run %s", qUtf8Printable(describe(oDay, r)));
             }
         }
+        // PASSAGEDAYS_CAUSES=1: what left each finished sprint without a time, counted by kind.
+        if (qEnvironmentVariableIsSet("PASSAGEDAYS_CAUSES")) {
+            QSet<quint32> lTimed;
+            for (const TRun& r : oWhole.lRuns) {
+                if (r.eOutcome == TRun::Timed)
+                    lTimed.insert(oDay.lPassages.at(r.start()).nId);
+            }
+            for (const TSprint& s : oDay.lSprints) {
+                if (s.measurable() && !lTimed.contains(s.nStartId))
+                    ++mCauses[noTimeCause(oDay, oWhole.lRuns, s)];
+            }
+        }
         nSprints += int(oDay.lSprints.size());
         nTimed += int(std::count_if(oWhole.lRuns.cbegin(), oWhole.lRuns.cend(),
                                     [](const TRun& r) { return r.eOutcome == TRun::Timed; }));
     }
+    for (auto it = mCauses.cbegin(); it != mCauses.cend(); ++it)
+        qInfo("%6d %s", it.value(), qUtf8Printable(it.key()));
     qInfo("%d days, %d sprints, %d runs with a time: %d wrong times, %d wrong splits, %d finished sprints without a time",
           nSeeds, nSprints, nTimed, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()), int(oAll.lNoTime.size()));
     auto within = [nSprints](const QStringList& l, int nLimit) { return qint64(l.size()) * 100000 <= qint64(nLimit) * nSprints; };

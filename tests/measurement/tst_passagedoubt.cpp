@@ -106,6 +106,14 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
         << false << "c1@0 0@10000 c2@11600 0@12000 1@13150 2@15400" << "1:- 2:12000/13150/15400";
     QTest::newRow("behind one who pulled up, sent 6 s after")
         << false << "c1@0 0@10000 c2@15600 0@16000 1@17150 2@19400" << "1:- 2:16000/17150/19400";
+    // From a static start: 1950 -> 3250 -> 6100 (1300 + 2850, a second leg
+    // slower than her first). Read as Becker's, the passages would give him
+    // a slow first leg and a second faster by as much as a static start
+    // gains, had the coach sent her before he passed the first gate.
+    QTest::newRow("behind one who pulled up, static, sent 0.95 s after")
+        << true << "c1@0 0@1000 c2@1500 0@1950 1@3250 2@6100" << "1:- 2:1950/3250/6100";
+    QTest::newRow("behind one who pulled up, static, control: he runs")
+        << true << "c1@0 0@1000 1@2500 2@4500 c2@2700 0@3200 1@4500 2@7350" << "1:1000/2500/4500 2:3200/4500/7350";
     QTest::newRow("behind one who pulled up, control: he runs")
         << false << "c1@0 0@10000 1@11100 2@13300 c2@11600 0@12000 1@13150 2@15400"
         << "1:10000/11100/13300 2:12000/13150/15400";

@@ -32,7 +32,10 @@ const QString kStrayAtTheSplit = QStringLiteral("917 pass 11 80\n2271 pass 12 80
 // to leave Cid without a time. It gives Cid up at 13.9 s; one that has Bob
 // still on the course after that crossing gives him up at 15 s. In between,
 // the second, not yet charged for Bob's missed finish, makes the first look
-// too dear to keep, and Cid's time shows until Bob is given up as well.
+// too dear to keep, and Cid's time showed until Bob was given up as well.
+// That reading has Bob pass his first gate after Cid, sent on seeing him pass
+// it, started: it costs for that and no longer comes close, and Cid keeps his
+// own time, shown once and never withdrawn.
 const QString kGivenUpSooner = QStringLiteral("2187 pass 11 80\n3581 pass 12 80\n5177 pass 11 80\n6480 pass 13 80\n"
                                               "6495 pass 12 80\n6967 pass 11 80\n7257 pass 12 80\n"
                                               "8327 pass 12 80\n11047 pass 13 80\n");
@@ -91,7 +94,7 @@ void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn_data()
     QTest::newRow("middle one stops, a stray at the split")
         << kStrayAtTheSplit << 2062 << 3413 << 18500 << "4170:1354/2816" << "" << QStringList();
     QTest::newRow("middle one stops, the third given up sooner in a close reading")
-        << kGivenUpSooner << 3000 << 6000 << 21000 << "4293:1394/2899" << "" << QStringList();
+        << kGivenUpSooner << 3000 << 6000 << 21000 << "4293:1394/2899" << "" << QStringList{QStringLiteral("4080:1360/2720")};
 }
 
 void TestThreeOnTheCourse::thirdTimeIsNeverWithdrawn()

@@ -202,6 +202,13 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("the athlete behind one who pulled up")
         << sFlying << sAnn << sBob << 1400 << "1000 pass 11 80\n1900 pass 11 80\n3050 pass 12 80\n5300 pass 13 80\n"
         << QStringList {QString()} << QStringList {QStringLiteral("3400:1150/2250")};
+    // From a static start: Ann leaves the start at 1000 and pulls up; Bob
+    // leaves it at 1950: 1950 -> 3250 -> 6100, 4150 (1300 + 2850), his second
+    // leg slower than his first. Read as Ann's, the passages would have had
+    // the coach send Bob before she passed the first gate.
+    QTest::newRow("the athlete behind one who pulled up, static")
+        << "static" << sAnn << sBob << 1400 << "920 pass 11 80\n1870 pass 11 80\n3250 pass 12 80\n6100 pass 13 80\n"
+        << QStringList {QString()} << QStringList {QStringLiteral("4150:1300/2850")};
     QTest::newRow("the athlete behind one who pulled up control: sent 6 s after")
         << sFlying << sAnn << sBob << 1400 << "1000 pass 11 80\n7000 pass 11 80\n8150 pass 12 80\n10400 pass 13 80\n"
         << QStringList {QString()} << QStringList {QStringLiteral("3400:1150/2250")};
