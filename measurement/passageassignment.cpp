@@ -56,9 +56,10 @@ constexpr double SentBeforeFirstGateCost = 3.75;
 constexpr double CallBackCost = 3.6;
 // A start crossing while the runner is on her way to the first gate: her
 // false start, or somebody crossing behind her. The runner breaking the beam
-// as she sets off and again as she goes is the likelier; the pace of her legs
-// after it tells where somebody followed her.
-constexpr double FalseStartCost = 0.5;
+// as she sets off and again as she goes is the likelier, by less than the
+// doubt margin: it is her false start only where the pace of her legs after it
+// fits it, and where her legs fit either start about as well the run keeps no time.
+constexpr double FalseStartCost = 2.5;
 // A start crossing once the runner could have passed the first gate unseen:
 // her false start, or somebody crossing behind her. A false start is the
 // likelier, not by so much that the passages after cannot overturn it.

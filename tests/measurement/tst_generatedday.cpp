@@ -49,8 +49,8 @@ struct TDayLimits
     int nWrongSplits; // her own time with a split she did not run
     int nLost;        // finished sprints whose finish was seen, left without a time
 };
-constexpr TDayLimits kWithoutMisses{4, 1, 40};
-constexpr TDayLimits kWithMisses{7, 1, 45};
+constexpr TDayLimits kWithoutMisses{2, 1, 42};
+constexpr TDayLimits kWithMisses{3, 1, 47};
 
 // What reaches the handler, in the order it arrives.
 struct TFeed

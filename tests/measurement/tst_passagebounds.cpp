@@ -106,11 +106,11 @@ void TestPassageBounds::edges_data()
         << "c1@0 0@1000 c2@2000 0@3000 1@4150 c1@5500 0@6100 2@6476 1@7300 2@9600" << "1:- 2:3000-6476 1:6100-9600" << s3;
     QTest::newRow("chosen again after the runner ahead finished")
         << "c1@0 0@1000 c2@2000 0@3000 1@4150 2@6476 c1@7000 0@8000 1@9200 2@11500" << "1:- 2:3000-6476 1:8000-11500" << s3;
-    // A second start crossing, her split unseen: before she could have passed
-    // the first gate (10 m at 13 m/s: 770 ms) it can only be her false start;
-    // from then on it may be somebody behind her, the false start only a
-    // little likelier, and nothing after it tells.
-    QTest::newRow("second crossing 769 ms after her start") << "c1@0 0@1000 0@1769 2@5269" << "1:1769-5269" << s3;
+    // A second start crossing, her split unseen: her false start or somebody
+    // behind her, the false start only a little likelier, and with no gate
+    // between nothing after it tells: no time, before she could have passed
+    // the first gate (10 m at 13 m/s: 770 ms) as after it.
+    QTest::newRow("second crossing 769 ms after her start") << "c1@0 0@1000 0@1769 2@5269" << "1:-" << s3;
     QTest::newRow("second crossing 770 ms after her start") << "c1@0 0@1000 0@1770 2@5270" << "1:-" << s3;
     QTest::newRow("second crossing 770 ms after, her split seen") << "c1@0 0@1000 0@1770 1@2970 2@5270" << "1:1770-5270" << s3;
     // Runners sent 0.3 s apart, every split unseen, finishing 0.3 s apart:

@@ -134,6 +134,14 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
         << false << sAhead + "0@67000 0@67500 " + sPena << "2:65600/66700/68900 1:67000/68100/70400";
     QTest::newRow("stray start 0.2 s behind, a runner ahead")
         << false << sAhead + "0@67000 0@67200 " + sPena << "2:65600/66700/68900 1:-";
+    // Her split 1.7 s (1000 -> 2700 -> 6100): from a crossing 0.2 s behind
+    // her the legs (1.5 s, then 3.4 s, 13 % slower than that split's pace)
+    // fit a sprinter as well as hers do: no time, never 4900 from it. From a
+    // crossing 0.6 s behind a split of 1.4 s her second leg would be 75 %
+    // slower than her split's pace: her own start.
+    QTest::newRow("stray start 0.2 s behind, a long split") << false << "c1@0 0@1000 0@1200 1@2700 2@6100" << "1:-";
+    QTest::newRow("stray start 0.6 s behind, a split of 1.4 s")
+        << false << "c1@0 0@1000 0@1600 1@2400 2@5200" << "1:1000/2400/5200";
     // A real false start: the passages after it fit only the second start.
     QTest::newRow("false start, control: the passages fit it")
         << false << "c1@0 0@500 0@900 1@2000 2@4200" << "1:900/2000/4200";

@@ -100,6 +100,17 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("a late false start, the stray reading just within the margin")
         << "c1@0 0@1000 0@1800 1@2900 2@5987" << "1:-" << s3;
 
+    // A start crossing before Ann could have reached the first gate: her false
+    // start, or somebody crossing behind her. Ann 1000 -> 2400 -> 5200 on an
+    // even pace: 3.5 for the crossing as a stray, 0.42 for her legs: 3.92. As
+    // her false start from a crossing at 1590 or 1560: 2.5, a first leg of
+    // 0.81 or 0.84 s, the same second leg of 2.8 s (3.98 or 3.83): 6.48 or
+    // 6.33, 2.56 or 2.41 dearer.
+    QTest::newRow("a crossing behind her, the false start reading just beyond the margin")
+        << "c1@0 0@1000 0@1590 1@2400 2@5200" << "1:1000/2400/5200" << s3;
+    QTest::newRow("a crossing behind her, the false start reading just within the margin")
+        << "c1@0 0@1000 0@1560 1@2400 2@5200" << "1:-" << s3;
+
     // A reading dearer than the best by the prune margin is given up; one
     // just within it can still win. Ann 1000 -> 2181 -> 5505 eases off; Bob,
     // chosen at 3604, 4200 -> 5609 -> 9414; somebody crosses the split at

@@ -186,6 +186,16 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
         << QStringList {QString()} << lNone;
     QTest::newRow("a stray at the finish control: no stray")
         << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
+    // 0.5 s before him, 0.4 and 0.8 s after: his pace tells his own finish.
+    QTest::newRow("a stray at the finish 0.5 s before the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n3800 pass 13 80\n4300 pass 13 80\n"
+        << l3300 << lNone;
+    QTest::newRow("a stray at the finish 0.4 s after the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n4700 pass 13 80\n"
+        << l3300 << lNone;
+    QTest::newRow("a stray at the finish 0.8 s after the runner")
+        << sFlying << sBernard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n5100 pass 13 80\n"
+        << l3300 << lNone;
 
     // Alone, Ann eases off: 1000 -> 2100 -> 5510, her second leg 55 % longer
     // than her split's pace gives (the give-up is at 6900): her time. The
@@ -222,6 +232,12 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("somebody crosses the start control: nobody")
         << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4400 pass 13 80\n"
         << QStringList {QStringLiteral("3400:1100/2300")} << lNone;
+    // Her split 1.7 s (1000 -> 2700 -> 6100), somebody crosses the start 0.2 s
+    // behind her: her legs from the crossing fit a sprinter as well as her own
+    // do. No time, named in the table; never 4900 from the crossing.
+    QTest::newRow("somebody crosses the start 0.2 s behind the runner")
+        << sFlying << sPena << sBob << -1 << "1000 pass 11 80\n1200 pass 11 80\n2700 pass 12 80\n6100 pass 13 80\n"
+        << QStringList {QString()} << lNone;
 
     // Ødegård 1000 -> 2110 -> 4380, somebody crosses the split 0.2 s before
     // her: her split 1110, never 910 from the crossing (11 m/s, then 8.1).
@@ -230,6 +246,9 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
         << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
     QTest::newRow("a stray at the split 0.2 s before control: no stray")
         << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n4380 pass 13 80\n"
+        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+    QTest::newRow("a stray at the split 0.3 s after the runner")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n2410 pass 12 80\n4380 pass 13 80\n"
         << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
 
     // Maier starts at 1000 -> 2100 -> 4300; Novák swipes his tag at the start
