@@ -218,10 +218,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6900},
-    {"without misses, static", false, true, 240, 35, 12000},
-    {"with misses, flying", true, false, 120, 20, 7800},
-    {"with misses, static", true, true, 260, 40, 11900},
+    {"without misses, flying", false, false, 100, 30, 6500},
+    {"without misses, static", false, true, 240, 35, 11300},
+    {"with misses, flying", true, false, 120, 20, 7500},
+    {"with misses, static", true, true, 260, 40, 11400},
 };
 
 void TestPassageAssignment::generatedDays_data()
