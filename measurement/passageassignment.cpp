@@ -254,7 +254,8 @@ struct TReading
     SmallVector<TOpenRun, 4> lOpen;
     TClosedList pClosed;
     // Starts (walk indices) of closed runs another reading gives otherwise,
-    // and (splitContest()) splits of runs whose time no reading here contests.
+    // and, numbered by splitContest(), splits one gives otherwise while it
+    // leaves the run's time alone.
     std::vector<int> lContested;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
@@ -474,9 +475,9 @@ private:
     // Whether somebody crossed the first gate, before walk index nEnd, where
     // the runner could have been.
     bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
-    // Whether somebody crossed the finish shortly before or after the run's
-    // finish, a crossing the reading gives to no run, or the start before it.
-    bool crossedBeforeFinish(const TReading& oReading, const TRun& oRun) const;
+    // Whether somebody crossed the finish close before or after the run's
+    // finish (a crossing the reading gives no run), or the start before it.
+    bool finishBesideAnother(const TReading& oReading, const TRun& oRun) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
@@ -1331,7 +1332,7 @@ TDecision Decider::run(TTime nNow)
                     bSplitInDoubt = true;
                 }
             }
-            if (bSplitInDoubt && crossedBeforeFinish(oBest, oRun))
+            if (bSplitInDoubt && finishBesideAnother(oBest, oRun))
                 oRun.eOutcome = TRun::Undecided;
         }
         // What came before its start report was decided without it: its
@@ -1364,7 +1365,7 @@ TDecision Decider::run(TTime nNow)
     return oDecision;
 }
 
-bool Decider::crossedBeforeFinish(const TReading& oReading, const TRun& oRun) const
+bool Decider::finishBesideAnother(const TReading& oReading, const TRun& oRun) const
 {
     const int nFinishGate = oCourse.finishGate();
     const int nFinish = oRun.lPassage[size_t(nFinishGate)];
@@ -1384,14 +1385,14 @@ bool Decider::crossedBeforeFinish(const TReading& oReading, const TRun& oRun) co
         if (passage(n).nGate == nFinishGate && !taken(n))
             return true;
     }
-    // Nor somebody sent behind her before her finish: the finish may be theirs.
-    for (int n = oRun.start() + 1; n < nFinish; ++n) {
-        if (passage(n).nGate == 0)
-            return true;
-    }
     const int nEnd = nBase + walkCount();
     for (int n = nFinish + 1; n < nEnd && passage(n).nAt <= nFinishAt + BesideFinishMs; ++n) {
         if (passage(n).nGate == nFinishGate && !taken(n))
+            return true;
+    }
+    // Somebody sent behind her before she finished: the finish may be theirs.
+    for (int n = oRun.start() + 1; n < nFinish; ++n) {
+        if (passage(n).nGate == 0)
             return true;
     }
     return false;
