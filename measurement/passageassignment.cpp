@@ -97,6 +97,8 @@ constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
 constexpr size_t MaxReadings = 16;
+// With her split in doubt, a crossing of the finish this close to hers may be her finish.
+constexpr TTime BesideFinishMs = 1000;
 // A runner is given up this long after what the pace leaves for the rest of the course.
 constexpr double OverdueFactor = 1.5;
 constexpr TTime OverdueSlackMs = 1500;
@@ -251,7 +253,10 @@ struct TReading
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
     SmallVector<TOpenRun, 4> lOpen;
     TClosedList pClosed;
-    std::vector<int> lContested; // starts (walk indices) of closed runs another reading gives otherwise
+    // Starts (walk indices) of closed runs another reading gives otherwise,
+    // and, numbered by splitContest(), splits one gives otherwise while it
+    // leaves the run's time alone.
+    std::vector<int> lContested;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
     // number in the order given, when).
@@ -299,27 +304,74 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
-// Whether another reading, by its finished runs where the two differ, puts a
-// run with a time in doubt: only by giving one of its passages to another run
-// with a time, or by giving its runner another time (or split) over the same
-// stretch. A reading in which nobody gets the passage leaves it alone.
-bool inDoubt(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs)
+// A split in doubt where the time is not, kept among the contested starts:
+// one number per run and gate, below every walk index.
+int splitContest(int nStart, int nGate)
+{
+    return -1 - (nStart * MaxGates + nGate);
+}
+int contestedStart(int nContest)
+{
+    return nContest >= 0 ? nContest : (-1 - nContest) / MaxGates;
+}
+
+// What another reading, by its finished runs where the two differ, puts in
+// doubt of a run with a time, added to lContested once each: the run's start
+// where it gives one of its start or finish passages to another run with a
+// time, or its runner another time over the same stretch; only a split where
+// it gives her the same start and finish and another split passage (hers to
+// another runner, or a stray's to her), whose time is then not in doubt. A
+// reading in which nobody gets the passage leaves it alone.
+void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, std::vector<int>& lContested)
 {
     if (oRun.eOutcome != TRun::Timed)
-        return false;
-    const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
-    return std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&oRun, nFinish](const TClosedNode* p) {
+        return;
+    auto contest = [&lContested](int n) {
+        // Each once: the list is copied with every reading made from it.
+        if (std::find(lContested.cbegin(), lContested.cend(), n) == lContested.cend())
+            lContested.push_back(n);
+    };
+    // Passages are sorted indices, in time order: the finish is the latest.
+    const auto itFinish = std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+    const int nFinish = *itFinish;
+    const size_t nFinishGate = size_t(itFinish - oRun.lPassage.cbegin());
+    // Her run in the other reading over the same start and finish, if any.
+    const TRun* pSame = nullptr;
+    for (const TClosedNode* p : lTheirs) {
+        const TRun& oOther = p->oRun;
+        if (oOther.eOutcome == TRun::Timed && oOther.nPerson == oRun.nPerson && oOther.start() == oRun.start()
+            && oOther.lPassage[nFinishGate] == nFinish)
+            pSame = &oOther;
+    }
+    std::vector<int> lSplits;
+    for (const TClosedNode* p : lTheirs) {
         const TRun& oOther = p->oRun;
         if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
-            return false;
-        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
-            if (oRun.lPassage[g] >= 0 && oRun.lPassage[g] == oOther.lPassage[g])
-                return true;
+            continue;
+        if (&oOther == pSame) {
+            for (size_t g = 1; g < nFinishGate; ++g) {
+                if (oRun.lPassage[g] >= 0 && oOther.lPassage[g] != oRun.lPassage[g])
+                    lSplits.push_back(int(g));
+            }
+            continue;
         }
-        // Passages are sorted indices, in time order.
+        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
+            if (oRun.lPassage[g] < 0 || oRun.lPassage[g] != oOther.lPassage[g])
+                continue;
+            if (!pSame || g == 0 || g == nFinishGate) {
+                contest(oRun.start());
+                return;
+            }
+            lSplits.push_back(int(g));
+        }
         const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
-        return oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish;
-    });
+        if (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish) {
+            contest(oRun.start());
+            return;
+        }
+    }
+    for (int g : lSplits)
+        contest(splitContest(oRun.start(), g));
 }
 
 quint64 mix(quint64 h, quint64 v)
@@ -423,6 +475,9 @@ private:
     // Whether somebody crossed the first gate, before walk index nEnd, where
     // the runner could have been.
     bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
+    // Whether somebody crossed the finish close before or after the run's
+    // finish (a crossing the reading gives no run), or the start before it.
+    bool finishBesideAnother(const TReading& oReading, const TRun& oRun) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
@@ -963,10 +1018,8 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
         if (std::find(oKept.lContested.cbegin(), oKept.lContested.cend(), nStart) == oKept.lContested.cend())
             oKept.lContested.push_back(nStart);
     };
-    for (const TClosedNode* p : lMine) {
-        if (inDoubt(p->oRun, lTheirs))
-            contest(p->oRun.start());
-    }
+    for (const TClosedNode* p : lMine)
+        contestRun(p->oRun, lTheirs, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
             contest(oRun.lPassage[0]);
@@ -1045,10 +1098,8 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
                     if (std::find(lContested.cbegin(), lContested.cend(), nStart) == lContested.cend())
                         lContested.push_back(nStart);
                 };
-                for (const TClosedNode* p : lMine) {
-                    if (inDoubt(p->oRun, lTheirs))
-                        contest(p->oRun.start());
-                }
+                for (const TClosedNode* p : lMine)
+                    contestRun(p->oRun, lTheirs, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
@@ -1188,8 +1239,14 @@ TDecision Decider::run(TTime nNow)
         }
     } else {
         const std::vector<TReading>& lSafe = lSnaps[size_t(nSafeAt)];
+        // Whether the reading contests the run's time, and which of its splits.
         auto contested = [](const TReading& r, int nStart) {
-            return std::find(r.lContested.cbegin(), r.lContested.cend(), nStart) != r.lContested.cend();
+            uint nWhat = 0;
+            for (int n : r.lContested) {
+                if (contestedStart(n) == nStart)
+                    nWhat |= n >= 0 ? 1u << MaxGates : 1u << ((-1 - n) % MaxGates);
+            }
+            return nWhat;
         };
         auto closedIn = [](const TReading& r, int nStart) -> const TClosedNode* {
             for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
@@ -1251,10 +1308,8 @@ TDecision Decider::run(TTime nNow)
         // time must not show only until then.
         lContested.insert(lContested.end(), lReadings[h].lContested.cbegin(), lReadings[h].lContested.cend());
         divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
-        for (const TClosedNode* p : lMine) {
-            if (inDoubt(p->oRun, lTheirs))
-                lContested.push_back(p->oRun.start());
-        }
+        for (const TClosedNode* p : lMine)
+            contestRun(p->oRun, lTheirs, lContested);
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }
@@ -1264,6 +1319,22 @@ TDecision Decider::run(TTime nNow)
         if (oRun.eOutcome == TRun::Timed
             && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
             oRun.eOutcome = TRun::Undecided;
+        // A split in doubt alone is left out, as a missed one: the time stands,
+        // unless somebody crossed the finish just before or after her, whom
+        // nobody's run takes, or the start before she finished: with her split
+        // in doubt her pace cannot tell another's finish from hers (somebody
+        // running beside her crosses both gates).
+        if (oRun.eOutcome == TRun::Timed) {
+            bool bSplitInDoubt = false;
+            for (int n : lContested) {
+                if (n < 0 && contestedStart(n) == oRun.start()) {
+                    oRun.lPassage[size_t(-1 - n) % MaxGates] = -1;
+                    bSplitInDoubt = true;
+                }
+            }
+            if (bSplitInDoubt && finishBesideAnother(oBest, oRun))
+                oRun.eOutcome = TRun::Undecided;
+        }
         // What came before its start report was decided without it: its
         // passages may have gone elsewhere, so no time is sure.
         if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)
@@ -1292,6 +1363,39 @@ TDecision Decider::run(TTime nNow)
     oDecision.bAnyClosed = oState.bCarried;
     oDecision.nClosedBefore = oState.bCarried ? oState.nFrom : walkCount() > 0 ? passage(nBase).nAt : nSafe;
     return oDecision;
+}
+
+bool Decider::finishBesideAnother(const TReading& oReading, const TRun& oRun) const
+{
+    const int nFinishGate = oCourse.finishGate();
+    const int nFinish = oRun.lPassage[size_t(nFinishGate)];
+    const TTime nFinishAt = passage(nFinish).nAt;
+    auto taken = [&oReading, nFinishGate](int n) {
+        for (const TOpenRun& o : oReading.lOpen) {
+            if (o.lPassage[size_t(nFinishGate)] == n)
+                return true;
+        }
+        for (const TClosedNode* p = oReading.pClosed.get(); p; p = p->pNext.get()) {
+            if (p->oRun.lPassage[size_t(nFinishGate)] == n)
+                return true;
+        }
+        return false;
+    };
+    for (int n = nFinish - 1; n >= oState.nFront && passage(n).nAt >= nFinishAt - BesideFinishMs; --n) {
+        if (passage(n).nGate == nFinishGate && !taken(n))
+            return true;
+    }
+    const int nEnd = nBase + walkCount();
+    for (int n = nFinish + 1; n < nEnd && passage(n).nAt <= nFinishAt + BesideFinishMs; ++n) {
+        if (passage(n).nGate == nFinishGate && !taken(n))
+            return true;
+    }
+    // Somebody sent behind her before she finished: the finish may be theirs.
+    for (int n = oRun.start() + 1; n < nFinish; ++n) {
+        if (passage(n).nGate == 0)
+            return true;
+    }
+    return false;
 }
 
 void Decider::letGo(std::vector<TReading>& lSnap)
@@ -1352,7 +1456,8 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
             r.lStrays.erase(std::remove_if(r.lStrays.begin(), r.lStrays.end(),
                                            [this, nEarliest](int n) { return passage(n).nAt < nEarliest; }),
                             r.lStrays.end());
-            r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(), [this](int n) { return reported(n); }),
+            r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
+                                              [this](int n) { return reported(contestedStart(n)); }),
                                r.lContested.end());
         }
     }

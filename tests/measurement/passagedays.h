@@ -361,7 +361,7 @@ struct TFaults
 {
     QStringList lWrongTimes;  // another sprint's start or finish, or faster than a sprinter
     QStringList lWrongSplits; // her own time with another's split
-    QStringList lLostSplits;  // her own time, her split seen but not given
+    QStringList lLostSplits;  // her own time, her split seen but left out
     QStringList lNoTime;      // a sprint whose finish was seen left without a time
 };
 
@@ -394,7 +394,7 @@ inline TFaults faults(const TDay& oDay, const QVector<TRun>& lRuns)
                                         .arg(oRun.nPerson).arg(sStart.nAt).arg(oDay.lPassages.at(oRun.lPassage[1]).nAt - sStart.nAt)
                                         .arg(pSprint->split());
         if (oRun.lPassage[1] < 0 && pSprint->bSplitSeen)
-            oFaults.lLostSplits << QStringLiteral("a%1 from %2: split lost").arg(oRun.nPerson).arg(sStart.nAt);
+            oFaults.lLostSplits << QStringLiteral("a%1 from %2: split left out").arg(oRun.nPerson).arg(sStart.nAt);
         lTimed.insert(pSprint);
     }
     for (const TSprint& s : oDay.lSprints) {

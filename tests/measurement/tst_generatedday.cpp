@@ -122,6 +122,7 @@ private:
     {
         QStringList lWrongTimes;
         QStringList lWrongSplits;
+        QStringList lSplitsLeftOut; // her own time without the split she passed: in doubt, never wrong
         QStringList lLost;
         int nMeasurable = 0;
     };
@@ -223,6 +224,7 @@ void TestGeneratedDay::everyRunIsItsAthletes()
         const TDayFaults oDay = playDay(n, bMisses);
         oAll.lWrongTimes << oDay.lWrongTimes;
         oAll.lWrongSplits << oDay.lWrongSplits;
+        oAll.lSplitsLeftOut << oDay.lSplitsLeftOut;
         oAll.lLost << oDay.lLost;
         oAll.nMeasurable += oDay.nMeasurable;
         if (oDay.lWrongTimes.size() > sLimits.nWrongTimes || oDay.lWrongSplits.size() > sLimits.nWrongSplits
@@ -230,8 +232,9 @@ void TestGeneratedDay::everyRunIsItsAthletes()
             lOverLimit << QStringLiteral("seed %1: %2 wrong times, %3 wrong splits, %4 lost")
                               .arg(n).arg(oDay.lWrongTimes.size()).arg(oDay.lWrongSplits.size()).arg(oDay.lLost.size());
     }
-    qInfo("%d days: %d wrong times, %d wrong splits, %d of %d finished sprints without a time", nDays,
-          int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()), int(oAll.lLost.size()), oAll.nMeasurable);
+    qInfo("%d days: %d wrong times, %d wrong splits, %d splits left out, %d of %d finished sprints without a time",
+          nDays, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()), int(oAll.lSplitsLeftOut.size()),
+          int(oAll.lLost.size()), oAll.nMeasurable);
     QVERIFY2(lOverLimit.isEmpty(), qPrintable((lOverLimit + oAll.lWrongTimes.mid(0, 10) + oAll.lWrongSplits.mid(0, 10)
                                                + oAll.lLost.mid(0, 10)).join('\n')));
 }
@@ -304,7 +307,10 @@ TestGeneratedDay::TDayFaults TestGeneratedDay::playDay(int nSeed, bool bMisses)
             lKept.insert(pSprint);
             const int nShownSplit = lSplits.isEmpty() ? 0 : lSplits.first();
             const int nRanSplit = pSprint->bSplitSeen ? int(pSprint->split()) : 0;
-            if (nShownSplit != nRanSplit) {
+            if (nShownSplit == 0 && nRanSplit != 0) {
+                oFaults.lSplitsLeftOut << QStringLiteral("seed %1: athlete %2 run %3 from %4: split left out")
+                                              .arg(nSeed).arg(a).arg(r + 1).arg(nStart);
+            } else if (nShownSplit != nRanSplit) {
                 oFaults.lWrongSplits << QStringLiteral("seed %1: athlete %2 run %3 from %4: split %5 ms, ran %6")
                                             .arg(nSeed).arg(a).arg(r + 1).arg(nStart).arg(nShownSplit).arg(nRanSplit);
                 if (bTrace)
@@ -324,9 +330,10 @@ TestGeneratedDay::TDayFaults TestGeneratedDay::playDay(int nSeed, bool bMisses)
         }
     }
     qInfo("seed %d: %d sprints, %d with the next athlete sent early, %d late reports, %d stray passages, %d missed splits, "
-          "%d missed finishes; %d wrong times, %d wrong splits, %d of %d finished sprints without a time",
+          "%d missed finishes; %d wrong times, %d wrong splits, %d splits left out, %d of %d finished sprints without a time",
           nSeed, int(oDay.oDay.lSprints.size()), oDay.oDay.nOverlaps, oDay.nLate, int(oDay.oDay.lStrays.size()),
           oDay.nMissedSplits, oDay.nMissedFinishes, int(oFaults.lWrongTimes.size()), int(oFaults.lWrongSplits.size()),
+          int(oFaults.lSplitsLeftOut.size()),
           int(oFaults.lLost.size()), oFaults.nMeasurable);
     return oFaults;
 }

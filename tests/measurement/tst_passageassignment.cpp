@@ -214,14 +214,14 @@ struct TDayLimits
     bool bMisses;
     bool bStatic;
     int nWrongTimes;  // another sprint's start or finish, or faster than a sprinter
-    int nWrongSplits; // her own time with another's split, or her split lost
+    int nWrongSplits; // her own time with a split that is not hers
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6900},
-    {"without misses, static", false, true, 240, 35, 12000},
-    {"with misses, flying", true, false, 120, 20, 7800},
-    {"with misses, static", true, true, 260, 40, 11900},
+    {"without misses, flying", false, false, 100, 30, 6500},
+    {"without misses, static", false, true, 240, 35, 11300},
+    {"with misses, flying", true, false, 120, 20, 7500},
+    {"with misses, static", true, true, 260, 40, 11400},
 };
 
 void TestPassageAssignment::generatedDays_data()
@@ -256,7 +256,10 @@ void TestPassageAssignment::generatedDays()
             return lSeeded;
         };
         oAll.lWrongTimes << seeded(oDayFaults.lWrongTimes);
-        oAll.lWrongSplits << seeded(oDayFaults.lWrongSplits + oDayFaults.lLostSplits);
+        oAll.lWrongSplits << seeded(oDayFaults.lWrongSplits);
+        // Her own time without the split she passed: a split in doubt is left
+        // out rather than shown, and is never a wrong one.
+        oAll.lLostSplits << seeded(oDayFaults.lLostSplits);
         oAll.lNoTime << seeded(oDayFaults.lNoTime);
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW")) {
             for (const QString& s : lDayFaults)
@@ -297,8 +300,10 @@ void TestPassageAssignment::generatedDays()
     }
     for (auto it = mCauses.cbegin(); it != mCauses.cend(); ++it)
         qInfo("%6d %s", it.value(), qUtf8Printable(it.key()));
-    qInfo("%d days, %d sprints, %d runs with a time: %d wrong times, %d wrong splits, %d finished sprints without a time",
-          nSeeds, nSprints, nTimed, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()), int(oAll.lNoTime.size()));
+    qInfo("%d days, %d sprints, %d runs with a time: %d wrong times, %d wrong splits, %d splits left out, "
+          "%d finished sprints without a time",
+          nSeeds, nSprints, nTimed, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()),
+          int(oAll.lLostSplits.size()), int(oAll.lNoTime.size()));
     auto within = [nSprints](const QStringList& l, int nLimit) { return qint64(l.size()) * 100000 <= qint64(nLimit) * nSprints; };
     QVERIFY2(within(oAll.lWrongTimes, sLimits.nWrongTimes), qPrintable(oAll.lWrongTimes.mid(0, 20).join('\n')));
     QVERIFY2(within(oAll.lWrongSplits, sLimits.nWrongSplits), qPrintable(oAll.lWrongSplits.mid(0, 20).join('\n')));

@@ -150,10 +150,18 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     // split 0.2 s before her or 0.3 s after. The runner behind (2) starts
     // once she passed the split. Her split from the crossing before her
     // (910 + 2470) is 26 % off her pace, hers about as far from being the
-    // first passage that fits: no time, never that split.
+    // first passage that fits: the split is in doubt, never that crossing's,
+    // but her start and finish are not: alone she keeps her time without a
+    // split. With somebody crossing her finish as well (running beside her)
+    // or the runner behind sent before she finished, her pace no longer
+    // tells her finish either: no time.
     const QString sSplit = QStringLiteral("c1@0 0@1000 1@2110 2@4380");
     const QString sBehind = QStringLiteral(" c2@2300 0@2800 1@3900 2@6100");
-    QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:-";
+    QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:1000/-/4380";
+    QTest::newRow("stray split 0.2 s before, control: and the finish 0.2 s before")
+        << false << sSplit + " 1@1910 2@4180" << "1:-";
+    QTest::newRow("stray split 0.2 s before, control: and the finish 0.6 s after")
+        << false << sSplit + " 1@1910 2@4980" << "1:-";
     QTest::newRow("stray split 0.3 s after") << false << sSplit + " 1@2410" << "1:1000/2110/4380";
     QTest::newRow("stray split, control: no stray") << false << sSplit << "1:1000/2110/4380";
     QTest::newRow("stray split 0.2 s before, a runner behind")

@@ -240,10 +240,12 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
         << QStringList {QString()} << lNone;
 
     // Ødegård 1000 -> 2110 -> 4380, somebody crosses the split 0.2 s before
-    // her: her split 1110, never 910 from the crossing (11 m/s, then 8.1).
+    // her: her pace fits the crossing (910, then 2470) about as well as her own
+    // split, but both readings give her the same start and finish. Her time,
+    // its split cells empty as for a missed split; never 910 from the crossing.
     QTest::newRow("a stray at the split 0.2 s before the runner")
         << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n1910 pass 12 80\n2110 pass 12 80\n4380 pass 13 80\n"
-        << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+        << QStringList {QStringLiteral("3380:0/0")} << lNone;
     QTest::newRow("a stray at the split 0.2 s before control: no stray")
         << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n4380 pass 13 80\n"
         << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
@@ -371,10 +373,6 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
                                    bClosed ? QString() : QStringLiteral(", a run still under way"));
     const QString sFirstTimed = timedRuns(pPersons, nAnn);
     const QString sSecondTimed = timedRuns(pPersons, nBob);
-    // Known: her run keeps no time there, the reading with the crossing as
-    // her split (910 + 2470) being close enough to hers. Never 910.
-    if (sFirstTimed.isEmpty())
-        QEXPECT_FAIL("a stray at the split 0.2 s before the runner", "no time where her own is expected", Continue);
     QVERIFY2(lFirst.isEmpty() ? sFirstRuns.isEmpty() : lFirst.contains(sFirstTimed), qPrintable(sSeen));
     QVERIFY2(lSecond.isEmpty() ? sSecondRuns.isEmpty() : lSecond.contains(sSecondTimed), qPrintable(sSeen));
     // Named in a note when the athlete ran and kept no time; an athlete with a
