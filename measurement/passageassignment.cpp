@@ -314,6 +314,18 @@ int contestedStart(int nContest)
 {
     return nContest >= 0 ? nContest : (-1 - nContest) / MaxGates;
 }
+// The gate of a split in doubt (nContest below 0).
+int contestedGate(int nContest)
+{
+    return (-1 - nContest) % MaxGates;
+}
+
+// Each once: the list is copied with every reading made from it.
+void contest(std::vector<int>& lContested, int nContest)
+{
+    if (std::find(lContested.cbegin(), lContested.cend(), nContest) == lContested.cend())
+        lContested.push_back(nContest);
+}
 
 // What another reading, by its finished runs where the two differ, puts in
 // doubt of a run with a time, added to lContested once each: the run's start
@@ -326,11 +338,6 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
 {
     if (oRun.eOutcome != TRun::Timed)
         return;
-    auto contest = [&lContested](int n) {
-        // Each once: the list is copied with every reading made from it.
-        if (std::find(lContested.cbegin(), lContested.cend(), n) == lContested.cend())
-            lContested.push_back(n);
-    };
     // Passages are sorted indices, in time order: the finish is the latest.
     const auto itFinish = std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
     const int nFinish = *itFinish;
@@ -359,19 +366,19 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
             if (oRun.lPassage[g] < 0 || oRun.lPassage[g] != oOther.lPassage[g])
                 continue;
             if (!pSame || g == 0 || g == nFinishGate) {
-                contest(oRun.start());
+                contest(lContested, oRun.start());
                 return;
             }
             lSplits.push_back(int(g));
         }
         const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
         if (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish) {
-            contest(oRun.start());
+            contest(lContested, oRun.start());
             return;
         }
     }
     for (int g : lSplits)
-        contest(splitContest(oRun.start(), g));
+        contest(lContested, splitContest(oRun.start(), g));
 }
 
 quint64 mix(quint64 h, quint64 v)
@@ -1014,18 +1021,14 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
     std::vector<const TClosedNode*> lMine;
     std::vector<const TClosedNode*> lTheirs;
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
-    auto contest = [&oKept](int nStart) {
-        if (std::find(oKept.lContested.cbegin(), oKept.lContested.cend(), nStart) == oKept.lContested.cend())
-            oKept.lContested.push_back(nStart);
-    };
     for (const TClosedNode* p : lMine)
         contestRun(p->oRun, lTheirs, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
-            contest(oRun.lPassage[0]);
+            contest(oKept.lContested, oRun.lPassage[0]);
     }
-    for (int nStart : oOther.lContested)
-        contest(nStart);
+    for (int nContest : oOther.lContested)
+        contest(oKept.lContested, nContest);
 }
 
 void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight) const
@@ -1093,18 +1096,13 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
                 std::vector<const TClosedNode*> lTheirs;
                 divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
                 std::vector<int>& lContested = itSame->lContested;
-                auto contest = [&lContested](int nStart) {
-                    // Each start once: the list is copied with every reading made from it.
-                    if (std::find(lContested.cbegin(), lContested.cend(), nStart) == lContested.cend())
-                        lContested.push_back(nStart);
-                };
                 for (const TClosedNode* p : lMine)
                     contestRun(p->oRun, lTheirs, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
-                    for (int nStart : oReading.lContested)
-                        contest(nStart);
+                    for (int nContest : oReading.lContested)
+                        contest(lContested, nContest);
                 }
             }
             continue;
@@ -1244,7 +1242,7 @@ TDecision Decider::run(TTime nNow)
             uint nWhat = 0;
             for (int n : r.lContested) {
                 if (contestedStart(n) == nStart)
-                    nWhat |= n >= 0 ? 1u << MaxGates : 1u << ((-1 - n) % MaxGates);
+                    nWhat |= n >= 0 ? 1u << MaxGates : 1u << contestedGate(n);
             }
             return nWhat;
         };
@@ -1328,7 +1326,7 @@ TDecision Decider::run(TTime nNow)
             bool bSplitInDoubt = false;
             for (int n : lContested) {
                 if (n < 0 && contestedStart(n) == oRun.start()) {
-                    oRun.lPassage[size_t(-1 - n) % MaxGates] = -1;
+                    oRun.lPassage[size_t(contestedGate(n))] = -1;
                     bSplitInDoubt = true;
                 }
             }
