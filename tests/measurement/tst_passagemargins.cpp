@@ -171,6 +171,15 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("her split 1 s after the slowest sprint") << "c1@0 0@1000 1@2300 1@4000 2@9400" << "1:1000/4000/9400" << s3;
     QTest::newRow("her split later than that") << "c1@0 0@1000 1@2300 1@4001 2@9401" << "1:-" << s3;
 
+    // Her split in doubt (somebody crossed it 0.2 s before her), her start and
+    // finish not: she keeps her time without the split, unless somebody also
+    // crossed the finish within 1 s of her, whose finish her pace could not
+    // tell from hers then.
+    QTest::newRow("her split in doubt, a crossing of the finish 1.000 s after hers")
+        << "c1@0 0@1000 1@1910 1@2110 2@4380 2@5380" << "1:-" << s3;
+    QTest::newRow("her split in doubt, a crossing of the finish 1.001 s after hers")
+        << "c1@0 0@1000 1@1910 1@2110 2@4380 2@5381" << "1:1000/-/4380" << s3;
+
     // The longest course a template holds: every gate has its place in a run.
     QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
                                << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"
