@@ -497,6 +497,9 @@ private:
     std::vector<std::vector<TReading>> lSnaps;
     int nDirty = 0;              // the walk holds up to this many passages since
     mutable int nCut = 0;        // readings left out for want of room
+    // A reading dearer than this is given up by the merge that follows the
+    // step: branchOn() does not copy it (the cheapest made so far, plus the margin).
+    mutable double fDropAbove = std::numeric_limits<double>::infinity();
     // Room mergeAndPrune() uses again at every step.
     mutable std::vector<int> lOrderRoom;
     mutable std::vector<TReading> lKeptRoom;
@@ -815,7 +818,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     // after it tell which.
     // Without distances no pace tells them apart: then it is her false start.
     const bool bMayFollow = bFalseStart && !bMayHavePassed && bDistances;
-    if (bMayStray && (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet)) {
+    if (bMayStray && (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet)
+        && oReading.fCost + ((nGate == 0) ? StrayStartCost : StrayGateCost) <= fDropAbove) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         // A runner due just there and then who is not seen there within a
@@ -970,9 +974,9 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             }
             continue;
         }
-        TReading oTaken = oReading;
-        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
-        oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        // Its cost first: most readings too dear to keep are never copied.
+        double fCost = oReading.fCost;
+        fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
         if (nGate == 1 && oRun.nLegs == 0 && bDistances) {
             const TOpenRun* pNext = nullptr;
             for (const TOpenRun& o : oReading.lOpen) {
@@ -980,11 +984,11 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                     pNext = &o;
             }
             if (pNext && double(passage(pNext->lPassage[0]).nAt - oRun.nLastAt) * FastestMetresPerSecond >= (metres(1) - metres(0)) * 1000.0)
-                oTaken.fCost += SentBeforeFirstGateCost;
+                fCost += SentBeforeFirstGateCost;
         }
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
-                oTaken.fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
+                fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
                 break;
             }
         }
@@ -997,8 +1001,13 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oUnmoved.nLastAt = oRun.nMovedFrom;
         for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
             if (crossedOnHerWay(oRun, g, nSorted) || (bMoved && crossedOnHerWay(oUnmoved, g, nSorted)))
-                oTaken.fCost += MissedBesideStrayCost;
+                fCost += MissedBesideStrayCost;
         }
+        if (fCost > fDropAbove)
+            continue;
+        TReading oTaken = oReading;
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
+        oTaken.fCost = fCost;
         TOpenRun& oMoved = oTaken.lOpen[i];
         oMoved.lPassage[size_t(nGate)] = nSorted;
         oMoved.nLastGate = nGate;
@@ -1160,8 +1169,14 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
     }
     lReadings.clear();
     lReadings.reserve(pFrom->size() * 4);
-    for (const TReading& oReading : *pFrom)
+    fDropAbove = std::numeric_limits<double>::infinity();
+    for (const TReading& oReading : *pFrom) {
+        const size_t nMade = lReadings.size();
         branch(oReading, n, lReadings);
+        for (size_t k = nMade; k < lReadings.size(); ++k)
+            fDropAbove = std::min(fDropAbove, lReadings[k].fCost + PruneMargin);
+    }
+    fDropAbove = std::numeric_limits<double>::infinity();
     mergeAndPrune(lReadings);
 }
 
