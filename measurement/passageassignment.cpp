@@ -1461,17 +1461,23 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
     }
     // Strays before every runner on the course cost nobody any more; a run
     // closed for good is in doubt no longer.
+    // Every snapshot held is gone through: most readings have nothing to let go.
     for (std::vector<TReading>& lSnap : lSnaps) {
         for (TReading& r : lSnap) {
-            TTime nEarliest = oState.nFrom;
-            for (const TOpenRun& o : r.lOpen)
-                nEarliest = std::min(nEarliest, o.nLastAt);
-            r.lStrays.erase(std::remove_if(r.lStrays.begin(), r.lStrays.end(),
-                                           [this, nEarliest](int n) { return passage(n).nAt < nEarliest; }),
-                            r.lStrays.end());
-            r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
-                                              [this](int n) { return reported(contestedStart(n)); }),
-                               r.lContested.end());
+            if (!r.lStrays.empty()) {
+                TTime nEarliest = oState.nFrom;
+                for (const TOpenRun& o : r.lOpen)
+                    nEarliest = std::min(nEarliest, o.nLastAt);
+                const auto itGone = std::remove_if(r.lStrays.begin(), r.lStrays.end(),
+                                                   [this, nEarliest](int n) { return passage(n).nAt < nEarliest; });
+                if (itGone != r.lStrays.end())
+                    r.lStrays.erase(itGone, r.lStrays.end());
+            }
+            if (!r.lContested.empty()) {
+                r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
+                                                  [this](int n) { return reported(contestedStart(n)); }),
+                                   r.lContested.end());
+            }
         }
     }
     // The choice in force when the walk goes on, and all since.
