@@ -468,12 +468,18 @@ private:
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
     bool expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    void expire(TReading& oReading, TTime nAt) const;
     // The readings after passage n, from those before it.
     void step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     // By lWeight where given (one per reading), else by the readings' costs.
     void mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight = nullptr) const;
+    // The same over readings known by their places: at(n) reads one,
+    // writable(n) gives one about to change. lKept: the places kept, in order.
+    template <typename TAt, typename TWritable>
+    void mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std::vector<double>* pWeight,
+                       std::vector<int>& lKept) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
@@ -502,11 +508,15 @@ private:
     mutable double fDropAbove = std::numeric_limits<double>::infinity();
     // Room mergeAndPrune() uses again at every step.
     mutable std::vector<int> lOrderRoom;
+    mutable std::vector<int> lKeptAtRoom;
     mutable std::vector<TReading> lKeptRoom;
     mutable std::vector<quint64> lKeptHashRoom;
     mutable std::vector<double> lKeptWeightRoom;
     // Room step() merges in, and the room of snapshots let go, for the next.
     mutable std::vector<TReading> lMergedRoom;
+    mutable std::vector<const TReading*> lParentRoom;
+    mutable std::vector<const TReading*> lParentKeptRoom;
+    mutable std::vector<int> lOwnedRoom;
     std::vector<std::vector<TReading>> lSpareSnaps;
     void letGo(std::vector<TReading>& lSnap);
 };
@@ -741,17 +751,23 @@ bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
 {
     bool bAny = false;
     for (TReading& oReading : lReadings) {
-        for (size_t i = 0; i < oReading.lOpen.size();) {
-            if (oReading.lOpen[i].nDeadline < nAt) {
-                closeRun(oReading, oReading.lOpen[i], false);
-                oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
-                bAny = true;
-            } else {
-                ++i;
-            }
-        }
+        const size_t nOpen = oReading.lOpen.size();
+        expire(oReading, nAt);
+        bAny = bAny || oReading.lOpen.size() != nOpen;
     }
     return bAny;
+}
+
+void Decider::expire(TReading& oReading, TTime nAt) const
+{
+    for (size_t i = 0; i < oReading.lOpen.size();) {
+        if (oReading.lOpen[i].nDeadline < nAt) {
+            closeRun(oReading, oReading.lOpen[i], false);
+            oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
@@ -1042,21 +1058,45 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 
 void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight) const
 {
-    auto weight = [&lReadings, pWeight](int nAt) {
-        return pWeight ? (*pWeight)[size_t(nAt)] : lReadings[size_t(nAt)].fCost;
-    };
+    std::vector<int>& lAt = lKeptAtRoom;
+    mergeAndPrune(
+        lReadings.size(), [&lReadings](int n) -> const TReading& { return lReadings[size_t(n)]; },
+        [&lReadings](int n) -> TReading& { return lReadings[size_t(n)]; }, pWeight, lAt);
+    // Kept in the order made: nothing to move.
+    bool bInPlace = true;
+    for (size_t k = 0; k < lAt.size() && bInPlace; ++k)
+        bInPlace = lAt[k] == int(k);
+    if (bInPlace) {
+        lReadings.erase(lReadings.begin() + long(lAt.size()), lReadings.end());
+        return;
+    }
+    // Their room is kept from one call to the next.
+    std::vector<TReading>& lKept = lKeptRoom;
+    lKept.clear();
+    lKept.reserve(lAt.size());
+    for (int n : lAt)
+        lKept.push_back(std::move(lReadings[size_t(n)]));
+    lReadings.swap(lKept);
+    lKept.clear();
+}
+
+template <typename TAt, typename TWritable>
+void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std::vector<double>* pWeight,
+                            std::vector<int>& lKept) const
+{
+    auto weight = [&at, pWeight](int nAt) { return pWeight ? (*pWeight)[size_t(nAt)] : at(nAt).fCost; };
     // Cheapest first; equal costs by the decisions made, so that the order
     // never depends on the order readings were made in.
     // Sorted by their places: a reading is large to move.
     std::vector<int>& lOrder = lOrderRoom;
-    lOrder.resize(lReadings.size());
+    lOrder.resize(nCount);
     std::iota(lOrder.begin(), lOrder.end(), 0);
-    std::sort(lOrder.begin(), lOrder.end(), [&lReadings, &weight](int nA, int nB) {
+    std::sort(lOrder.begin(), lOrder.end(), [&at, &weight](int nA, int nB) {
         const double fA = weight(nA);
         const double fB = weight(nB);
         if (fA != fB)
             return fA < fB;
-        return lReadings[size_t(nA)].nTieBreak < lReadings[size_t(nB)].nTieBreak;
+        return at(nA).nTieBreak < at(nB).nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
     const int nGates = oCourse.gateCount();
@@ -1073,17 +1113,14 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
         return h;
     };
     // Their room is kept from one call to the next.
-    std::vector<TReading>& lKept = lKeptRoom;
     std::vector<quint64>& lKeptHash = lKeptHashRoom;
     std::vector<double>& lKeptWeight = lKeptWeightRoom;
     lKept.clear();
     lKeptHash.clear();
     lKeptWeight.clear();
-    lKept.reserve(std::min(lReadings.size(), MaxReadings));
-    lKeptHash.reserve(lKept.capacity());
-    const double fBest = lReadings.empty() ? 0.0 : weight(lOrder.front());
+    const double fBest = nCount == 0 ? 0.0 : weight(lOrder.front());
     for (int nAt : lOrder) {
-        TReading& oReading = lReadings[size_t(nAt)];
+        const TReading& oReading = at(nAt);
         const double fWeight = weight(nAt);
         if (fWeight > fBest + PruneMargin)
             break;
@@ -1091,20 +1128,21 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
         // one can still win. When the other came close, the finished runs
         // they disagree on are contested.
         const quint64 nHash = openHash(oReading);
-        auto itSame = lKept.end();
+        size_t nSame = lKept.size();
         for (size_t k = 0; k < lKept.size(); ++k) {
-            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen && lKept[k].nServed == oReading.nServed
-                && lKept[k].lMoved == oReading.lMoved) {
-                itSame = lKept.begin() + long(k);
+            const TReading& oKept = at(lKept[k]);
+            if (lKeptHash[k] == nHash && oKept.lOpen == oReading.lOpen && oKept.nServed == oReading.nServed
+                && oKept.lMoved == oReading.lMoved) {
+                nSame = k;
                 break;
             }
         }
-        if (itSame != lKept.end()) {
-            if (fWeight - lKeptWeight[size_t(itSame - lKept.begin())] < AmbiguityMargin) {
+        if (nSame != lKept.size()) {
+            if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 std::vector<const TClosedNode*> lMine;
                 std::vector<const TClosedNode*> lTheirs;
-                divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
-                std::vector<int>& lContested = itSame->lContested;
+                divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
+                std::vector<int>& lContested = writable(lKept[nSame]).lContested;
                 for (const TClosedNode* p : lMine)
                     contestRun(p->oRun, lTheirs, lContested);
                 // As runners are given up, a merged reading passes on its own
@@ -1122,17 +1160,15 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
             // without a time: they stay so, as it can no longer come back to tell.
             ++nCut;
             if (fWeight - fBest < AmbiguityMargin) {
-                for (TReading& oKept : lKept)
-                    contestAgainst(oKept, oReading);
+                for (int nKept : lKept)
+                    contestAgainst(writable(nKept), oReading);
             }
             continue;
         }
-        lKept.push_back(std::move(oReading));
+        lKept.push_back(nAt);
         lKeptHash.push_back(nHash);
         lKeptWeight.push_back(fWeight);
     }
-    lReadings.swap(lKept);
-    lKept.clear();
 }
 
 void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const
@@ -1148,29 +1184,66 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
     const bool bExpires = std::any_of(lFrom.cbegin(), lFrom.cend(), [nAt](const TReading& r) {
         return std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; });
     });
-    const std::vector<TReading>* pFrom = &lFrom;
+    std::vector<const TReading*>& lParents = lParentRoom;
+    lParents.clear();
+    for (const TReading& r : lFrom)
+        lParents.push_back(&r);
     std::vector<TReading>& lMerged = lMergedRoom;
+    lMerged.clear();
     if (bExpires || bTie) {
-        lMerged = lFrom;
-        expire(lMerged, nAt);
-        mergeAndPrune(lMerged);
-        pFrom = &lMerged;
+        // A reading is copied where a runner is given up or a merge changes
+        // it, each once at most: with room for all, none moves while pointed at.
+        lMerged.reserve(lFrom.size());
+        std::vector<int>& lOwned = lOwnedRoom; // its place in lMerged, -1 for none
+        lOwned.assign(lParents.size(), -1);
+        for (size_t k = 0; k < lParents.size(); ++k) {
+            const TReading& r = *lParents[k];
+            if (std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; })) {
+                lMerged.push_back(r);
+                expire(lMerged.back(), nAt);
+                lOwned[k] = int(lMerged.size()) - 1;
+                lParents[k] = &lMerged.back();
+            }
+        }
+        std::vector<int>& lAt = lKeptAtRoom;
+        mergeAndPrune(
+            lParents.size(), [&lParents](int k) -> const TReading& { return *lParents[size_t(k)]; },
+            [&lParents, &lMerged, &lOwned](int k) -> TReading& {
+                if (lOwned[size_t(k)] < 0) {
+                    lMerged.push_back(*lParents[size_t(k)]);
+                    lOwned[size_t(k)] = int(lMerged.size()) - 1;
+                    lParents[size_t(k)] = &lMerged.back();
+                }
+                return lMerged[size_t(lOwned[size_t(k)])];
+            },
+            nullptr, lAt);
+        std::vector<const TReading*>& lKept = lParentKeptRoom;
+        lKept.clear();
+        for (int k : lAt)
+            lKept.push_back(lParents[size_t(k)]);
+        lParents.swap(lKept);
     }
-    if (pFrom->size() == 1 && pFrom->front().lOpen.empty()) {
+    if (lParents.size() == 1 && lParents.front()->lOpen.empty()) {
         // Every reading agrees and nobody is on the course: further decisions
         // no longer depend on what came before.
-        if (pFrom != &lMerged)
-            lMerged = lFrom;
-        pFrom = &lMerged;
-        TReading& o = lMerged.front();
-        o.nTieBreak = 0;
-        o.fCost = 0.0;
-        o.lStrays.clear();
+        TReading* pOwn = nullptr;
+        for (TReading& r : lMerged)
+            pOwn = &r == lParents.front() ? &r : pOwn;
+        if (!pOwn) {
+            lMerged.clear();
+            lMerged.push_back(*lParents.front());
+            pOwn = &lMerged.back();
+            lParents.front() = pOwn;
+        }
+        pOwn->nTieBreak = 0;
+        pOwn->fCost = 0.0;
+        pOwn->lStrays.clear();
     }
     lReadings.clear();
-    lReadings.reserve(pFrom->size() * 4);
+    lReadings.reserve(lParents.size() * 4);
     fDropAbove = std::numeric_limits<double>::infinity();
-    for (const TReading& oReading : *pFrom) {
+    for (const TReading* pReading : lParents) {
+        const TReading& oReading = *pReading;
         const size_t nMade = lReadings.size();
         branch(oReading, n, lReadings);
         for (size_t k = nMade; k < lReadings.size(); ++k)
