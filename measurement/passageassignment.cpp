@@ -1021,7 +1021,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         }
         if (fCost > fDropAbove)
             continue;
-        TReading oTaken = oReading;
+        lOut.push_back(oReading);
+        TReading& oTaken = lOut.back();
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
         oTaken.fCost = fCost;
         TOpenRun& oMoved = oTaken.lOpen[i];
@@ -1037,7 +1038,6 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(i));
             closeRun(oTaken, oDone, true);
         }
-        lOut.push_back(std::move(oTaken));
     }
 }
 
