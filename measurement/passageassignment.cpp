@@ -517,6 +517,7 @@ private:
     mutable std::vector<const TReading*> lParentRoom;
     mutable std::vector<const TReading*> lParentKeptRoom;
     mutable std::vector<int> lOwnedRoom;
+    mutable std::vector<double> lGivenUpCostRoom;
     std::vector<std::vector<TReading>> lSpareSnaps;
     void letGo(std::vector<TReading>& lSnap);
 };
@@ -1194,17 +1195,35 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         // A reading is copied where a runner is given up or a merge changes
         // it, each once at most: with room for all, none moves while pointed at.
         lMerged.reserve(lFrom.size());
+        // What each costs once its runners are given up: one the merge gives
+        // up at once is not copied.
+        double fBest = std::numeric_limits<double>::infinity();
+        std::vector<double>& lGivenUpCost = lGivenUpCostRoom;
+        lGivenUpCost.clear();
+        for (const TReading* p : lParents) {
+            double fCost = p->fCost;
+            for (const TOpenRun& o : p->lOpen)
+                fCost += o.nDeadline < nAt ? MissedFinishCost : 0.0;
+            lGivenUpCost.push_back(fCost);
+            fBest = std::min(fBest, fCost);
+        }
         std::vector<int>& lOwned = lOwnedRoom; // its place in lMerged, -1 for none
-        lOwned.assign(lParents.size(), -1);
+        lOwned.clear();
+        size_t nLeft = 0;
         for (size_t k = 0; k < lParents.size(); ++k) {
             const TReading& r = *lParents[k];
+            if (lGivenUpCost[k] > fBest + PruneMargin)
+                continue;
+            lParents[nLeft++] = &r;
+            lOwned.push_back(-1);
             if (std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; })) {
                 lMerged.push_back(r);
                 expire(lMerged.back(), nAt);
-                lOwned[k] = int(lMerged.size()) - 1;
-                lParents[k] = &lMerged.back();
+                lOwned.back() = int(lMerged.size()) - 1;
+                lParents[nLeft - 1] = &lMerged.back();
             }
         }
+        lParents.resize(nLeft);
         std::vector<int>& lAt = lKeptAtRoom;
         mergeAndPrune(
             lParents.size(), [&lParents](int k) -> const TReading& { return *lParents[size_t(k)]; },
