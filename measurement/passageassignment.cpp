@@ -304,6 +304,20 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
+// Where two readings' lists of finished runs meet: from there down they are one.
+const TClosedNode* meeting(const TClosedNode* a, const TClosedNode* b)
+{
+    while (a != b) {
+        const int nA = a ? a->nDepth : 0;
+        const int nB = b ? b->nDepth : 0;
+        if (nA >= nB)
+            a = a->pNext.get();
+        else
+            b = b->pNext.get();
+    }
+    return a;
+}
+
 // A split in doubt where the time is not, kept among the contested starts:
 // one number per run and gate, below every walk index.
 int splitContest(int nStart, int nGate)
@@ -1363,7 +1377,10 @@ TDecision Decider::run(TTime nNow)
         for (const TReading& r : lSafe) {
             for (const TOpenRun& o : r.lOpen)
                 nBlock = std::min(nBlock, o.lPassage[0]);
-            for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+            // Where its list meets the first reading's, the runs below were
+            // weighed with the first reading's, alike in every reading or not.
+            const TClosedNode* pWeighed = &r == &lSafe.front() ? nullptr : meeting(r.pClosed.get(), lSafe.front().pClosed.get());
+            for (const TClosedNode* p = r.pClosed.get(); p != pWeighed; p = p->pNext.get()) {
                 const int nStart = p->oRun.start();
                 if (reported(nStart))
                     continue;
