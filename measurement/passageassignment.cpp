@@ -1598,16 +1598,17 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         oState.nPersonBefore = lChoices[nInForce - 1].oChoice.nPerson;
         lChoices.erase(lChoices.begin(), lChoices.begin() + long(nInForce));
     }
-    // The passages the readings no longer refer to.
+    // The passages the readings no longer refer to (none past the course's gates).
+    const size_t nGates = size_t(oCourse.gateCount());
     int nFirst = nBase;
     for (const TReading& r : lSnaps.front()) {
         for (const TOpenRun& o : r.lOpen) {
-            for (int n : o.lPassage)
-                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+            for (size_t g = 0; g < nGates; ++g)
+                nFirst = o.lPassage[g] >= 0 ? std::min(nFirst, o.lPassage[g]) : nFirst;
         }
         for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
-            for (int n : p->oRun.lPassage)
-                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+            for (size_t g = 0; g < nGates; ++g)
+                nFirst = p->oRun.lPassage[g] >= 0 ? std::min(nFirst, p->oRun.lPassage[g]) : nFirst;
             nFirst = p->oRun.nRefusedFinish >= 0 ? std::min(nFirst, p->oRun.nRefusedFinish) : nFirst;
         }
         for (int n : r.lStrays)
@@ -1791,8 +1792,9 @@ TDecision Window::decide(TTime nNow)
     std::copy(oWalk.held().cbegin(), oWalk.held().cend(), lDecided.begin());
     TDecision oDecision = oWalk.run(nNow);
     for (TRun& oRun : oDecision.lRuns) {
-        for (int& n : oRun.lPassage)
-            n = n >= 0 ? n - nFront : -1;
+        // The gates past the course's are never passed.
+        for (int g = 0; g < oCourse.gateCount(); ++g)
+            oRun.lPassage[size_t(g)] = oRun.lPassage[size_t(g)] >= 0 ? oRun.lPassage[size_t(g)] - nFront : -1;
         if (oRun.nRefusedFinish >= 0)
             oRun.nRefusedFinish -= nFront;
     }
