@@ -479,6 +479,8 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     // bAnySpeed: the pace cost also of a leg faster than a sprinter.
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
+    // Whether the runner can pass gate nGate at nAt: legCost()'s bPossible, without the cost.
+    bool reachable(const TOpenRun& oRun, int nGate, TTime nAt) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
     bool expire(std::vector<TReading>& lReadings, TTime nAt) const;
@@ -658,6 +660,16 @@ TTime Decider::backAtStart(int nGate, TTime nAt) const
     return nAt + TTime(std::ceil(fMetres * 1000.0 / FastestMetresPerSecond));
 }
 
+bool Decider::reachable(const TOpenRun& oRun, int nGate, TTime nAt) const
+{
+    if (nAt <= oRun.nLastAt)
+        return false;
+    if (!bDistances)
+        return true;
+    const double fMetres = metres(nGate) - metres(oRun.nLastGate);
+    return fMetres <= 0.0 || fMetres * 1000.0 / double(nAt - oRun.nLastAt) <= FastestMetresPerSecond;
+}
+
 double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed) const
 {
     bPossible = nAt > oRun.nLastAt;
@@ -719,12 +731,7 @@ bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) cons
     const TPassage& sBefore = passage(nBefore);
     for (int n = nBefore - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
         const TPassage& s = passage(n);
-        if (s.nGate != nGate)
-            continue;
-        bool bPossible = false;
-        double fSpeed = 0.0;
-        legCost(oRun, nGate, s.nAt, bPossible, fSpeed);
-        if (!bPossible)
+        if (s.nGate != nGate || !reachable(oRun, nGate, s.nAt))
             continue;
         if (!bDistances || sBefore.nGate <= nGate)
             return true;
@@ -739,11 +746,7 @@ bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) cons
 bool Decider::passedUnseen(const TOpenRun& oRun, int nEnd) const
 {
     for (int n = nEnd - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
-        bool bPossible = false;
-        double fSpeed = 0.0;
-        if (passage(n).nGate == 1)
-            legCost(oRun, 1, passage(n).nAt, bPossible, fSpeed);
-        if (bPossible)
+        if (passage(n).nGate == 1 && reachable(oRun, 1, passage(n).nAt))
             return true;
     }
     return false;
@@ -974,10 +977,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 bool bFound = false;
                 for (int nStray : oReading.lStrays) {
                     const TPassage& sStray = passage(nStray);
-                    bool bStrayPossible = false;
-                    double fStraySpeed = 0.0;
-                    legCost(oRun, g, sStray.nAt, bStrayPossible, fStraySpeed);
-                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
+                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !reachable(oRun, g, sStray.nAt)) {
                         paceOn(g, sStray.nAt);
                         nPassed = sStray.nAt;
                         bFound = true;
