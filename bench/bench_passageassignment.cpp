@@ -133,14 +133,16 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
                 "with the course empty between %.4f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 3.55-3.75x at load 0.6 (2.9x in instructions), more
-    // on a busier machine, where the day with gaps' 1 us a report measures
-    // the machine: a report up to 3 s late is walked again from where its stamp
-    // falls, in the rotation 1.6 passages of two or three readings each with
-    // about three runners on the course, in the day with gaps one passage of
-    // one reading with one runner or none. Both rows share what a report costs
-    // besides the walk; cutting that makes both cheaper, not the ratio smaller.
-    bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 6.0);
+    // Aimed at 2x; measured 2.9-3.25x with 15 rounds at load 3, 2.4-3.6x with 3
+    // rounds at load 7-9 (2.5x in instructions: the rotation's readings fill more
+    // of the cache), more on a busier machine, where the day with gaps' 0.7 us a
+    // report measures the machine. A report up to 3 s late is walked again
+    // from where its stamp falls: the rotation makes 4.7 readings a report (1.6
+    // passages, two or three readings each with about three runners on the
+    // course), the day with gaps 1.7 (1.05 passages, one reading with one
+    // runner or none). Each reading made costs about the same in both; the
+    // ratio is theirs.
+    bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 5.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);
     return bench::guardsExitCode();

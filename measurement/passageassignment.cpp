@@ -305,6 +305,20 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
+// Where two readings' lists of finished runs meet: from there down they are one.
+const TClosedNode* meeting(const TClosedNode* a, const TClosedNode* b)
+{
+    while (a != b) {
+        const int nA = a ? a->nDepth : 0;
+        const int nB = b ? b->nDepth : 0;
+        if (nA >= nB)
+            a = a->pNext.get();
+        else
+            b = b->pNext.get();
+    }
+    return a;
+}
+
 // A run's time in doubt, with the TRun::TDoubt bits of what a reading gives
 // otherwise (0: it cannot say), so that the note can name it once contests
 // have been merged from reading to reading.
@@ -491,15 +505,23 @@ private:
     TTime backAtStart(int nGate, TTime nAt) const;
     // bAnySpeed: the pace cost also of a leg faster than a sprinter.
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
+    // Whether the runner can pass gate nGate at nAt: legCost()'s bPossible, without the cost.
+    bool reachable(const TOpenRun& oRun, int nGate, TTime nAt) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
     // Whether any runner was given up.
     bool expire(std::vector<TReading>& lReadings, TTime nAt) const;
+    void expire(TReading& oReading, TTime nAt) const;
     // The readings after passage n, from those before it.
     void step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
     void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
     // By lWeight where given (one per reading), else by the readings' costs.
     void mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight = nullptr) const;
+    // The same over readings known by their places: at(n) reads one,
+    // writable(n) gives one about to change. lKept: the places kept, in order.
+    template <typename TAt, typename TWritable>
+    void mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std::vector<double>* pWeight,
+                       std::vector<int>& lKept) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
@@ -523,13 +545,21 @@ private:
     std::vector<std::vector<TReading>> lSnaps;
     int nDirty = 0;              // the walk holds up to this many passages since
     mutable int nCut = 0;        // readings left out for want of room
+    // A reading dearer than this is given up by the merge that follows the
+    // step: branchOn() does not copy it (the cheapest made so far, plus the margin).
+    mutable double fDropAbove = std::numeric_limits<double>::infinity();
     // Room mergeAndPrune() uses again at every step.
     mutable std::vector<int> lOrderRoom;
+    mutable std::vector<int> lKeptAtRoom;
     mutable std::vector<TReading> lKeptRoom;
     mutable std::vector<quint64> lKeptHashRoom;
     mutable std::vector<double> lKeptWeightRoom;
     // Room step() merges in, and the room of snapshots let go, for the next.
     mutable std::vector<TReading> lMergedRoom;
+    mutable std::vector<const TReading*> lParentRoom;
+    mutable std::vector<const TReading*> lParentKeptRoom;
+    mutable std::vector<int> lOwnedRoom;
+    mutable std::vector<double> lGivenUpCostRoom;
     std::vector<std::vector<TReading>> lSpareSnaps;
     void letGo(std::vector<TReading>& lSnap);
 };
@@ -656,6 +686,16 @@ TTime Decider::backAtStart(int nGate, TTime nAt) const
     return nAt + TTime(std::ceil(fMetres * 1000.0 / FastestMetresPerSecond));
 }
 
+bool Decider::reachable(const TOpenRun& oRun, int nGate, TTime nAt) const
+{
+    if (nAt <= oRun.nLastAt)
+        return false;
+    if (!bDistances)
+        return true;
+    const double fMetres = metres(nGate) - metres(oRun.nLastGate);
+    return fMetres <= 0.0 || fMetres * 1000.0 / double(nAt - oRun.nLastAt) <= FastestMetresPerSecond;
+}
+
 double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed) const
 {
     bPossible = nAt > oRun.nLastAt;
@@ -717,12 +757,7 @@ bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) cons
     const TPassage& sBefore = passage(nBefore);
     for (int n = nBefore - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
         const TPassage& s = passage(n);
-        if (s.nGate != nGate)
-            continue;
-        bool bPossible = false;
-        double fSpeed = 0.0;
-        legCost(oRun, nGate, s.nAt, bPossible, fSpeed);
-        if (!bPossible)
+        if (s.nGate != nGate || !reachable(oRun, nGate, s.nAt))
             continue;
         if (!bDistances || sBefore.nGate <= nGate)
             return true;
@@ -737,11 +772,7 @@ bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) cons
 bool Decider::passedUnseen(const TOpenRun& oRun, int nEnd) const
 {
     for (int n = nEnd - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
-        bool bPossible = false;
-        double fSpeed = 0.0;
-        if (passage(n).nGate == 1)
-            legCost(oRun, 1, passage(n).nAt, bPossible, fSpeed);
-        if (bPossible)
+        if (passage(n).nGate == 1 && reachable(oRun, 1, passage(n).nAt))
             return true;
     }
     return false;
@@ -764,17 +795,23 @@ bool Decider::expire(std::vector<TReading>& lReadings, TTime nAt) const
 {
     bool bAny = false;
     for (TReading& oReading : lReadings) {
-        for (size_t i = 0; i < oReading.lOpen.size();) {
-            if (oReading.lOpen[i].nDeadline < nAt) {
-                closeRun(oReading, oReading.lOpen[i], false);
-                oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
-                bAny = true;
-            } else {
-                ++i;
-            }
-        }
+        const size_t nOpen = oReading.lOpen.size();
+        expire(oReading, nAt);
+        bAny = bAny || oReading.lOpen.size() != nOpen;
     }
     return bAny;
+}
+
+void Decider::expire(TReading& oReading, TTime nAt) const
+{
+    for (size_t i = 0; i < oReading.lOpen.size();) {
+        if (oReading.lOpen[i].nDeadline < nAt) {
+            closeRun(oReading, oReading.lOpen[i], false);
+            oReading.lOpen.erase(oReading.lOpen.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const
@@ -841,7 +878,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     // after it tell which.
     // Without distances no pace tells them apart: then it is her false start.
     const bool bMayFollow = bFalseStart && !bMayHavePassed && bDistances;
-    if (bMayStray && (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet)) {
+    if (bMayStray && (((!bFalseStart || bMayHavePassed || bMayFollow) && !bChoiceWaits) || bNotBackYet)
+        && oReading.fCost + ((nGate == 0) ? StrayStartCost : StrayGateCost) <= fDropAbove) {
         lOut.push_back(oReading);
         lOut.back().fCost += (nGate == 0) ? StrayStartCost : StrayGateCost;
         // A runner due just there and then who is not seen there within a
@@ -965,10 +1003,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 bool bFound = false;
                 for (int nStray : oReading.lStrays) {
                     const TPassage& sStray = passage(nStray);
-                    bool bStrayPossible = false;
-                    double fStraySpeed = 0.0;
-                    legCost(oRun, g, sStray.nAt, bStrayPossible, fStraySpeed);
-                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !bStrayPossible) {
+                    if (sStray.nGate == g && sStray.nAt > nPassed && sStray.nAt < nAt && !reachable(oRun, g, sStray.nAt)) {
                         paceOn(g, sStray.nAt);
                         nPassed = sStray.nAt;
                         bFound = true;
@@ -996,9 +1031,9 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             }
             continue;
         }
-        TReading oTaken = oReading;
-        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
-        oTaken.fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        // Its cost first: most readings too dear to keep are never copied.
+        double fCost = oReading.fCost;
+        fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
         if (nGate == 1 && oRun.nLegs == 0 && bDistances) {
             const TOpenRun* pNext = nullptr;
             for (const TOpenRun& o : oReading.lOpen) {
@@ -1006,11 +1041,11 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                     pNext = &o;
             }
             if (pNext && double(passage(pNext->lPassage[0]).nAt - oRun.nLastAt) * FastestMetresPerSecond >= (metres(1) - metres(0)) * 1000.0)
-                oTaken.fCost += SentBeforeFirstGateCost;
+                fCost += SentBeforeFirstGateCost;
         }
         for (int nStray : oReading.lStrays) {
             if (passage(nStray).nGate == nGate && passage(nStray).nAt > oRun.nLastAt) {
-                oTaken.fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
+                fCost += bDistances ? SkippedPassageCost : UnpacedSkippedPassageCost;
                 break;
             }
         }
@@ -1023,8 +1058,14 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oUnmoved.nLastAt = oRun.nMovedFrom;
         for (int g = oRun.nLastGate + 1; g < nGate; ++g) {
             if (crossedOnHerWay(oRun, g, nSorted) || (bMoved && crossedOnHerWay(oUnmoved, g, nSorted)))
-                oTaken.fCost += MissedBesideStrayCost;
+                fCost += MissedBesideStrayCost;
         }
+        if (fCost > fDropAbove)
+            continue;
+        lOut.push_back(oReading);
+        TReading& oTaken = lOut.back();
+        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | (2 + i));
+        oTaken.fCost = fCost;
         TOpenRun& oMoved = oTaken.lOpen[i];
         oMoved.lPassage[size_t(nGate)] = nSorted;
         oMoved.nLastGate = nGate;
@@ -1038,7 +1079,6 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(i));
             closeRun(oTaken, oDone, true);
         }
-        lOut.push_back(std::move(oTaken));
     }
 }
 
@@ -1059,21 +1099,45 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 
 void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight) const
 {
-    auto weight = [&lReadings, pWeight](int nAt) {
-        return pWeight ? (*pWeight)[size_t(nAt)] : lReadings[size_t(nAt)].fCost;
-    };
+    std::vector<int>& lAt = lKeptAtRoom;
+    mergeAndPrune(
+        lReadings.size(), [&lReadings](int n) -> const TReading& { return lReadings[size_t(n)]; },
+        [&lReadings](int n) -> TReading& { return lReadings[size_t(n)]; }, pWeight, lAt);
+    // Kept in the order made: nothing to move.
+    bool bInPlace = true;
+    for (size_t k = 0; k < lAt.size() && bInPlace; ++k)
+        bInPlace = lAt[k] == int(k);
+    if (bInPlace) {
+        lReadings.erase(lReadings.begin() + long(lAt.size()), lReadings.end());
+        return;
+    }
+    // Their room is kept from one call to the next.
+    std::vector<TReading>& lKept = lKeptRoom;
+    lKept.clear();
+    lKept.reserve(lAt.size());
+    for (int n : lAt)
+        lKept.push_back(std::move(lReadings[size_t(n)]));
+    lReadings.swap(lKept);
+    lKept.clear();
+}
+
+template <typename TAt, typename TWritable>
+void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std::vector<double>* pWeight,
+                            std::vector<int>& lKept) const
+{
+    auto weight = [&at, pWeight](int nAt) { return pWeight ? (*pWeight)[size_t(nAt)] : at(nAt).fCost; };
     // Cheapest first; equal costs by the decisions made, so that the order
     // never depends on the order readings were made in.
     // Sorted by their places: a reading is large to move.
     std::vector<int>& lOrder = lOrderRoom;
-    lOrder.resize(lReadings.size());
+    lOrder.resize(nCount);
     std::iota(lOrder.begin(), lOrder.end(), 0);
-    std::sort(lOrder.begin(), lOrder.end(), [&lReadings, &weight](int nA, int nB) {
+    std::sort(lOrder.begin(), lOrder.end(), [&at, &weight](int nA, int nB) {
         const double fA = weight(nA);
         const double fB = weight(nB);
         if (fA != fB)
             return fA < fB;
-        return lReadings[size_t(nA)].nTieBreak < lReadings[size_t(nB)].nTieBreak;
+        return at(nA).nTieBreak < at(nB).nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
     const int nGates = oCourse.gateCount();
@@ -1090,17 +1154,14 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
         return h;
     };
     // Their room is kept from one call to the next.
-    std::vector<TReading>& lKept = lKeptRoom;
     std::vector<quint64>& lKeptHash = lKeptHashRoom;
     std::vector<double>& lKeptWeight = lKeptWeightRoom;
     lKept.clear();
     lKeptHash.clear();
     lKeptWeight.clear();
-    lKept.reserve(std::min(lReadings.size(), MaxReadings));
-    lKeptHash.reserve(lKept.capacity());
-    const double fBest = lReadings.empty() ? 0.0 : weight(lOrder.front());
+    const double fBest = nCount == 0 ? 0.0 : weight(lOrder.front());
     for (int nAt : lOrder) {
-        TReading& oReading = lReadings[size_t(nAt)];
+        const TReading& oReading = at(nAt);
         const double fWeight = weight(nAt);
         if (fWeight > fBest + PruneMargin)
             break;
@@ -1108,20 +1169,21 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
         // one can still win. When the other came close, the finished runs
         // they disagree on are contested.
         const quint64 nHash = openHash(oReading);
-        auto itSame = lKept.end();
+        size_t nSame = lKept.size();
         for (size_t k = 0; k < lKept.size(); ++k) {
-            if (lKeptHash[k] == nHash && lKept[k].lOpen == oReading.lOpen && lKept[k].nServed == oReading.nServed
-                && lKept[k].lMoved == oReading.lMoved) {
-                itSame = lKept.begin() + long(k);
+            const TReading& oKept = at(lKept[k]);
+            if (lKeptHash[k] == nHash && oKept.lOpen == oReading.lOpen && oKept.nServed == oReading.nServed
+                && oKept.lMoved == oReading.lMoved) {
+                nSame = k;
                 break;
             }
         }
-        if (itSame != lKept.end()) {
-            if (fWeight - lKeptWeight[size_t(itSame - lKept.begin())] < AmbiguityMargin) {
+        if (nSame != lKept.size()) {
+            if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 std::vector<const TClosedNode*> lMine;
                 std::vector<const TClosedNode*> lTheirs;
-                divergent(itSame->pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
-                std::vector<int>& lContested = itSame->lContested;
+                divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
+                std::vector<int>& lContested = writable(lKept[nSame]).lContested;
                 for (const TClosedNode* p : lMine)
                     contestRun(p->oRun, lTheirs, lContested);
                 // As runners are given up, a merged reading passes on its own
@@ -1139,17 +1201,15 @@ void Decider::mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<
             // without a time: they stay so, as it can no longer come back to tell.
             ++nCut;
             if (fWeight - fBest < AmbiguityMargin) {
-                for (TReading& oKept : lKept)
-                    contestAgainst(oKept, oReading);
+                for (int nKept : lKept)
+                    contestAgainst(writable(nKept), oReading);
             }
             continue;
         }
-        lKept.push_back(std::move(oReading));
+        lKept.push_back(nAt);
         lKeptHash.push_back(nHash);
         lKeptWeight.push_back(fWeight);
     }
-    lReadings.swap(lKept);
-    lKept.clear();
 }
 
 void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const
@@ -1165,29 +1225,90 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
     const bool bExpires = std::any_of(lFrom.cbegin(), lFrom.cend(), [nAt](const TReading& r) {
         return std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; });
     });
-    const std::vector<TReading>* pFrom = &lFrom;
+    std::vector<const TReading*>& lParents = lParentRoom;
+    lParents.clear();
+    for (const TReading& r : lFrom)
+        lParents.push_back(&r);
     std::vector<TReading>& lMerged = lMergedRoom;
+    lMerged.clear();
     if (bExpires || bTie) {
-        lMerged = lFrom;
-        expire(lMerged, nAt);
-        mergeAndPrune(lMerged);
-        pFrom = &lMerged;
+        // A reading is copied where a runner is given up or a merge changes
+        // it, each once at most: with room for all, none moves while pointed at.
+        lMerged.reserve(lFrom.size());
+        // What each costs once its runners are given up: one the merge gives
+        // up at once is not copied.
+        double fBest = std::numeric_limits<double>::infinity();
+        std::vector<double>& lGivenUpCost = lGivenUpCostRoom;
+        lGivenUpCost.clear();
+        for (const TReading* p : lParents) {
+            double fCost = p->fCost;
+            for (const TOpenRun& o : p->lOpen)
+                fCost += o.nDeadline < nAt ? MissedFinishCost : 0.0;
+            lGivenUpCost.push_back(fCost);
+            fBest = std::min(fBest, fCost);
+        }
+        std::vector<int>& lOwned = lOwnedRoom; // its place in lMerged, -1 for none
+        lOwned.clear();
+        size_t nLeft = 0;
+        for (size_t k = 0; k < lParents.size(); ++k) {
+            const TReading& r = *lParents[k];
+            if (lGivenUpCost[k] > fBest + PruneMargin)
+                continue;
+            lParents[nLeft++] = &r;
+            lOwned.push_back(-1);
+            if (std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; })) {
+                lMerged.push_back(r);
+                expire(lMerged.back(), nAt);
+                lOwned.back() = int(lMerged.size()) - 1;
+                lParents[nLeft - 1] = &lMerged.back();
+            }
+        }
+        lParents.resize(nLeft);
+        std::vector<int>& lAt = lKeptAtRoom;
+        mergeAndPrune(
+            lParents.size(), [&lParents](int k) -> const TReading& { return *lParents[size_t(k)]; },
+            [&lParents, &lMerged, &lOwned](int k) -> TReading& {
+                if (lOwned[size_t(k)] < 0) {
+                    lMerged.push_back(*lParents[size_t(k)]);
+                    lOwned[size_t(k)] = int(lMerged.size()) - 1;
+                    lParents[size_t(k)] = &lMerged.back();
+                }
+                return lMerged[size_t(lOwned[size_t(k)])];
+            },
+            nullptr, lAt);
+        std::vector<const TReading*>& lKept = lParentKeptRoom;
+        lKept.clear();
+        for (int k : lAt)
+            lKept.push_back(lParents[size_t(k)]);
+        lParents.swap(lKept);
     }
-    if (pFrom->size() == 1 && pFrom->front().lOpen.empty()) {
+    if (lParents.size() == 1 && lParents.front()->lOpen.empty()) {
         // Every reading agrees and nobody is on the course: further decisions
         // no longer depend on what came before.
-        if (pFrom != &lMerged)
-            lMerged = lFrom;
-        pFrom = &lMerged;
-        TReading& o = lMerged.front();
-        o.nTieBreak = 0;
-        o.fCost = 0.0;
-        o.lStrays.clear();
+        TReading* pOwn = nullptr;
+        for (TReading& r : lMerged)
+            pOwn = &r == lParents.front() ? &r : pOwn;
+        if (!pOwn) {
+            lMerged.clear();
+            lMerged.push_back(*lParents.front());
+            pOwn = &lMerged.back();
+            lParents.front() = pOwn;
+        }
+        pOwn->nTieBreak = 0;
+        pOwn->fCost = 0.0;
+        pOwn->lStrays.clear();
     }
     lReadings.clear();
-    lReadings.reserve(pFrom->size() * 4);
-    for (const TReading& oReading : *pFrom)
+    lReadings.reserve(lParents.size() * 4);
+    fDropAbove = std::numeric_limits<double>::infinity();
+    for (const TReading* pReading : lParents) {
+        const TReading& oReading = *pReading;
+        const size_t nMade = lReadings.size();
         branch(oReading, n, lReadings);
+        for (size_t k = nMade; k < lReadings.size(); ++k)
+            fDropAbove = std::min(fDropAbove, lReadings[k].fCost + PruneMargin);
+    }
+    fDropAbove = std::numeric_limits<double>::infinity();
     mergeAndPrune(lReadings);
 }
 
@@ -1282,7 +1403,10 @@ TDecision Decider::run(TTime nNow)
         for (const TReading& r : lSafe) {
             for (const TOpenRun& o : r.lOpen)
                 nBlock = std::min(nBlock, o.lPassage[0]);
-            for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+            // Where its list meets the first reading's, the runs below were
+            // weighed with the first reading's, alike in every reading or not.
+            const TClosedNode* pWeighed = &r == &lSafe.front() ? nullptr : meeting(r.pClosed.get(), lSafe.front().pClosed.get());
+            for (const TClosedNode* p = r.pClosed.get(); p != pWeighed; p = p->pNext.get()) {
                 const int nStart = p->oRun.start();
                 if (reported(nStart))
                     continue;
@@ -1503,17 +1627,23 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
     }
     // Strays before every runner on the course cost nobody any more; a run
     // closed for good is in doubt no longer.
+    // Every snapshot held is gone through: most readings have nothing to let go.
     for (std::vector<TReading>& lSnap : lSnaps) {
         for (TReading& r : lSnap) {
-            TTime nEarliest = oState.nFrom;
-            for (const TOpenRun& o : r.lOpen)
-                nEarliest = std::min(nEarliest, o.nLastAt);
-            r.lStrays.erase(std::remove_if(r.lStrays.begin(), r.lStrays.end(),
-                                           [this, nEarliest](int n) { return passage(n).nAt < nEarliest; }),
-                            r.lStrays.end());
-            r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
-                                              [this](int n) { return reported(contestedStart(n)); }),
-                               r.lContested.end());
+            if (!r.lStrays.empty()) {
+                TTime nEarliest = oState.nFrom;
+                for (const TOpenRun& o : r.lOpen)
+                    nEarliest = std::min(nEarliest, o.nLastAt);
+                const auto itGone = std::remove_if(r.lStrays.begin(), r.lStrays.end(),
+                                                   [this, nEarliest](int n) { return passage(n).nAt < nEarliest; });
+                if (itGone != r.lStrays.end())
+                    r.lStrays.erase(itGone, r.lStrays.end());
+            }
+            if (!r.lContested.empty()) {
+                r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
+                                                  [this](int n) { return reported(contestedStart(n)); }),
+                                   r.lContested.end());
+            }
         }
     }
     // The choice in force when the walk goes on, and all since.
@@ -1525,16 +1655,17 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         oState.nPersonBefore = lChoices[nInForce - 1].oChoice.nPerson;
         lChoices.erase(lChoices.begin(), lChoices.begin() + long(nInForce));
     }
-    // The passages the readings no longer refer to.
+    // The passages the readings no longer refer to (none past the course's gates).
+    const size_t nGates = size_t(oCourse.gateCount());
     int nFirst = nBase;
     for (const TReading& r : lSnaps.front()) {
         for (const TOpenRun& o : r.lOpen) {
-            for (int n : o.lPassage)
-                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+            for (size_t g = 0; g < nGates; ++g)
+                nFirst = o.lPassage[g] >= 0 ? std::min(nFirst, o.lPassage[g]) : nFirst;
         }
         for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
-            for (int n : p->oRun.lPassage)
-                nFirst = n >= 0 ? std::min(nFirst, n) : nFirst;
+            for (size_t g = 0; g < nGates; ++g)
+                nFirst = p->oRun.lPassage[g] >= 0 ? std::min(nFirst, p->oRun.lPassage[g]) : nFirst;
             nFirst = p->oRun.nRefusedFinish >= 0 ? std::min(nFirst, p->oRun.nRefusedFinish) : nFirst;
         }
         for (int n : r.lStrays)
@@ -1718,8 +1849,9 @@ TDecision Window::decide(TTime nNow)
     std::copy(oWalk.held().cbegin(), oWalk.held().cend(), lDecided.begin());
     TDecision oDecision = oWalk.run(nNow);
     for (TRun& oRun : oDecision.lRuns) {
-        for (int& n : oRun.lPassage)
-            n = n >= 0 ? n - nFront : -1;
+        // The gates past the course's are never passed.
+        for (int g = 0; g < oCourse.gateCount(); ++g)
+            oRun.lPassage[size_t(g)] = oRun.lPassage[size_t(g)] >= 0 ? oRun.lPassage[size_t(g)] - nFront : -1;
         if (oRun.nRefusedFinish >= 0)
             oRun.nRefusedFinish -= nFront;
     }
