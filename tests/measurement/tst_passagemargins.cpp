@@ -180,6 +180,20 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("her split in doubt, a crossing of the finish 1.001 s after hers")
         << "c1@0 0@1000 1@1910 1@2110 2@4380 2@5381" << "1:1000/-/4380" << s3;
 
+    // A repeat before the athlete can have walked back to the start. Ann
+    // 10000 -> 11100 eases off; Bob, chosen after her split, is read as
+    // starting at 12500 (somebody crossing the start while he waits) and runs
+    // 25000 -> 26100 -> 28300. Her own finish at 15530 or 15540: her slow leg
+    // (4.499 or 4.505), the crossing not Bob's start after all (3.5) and his
+    // legs (0.42): 8.42 or 8.43. Her finish as Bob's from that crossing: his
+    // split missed (3.0), hers given up (5.0), his run at 25000 a repeat (2.0)
+    // before he walked back 30 m (0.5), his legs: 10.92, 2.501 or 2.495
+    // dearer.
+    QTest::newRow("a repeat before the walk back, the rival reading just beyond the margin")
+        << "c1@0 0@10000 1@11100 c2@12000 0@12500 2@15530 0@25000 1@26100 2@28300" << "1:10000/11100/15530 2:25000/26100/28300" << s3;
+    QTest::newRow("a repeat before the walk back, the rival reading just within the margin")
+        << "c1@0 0@10000 1@11100 c2@12000 0@12500 2@15540 0@25000 1@26100 2@28300" << "1:- 2:25000/26100/28300" << s3;
+
     // The longest course a template holds: every gate has its place in a run.
     QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
                                << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"
