@@ -234,10 +234,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6500, 300},
-    {"without misses, static", false, true, 240, 35, 11300, 600},
-    {"with misses, flying", true, false, 120, 20, 7500, 850},
-    {"with misses, static", true, true, 260, 40, 11400, 1450},
+    {"without misses, flying", false, false, 100, 30, 6200, 250},
+    {"without misses, static", false, true, 240, 35, 10800, 500},
+    {"with misses, flying", true, false, 120, 20, 7200, 800},
+    {"with misses, static", true, true, 260, 40, 11000, 1400},
 };
 
 void TestPassageAssignment::generatedDays_data()

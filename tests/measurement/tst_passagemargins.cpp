@@ -180,6 +180,18 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("her split in doubt, a crossing of the finish 1.001 s after hers")
         << "c1@0 0@1000 1@1910 1@2110 2@4380 2@5381" << "1:1000/-/4380" << s3;
 
+    // Becker starts at 10000 and pulls up; Dvořák, sent 0.8 s after him,
+    // passes the split at 12000 and finishes at 15666 or 15667, a second leg
+    // well off her split's pace. Her run: Becker given up (5.0), her second
+    // leg (3.435 or 3.437): 8.435 or 8.437. The split and finish as his (a
+    // first leg of 2 s, then 2.189 or 2.184), she sent before he passed the
+    // first gate (3.75) and given up (5.0): 10.939 or 10.934, 2.503 or 2.497
+    // dearer.
+    QTest::newRow("sent before the first gate, his run just beyond the margin")
+        << "c1@0 0@10000 c2@10300 0@10800 1@12000 2@15666" << "1:- 2:10800/12000/15666" << s3;
+    QTest::newRow("sent before the first gate, his run just within the margin")
+        << "c1@0 0@10000 c2@10300 0@10800 1@12000 2@15667" << "1:- 2:-" << s3;
+
     // A repeat before the athlete can have walked back to the start. Ann
     // 10000 -> 11100 eases off; Bob, chosen after her split, is read as
     // starting at 12500 (somebody crossing the start while he waits) and runs
