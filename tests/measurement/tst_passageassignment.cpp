@@ -217,7 +217,8 @@ void TestPassageAssignment::readings()
 }
 
 // What the generated days are held to, per kind of day, in runs per 100,000
-// sprints: what the current function gives over the days CI plays, rounded up.
+// sprints: what the current function gives over the days CI plays, rounded up
+// (so that 2,000 or 10,000 days hold them too).
 // The wrong times and splits must come down to 0 with the changes to the
 // function, the finished sprints without a time on days without misses below
 // 500; tighten each limit as the function improves. Those without a time with
@@ -235,8 +236,8 @@ struct TDayLimits
 };
 constexpr TDayLimits kDayLimits[] = {
     {"without misses, flying", false, false, 100, 30, 6200, 250},
-    {"without misses, static", false, true, 240, 35, 10800, 500},
-    {"with misses, flying", true, false, 120, 20, 7200, 800},
+    {"without misses, static", false, true, 240, 35, 10800, 550},
+    {"with misses, flying", true, false, 120, 20, 7400, 1000},
     {"with misses, static", true, true, 260, 40, 11000, 1400},
 };
 
