@@ -76,7 +76,8 @@ constexpr TTime FalseStartWithinMs = 5000;
 constexpr double RepeatCost = 2.0;
 // A repeat before she can have walked back to the start from her last gate:
 // rarer still. A crossing taken for the chosen athlete's start, her finish
-// the runner's ahead, would have her run again at once.
+// the runner's ahead, would have her run again at once. While she is on
+// her way to the first gate she shows as on any repeat.
 constexpr double RepeatBeforeWalkedBackCost = 0.5;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
@@ -230,6 +231,8 @@ struct TOpenRun
     // The start crossing a false start moved her from, -1 for none: a gate
     // crossed where she could have been from it was likely hers.
     TTime nMovedFrom = -1;
+    // A repeat started before she could have walked back to the start.
+    bool bEarlyRepeat = false;
 
     bool operator==(const TOpenRun& o) const { return nPerson == o.nPerson && lPassage == o.lPassage; }
 };
@@ -736,9 +739,13 @@ double Decider::shownWeight(const TReading& oReading, int nEnd) const
     // later does not make a time go and come back). One still on her way to
     // the first gate pays less until somebody crossed it where she could have
     // been: one who has just started is on her way in every reading alike.
+    // A repeat shows as on her way alike, however soon after her last run.
     double fWeight = oReading.fCost;
-    for (const TOpenRun& r : oReading.lOpen)
-        fWeight += (r.nLegs == 0 && !passedUnseen(r, nEnd)) ? OnHerWayCost : MissedFinishCost;
+    for (const TOpenRun& r : oReading.lOpen) {
+        fWeight += (r.nLegs == 0 && !passedUnseen(r, nEnd))
+            ? OnHerWayCost - (r.bEarlyRepeat ? RepeatBeforeWalkedBackCost : 0.0)
+            : MissedFinishCost;
+    }
     return fWeight;
 }
 
@@ -860,10 +867,10 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oTaken.nServed = std::max(oReading.nServed, nChosenAt);
         if (!bChoiceWaits && nPerson != 0 && itOwn == oReading.lOpen.cend()) {
             oTaken.fCost += RepeatCost;
-            for (size_t k = 0; k < oReading.lBackAt.size(); ++k) {
-                if (oReading.lBackAt[k].first == nPerson && nAt < oReading.lWalkedBackAt[k])
-                    oTaken.fCost += RepeatBeforeWalkedBackCost;
-            }
+            for (size_t k = 0; k < oReading.lBackAt.size(); ++k)
+                oNew.bEarlyRepeat = oNew.bEarlyRepeat || (oReading.lBackAt[k].first == nPerson && nAt < oReading.lWalkedBackAt[k]);
+            if (oNew.bEarlyRepeat)
+                oTaken.fCost += RepeatBeforeWalkedBackCost;
         }
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
