@@ -74,6 +74,11 @@ constexpr TTime FalseStartWithinMs = 5000;
 // chose her: a repeat without a new choice, rarer than a start the choice
 // waits for, but likelier than somebody else crossing the start.
 constexpr double RepeatCost = 2.0;
+// A repeat before she can have walked back to the start from her last gate:
+// rarer still. A crossing taken for the chosen athlete's start, her finish
+// the runner's ahead, would have her run again at once. While she is on
+// her way to the first gate she shows as on any repeat.
+constexpr double RepeatBeforeWalkedBackCost = 0.5;
 // A finish refused as faster than a sprinter: cheaper than a stray, so that it
 // ends the run at once; the runner's own finish later makes it a stray again.
 constexpr double RefusedFinishCost = 3.5;
@@ -226,6 +231,8 @@ struct TOpenRun
     // The start crossing a false start moved her from, -1 for none: a gate
     // crossed where she could have been from it was likely hers.
     TTime nMovedFrom = -1;
+    // A repeat started before she could have walked back to the start.
+    bool bEarlyRepeat = false;
 
     bool operator==(const TOpenRun& o) const { return nPerson == o.nPerson && lPassage == o.lPassage; }
 };
@@ -265,6 +272,8 @@ struct TReading
     // Athletes whose runs ended lately, and when each can be back at the
     // start (person 0: a free slot). Held inline: readings are copied often.
     std::array<std::pair<uint, TTime>, 4> lBackAt{};
+    // For each of those slots, when she can have walked back.
+    std::array<TTime, 4> lWalkedBackAt{};
 };
 
 // The order passages are walked in: by stamp, then a fixed order for equal
@@ -502,7 +511,7 @@ private:
     double metres(int nGate) const { return oCourse.lMetres.at(nGate); }
     TTime deadlineOf(const TOpenRun& oRun) const;
     // When the athlete, last seen at nGate at nAt, can be back at the start.
-    TTime backAtStart(int nGate, TTime nAt) const;
+    TTime backAtStart(int nGate, TTime nAt, double fMetresPerSecond = FastestMetresPerSecond) const;
     // bAnySpeed: the pace cost also of a leg faster than a sprinter.
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
     // Whether the runner can pass gate nGate at nAt: legCost()'s bPossible, without the cost.
@@ -678,12 +687,12 @@ TTime Decider::deadlineOf(const TOpenRun& oRun) const
     return oRun.nLastAt + TTime(std::ceil(fLeft / fSpeed * 1000.0)) + OverdueSlackMs;
 }
 
-TTime Decider::backAtStart(int nGate, TTime nAt) const
+TTime Decider::backAtStart(int nGate, TTime nAt, double fMetresPerSecond) const
 {
     if (!bDistances)
         return nAt;
     const double fMetres = metres(nGate) - metres(0);
-    return nAt + TTime(std::ceil(fMetres * 1000.0 / FastestMetresPerSecond));
+    return nAt + TTime(std::ceil(fMetres * 1000.0 / fMetresPerSecond));
 }
 
 bool Decider::reachable(const TOpenRun& oRun, int nGate, TTime nAt) const
@@ -732,17 +741,19 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     // one thing, her missed finish. Gates are missed where she was seen beyond.
     if (!bFinished)
         oReading.fCost += MissedFinishCost;
-    // When she can be back at the start to run again, in a free slot (one due
-    // by this run's last passage refuses no start still to walk), else in the
-    // one due soonest.
+    // When she can be back at the start to run again, in a free slot (one she
+    // has walked back from by this run's last passage refuses no start still
+    // to walk, nor makes one dearer), else in the one due soonest.
     std::pair<uint, TTime>* pSlot = nullptr;
-    for (auto& b : oReading.lBackAt) {
-        if (b.first == oRun.nPerson || b.second <= oRun.nLastAt)
+    for (size_t k = 0; k < oReading.lBackAt.size(); ++k) {
+        auto& b = oReading.lBackAt[k];
+        if (b.first == oRun.nPerson || oReading.lWalkedBackAt[k] <= oRun.nLastAt)
             b.first = 0;
         if (!pSlot || (pSlot->first != 0 && (b.first == 0 || b.second < pSlot->second)))
             pSlot = &b;
     }
     *pSlot = {oRun.nPerson, backAtStart(oRun.nLastGate, oRun.nLastAt)};
+    oReading.lWalkedBackAt[size_t(pSlot - oReading.lBackAt.data())] = backAtStart(oRun.nLastGate, oRun.nLastAt, WalkMetresPerSecond);
     auto pNode = std::make_shared<TClosedNode>();
     pNode->oRun.nPerson = oRun.nPerson;
     pNode->oRun.lPassage = oRun.lPassage;
@@ -785,9 +796,13 @@ double Decider::shownWeight(const TReading& oReading, int nEnd) const
     // later does not make a time go and come back). One still on her way to
     // the first gate pays less until somebody crossed it where she could have
     // been: one who has just started is on her way in every reading alike.
+    // A repeat shows as on her way alike, however soon after her last run.
     double fWeight = oReading.fCost;
-    for (const TOpenRun& r : oReading.lOpen)
-        fWeight += (r.nLegs == 0 && !passedUnseen(r, nEnd)) ? OnHerWayCost : MissedFinishCost;
+    for (const TOpenRun& r : oReading.lOpen) {
+        fWeight += (r.nLegs == 0 && !passedUnseen(r, nEnd))
+            ? OnHerWayCost - (r.bEarlyRepeat ? RepeatBeforeWalkedBackCost : 0.0)
+            : MissedFinishCost;
+    }
     return fWeight;
 }
 
@@ -914,8 +929,13 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         TReading oTaken = oReading;
         oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
         oTaken.nServed = std::max(oReading.nServed, nChosenAt);
-        if (!bChoiceWaits && nPerson != 0 && itOwn == oReading.lOpen.cend())
+        if (!bChoiceWaits && nPerson != 0 && itOwn == oReading.lOpen.cend()) {
             oTaken.fCost += RepeatCost;
+            for (size_t k = 0; k < oReading.lBackAt.size(); ++k)
+                oNew.bEarlyRepeat = oNew.bEarlyRepeat || (oReading.lBackAt[k].first == nPerson && nAt < oReading.lWalkedBackAt[k]);
+            if (oNew.bEarlyRepeat)
+                oTaken.fCost += RepeatBeforeWalkedBackCost;
+        }
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
             if (itOwn->nLegs == 0 && bFalseStart) {

@@ -68,6 +68,19 @@ QString noTimeCause(const TDay& oDay, const QVector<TRun>& lRuns, const TSprint&
     return sOutcome + QStringLiteral(": ") + (lAround.isEmpty() ? QStringLiteral("alone") : lAround.join(", "));
 }
 
+// Whether somebody (a stray or another runner) crossed one of her gates
+// within 1 s of her: the runs without a time there may be real doubt; the
+// others must stay rare.
+bool crossingBeside(const TDay& oDay, const TSprint& s)
+{
+    const TTime lAt[] = {s.nStart, s.nSplit, s.nFinish};
+    const quint32 lOwn[] = {s.nStartId, s.nSplitId, s.nFinishId};
+    return std::any_of(oDay.lPassages.cbegin(), oDay.lPassages.cend(), [&](const TPassage& p) {
+        const size_t g = size_t(p.nGate);
+        return g < std::size(lAt) && lOwn[g] != 0 && p.nId != lOwn[g] && std::abs(p.nAt - lAt[g]) <= 1000;
+    });
+}
+
 } // namespace
 
 class TestPassageAssignment : public QObject
@@ -204,10 +217,13 @@ void TestPassageAssignment::readings()
 }
 
 // What the generated days are held to, per kind of day, in runs per 100,000
-// sprints: what the current function gives over the days CI plays, rounded up.
+// sprints: what the current function gives over the days CI plays, rounded up
+// (so that 2,000 or 10,000 days hold them too).
 // The wrong times and splits must come down to 0 with the changes to the
 // function, the finished sprints without a time on days without misses below
-// 500; tighten each limit as the function improves.
+// 500; tighten each limit as the function improves. Those without a time with
+// nobody crossing one of their gates within 1 s of them are held apart: with
+// nobody that close, few of their passages can fit another runner as well.
 struct TDayLimits
 {
     const char* pKind;
@@ -216,12 +232,13 @@ struct TDayLimits
     int nWrongTimes;  // another sprint's start or finish, or faster than a sprinter
     int nWrongSplits; // her own time with a split that is not hers
     int nNoTime;      // finished sprints left without a time
+    int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6500},
-    {"without misses, static", false, true, 240, 35, 11300},
-    {"with misses, flying", true, false, 120, 20, 7500},
-    {"with misses, static", true, true, 260, 40, 11400},
+    {"without misses, flying", false, false, 100, 30, 6200, 250},
+    {"without misses, static", false, true, 240, 35, 10800, 550},
+    {"with misses, flying", true, false, 120, 20, 7400, 1000},
+    {"with misses, static", true, true, 260, 40, 11000, 1400},
 };
 
 void TestPassageAssignment::generatedDays_data()
@@ -241,6 +258,7 @@ void TestPassageAssignment::generatedDays()
     int nSprints = 0;
     int nTimed = 0;
     TFaults oAll;
+    QStringList lNoTimeAlone;
     QMap<QString, int> mCauses;
     for (int n = 0; n < nSeeds; ++n) {
         const quint32 nSeed = nFirst + quint32(n) + (sLimits.bMisses ? 100000u : 0u) + (sLimits.bStatic ? 200000u : 0u);
@@ -261,6 +279,19 @@ void TestPassageAssignment::generatedDays()
         // out rather than shown, and is never a wrong one.
         oAll.lLostSplits << seeded(oDayFaults.lLostSplits);
         oAll.lNoTime << seeded(oDayFaults.lNoTime);
+        QSet<quint32> lTimed;
+        for (const TRun& r : oWhole.lRuns) {
+            if (r.eOutcome == TRun::Timed)
+                lTimed.insert(oDay.lPassages.at(r.start()).nId);
+        }
+        for (const TSprint& s : oDay.lSprints) {
+            if (!s.measurable() || lTimed.contains(s.nStartId) || crossingBeside(oDay, s))
+                continue;
+            lNoTimeAlone << QStringLiteral("seed %1: a%2 %3 -> %4 -> %5 has no time, nobody beside her")
+                                .arg(nSeed).arg(s.nAthlete).arg(s.nStart).arg(s.nSplit).arg(s.nFinish);
+            if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW"))
+                qInfo("%s (%s)", qUtf8Printable(lNoTimeAlone.last()), qUtf8Printable(noTimeCause(oDay, oWhole.lRuns, s)));
+        }
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_SHOW")) {
             for (const QString& s : lDayFaults)
                 qInfo("fault seed %u: %s", nSeed, qUtf8Printable(s));
@@ -284,14 +315,10 @@ void TestPassageAssignment::generatedDays()
         }
         // PASSAGEDAYS_CAUSES=1: what left each finished sprint without a time, counted by kind.
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_CAUSES")) {
-            QSet<quint32> lTimed;
-            for (const TRun& r : oWhole.lRuns) {
-                if (r.eOutcome == TRun::Timed)
-                    lTimed.insert(oDay.lPassages.at(r.start()).nId);
-            }
             for (const TSprint& s : oDay.lSprints) {
                 if (s.measurable() && !lTimed.contains(s.nStartId))
-                    ++mCauses[noTimeCause(oDay, oWhole.lRuns, s)];
+                    ++mCauses[(crossingBeside(oDay, s) ? QString() : QStringLiteral("nobody within 1 s | "))
+                              + noTimeCause(oDay, oWhole.lRuns, s)];
             }
         }
         nSprints += int(oDay.lSprints.size());
@@ -301,13 +328,15 @@ void TestPassageAssignment::generatedDays()
     for (auto it = mCauses.cbegin(); it != mCauses.cend(); ++it)
         qInfo("%6d %s", it.value(), qUtf8Printable(it.key()));
     qInfo("%d days, %d sprints, %d runs with a time: %d wrong times, %d wrong splits, %d splits left out, "
-          "%d finished sprints without a time",
+          "%d finished sprints without a time (%d beside a crossing, %d others)",
           nSeeds, nSprints, nTimed, int(oAll.lWrongTimes.size()), int(oAll.lWrongSplits.size()),
-          int(oAll.lLostSplits.size()), int(oAll.lNoTime.size()));
+          int(oAll.lLostSplits.size()), int(oAll.lNoTime.size()), int(oAll.lNoTime.size() - lNoTimeAlone.size()),
+          int(lNoTimeAlone.size()));
     auto within = [nSprints](const QStringList& l, int nLimit) { return qint64(l.size()) * 100000 <= qint64(nLimit) * nSprints; };
     QVERIFY2(within(oAll.lWrongTimes, sLimits.nWrongTimes), qPrintable(oAll.lWrongTimes.mid(0, 20).join('\n')));
     QVERIFY2(within(oAll.lWrongSplits, sLimits.nWrongSplits), qPrintable(oAll.lWrongSplits.mid(0, 20).join('\n')));
     QVERIFY2(within(oAll.lNoTime, sLimits.nNoTime), qPrintable(oAll.lNoTime.mid(0, 20).join('\n')));
+    QVERIFY2(within(lNoTimeAlone, sLimits.nNoTimeAlone), qPrintable(lNoTimeAlone.mid(0, 20).join('\n')));
 }
 
 void TestPassageAssignment::arrivalOrders_data()

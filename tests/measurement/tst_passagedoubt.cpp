@@ -100,6 +100,19 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("eases off, control: after the give-up") << false << sEases + "2@7000" << "1:-";
     QTest::newRow("eases off 55 %, static") << true << "c1@0 0@1000 1@2500 2@7150" << "1:1000/2500/7150";
 
+    // Ann (1) eases off after her split, 10000 -> 11651 -> 17804 from a static
+    // start; Bob (2), chosen after her split, steps into the start beam at
+    // 14292 and runs 25669 -> 27266 -> 29907. Read as Bob's start, the
+    // crossing would give him Ann's finish with his split missed, and him a
+    // run again 7.9 s later, sooner than he walks back 30 m: she keeps her
+    // time.
+    const QString sBeam = QStringLiteral("c1@0 0@10000 1@11651 c2@13209 0@14292 2@17804 ");
+    QTest::newRow("eases off, the next one in the static start beam")
+        << true << sBeam + "0@25669 1@27266 2@29907" << "1:10000/11651/17804 2:25669/27266/29907";
+    QTest::newRow("eases off, the next one in the static start beam, control: nobody in the beam")
+        << true << "c1@0 0@10000 1@11651 c2@13209 2@17804 0@25669 1@27266 2@29907"
+        << "1:10000/11651/17804 2:25669/27266/29907";
+
     // Becker (1) crosses the start and pulls up; Dvořák (2), chosen after it,
     // is sent 0.9, 2 and 6 s after him and runs 1150 + 2250.
     QTest::newRow("behind one who pulled up, sent 0.9 s after")

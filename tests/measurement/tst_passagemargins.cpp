@@ -180,6 +180,32 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("her split in doubt, a crossing of the finish 1.001 s after hers")
         << "c1@0 0@1000 1@1910 1@2110 2@4380 2@5381" << "1:1000/-/4380" << s3;
 
+    // Becker starts at 10000 and pulls up; Dvořák, sent 0.8 s after him,
+    // passes the split at 12000 and finishes at 15666 or 15667, a second leg
+    // well off her split's pace. Her run: Becker given up (5.0), her second
+    // leg (3.435 or 3.437): 8.435 or 8.437. The split and finish as his (a
+    // first leg of 2 s, then 2.189 or 2.184), she sent before he passed the
+    // first gate (3.75) and given up (5.0): 10.939 or 10.934, 2.503 or 2.497
+    // dearer.
+    QTest::newRow("sent before the first gate, his run just beyond the margin")
+        << "c1@0 0@10000 c2@10300 0@10800 1@12000 2@15666" << "1:- 2:10800/12000/15666" << s3;
+    QTest::newRow("sent before the first gate, his run just within the margin")
+        << "c1@0 0@10000 c2@10300 0@10800 1@12000 2@15667" << "1:- 2:-" << s3;
+
+    // A repeat before the athlete can have walked back to the start. Ann
+    // 10000 -> 11100 eases off; Bob, chosen after her split, is read as
+    // starting at 12500 (somebody crossing the start while he waits) and runs
+    // 25000 -> 26100 -> 28300. Her own finish at 15530 or 15540: her slow leg
+    // (4.499 or 4.505), the crossing not Bob's start after all (3.5) and his
+    // legs (0.42): 8.42 or 8.43. Her finish as Bob's from that crossing: his
+    // split missed (3.0), hers given up (5.0), his run at 25000 a repeat (2.0)
+    // before he walked back 30 m (0.5), his legs: 10.92, 2.501 or 2.495
+    // dearer.
+    QTest::newRow("a repeat before the walk back, the rival reading just beyond the margin")
+        << "c1@0 0@10000 1@11100 c2@12000 0@12500 2@15530 0@25000 1@26100 2@28300" << "1:10000/11100/15530 2:25000/26100/28300" << s3;
+    QTest::newRow("a repeat before the walk back, the rival reading just within the margin")
+        << "c1@0 0@10000 1@11100 c2@12000 0@12500 2@15540 0@25000 1@26100 2@28300" << "1:- 2:25000/26100/28300" << s3;
+
     // The longest course a template holds: every gate has its place in a run.
     QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
                                << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"
