@@ -275,10 +275,10 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6500},
-    {"without misses, static", false, true, 240, 35, 11300},
-    {"with misses, flying", true, false, 120, 20, 7500},
-    {"with misses, static", true, true, 260, 40, 11400},
+    {"without misses, flying", false, false, 80, 20, 6900},
+    {"without misses, static", false, true, 80, 10, 11700},
+    {"with misses, flying", true, false, 80, 10, 7700},
+    {"with misses, static", true, true, 100, 5, 11700},
 };
 
 void TestPassageAssignment::generatedDays_data()
