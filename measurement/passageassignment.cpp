@@ -106,6 +106,9 @@ constexpr size_t MaxReadings = 16;
 // her pace tells them apart, and off it it tells little. Such a run is in doubt
 // up to this margin.
 constexpr double PaceOnlyMargin = 3.5;
+// Off her pace: a leg this many spreads from it, or from a static start one
+// spread outside the usual gain (a sprinter's own legs vary less than that).
+constexpr double OffPaceSpreads = 1.5;
 // With her split in doubt, a crossing of the finish this close to hers may be her finish.
 constexpr TTime BesideFinishMs = 1000;
 // A runner is given up this long after what the pace leaves for the rest of the course.
@@ -1419,8 +1422,8 @@ void Decider::contestFinishBeside(const TReading& oKept, const TReading& oOther,
         };
         const double fLog = std::log(speed(nGates[1], nGates[0]) / speed(nGates[2], nGates[1]));
         const bool bAfterStaticStart = oCourse.bStaticStart && nGates[2] == 0;
-        const double fLeast = bAfterStaticStart ? StaticSecondLegLeast - StaticSecondLegSlowerSpread : LegGain - LegSpread;
-        const double fMost = bAfterStaticStart ? StaticSecondLegMost + StaticSecondLegSpread : LegGain + LegSpread;
+        const double fLeast = bAfterStaticStart ? StaticSecondLegLeast - StaticSecondLegSlowerSpread : LegGain - OffPaceSpreads * LegSpread;
+        const double fMost = bAfterStaticStart ? StaticSecondLegMost + StaticSecondLegSpread : LegGain + OffPaceSpreads * LegSpread;
         if (fLog < fLeast || fLog > fMost)
             contest(lContested, oRun.start());
     }

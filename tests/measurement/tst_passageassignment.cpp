@@ -275,9 +275,9 @@ struct TDayLimits
     int nNoTime;      // finished sprints left without a time
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 80, 20, 6900},
+    {"without misses, flying", false, false, 90, 20, 6500},
     {"without misses, static", false, true, 80, 10, 11700},
-    {"with misses, flying", true, false, 80, 10, 7700},
+    {"with misses, flying", true, false, 100, 10, 7500},
     {"with misses, static", true, true, 100, 5, 11700},
 };
 

@@ -190,12 +190,13 @@ void TestPassageMargins::atTheEdge_data()
         << "c1@0 0@1000 1@2100 2@4790 2@5770" << "1:-" << s3;
     QTest::newRow("off her pace, a crossing after her just beyond the pace-only margin")
         << "c1@0 0@1000 1@2100 2@4790 2@5775" << "1:1000/2100/4790" << s3;
-    // Off her pace is a leg more than one spread slower than it (a speed
-    // ratio below e^-0.11 to her split's): a second leg of 2.456 s is, one of
-    // 2.455 s is not. The crossing 0.4 s after her is 3.20 dearer either way.
-    QTest::newRow("a crossing 0.4 s after a leg just off her pace") << "c1@0 0@1000 1@2100 2@4556 2@4956" << "1:-" << s3;
+    // Off her pace is a leg more than one and a half spreads slower than it
+    // (a speed ratio below e^-0.145 to her split's): a second leg of 2.544 s
+    // is, one of 2.543 s is not. The crossing 0.4 s after her is 2.95 dearer
+    // either way.
+    QTest::newRow("a crossing 0.4 s after a leg just off her pace") << "c1@0 0@1000 1@2100 2@4644 2@5044" << "1:-" << s3;
     QTest::newRow("a crossing 0.4 s after a leg just on her pace")
-        << "c1@0 0@1000 1@2100 2@4555 2@4955" << "1:1000/2100/4555" << s3;
+        << "c1@0 0@1000 1@2100 2@4643 2@5043" << "1:1000/2100/4643" << s3;
     // Beside her is within 1 s: easing off 40 % (her finish 5180, 2.94), a
     // crossing 1.000 s after her is 2.80 dearer (a leg of 4.08 s, 4.24, and
     // 1.5 past hers) and puts her in doubt; 1.001 s after, it is no longer beside her.
