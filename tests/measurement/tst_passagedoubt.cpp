@@ -211,6 +211,11 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("static, a small gain, stray finish 0.4 s before") << true << "c1@0 0@1000 1@2500 2@4870 2@5270" << sNone;
     QTest::newRow("static, a small gain, control: no stray") << true << "c1@0 0@1000 1@2500 2@5270" << "1:1000/2500/5270";
     QTest::newRow("static, stray finish 0.8 s after") << true << "c1@0 0@1000 1@2500 2@4836 2@5636" << "1:1000/2500/4836";
+    // The same at the split: 1000 -> 2588 -> 4514 (a gain of 65 %), somebody
+    // crosses the split 0.13 s before her, which would leave a gain of 42 %:
+    // the split is in doubt and left out, never the crossing's.
+    QTest::newRow("static, a large gain, stray split 0.13 s before") << true << "c1@0 0@1000 1@2459 1@2588 2@4514" << "1:1000/-/4514";
+    QTest::newRow("static, a large gain, control: no stray") << true << "c1@0 0@1000 1@2588 2@4514" << "1:1000/2588/4514";
 
     // The runner behind (2) is on the course when the stray comes.
     QTest::newRow("stray finish 0.5 s before, a runner behind")
