@@ -265,9 +265,10 @@ struct TReading
     quint64 nTieBreak = 0; // a hash of the decisions since the readings last agreed
     SmallVector<TOpenRun, 4> lOpen;
     TClosedList pClosed;
-    // Starts (walk indices) of closed runs another reading gives otherwise,
-    // and, numbered by splitContest(), splits one gives otherwise while it
-    // leaves the run's time alone.
+    // Starts of closed runs another reading gives otherwise, numbered by
+    // timeContest() with what it gives otherwise, and, numbered by
+    // splitContest(), splits one gives otherwise while it leaves the run's
+    // time alone.
     std::vector<int> lContested;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
@@ -316,15 +317,23 @@ void divergent(const TClosedNode* a, const TClosedNode* b, std::vector<const TCl
     }
 }
 
+// A run's time in doubt, with the TRun::TDoubt bits of what a reading gives
+// otherwise (0: it cannot say), so that the note can name it once contests
+// have been merged from reading to reading.
+constexpr int DoubtSpan = 8;
+int timeContest(int nStart, int nDoubt)
+{
+    return nStart * DoubtSpan + nDoubt;
+}
 // A split in doubt where the time is not, kept among the contested starts:
-// one number per run and gate, below every walk index.
+// one number per run and gate, below every time contest.
 int splitContest(int nStart, int nGate)
 {
     return -1 - (nStart * MaxGates + nGate);
 }
 int contestedStart(int nContest)
 {
-    return nContest >= 0 ? nContest : (-1 - nContest) / MaxGates;
+    return nContest >= 0 ? nContest / DoubtSpan : (-1 - nContest) / MaxGates;
 }
 // The gate of a split in doubt (nContest below 0).
 int contestedGate(int nContest)
@@ -345,7 +354,8 @@ void contest(std::vector<int>& lContested, int nContest)
 // time, or its runner another time over the same stretch; only a split where
 // it gives her the same start and finish and another split passage (hers to
 // another runner, or a stray's to her), whose time is then not in doubt. A
-// reading in which nobody gets the passage leaves it alone.
+// reading in which nobody gets the passage leaves it alone. The time's doubt
+// says what every such run of the other reading gives otherwise.
 void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, std::vector<int>& lContested)
 {
     if (oRun.eOutcome != TRun::Timed)
@@ -362,6 +372,17 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
             && oOther.lPassage[nFinishGate] == nFinish)
             pSame = &oOther;
     }
+    // What a run of the other reading gives otherwise: another person's run
+    // takes her passage, or hers runs from another start or to another finish.
+    auto doubtBy = [&oRun, nFinish](const TRun& oOther) {
+        if (oOther.nPerson != oRun.nPerson)
+            return int(TRun::DoubtAnotherRunner);
+        const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
+        return (oOther.start() != oRun.start() ? int(TRun::DoubtStart) : 0)
+            | (nOtherFinish != nFinish ? int(TRun::DoubtFinish) : 0);
+    };
+    bool bTime = false;
+    int nDoubt = 0;
     std::vector<int> lSplits;
     for (const TClosedNode* p : lTheirs) {
         const TRun& oOther = p->oRun;
@@ -374,20 +395,25 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
             }
             continue;
         }
-        for (size_t g = 0; g < oRun.lPassage.size(); ++g) {
+        bool bShared = false;
+        for (size_t g = 0; g < oRun.lPassage.size() && !bShared; ++g) {
             if (oRun.lPassage[g] < 0 || oRun.lPassage[g] != oOther.lPassage[g])
                 continue;
-            if (!pSame || g == 0 || g == nFinishGate) {
-                contest(lContested, oRun.start());
-                return;
-            }
-            lSplits.push_back(int(g));
+            if (!pSame || g == 0 || g == nFinishGate)
+                bShared = true;
+            else
+                lSplits.push_back(int(g));
         }
         const int nOtherFinish = *std::max_element(oOther.lPassage.cbegin(), oOther.lPassage.cend());
-        if (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish) {
-            contest(lContested, oRun.start());
-            return;
+        if (bShared
+            || (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish)) {
+            bTime = true;
+            nDoubt |= doubtBy(oOther);
         }
+    }
+    if (bTime) {
+        contest(lContested, timeContest(oRun.start(), nDoubt));
+        return;
     }
     for (int g : lSplits)
         contest(lContested, splitContest(oRun.start(), g));
@@ -1042,7 +1068,7 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
         contestRun(p->oRun, lTheirs, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
-            contest(oKept.lContested, oRun.lPassage[0]);
+            contest(oKept.lContested, timeContest(oRun.lPassage[0], 0));
     }
     for (int nContest : oOther.lContested)
         contest(oKept.lContested, nContest);
@@ -1333,11 +1359,40 @@ TDecision Decider::run(TTime nNow)
         // once it has a time, which an open run has not.
     }
     std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    // A finish refused as faster than a sprinter blames the distances only
+    // where no reading kept has her run at a sprinter's pace from another
+    // start (the start refused being somebody crossing behind her).
+    auto paceFromAnotherStart = [&](const TRun& oRun) {
+        for (size_t h = 0; h < lReadings.size(); ++h) {
+            if (h == nBest)
+                continue;
+            for (const TOpenRun& o : lReadings[h].lOpen) {
+                if (o.nPerson == oRun.nPerson && o.lPassage[0] != oRun.start() && o.nLastGate > 0)
+                    return true;
+            }
+            divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
+            for (const TClosedNode* p : lTheirs) {
+                if (p->oRun.nPerson == oRun.nPerson && p->oRun.start() != oRun.start() && p->oRun.eOutcome == TRun::Timed)
+                    return true;
+            }
+        }
+        return false;
+    };
     oDecision.lRuns.reserve(int(lRuns.size()));
     for (TRun& oRun : lRuns) {
-        if (oRun.eOutcome == TRun::Timed
-            && std::find(lContested.cbegin(), lContested.cend(), oRun.start()) != lContested.cend())
-            oRun.eOutcome = TRun::Undecided;
+        if (oRun.eOutcome == TRun::TooFast && paceFromAnotherStart(oRun))
+            oRun.nDoubt = TRun::DoubtStart;
+        if (oRun.eOutcome == TRun::Timed) {
+            bool bInDoubt = false;
+            for (int n : lContested) {
+                if (n >= 0 && contestedStart(n) == oRun.start()) {
+                    bInDoubt = true;
+                    oRun.nDoubt |= n % DoubtSpan;
+                }
+            }
+            if (bInDoubt)
+                oRun.eOutcome = TRun::Undecided;
+        }
         // A split in doubt alone is left out, as a missed one: the time stands,
         // unless somebody crossed the finish just before or after her, whom
         // nobody's run takes, or the start before she finished: with her split
@@ -1351,8 +1406,10 @@ TDecision Decider::run(TTime nNow)
                     bSplitInDoubt = true;
                 }
             }
-            if (bSplitInDoubt && finishBesideAnother(oBest, oRun))
+            if (bSplitInDoubt && finishBesideAnother(oBest, oRun)) {
                 oRun.eOutcome = TRun::Undecided;
+                oRun.nDoubt = TRun::DoubtFinish;
+            }
         }
         // What came before its start report was decided without it: its
         // passages may have gone elsewhere, so no time is sure.
@@ -1425,7 +1482,7 @@ void Decider::contestFinishBeside(const TReading& oKept, const TReading& oOther,
         const double fLeast = bAfterStaticStart ? StaticSecondLegLeast - StaticSecondLegSlowerSpread : LegGain - OffPaceSpreads * LegSpread;
         const double fMost = bAfterStaticStart ? StaticSecondLegMost + StaticSecondLegSpread : LegGain + OffPaceSpreads * LegSpread;
         if (fLog < fLeast || fLog > fMost)
-            contest(lContested, oRun.start());
+            contest(lContested, timeContest(oRun.start(), TRun::DoubtFinish));
     }
 }
 

@@ -86,6 +86,16 @@ struct TRun
     bool bOnCourse = false;
     // For TooFast: the finish passage that was refused.
     int nRefusedFinish = -1;
+    // For Undecided: what a close reading gives otherwise, TDoubt bits; 0
+    // where the function cannot say (a reading left out for want of room).
+    // For TooFast: DoubtStart where a reading kept has her run at a
+    // sprinter's pace from another start crossing (the distances may be right).
+    enum TDoubt {
+        DoubtAnotherRunner = 1, // one of her passages to another person's run with a time
+        DoubtStart = 2,         // her another start crossing
+        DoubtFinish = 4,        // her another finish crossing
+    };
+    int nDoubt = 0;
 
     int start() const { return lPassage[0]; }
 };

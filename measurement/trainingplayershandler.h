@@ -302,6 +302,8 @@ private:
     void updateRunsOnCourse();
     // What the results table says of a run whose finish was faster than a sprinter.
     QString tooFastNote(const TrainingPlayerItem* pItem, const Run* pRun, quint32 nFinishId) const;
+    // What the results table says of a run not kept for doubt.
+    static QString doubtNote(const TrainingPlayerItem* pItem, const PassageAssignment::TRun& sRun);
     static QString nameOf(const TrainingPlayerItem* pItem);
     // Each gate's distance from the start in metres (common and shuttle courses).
     QMap<int, double> gateDistancesInMetres() const;

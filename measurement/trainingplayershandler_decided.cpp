@@ -307,7 +307,10 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         if (sRun.eOutcome == TRun::TooFast) {
             if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
                 const QPointer<Run> pEnded = pHeld->pRun;
-                const QString sNote = tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
+                // Where another reading has her at a sprinter's pace from
+                // another start, the distances are not to blame.
+                const QString sNote = sRun.nDoubt ? doubtNote(pItem, sRun)
+                                                  : tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
                 if (pHeld->bFinishShown)
                     markEdited();
                 lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
@@ -428,15 +431,15 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             }
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
                 removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
-                                    tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+                                    sRun.nDoubt ? doubtNote(pItem, sRun)
+                                                : tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
             else if (sRun.eOutcome == TRun::LateStart)
                 removeUnfinishedRun(pClosed, "its start was reported too late",
                                     tr("The run of %1 is not kept: the report of its start came too late.")
                                         .arg(nameOf(pItem)));
             else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
-                                    tr("The run of %1 is not kept: its passages fit another time or another runner as well.")
-                                        .arg(nameOf(pItem)));
+                                    doubtNote(pItem, sRun));
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);
         }
@@ -630,4 +633,21 @@ QString TrainingPlayersHandler::tooFastNote(const TrainingPlayerItem* pItem, con
         .arg(oCourse.gateDistance(lGates.first(), lGates.last()))
         .arg(SystemPreferencies::instance()->distanceUnitText())
         .arg(QString::number(MasterTime::elapsed(nStart, nFinish) / 1000.0, 'f', 1));
+}
+
+// What was in doubt, as little as says it: another runner is named only where
+// a reading gives one of the run's passages to another person's run.
+QString TrainingPlayersHandler::doubtNote(const TrainingPlayerItem* pItem, const TRun& sRun)
+{
+    const QString sName = nameOf(pItem);
+    const int nDoubt = sRun.nDoubt;
+    if (nDoubt & TRun::DoubtAnotherRunner)
+        return tr("The run of %1 is not kept: its passages fit another runner's run as well.").arg(sName);
+    if ((nDoubt & TRun::DoubtStart) && (nDoubt & TRun::DoubtFinish))
+        return tr("The run of %1 is not kept: other crossings of the start and of the finish fit it as well.").arg(sName);
+    if (nDoubt & TRun::DoubtStart)
+        return tr("The run of %1 is not kept: another crossing of the start fits it as well.").arg(sName);
+    if (nDoubt & TRun::DoubtFinish)
+        return tr("The run of %1 is not kept: another crossing of the finish fits it as well.").arg(sName);
+    return tr("The run of %1 is not kept: its passages can be read another way as well.").arg(sName);
 }

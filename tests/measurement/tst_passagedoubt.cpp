@@ -78,6 +78,8 @@ class TestPassageDoubt : public QObject
 private slots:
     void runsKeepTheirOwnTime_data();
     void runsKeepTheirOwnTime();
+    void doubtSaysWhatWasInDoubt_data();
+    void doubtSaysWhatWasInDoubt();
 };
 
 void TestPassageDoubt::runsKeepTheirOwnTime_data()
@@ -292,6 +294,74 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     }
     QVERIFY2(oWindow.isEmpty(), qPrintable(lHistory.join('\n')));
     QCOMPARE(sShown, sRuns);
+}
+
+void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
+{
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sDoubts"); // "person:what" of each run kept without a time, in start order
+
+    // Alone on the course: only another crossing of hers can be in doubt.
+    QTest::newRow("stray finish 0.2 s before") << "c1@0 0@1000 1@2100 2@4300 2@4100" << "1:finish";
+    QTest::newRow("stray start 0.2 s behind, a long split") << "c1@0 0@1000 0@1200 1@2700 2@6100" << "1:start";
+    QTest::newRow("stray split and finish 0.2 s before") << "c1@0 0@1000 1@2110 2@4380 1@1910 2@4180" << "1:finish";
+    // Her split in doubt and the runner behind sent before she finished:
+    // her pace cannot tell her finish from another crossing of it.
+    QTest::newRow("stray split 0.2 s before, a runner behind")
+        << "c1@0 0@1000 1@2110 2@4380 1@1910 c2@2300 0@2800 1@3900 2@6100" << "1:finish";
+    // A runner ahead (2) 1000 -> 2100 -> 4600, hers (1) 2250 -> 3350 -> 5650
+    // and somebody crossing the start 0.5 s behind her: a close reading gives
+    // her finish to the runner ahead.
+    QTest::newRow("stray start 0.5 s behind, a runner ahead")
+        << "c2@0 0@1000 1@2100 2@4600 c1@1750 0@2250 0@2750 1@3350 2@5650" << "2:finish 1:another runner";
+}
+
+void TestPassageDoubt::doubtSaysWhatWasInDoubt()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sDoubts);
+    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), false);
+    auto doubts = [](const QVector<TRun>& lRuns) {
+        QStringList l;
+        for (const TRun& oRun : lRuns) {
+            if (oRun.eOutcome != TRun::Undecided)
+                continue;
+            QStringList lWhat;
+            if (oRun.nDoubt & TRun::DoubtAnotherRunner)
+                lWhat << QStringLiteral("another runner");
+            if (oRun.nDoubt & TRun::DoubtStart)
+                lWhat << QStringLiteral("start");
+            if (oRun.nDoubt & TRun::DoubtFinish)
+                lWhat << QStringLiteral("finish");
+            l << QStringLiteral("%1:%2").arg(oRun.nPerson).arg(lWhat.isEmpty() ? QStringLiteral("?") : lWhat.join('+'));
+        }
+        return l.join(' ');
+    };
+    QVector<TPassage> lReversed(oDay.lPassages.crbegin(), oDay.lPassages.crend());
+    for (const QVector<TPassage>& lGiven : {oDay.lPassages, lReversed})
+        QCOMPARE(doubts(decide(oDay.oCourse, lGiven, oDay.lChoices, 0, 1000000).lRuns), sDoubts);
+
+    // Fed report by report, the runs as they close say the same.
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TPassage> lArrivals = oDay.lPassages;
+    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextPassage = 0;
+    int nNextChoice = 0;
+    QVector<TRun> lClosed;
+    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow)
+            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
+        for (const TRun& oRun : oWindow.decide(nNow).lRuns) {
+            if (oRun.bClosed)
+                lClosed << oRun;
+        }
+    }
+    QCOMPARE(doubts(lClosed), sDoubts);
 }
 
 QTEST_APPLESS_MAIN(TestPassageDoubt)

@@ -391,14 +391,10 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
         QVERIFY2(named(sFirst), qPrintable(sSeen));
     if (!lSecond.isEmpty() && sSecondTimed.isEmpty())
         QVERIFY2(named(sSecond), qPrintable(sSeen));
-    // With nobody else on the course, no note puts a run down to another
-    // runner alone: at most it says the passages fit another time as well.
+    // With nobody else on the course, no note puts a run down to another runner.
     if (lSecond.isEmpty())
         QVERIFY2(std::none_of(lNotes.cbegin(), lNotes.cend(),
-                              [](const QString& s) {
-                                  return s.contains(QLatin1String("another runner"))
-                                      && !s.contains(QLatin1String("another time or another runner"));
-                              }),
+                              [](const QString& s) { return s.contains(QLatin1String("another runner")); }),
                  qPrintable(sSeen));
     // Nobody who did not run is named.
     if (lFirst.isEmpty())
