@@ -29,7 +29,11 @@ constexpr double PaceTailWeight = 1.5;
 // A runner who eases off or tires runs far slower than her pace more often
 // than far faster: the slower tail is lighter.
 constexpr double SlowerTailWeight = 1.0;
-constexpr double StaticSecondLegGain = 0.25;
+// From a static start the gain after the acceleration differs widely between
+// runners: any gain in this range fits her pace as well as another, so that a
+// crossing of the finish beside her does not win by moving her toward its middle.
+constexpr double StaticSecondLegLeast = 0.15;
+constexpr double StaticSecondLegMost = 0.35;
 constexpr double StaticSecondLegSpread = 0.2;
 // Less gain after a static start than usual is rarer than more: the runner
 // is still gaining speed unless she pulls up.
@@ -102,6 +106,14 @@ constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
 constexpr size_t MaxReadings = 16;
+// Two crossings of the finish within BesideFinishMs, either of them hers, where
+// her leg to the one the best reading gives her is already off her pace: only
+// her pace tells them apart, and off it it tells little. Such a run is in doubt
+// up to this margin.
+constexpr double PaceOnlyMargin = 3.5;
+// Off her pace: a leg this many spreads from it, or from a static start one
+// spread outside the usual gain (a sprinter's own legs vary less than that).
+constexpr double OffPaceSpreads = 1.5;
 // With her split in doubt, a crossing of the finish this close to hers may be her finish.
 constexpr TTime BesideFinishMs = 1000;
 // A runner is given up this long after what the pace leaves for the rest of the course.
@@ -542,6 +554,10 @@ private:
     // Whether somebody crossed the finish close before or after the run's
     // finish (a crossing the reading gives no run), or the start before it.
     bool finishBesideAnother(const TReading& oReading, const TRun& oRun) const;
+    // The runs of the kept reading that the other, dearer by less than
+    // PaceOnlyMargin, gives the same start and gates between and another finish
+    // beside hers, where her leg to hers is off her pace: added to lContested.
+    void contestFinishBeside(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
@@ -726,12 +742,13 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
         return fSlow > 0.0 ? fSlow * fSlow / 2.0 : 0.0;
     }
     const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
-    const double fGain = bAfterStaticStart ? StaticSecondLegGain : LegGain;
+    const double fLeast = bAfterStaticStart ? StaticSecondLegLeast : LegGain;
+    const double fMost = bAfterStaticStart ? StaticSecondLegMost : LegGain;
     const double fLog = std::log(fSpeed / oRun.fLastSpeed);
-    const double fSpread = !bAfterStaticStart ? LegSpread : fLog < fGain ? StaticSecondLegSlowerSpread : StaticSecondLegSpread;
+    const double fSpread = !bAfterStaticStart ? LegSpread : fLog < fLeast ? StaticSecondLegSlowerSpread : StaticSecondLegSpread;
     // Heavy-tailed: close to the pace before tells readings apart, a leg far
     // from it is unlikely, never impossible (a runner may tire or stumble).
-    const double fOff = (fLog - fGain) / fSpread;
+    const double fOff = (fLog - std::clamp(fLog, fLeast, fMost)) / fSpread;
     return (fOff < 0.0 ? SlowerTailWeight : PaceTailWeight) * std::log1p(fOff * fOff);
 }
 
@@ -1199,6 +1216,13 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
             }
         }
         if (nSame != lKept.size()) {
+            // Only a reading the doubt is added to is copied.
+            if (fWeight - lKeptWeight[nSame] < PaceOnlyMargin) {
+                std::vector<int> lBeside;
+                contestFinishBeside(at(lKept[nSame]), oReading, lBeside);
+                for (int nContest : lBeside)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 std::vector<const TClosedNode*> lMine;
                 std::vector<const TClosedNode*> lTheirs;
@@ -1469,6 +1493,8 @@ TDecision Decider::run(TTime nNow)
     std::vector<const TClosedNode*> lMine;
     std::vector<const TClosedNode*> lTheirs;
     for (size_t h = 0; h < lReadings.size(); ++h) {
+        if (h != nBest && lWeight[h] - lWeight[nBest] < PaceOnlyMargin)
+            contestFinishBeside(oBest, lReadings[h], lContested);
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
         // What a close reading already holds in doubt stays so: once its
@@ -1562,6 +1588,51 @@ TDecision Decider::run(TTime nNow)
     oDecision.bAnyClosed = oState.bCarried;
     oDecision.nClosedBefore = oState.bCarried ? oState.nFrom : walkCount() > 0 ? passage(nBase).nAt : nSafe;
     return oDecision;
+}
+
+void Decider::contestFinishBeside(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    if (!bDistances)
+        return;
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+    const size_t nFinishGate = size_t(oCourse.finishGate());
+    for (const TClosedNode* p : lMine) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const int nFinish = oRun.lPassage[nFinishGate];
+        const bool bBeside = std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&](const TClosedNode* q) {
+            const TRun& oOther = q->oRun;
+            if (oOther.eOutcome != TRun::Timed || oOther.nPerson != oRun.nPerson || oOther.lPassage[nFinishGate] == nFinish)
+                return false;
+            for (size_t g = 0; g < nFinishGate; ++g) {
+                if (oOther.lPassage[g] != oRun.lPassage[g])
+                    return false;
+            }
+            return std::abs(passage(oOther.lPassage[nFinishGate]).nAt - passage(nFinish).nAt) <= BesideFinishMs;
+        });
+        if (!bBeside)
+            continue;
+        // Her last two legs, between the gates she passed.
+        int nGates[3] = {int(nFinishGate), -1, -1};
+        for (int g = int(nFinishGate) - 1, k = 1; g >= 0 && k < 3; --g) {
+            if (oRun.lPassage[size_t(g)] >= 0)
+                nGates[k++] = g;
+        }
+        if (nGates[2] < 0)
+            continue;
+        auto speed = [this, &oRun](int a, int b) {
+            return (metres(b) - metres(a)) / double(passage(oRun.lPassage[size_t(b)]).nAt - passage(oRun.lPassage[size_t(a)]).nAt);
+        };
+        const double fLog = std::log(speed(nGates[1], nGates[0]) / speed(nGates[2], nGates[1]));
+        const bool bAfterStaticStart = oCourse.bStaticStart && nGates[2] == 0;
+        const double fLeast = bAfterStaticStart ? StaticSecondLegLeast - StaticSecondLegSlowerSpread : LegGain - OffPaceSpreads * LegSpread;
+        const double fMost = bAfterStaticStart ? StaticSecondLegMost + StaticSecondLegSpread : LegGain + OffPaceSpreads * LegSpread;
+        if (fLog < fLeast || fLog > fMost)
+            contest(lContested, timeContest(oRun.start(), TRun::DoubtFinish));
+    }
 }
 
 bool Decider::finishBesideAnother(const TReading& oReading, const TRun& oRun) const

@@ -81,6 +81,63 @@ bool crossingBeside(const TDay& oDay, const TSprint& s)
     });
 }
 
+// What gave a run a time or split not hers, for PASSAGEDAYS_WRONG: which
+// passage of the run is not the athlete's, how far from her own it came, and
+// her second leg against her split's pace (log ratio of the speeds).
+QStringList wrongCauses(const TDay& oDay, const QVector<TRun>& lRuns)
+{
+    QHash<quint32, const TSprint*> mByPassage;
+    for (const TSprint& s : oDay.lSprints) {
+        for (quint32 nId : {s.nStartId, s.nSplitId, s.nFinishId}) {
+            if (nId)
+                mByPassage.insert(nId, &s);
+        }
+    }
+    auto near = [](TTime nOff) {
+        const TTime n = std::abs(nOff);
+        return QStringLiteral("%1 s %2").arg(n <= 200 ? "0.1-0.2" : n <= 500 ? "0.2-0.5" : n <= 1000 ? "0.5-1" : "over 1")
+            .arg(nOff < 0 ? "before" : "after");
+    };
+    auto pace = [](const TSprint& s) {
+        const double fLog = std::log(2.0 * double(s.split()) / double(s.nFinish - s.nSplit));
+        return QStringLiteral("second leg %1").arg(fLog < -0.3 ? "far slower" : fLog < -0.12 ? "slower" : fLog < 0.03 ? "even" : "faster");
+    };
+    const int nFinishGate = oDay.oCourse.finishGate();
+    QStringList lCauses;
+    for (const TRun& r : lRuns) {
+        if (r.eOutcome != TRun::Timed)
+            continue;
+        const TPassage& sStart = oDay.lPassages.at(r.start());
+        const TPassage& sFinish = oDay.lPassages.at(r.lPassage[size_t(nFinishGate)]);
+        const TSprint* pStart = mByPassage.value(sStart.nId);
+        const TSprint* pFinish = mByPassage.value(sFinish.nId);
+        const TSprint* pOwn = pStart && pStart->nAthlete == r.nPerson ? pStart : pFinish && pFinish->nAthlete == r.nPerson ? pFinish : nullptr;
+        const QString sEase = pOwn && pOwn->bEasesOff ? QStringLiteral(", eases off") : QString();
+        if (pStart && pStart == pFinish && pStart->nAthlete == r.nPerson) {
+            if (r.lPassage[1] >= 0 && oDay.lPassages.at(r.lPassage[1]).nId != pStart->nSplitId) {
+                const TPassage& sSplit = oDay.lPassages.at(r.lPassage[1]);
+                lCauses << QStringLiteral("wrong split: %1 split").arg(pStart->bSplitSeen ? near(sSplit.nAt - pStart->nSplit) + " her" : QStringLiteral("hers unseen,"))
+                               + (mByPassage.contains(sSplit.nId) ? QStringLiteral(", another runner's") : QString()) + ", " + pace(*pStart) + sEase;
+            }
+            continue;
+        }
+        QString sWhat;
+        if (!pOwn)
+            sWhat = pStart ? QStringLiteral("another's start") : QStringLiteral("a start crossing where nobody ran");
+        else if (pStart == pOwn && !pFinish)
+            sWhat = pOwn->bFinishSeen ? QStringLiteral("her start, a finish crossing %1 her finish").arg(near(sFinish.nAt - pOwn->nFinish))
+                                      : QStringLiteral("her start, her finish unseen, a finish crossing");
+        else if (pStart == pOwn)
+            sWhat = QStringLiteral("her start, another runner's finish");
+        else if (!pStart)
+            sWhat = QStringLiteral("her finish, a start crossing %1 her start").arg(near(sStart.nAt - pOwn->nStart));
+        else
+            sWhat = QStringLiteral("her finish, another runner's start");
+        lCauses << QStringLiteral("wrong time: ") + sWhat + (pOwn ? ", " + pace(*pOwn) : QString()) + sEase;
+    }
+    return lCauses;
+}
+
 } // namespace
 
 class TestPassageAssignment : public QObject
@@ -235,10 +292,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 100, 30, 6200, 250},
-    {"without misses, static", false, true, 240, 35, 10800, 550},
-    {"with misses, flying", true, false, 120, 20, 7400, 1000},
-    {"with misses, static", true, true, 260, 40, 11000, 1400},
+    {"without misses, flying", false, false, 90, 20, 6500, 250},
+    {"without misses, static", false, true, 80, 10, 11700, 550},
+    {"with misses, flying", true, false, 100, 10, 7500, 1000},
+    {"with misses, static", true, true, 100, 5, 11700, 1400},
 };
 
 void TestPassageAssignment::generatedDays_data()
@@ -312,6 +369,11 @@ void TestPassageAssignment::generatedDays()
                 if (r.start() >= 0 && oDay.lPassages.at(r.start()).nAt >= nFrom && oDay.lPassages.at(r.start()).nAt <= nTo)
                     qInfo("run %s", qUtf8Printable(describe(oDay, r)));
             }
+        }
+        // PASSAGEDAYS_WRONG=1: what gave a run a wrong time or split, counted by kind.
+        if (qEnvironmentVariableIsSet("PASSAGEDAYS_WRONG")) {
+            for (const QString& s : wrongCauses(oDay, oWhole.lRuns))
+                ++mCauses[s];
         }
         // PASSAGEDAYS_CAUSES=1: what left each finished sprint without a time, counted by kind.
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_CAUSES")) {

@@ -212,6 +212,26 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     };
     for (const auto& sCase : lFinishes)
         QTest::newRow(sCase.pName) << false << sCase.sDay << sCase.sRuns;
+    // Easing off 40 % (1000 -> 2100 -> 5180), somebody crosses the finish 0.4
+    // s before her: the crossing makes her leg less slow, still off her
+    // split's pace, and her pace cannot tell it from her own finish: no time,
+    // never the crossing's. 0.4 s after her the same.
+    QTest::newRow("eases off 40 %, stray finish 0.4 s before") << false << sEases + "2@4780 2@5180" << sNone;
+    QTest::newRow("eases off 40 %, stray finish 0.4 s after") << false << sEases + "2@5180 2@5580" << sNone;
+    // From a static start (1000 -> 2500) the gain after the acceleration
+    // differs widely: a second leg of 2.77 s (a gain of 8 %) is as much her
+    // pace as one of 2.37 s (26 %), so a crossing 0.4 s before her finish is
+    // no likelier hers for giving the middle gain: no time. A leg of 2.34 s
+    // (28 %) with a crossing 0.8 s after it keeps her time.
+    QTest::newRow("static, a small gain, stray finish 0.4 s before") << true << "c1@0 0@1000 1@2500 2@4870 2@5270" << sNone;
+    QTest::newRow("static, a small gain, control: no stray") << true << "c1@0 0@1000 1@2500 2@5270" << "1:1000/2500/5270";
+    QTest::newRow("static, stray finish 0.8 s after") << true << "c1@0 0@1000 1@2500 2@4836 2@5636" << "1:1000/2500/4836";
+    // The same at the split: 1000 -> 2588 -> 4514 (a gain of 65 %), somebody
+    // crosses the split 0.13 s before her, which would leave a gain of 42 %:
+    // the split is in doubt and left out, never the crossing's.
+    QTest::newRow("static, a large gain, stray split 0.13 s before") << true << "c1@0 0@1000 1@2459 1@2588 2@4514" << "1:1000/-/4514";
+    QTest::newRow("static, a large gain, control: no stray") << true << "c1@0 0@1000 1@2588 2@4514" << "1:1000/2588/4514";
+
     // The runner behind (2) is on the course when the stray comes.
     QTest::newRow("stray finish 0.5 s before, a runner behind")
         << false << sEven + " 2@3800 c2@2300 0@2800 1@3900 2@6100" << "1:1000/2100/4300 2:2800/3900/6100";

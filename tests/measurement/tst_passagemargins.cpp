@@ -206,6 +206,30 @@ void TestPassageMargins::atTheEdge_data()
     QTest::newRow("a repeat before the walk back, the rival reading just within the margin")
         << "c1@0 0@10000 1@11100 c2@12000 0@12500 2@15540 0@25000 1@26100 2@28300" << "1:- 2:25000/26100/28300" << s3;
 
+    // Ann 1000 -> 2100, her second leg already off her split's pace, somebody
+    // crosses the finish within 1 s after her: only her pace tells the two
+    // crossings apart, and the run is in doubt up to the wider margin (3.5).
+    // Her finish 4790 (a leg of 2.69 s, 1.84), the crossing 5770 or 5775 as
+    // hers: a leg of 3.67 (3.84) or 3.675 s (3.84), past hers (1.5): 3.498
+    // or 3.503 dearer.
+    QTest::newRow("off her pace, a crossing after her just within the pace-only margin")
+        << "c1@0 0@1000 1@2100 2@4790 2@5770" << "1:-" << s3;
+    QTest::newRow("off her pace, a crossing after her just beyond the pace-only margin")
+        << "c1@0 0@1000 1@2100 2@4790 2@5775" << "1:1000/2100/4790" << s3;
+    // Off her pace is a leg more than one and a half spreads slower than it
+    // (a speed ratio below e^-0.145 to her split's): a second leg of 2.544 s
+    // is, one of 2.543 s is not. The crossing 0.4 s after her is 2.95 dearer
+    // either way.
+    QTest::newRow("a crossing 0.4 s after a leg just off her pace") << "c1@0 0@1000 1@2100 2@4644 2@5044" << "1:-" << s3;
+    QTest::newRow("a crossing 0.4 s after a leg just on her pace")
+        << "c1@0 0@1000 1@2100 2@4643 2@5043" << "1:1000/2100/4643" << s3;
+    // Beside her is within 1 s: easing off 40 % (her finish 5180, 2.94), a
+    // crossing 1.000 s after her is 2.80 dearer (a leg of 4.08 s, 4.24, and
+    // 1.5 past hers) and puts her in doubt; 1.001 s after, it is no longer beside her.
+    QTest::newRow("eases off, a crossing of the finish 1.000 s after hers") << "c1@0 0@1000 1@2100 2@5180 2@6180" << "1:-" << s3;
+    QTest::newRow("eases off, a crossing of the finish 1.001 s after hers")
+        << "c1@0 0@1000 1@2100 2@5180 2@6181" << "1:1000/2100/5180" << s3;
+
     // The longest course a template holds: every gate has its place in a run.
     QTest::newRow("ten gates") << "c1@0 0@1000 1@2100 2@3200 3@4300 4@5400 5@6500 6@7600 7@8700 8@9800 9@10900"
                                << "1:1000/2100/3200/4300/5400/6500/7600/8700/9800/10900"

@@ -203,6 +203,12 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a runner alone eases off")
         << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n5510 pass 13 80\n"
         << QStringList {QStringLiteral("4510:1100/3410")} << lNone;
+    // Easing off 40 % (1000 -> 2100 -> 5180), somebody crosses the finish 0.4 s
+    // before her: off her pace, her pace cannot tell the two crossings apart.
+    // No time, never 3780.
+    QTest::newRow("a runner who eases off, a stray at the finish 0.4 s before her")
+        << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4780 pass 13 80\n5180 pass 13 80\n"
+        << QStringList {QString()} << lNone;
     QTest::newRow("a runner alone eases off control: her pace")
         << sFlying << sAnn << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4300 pass 13 80\n" << l3300 << lNone;
 
