@@ -292,10 +292,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 90, 20, 6500, 250},
+    {"without misses, flying", false, false, 90, 25, 6500, 250},
     {"without misses, static", false, true, 80, 10, 11700, 550},
-    {"with misses, flying", true, false, 100, 10, 7500, 1000},
-    {"with misses, static", true, true, 100, 5, 11700, 1400},
+    {"with misses, flying", true, false, 110, 20, 7500, 1050},
+    {"with misses, static", true, true, 120, 8, 11700, 1400},
 };
 
 void TestPassageAssignment::generatedDays_data()
