@@ -41,6 +41,11 @@ constexpr double StaticSecondLegSlowerSpread = 0.10;
 // A first leg slower than this is no sprint.
 constexpr double SlowestSprintMetresPerSecond = 5.0;
 constexpr double SlowSpread = 0.15;
+// A first leg past a missed gate faster than this is rare, however possible:
+// otherwise a start and a finish of others, read as one leg past her split,
+// cost less than the runner's own start and split beside them.
+constexpr double FastSprintMetresPerSecond = 10.0;
+constexpr double FastSpread = 0.1;
 // A runner passes a gate at the first passage that fits: taking a later one
 // makes the earlier one a stray just ahead of the runner, a little rarer than
 // one just behind. Not by so much that her pace cannot tell a stray before her
@@ -739,7 +744,9 @@ double Decider::legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossi
     }
     if (oRun.fLastSpeed <= 0.0) {
         const double fSlow = std::log(SlowestSprintMetresPerSecond / fSpeed) / SlowSpread;
-        return fSlow > 0.0 ? fSlow * fSlow / 2.0 : 0.0;
+        const bool bPastMissed = nGate - oRun.nLastGate > 1;
+        const double fFast = bAnySpeed || !bPastMissed ? 0.0 : std::log(fSpeed / FastSprintMetresPerSecond) / FastSpread;
+        return fSlow > 0.0 ? fSlow * fSlow / 2.0 : fFast > 0.0 ? fFast * fFast / 2.0 : 0.0;
     }
     const bool bAfterStaticStart = oCourse.bStaticStart && oRun.nLegs == 1;
     const double fLeast = bAfterStaticStart ? StaticSecondLegLeast : LegGain;

@@ -240,6 +240,17 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stray finish 0.8 s after a faster leg, a runner behind")
         << false << sFaster + " 2@5790 c2@2600 0@3200 1@4500 2@6900" << "1:- 2:3200/4500/6900";
 
+    // Her start 1230 and split 2600 (1.37 s), then she stops; somebody
+    // crossed the start 0.23 s before her and somebody crosses the finish at
+    // 3319. Read as hers, those two crossings would have her miss the split
+    // and run the whole 30 m at 12.9 m/s, far faster than her own passages
+    // say: she keeps no time, never 2319.
+    QTest::newRow("stops after the split, stray start before her and stray finish")
+        << false << "c1@0 0@1000 0@1230 1@2600 2@3319" << sNone;
+    QTest::newRow("stops after the split, control: no stray start") << false << "c1@0 0@1230 1@2600 2@3319" << sNone;
+    QTest::newRow("stops after the split, control: she finishes")
+        << false << "c1@0 0@1230 1@2600 2@5340" << "1:1230/2600/5340";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
