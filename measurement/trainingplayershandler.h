@@ -256,7 +256,7 @@ private:
         bool bFinishShown = false;
         bool bOwned = false; // a run of nobody, never stored
         bool bTooFastNoted = false;
-        bool bNotKeptNoted = false; // given up, and named in the table
+        bool bNotKeptNoted = false; // given up or ended at once, and named in the table
         uint nStartShown = 0;
     };
     struct TEndedNote
@@ -267,6 +267,7 @@ private:
         PassageAssignment::TTime nFrom = 0;
         PassageAssignment::TTime nTo = 0;
         QString sNote;
+        bool bTold = false; // named in the table when it ended
     };
     // Whether the passage assignment decides the runs now (common course, measuring).
     bool decidesRuns() const;
@@ -382,9 +383,8 @@ private:
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
     // Start passages of runs a command ended: no run is made of them again.
     QSet<quint32> lEndedStarts;
-    // A run ended at once for a finish faster than a sprinter while its
-    // passages are open may come back: its note waits until they close, so
-    // that a run gets one note, the one that holds.
+    // Runs ended at once for a finish faster than a sprinter while their
+    // passages are open: one may come back, and is named once.
     std::vector<TEndedNote> lEndedNotes;
     // STOP TEST or DISCONNECT at nStopAt waits for the reports still to come.
     bool bStopPending = false;

@@ -129,8 +129,10 @@ void TrainingPlayersHandler::clearDecided()
     for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided))
         settleRun(sDecided.pRun);
     // A run ended at once can no longer come back: its note is final.
-    for (const TEndedNote& sEnded : std::vector<TEndedNote>(lEndedNotes))
-        tellRunNote(sEnded.sNote);
+    for (const TEndedNote& sEnded : std::vector<TEndedNote>(lEndedNotes)) {
+        if (!sEnded.bTold)
+            tellRunNote(sEnded.sNote);
+    }
     lEndedNotes.clear();
     oWindow.clear();
     mDecidedGroups.clear();
@@ -306,9 +308,8 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         TDecidedRun* pHeld = findDecided(sWanted, lSeen);
         TrainingPlayerItem* pItem = sRun.nPerson ? playerItemById(sRun.nPerson) : nullptr;
         // A finish faster than a sprinter after every gate between: the run
-        // ends at once without a time, and the table says why once its
-        // passages close. The runner's own finish, should it still come,
-        // makes it a run again, and its note is the one that then holds.
+        // ends at once without a time. The runner's own finish, should it
+        // still come, makes it a run again; the table names the run once.
         if (sRun.eOutcome == TRun::TooFast) {
             if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
                 const QPointer<Run> pEnded = pHeld->pRun;
@@ -318,17 +319,24 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                                                   : tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
                 if (pHeld->bFinishShown)
                     markEdited();
-                TEndedNote sEnded{pHeld->nPerson, sWanted.lIds, lPassages.at(sRun.start()).nAt,
-                                  lPassages.at(sRun.nRefusedFinish).nAt, sNote};
+                // The distances to check are told at once, before the next
+                // runner goes. A reading in doubt is told once the passages
+                // close it: a later report may well give her the run again.
+                const bool bTellNow = (sRun.bClosed || !sRun.nDoubt) && !pHeld->bNotKeptNoted;
+                const PassageAssignment::TTime nRefusedAt = lPassages.at(sRun.nRefusedFinish).nAt;
+                TEndedNote sEnded{pHeld->nPerson, sWanted.lIds,
+                                  sRun.start() >= 0 ? lPassages.at(sRun.start()).nAt : nRefusedAt, nRefusedAt, sNote,
+                                  bTellNow || pHeld->bNotKeptNoted};
                 lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
-                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote, sRun.bClosed);
+                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote, bTellNow);
                 if (!sRun.bClosed)
                     lEndedNotes.push_back(sEnded);
             } else if (sRun.bClosed) {
                 // The run ended at once closes as it was ended.
                 const auto itEnded = endedNoteOf(sRun);
                 if (itEnded != lEndedNotes.end()) {
-                    tellRunNote(sRun.nDoubt ? doubtNote(pItem, sRun) : itEnded->sNote);
+                    if (!itEnded->bTold)
+                        tellRunNote(sRun.nDoubt ? doubtNote(pItem, sRun) : itEnded->sNote);
                     lEndedNotes.erase(itEnded);
                 }
             }
@@ -371,10 +379,13 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             pItem = nullptr;
         lSeen.insert(pHeld->pRun.data());
         // A run ended at once is a run again, from the same passages or
-        // others a later report gives her: what it ends with is told.
+        // others a later report gives her: what it ends with is told, unless
+        // the table named it already.
         const auto itEnded = endedNoteOf(sRun);
-        if (itEnded != lEndedNotes.end())
+        if (itEnded != lEndedNotes.end()) {
+            pHeld->bNotKeptNoted = pHeld->bNotKeptNoted || itEnded->bTold;
             lEndedNotes.erase(itEnded);
+        }
         const bool bNew = !pHeld->bStarted;
         const std::array<quint32, PassageAssignment::MaxGates> lBefore = pHeld->lIds;
         const bool bChanged = feedDecided(*pHeld, sWanted.lIds);
@@ -453,14 +464,16 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
                 removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
                                     sRun.nDoubt ? doubtNote(pItem, sRun)
-                                                : tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+                                                : tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId),
+                                    !bNoted);
             else if (sRun.eOutcome == TRun::LateStart)
                 removeUnfinishedRun(pClosed, "its start was reported too late",
                                     tr("The run of %1 is not kept: the report of its start came too late.")
-                                        .arg(nameOf(pItem)));
+                                        .arg(nameOf(pItem)),
+                                    !bNoted);
             else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
-                                    doubtNote(pItem, sRun));
+                                    doubtNote(pItem, sRun), !bNoted);
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);
         }
@@ -486,7 +499,8 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         if (bOpen) {
             ++it;
         } else {
-            tellRunNote(it->sNote);
+            if (!it->bTold)
+                tellRunNote(it->sNote);
             it = lEndedNotes.erase(it);
         }
     }
@@ -520,11 +534,13 @@ std::vector<TrainingPlayersHandler::TEndedNote>::iterator TrainingPlayersHandler
 
 void TrainingPlayersHandler::tellRunNote(const QString& sNote)
 {
+    if (sNote.isEmpty())
+        return;
     // While the receiver is gone the runs it leaves are named together.
     if (pCollectedNotes) {
         if (!pCollectedNotes->contains(sNote))
             pCollectedNotes->append(sNote);
-    } else if (!sNote.isEmpty()) {
+    } else {
         emit onRunNote_signal(sNote);
     }
 }
