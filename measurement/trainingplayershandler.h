@@ -256,8 +256,18 @@ private:
         bool bFinishShown = false;
         bool bOwned = false; // a run of nobody, never stored
         bool bTooFastNoted = false;
-        bool bNotKeptNoted = false; // given up, and named in the table
+        bool bNotKeptNoted = false; // given up or ended at once, and named in the table
         uint nStartShown = 0;
+    };
+    struct TEndedNote
+    {
+        uint nPerson = 0;
+        std::array<quint32, PassageAssignment::MaxGates> lIds{};
+        // From its start to the finish refused, on the decided line.
+        PassageAssignment::TTime nFrom = 0;
+        PassageAssignment::TTime nTo = 0;
+        QString sNote;
+        bool bTold = false; // named in the table when it ended
     };
     // Whether the passage assignment decides the runs now (common course, measuring).
     bool decidesRuns() const;
@@ -295,6 +305,10 @@ private:
     TDecidedRun* findDecided(const TDecidedRun& sWanted, const QSet<Run*>& lSeen);
     bool feedDecided(TDecidedRun& sRun, const std::array<quint32, PassageAssignment::MaxGates>& lIds);
     void dropDecided(TDecidedRun* pDecided, const char* pWhy);
+    // The waiting note of a run ended at once that sRun, a run of the same
+    // person at the same time, makes again; lEndedNotes.end() when none.
+    std::vector<TEndedNote>::iterator endedNoteOf(const PassageAssignment::TRun& sRun);
+    void tellRunNote(const QString& sNote);
     // A run the passages no longer decide: its time stands, and the views say so.
     void settleRun(Run* pRun);
     void decidedStart(TrainingPlayerItem* pItem, Run* pRun);
@@ -369,6 +383,9 @@ private:
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
     // Start passages of runs a command ended: no run is made of them again.
     QSet<quint32> lEndedStarts;
+    // Runs ended at once for a finish faster than a sprinter while their
+    // passages are open: one may come back, and is named once.
+    std::vector<TEndedNote> lEndedNotes;
     // STOP TEST or DISCONNECT at nStopAt waits for the reports still to come.
     bool bStopPending = false;
     PassageAssignment::TTime nStopAt = 0;

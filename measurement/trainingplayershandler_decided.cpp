@@ -128,6 +128,12 @@ void TrainingPlayersHandler::clearDecided()
     // What is no longer decided stays as it stands: its time is final now.
     for (const TDecidedRun& sDecided : std::vector<TDecidedRun>(lDecided))
         settleRun(sDecided.pRun);
+    // A run ended at once can no longer come back: its note is final.
+    for (const TEndedNote& sEnded : std::vector<TEndedNote>(lEndedNotes)) {
+        if (!sEnded.bTold)
+            tellRunNote(sEnded.sNote);
+    }
+    lEndedNotes.clear();
     oWindow.clear();
     mDecidedGroups.clear();
     lDecided.clear();
@@ -302,8 +308,8 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         TDecidedRun* pHeld = findDecided(sWanted, lSeen);
         TrainingPlayerItem* pItem = sRun.nPerson ? playerItemById(sRun.nPerson) : nullptr;
         // A finish faster than a sprinter after every gate between: the run
-        // ends at once without a time, and the table says why. The runner's
-        // own finish, should it still come, makes it a run again.
+        // ends at once without a time. The runner's own finish, should it
+        // still come, makes it a run again; the table names the run once.
         if (sRun.eOutcome == TRun::TooFast) {
             if (pHeld && pHeld->pRun && !pHeld->bOwned && sRun.nRefusedFinish >= 0) {
                 const QPointer<Run> pEnded = pHeld->pRun;
@@ -313,8 +319,26 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                                                   : tooFastNote(pItem, pEnded, lPassages.at(sRun.nRefusedFinish).nId);
                 if (pHeld->bFinishShown)
                     markEdited();
+                // The distances to check are told at once, before the next
+                // runner goes. A reading in doubt is told once the passages
+                // close it: a later report may well give her the run again.
+                const bool bTellNow = (sRun.bClosed || !sRun.nDoubt) && !pHeld->bNotKeptNoted;
+                const PassageAssignment::TTime nRefusedAt = lPassages.at(sRun.nRefusedFinish).nAt;
+                TEndedNote sEnded{pHeld->nPerson, sWanted.lIds,
+                                  sRun.start() >= 0 ? lPassages.at(sRun.start()).nAt : nRefusedAt, nRefusedAt, sNote,
+                                  bTellNow || pHeld->bNotKeptNoted};
                 lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
-                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote);
+                removeUnfinishedRun(pEnded, "its finish was faster than a sprinter", sNote, bTellNow);
+                if (!sRun.bClosed)
+                    lEndedNotes.push_back(sEnded);
+            } else if (sRun.bClosed) {
+                // The run ended at once closes as it was ended.
+                const auto itEnded = endedNoteOf(sRun);
+                if (itEnded != lEndedNotes.end()) {
+                    if (!itEnded->bTold)
+                        tellRunNote(sRun.nDoubt ? doubtNote(pItem, sRun) : itEnded->sNote);
+                    lEndedNotes.erase(itEnded);
+                }
             }
             continue;
         }
@@ -354,6 +378,14 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         if (pHeld->bOwned)
             pItem = nullptr;
         lSeen.insert(pHeld->pRun.data());
+        // A run ended at once is a run again, from the same passages or
+        // others a later report gives her: what it ends with is told, unless
+        // the table named it already.
+        const auto itEnded = endedNoteOf(sRun);
+        if (itEnded != lEndedNotes.end()) {
+            pHeld->bNotKeptNoted = pHeld->bNotKeptNoted || itEnded->bTold;
+            lEndedNotes.erase(itEnded);
+        }
         const bool bNew = !pHeld->bStarted;
         const std::array<quint32, PassageAssignment::MaxGates> lBefore = pHeld->lIds;
         const bool bChanged = feedDecided(*pHeld, sWanted.lIds);
@@ -432,14 +464,16 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             if (sRun.eOutcome == TRun::TooFast && sRun.nRefusedFinish >= 0)
                 removeUnfinishedRun(pClosed, "its finish was faster than a sprinter",
                                     sRun.nDoubt ? doubtNote(pItem, sRun)
-                                                : tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId));
+                                                : tooFastNote(pItem, pClosed, lPassages.at(sRun.nRefusedFinish).nId),
+                                    !bNoted);
             else if (sRun.eOutcome == TRun::LateStart)
                 removeUnfinishedRun(pClosed, "its start was reported too late",
                                     tr("The run of %1 is not kept: the report of its start came too late.")
-                                        .arg(nameOf(pItem)));
+                                        .arg(nameOf(pItem)),
+                                    !bNoted);
             else if (sRun.eOutcome == TRun::Undecided)
                 removeUnfinishedRun(pClosed, "another reading of the passages gives it otherwise",
-                                    doubtNote(pItem, sRun));
+                                    doubtNote(pItem, sRun), !bNoted);
             else if (sRun.eOutcome != TRun::Timed)
                 removeUnfinishedRun(pClosed, "the passages give it no finish", QString(), !bNoted);
         }
@@ -457,7 +491,58 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                                        [&it](const PassageAssignment::TPassage& s) { return s.nId == it.key(); });
         it = bOpen ? std::next(it) : mDecidedGroups.erase(it);
     }
+    // A run ended at once whose passages closed in another run, or in none:
+    // it is lost as it was ended.
+    for (auto it = lEndedNotes.begin(); it != lEndedNotes.end();) {
+        const bool bOpen = std::any_of(it->lIds.cbegin(), it->lIds.cend(),
+                                       [this](quint32 nId) { return nId && mDecidedGroups.contains(nId); });
+        if (bOpen) {
+            ++it;
+        } else {
+            if (!it->bTold)
+                tellRunNote(it->sNote);
+            it = lEndedNotes.erase(it);
+        }
+    }
     updateRunsOnCourse();
+}
+
+std::vector<TrainingPlayersHandler::TEndedNote>::iterator TrainingPlayersHandler::endedNoteOf(const TRun& sRun)
+{
+    if (lEndedNotes.empty() || sRun.nPerson == 0)
+        return lEndedNotes.end();
+    // A person runs once at a time: her run that spans any of the time of
+    // the one ended is the same run, read otherwise.
+    const QVector<PassageAssignment::TPassage>& lPassages = oWindow.passages();
+    std::optional<PassageAssignment::TTime> oFrom;
+    PassageAssignment::TTime nTo = 0;
+    for (int g = 0; g < lDecidedGates.size() && g < PassageAssignment::MaxGates; ++g) {
+        const int n = sRun.lPassage[size_t(g)];
+        if (n < 0)
+            continue;
+        oFrom = std::min(oFrom.value_or(lPassages.at(n).nAt), lPassages.at(n).nAt);
+        nTo = std::max(nTo, lPassages.at(n).nAt);
+    }
+    if (sRun.nRefusedFinish >= 0)
+        nTo = std::max(nTo, lPassages.at(sRun.nRefusedFinish).nAt);
+    if (!oFrom)
+        return lEndedNotes.end();
+    return std::find_if(lEndedNotes.begin(), lEndedNotes.end(), [&sRun, &oFrom, nTo](const TEndedNote& s) {
+        return s.nPerson == sRun.nPerson && *oFrom <= s.nTo && nTo >= s.nFrom;
+    });
+}
+
+void TrainingPlayersHandler::tellRunNote(const QString& sNote)
+{
+    if (sNote.isEmpty())
+        return;
+    // While the receiver is gone the runs it leaves are named together.
+    if (pCollectedNotes) {
+        if (!pCollectedNotes->contains(sNote))
+            pCollectedNotes->append(sNote);
+    } else {
+        emit onRunNote_signal(sNote);
+    }
 }
 
 TrainingPlayersHandler::TDecidedRun* TrainingPlayersHandler::findDecided(const TDecidedRun& sWanted,

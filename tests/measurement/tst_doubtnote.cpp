@@ -49,31 +49,37 @@ void TestDoubtNote::noteSaysWhatWasInDoubt_data()
     // The first athlete is chosen before the scenario plays, the second by a
     // click at nClickAt (scenario ms; -1: no click). Gates 11, 12 and 13 at
     // 0, 10 and 30 m, a flying start. sNote: a note the table must show ("":
-    // none asked); sNever: what no note may say.
+    // none asked); sNever: what no note may say; sAll: every note of the day
+    // in order, '|' between: one for each run not kept.
     QTest::addColumn<QString>("sFirst");
     QTest::addColumn<QString>("sSecond");
     QTest::addColumn<int>("nClickAt");
     QTest::addColumn<QString>("sScenario");
     QTest::addColumn<QString>("sNote");
     QTest::addColumn<QString>("sNever");
+    QTest::addColumn<QString>("sAll");
 
     // Bernard 1000 -> 2100 -> 4300 alone on the course, somebody crosses the
     // finish 0.2 s before him: his pace fits either crossing. Nobody else runs.
     QTest::newRow("a stray at the finish 0.2 s before a lone runner")
         << "Bernard Luc" << "Brown Bob" << -1 << "1000 pass 11 80\n2100 pass 12 80\n4100 pass 13 80\n4300 pass 13 80\n"
-        << "The run of Bernard Luc is not kept: another crossing of the finish fits it as well." << "another runner";
+        << "The run of Bernard Luc is not kept: another crossing of the finish fits it as well." << "another runner"
+        << "The run of Bernard Luc is not kept: another crossing of the finish fits it as well.";
     // Adams 1000 -> 2100 -> 4600 on the course; Peña, clicked at 1750, runs
     // 2250 -> 3350 -> 5650 (3.400: 1.100 + 2.300), and somebody crosses the
     // start 0.5 s behind her. Read from that crossing, Adams's finish would
     // be hers and faster than a sprinter; but the distances are right: from
     // her own start her passages keep a sprinter's pace. A close reading
-    // gives her finish to Adams: neither keeps a time.
+    // gives her finish to Adams: neither keeps a time. Her run, ended at once
+    // while her own start was not yet read as hers, is named once, as it closes.
     QTest::newRow("a stray at the start 0.5 s behind, a second runner on the course")
         << "Adams Ann" << "Peña Lucía" << 1750
         << "1000 pass 11 80\n2100 pass 12 80\n2250 pass 11 80\n2750 pass 11 80\n3350 pass 12 80\n4600 pass 13 80\n"
            "5650 pass 13 80\n"
         << "The run of Peña Lucía is not kept: its passages fit another runner's run as well."
-        << "check the template's distances";
+        << "check the template's distances"
+        << "The run of Adams Ann is not kept: another crossing of the finish fits it as well.|"
+           "The run of Peña Lucía is not kept: its passages fit another runner's run as well.";
 }
 
 void TestDoubtNote::noteSaysWhatWasInDoubt()
@@ -84,6 +90,7 @@ void TestDoubtNote::noteSaysWhatWasInDoubt()
     QFETCH(QString, sScenario);
     QFETCH(QString, sNote);
     QFETCH(QString, sNever);
+    QFETCH(QString, sAll);
 
     rename(nAnn, sFirst);
     rename(nBob, sSecond);
@@ -110,6 +117,7 @@ void TestDoubtNote::noteSaysWhatWasInDoubt()
         QVERIFY2(lNotes.contains(sNote), qPrintable(sSeen));
     QVERIFY2(std::none_of(lNotes.cbegin(), lNotes.cend(), [&sNever](const QString& s) { return s.contains(sNever); }),
              qPrintable(sSeen));
+    QVERIFY2(lNotes.join('|') == sAll, qPrintable(sSeen));
 }
 
 QTEST_MAIN(TestDoubtNote)
