@@ -130,6 +130,17 @@ inline QList<int> storedDurations(const QString& sPath, uint nPersonId)
 
 } // namespace
 
+// Gives a stored person the "Surname Name" a scenario's notes refer to.
+inline void renamePerson(uint nId, const QString& sFullName)
+{
+    const QStringList l = sFullName.split(' ');
+    Player* pPlayer = PlayersDatabase::instance()->playerById(nId);
+    QVERIFY(pPlayer && l.size() == 2);
+    pPlayer->setSurname(l.at(0));
+    pPlayer->setName(l.at(1));
+    QVERIFY(PlayersDatabase::instance()->savePlayer(pPlayer));
+}
+
 // The engine, the emulator and two persons of one group, set up afresh for
 // every test; shared by the engine's test executables, which split its
 // behaviours by concern so that each stays quick.

@@ -8,16 +8,6 @@
 
 namespace {
 
-void rename(uint nId, const QString& sFullName)
-{
-    const QStringList l = sFullName.split(' ');
-    Player* pPlayer = PlayersDatabase::instance()->playerById(nId);
-    QVERIFY(pPlayer && l.size() == 2);
-    pPlayer->setSurname(l.at(0));
-    pPlayer->setName(l.at(1));
-    QVERIFY(PlayersDatabase::instance()->savePlayer(pPlayer));
-}
-
 bool allFinished(const TrainingPlayersHandler* pPersons, std::initializer_list<uint> lIds)
 {
     for (uint nId : lIds) {
@@ -92,8 +82,8 @@ void TestDoubtNote::noteSaysWhatWasInDoubt()
     QFETCH(QString, sNever);
     QFETCH(QString, sAll);
 
-    rename(nAnn, sFirst);
-    rename(nBob, sSecond);
+    renamePerson(nAnn, sFirst);
+    renamePerson(nBob, sSecond);
     QVERIFY(startTraining(threeGateCourse(QStringLiteral("Sprint 30"), Training::StartType_Flying, 10, 30)));
     pPersons->selectPlayerRun(nAnn, -1);
     QStringList lNotes;

@@ -41,16 +41,6 @@ int lastEventMs(const QString& sScenario)
     return nLast;
 }
 
-void rename(uint nId, const QString& sFullName)
-{
-    const QStringList l = sFullName.split(' ');
-    Player* pPlayer = PlayersDatabase::instance()->playerById(nId);
-    QVERIFY(pPlayer && l.size() == 2);
-    pPlayer->setSurname(l.at(0));
-    pPlayer->setName(l.at(1));
-    QVERIFY(PlayersDatabase::instance()->savePlayer(pPlayer));
-}
-
 } // namespace
 
 class TestWhoGetsTheRun : public QObject, private TrainingEngineFixture
@@ -334,8 +324,8 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime()
     QFETCH(QStringList, lFirst);
     QFETCH(QStringList, lSecond);
 
-    rename(nAnn, sFirst);
-    rename(nBob, sSecond);
+    renamePerson(nAnn, sFirst);
+    renamePerson(nBob, sSecond);
     if (sCourse == QLatin1String("start and finish"))
         QVERIFY(startTraining(startAndFinishCourse()));
     else
