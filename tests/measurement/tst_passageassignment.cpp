@@ -235,31 +235,13 @@ void TestPassageAssignment::readings()
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
     QFETCH(QString, sMetres);
-    TCourse oCourse;
-    for (const QString& sGate : sMetres.split(','))
-        oCourse.lMetres << sGate.toDouble();
-    oCourse.bStaticStart = bStatic;
-    QVector<TPassage> lPassages;
-    QVector<TChoice> lChoices;
-    for (const QString& sItem : sDay.split(' ')) {
-        const QStringList lParts = sItem.split('@');
-        const TTime nAt = lParts.at(1).toLongLong();
-        if (lParts.at(0).startsWith('c')) {
-            const QStringList lStamp = lParts.at(1).split('~');
-            lChoices << TChoice{lStamp.at(0).toLongLong(), lParts.at(0).mid(1).toUInt(), lStamp.value(1).toLongLong()};
-        } else {
-            TPassage s;
-            s.nId = quint32(lPassages.size() + 1);
-            s.nGate = lParts.at(0).toInt();
-            s.nAt = nAt;
-            s.nOver = nAt + 80;
-            lPassages << s;
-        }
-    }
+    const TWrittenDay oDay = writtenDay(sDay, sMetres, bStatic);
+    const TCourse& oCourse = oDay.oCourse;
+    const QVector<TPassage>& lPassages = oDay.lPassages;
     // The same in every order of the reports.
     QVector<TPassage> lReversed(lPassages.crbegin(), lPassages.crend());
     for (const QVector<TPassage>& lGiven : {lPassages, lReversed}) {
-        const TDecision oDecision = decide(oCourse, lGiven, lChoices, 0, 1000000);
+        const TDecision oDecision = decide(oCourse, lGiven, oDay.lChoices, 0, 1000000);
         QStringList lGot;
         for (const TRun& oRun : oDecision.lRuns) {
             if (oRun.eOutcome == TRun::TooFast)

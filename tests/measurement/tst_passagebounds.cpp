@@ -27,31 +27,10 @@ using namespace passagedays;
 // too late.
 QString decided(const QString& sDay, const QString& sMetres, bool bStatic = false)
 {
-    TCourse oCourse;
-    for (const QString& sGate : sMetres.split(','))
-        oCourse.lMetres << sGate.toDouble();
-    oCourse.bStaticStart = bStatic;
-    QVector<TPassage> lPassages;
-    QVector<TChoice> lChoices;
-    for (QString sItem : sDay.split(' ')) {
-        const bool bLate = sItem.startsWith('!');
-        if (bLate)
-            sItem.remove(0, 1);
-        const QStringList lParts = sItem.split('@');
-        const TTime nAt = lParts.at(1).toLongLong();
-        if (lParts.at(0).startsWith('c')) {
-            lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
-            continue;
-        }
-        TPassage s;
-        s.nId = quint32(lPassages.size() + 1);
-        s.nGate = lParts.at(0).toInt();
-        s.nAt = nAt;
-        s.nOver = nAt + 80;
-        s.bLate = bLate;
-        lPassages << s;
-    }
-    const TDecision oDecision = decide(oCourse, lPassages, lChoices, 0, 1000000);
+    const TWrittenDay oDay = writtenDay(sDay, sMetres, bStatic);
+    const TCourse& oCourse = oDay.oCourse;
+    const QVector<TPassage>& lPassages = oDay.lPassages;
+    const TDecision oDecision = decide(oCourse, lPassages, oDay.lChoices, 0, 1000000);
     QStringList lGot;
     for (const TRun& oRun : oDecision.lRuns) {
         if (oRun.eOutcome == TRun::LateStart)

@@ -8,58 +8,16 @@
 // clock running on long after the last report: a time shown is withdrawn or
 // changed only when a report comes, never with the passing of time alone.
 
+#include "passagedaykinds.h"
+
 #include <passageassignment.h>
 
 #include <QtTest>
 
 using namespace PassageAssignment;
+using namespace passagedays;
 
 namespace {
-
-struct TDay
-{
-    TCourse oCourse;
-    QVector<TPassage> lPassages;
-    QVector<TChoice> lChoices;
-};
-
-// Passages "gate@ms", choices "c<person>@ms".
-TDay parseDay(const QString& sDay, const QString& sMetres, bool bStatic)
-{
-    TDay oDay;
-    for (const QString& sGate : sMetres.split(','))
-        oDay.oCourse.lMetres << sGate.toDouble();
-    oDay.oCourse.bStaticStart = bStatic;
-    for (const QString& sItem : sDay.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList lParts = sItem.split('@');
-        const TTime nAt = lParts.at(1).toLongLong();
-        if (lParts.at(0).startsWith('c')) {
-            oDay.lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
-        } else {
-            TPassage s;
-            s.nId = quint32(oDay.lPassages.size() + 1);
-            s.nGate = lParts.at(0).toInt();
-            s.nAt = nAt;
-            s.nOver = nAt + 80;
-            oDay.lPassages << s;
-        }
-    }
-    return oDay;
-}
-
-// "person:start/split/finish" in ms for a run with a time ("-" for a gate
-// without a passage), "person:-" without one.
-QString runText(const TCourse& oCourse, const QVector<TPassage>& lGiven, const TRun& oRun)
-{
-    if (oRun.eOutcome != TRun::Timed)
-        return QStringLiteral("%1:-").arg(oRun.nPerson);
-    QStringList lStamps;
-    for (int g = 0; g < oCourse.gateCount(); ++g) {
-        const int n = oRun.lPassage[size_t(g)];
-        lStamps << (n < 0 ? QStringLiteral("-") : QString::number(lGiven.at(n).nAt));
-    }
-    return QStringLiteral("%1:%2").arg(oRun.nPerson).arg(lStamps.join('/'));
-}
 
 QStringList runTexts(const TCourse& oCourse, const QVector<TPassage>& lGiven, const QVector<TRun>& lRuns)
 {
@@ -67,6 +25,36 @@ QStringList runTexts(const TCourse& oCourse, const QVector<TPassage>& lGiven, co
     for (const TRun& oRun : lRuns)
         l << runText(oCourse, lGiven, oRun);
     return l;
+}
+
+// Feeds the day report by report, each as its passage is over, the clock read
+// every 50 ms until long after the last; fEach(nNow, bReport, decision) sees
+// every reading of the clock, bReport when a report or a choice came with it.
+// False when the window refused a passage.
+template <typename TEach>
+bool feedAsReported(Window& oWindow, const TWrittenDay& oDay, TEach fEach)
+{
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TPassage> lArrivals = oDay.lPassages;
+    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextPassage = 0;
+    int nNextChoice = 0;
+    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
+        bool bReport = false;
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+            bReport = true;
+        }
+        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
+            if (!oWindow.addPassage(lArrivals.at(nNextPassage++)))
+                return false;
+            bReport = true;
+        }
+        fEach(nNow, bReport, oWindow.decide(nNow));
+    }
+    return true;
 }
 
 } // namespace
@@ -266,7 +254,7 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     QFETCH(bool, bStatic);
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
-    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), bStatic);
+    const TWrittenDay oDay = writtenDay(sDay, QStringLiteral("0,10,30"), bStatic);
 
     // The whole day at once, its reports in two orders.
     QVector<TPassage> lReversed(oDay.lPassages.crbegin(), oDay.lPassages.crend());
@@ -279,27 +267,10 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     // 50 ms until long after the last: a time shown is withdrawn or changed
     // only when a report or a choice comes.
     Window oWindow;
-    oWindow.setCourse(oDay.oCourse);
-    QVector<TPassage> lArrivals = oDay.lPassages;
-    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
-    QVector<TChoice> lChoices = oDay.lChoices;
-    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nNextPassage = 0;
-    int nNextChoice = 0;
     QStringList lClosed;
     QString sShown;
     QStringList lHistory;
-    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
-        bool bReport = false;
-        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
-            oWindow.addChoice(lChoices.at(nNextChoice++));
-            bReport = true;
-        }
-        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
-            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
-            bReport = true;
-        }
-        const TDecision oDecision = oWindow.decide(nNow);
+    const bool bFed = feedAsReported(oWindow, oDay, [&](TTime nNow, bool bReport, const TDecision& oDecision) {
         QStringList lOpen;
         for (const TRun& oRun : oDecision.lRuns)
             (oRun.bClosed ? lClosed : lOpen) << runText(oDay.oCourse, oWindow.passages(), oRun);
@@ -315,7 +286,8 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
             }
             sShown = sNow;
         }
-    }
+    });
+    QVERIFY(bFed);
     QVERIFY2(oWindow.isEmpty(), qPrintable(lHistory.join('\n')));
     QCOMPARE(sShown, sRuns);
 }
@@ -344,7 +316,7 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt()
 {
     QFETCH(QString, sDay);
     QFETCH(QString, sDoubts);
-    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), false);
+    const TWrittenDay oDay = writtenDay(sDay, QStringLiteral("0,10,30"), false);
     auto doubts = [](const QVector<TRun>& lRuns) {
         QStringList l;
         for (const TRun& oRun : lRuns) {
@@ -367,24 +339,13 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt()
 
     // Fed report by report, the runs as they close say the same.
     Window oWindow;
-    oWindow.setCourse(oDay.oCourse);
-    QVector<TPassage> lArrivals = oDay.lPassages;
-    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
-    QVector<TChoice> lChoices = oDay.lChoices;
-    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nNextPassage = 0;
-    int nNextChoice = 0;
     QVector<TRun> lClosed;
-    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
-        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow)
-            oWindow.addChoice(lChoices.at(nNextChoice++));
-        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow)
-            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
-        for (const TRun& oRun : oWindow.decide(nNow).lRuns) {
+    QVERIFY(feedAsReported(oWindow, oDay, [&](TTime, bool, const TDecision& oDecision) {
+        for (const TRun& oRun : oDecision.lRuns) {
             if (oRun.bClosed)
                 lClosed << oRun;
         }
-    }
+    }));
     QCOMPARE(doubts(lClosed), sDoubts);
 }
 

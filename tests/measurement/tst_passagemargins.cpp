@@ -4,11 +4,14 @@
 // beside each pair says what each reading pays. Gates at 0, 10 and 30 m,
 // flying start; each day decided at once, its passages given in two orders.
 
+#include "passagedaykinds.h"
+
 #include <passageassignment.h>
 
 #include <QtTest>
 
 using namespace PassageAssignment;
+using namespace passagedays;
 
 namespace {
 
@@ -18,42 +21,16 @@ namespace {
 // "c<person>@ms".
 QString decided(const QString& sDay, const QString& sMetres)
 {
-    TCourse oCourse;
-    for (const QString& sGate : sMetres.split(','))
-        oCourse.lMetres << sGate.toDouble();
-    QVector<TPassage> lPassages;
-    QVector<TChoice> lChoices;
-    for (const QString& sItem : sDay.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList lParts = sItem.split('@');
-        const TTime nAt = lParts.at(1).toLongLong();
-        if (lParts.at(0).startsWith('c')) {
-            lChoices << TChoice{nAt, lParts.at(0).mid(1).toUInt()};
-            continue;
-        }
-        TPassage s;
-        s.nId = quint32(lPassages.size() + 1);
-        s.nGate = lParts.at(0).toInt();
-        s.nAt = nAt;
-        s.nOver = nAt + 80;
-        lPassages << s;
-    }
+    const TWrittenDay oDay = writtenDay(sDay, sMetres);
+    const TCourse& oCourse = oDay.oCourse;
+    const QVector<TPassage>& lPassages = oDay.lPassages;
     QStringList lOrders;
     const QVector<TPassage> lReversed(lPassages.crbegin(), lPassages.crend());
     for (const QVector<TPassage>& lGiven : {lPassages, lReversed}) {
-        const TDecision oDecision = decide(oCourse, lGiven, lChoices, 0, 1000000);
+        const TDecision oDecision = decide(oCourse, lGiven, oDay.lChoices, 0, 1000000);
         QStringList lRuns;
-        for (const TRun& oRun : oDecision.lRuns) {
-            if (oRun.eOutcome != TRun::Timed) {
-                lRuns << QStringLiteral("%1:-").arg(oRun.nPerson);
-                continue;
-            }
-            QStringList lStamps;
-            for (int g = 0; g < oCourse.gateCount(); ++g) {
-                const int n = oRun.lPassage[size_t(g)];
-                lStamps << (n < 0 ? QStringLiteral("-") : QString::number(lGiven.at(n).nAt));
-            }
-            lRuns << QStringLiteral("%1:%2").arg(oRun.nPerson).arg(lStamps.join('/'));
-        }
+        for (const TRun& oRun : oDecision.lRuns)
+            lRuns << runText(oCourse, lGiven, oRun);
         if (oDecision.nReadingsCut > 0)
             lRuns << QStringLiteral("(cut)");
         lOrders << lRuns.join(' ');
