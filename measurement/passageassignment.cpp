@@ -1132,6 +1132,10 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         // Its cost first: most readings too dear to keep are never copied.
         double fCost = oReading.fCost;
         fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        // What is added below is never negative: a reading already too dear
+        // is not weighed further.
+        if (fCost > fDropAbove)
+            continue;
         if (nGate == 1 && oRun.nLegs == 0 && bDistances) {
             const TOpenRun* pNext = nullptr;
             for (const TOpenRun& o : oReading.lOpen) {
@@ -1239,15 +1243,22 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
     });
     // The runners on the course, hashed: most readings differ there.
     const int nGates = oCourse.gateCount();
+    // Only tells which readings to compare: each runner's gates are summed
+    // with a factor per gate, one multiplication a runner in sequence.
+    static constexpr quint64 GateFactor[MaxGates] = {
+        0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL, 0xd6e8feb86659fd93ULL,
+        0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
+        0x1d8e4e27c47d124fULL, 0xc2b2ae3d27d4eb4fULL};
     auto openHash = [nGates](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
-            h = mix(h, r.nPerson);
+            quint64 nRunner = r.nPerson;
             // The gates past the course's are never passed.
             for (int g = 0; g < nGates; ++g)
-                h = mix(h, quint64(r.lPassage[size_t(g)] + 1));
+                nRunner += quint64(r.lPassage[size_t(g)] + 1) * GateFactor[g];
+            h = (h ^ nRunner) * 0xff51afd7ed558ccdULL;
         }
         return h;
     };
