@@ -1522,12 +1522,17 @@ TDecision Decider::run(TTime nNow)
         for (const TReading& r : lSafe) {
             for (const TOpenRun& o : r.lOpen)
                 nBlock = std::min(nBlock, o.lPassage[0]);
+        }
+        for (const TReading& r : lSafe) {
             // Where its list meets the first reading's, the runs below were
             // weighed with the first reading's, alike in every reading or not.
             const TClosedNode* pWeighed = &r == &lSafe.front() ? nullptr : meeting(r.pClosed.get(), lSafe.front().pClosed.get());
             for (const TClosedNode* p = r.pClosed.get(); p != pWeighed; p = p->pNext.get()) {
                 const int nStart = p->oRun.start();
-                if (reported(nStart))
+                // A run that started after one not closed for good stays open
+                // whatever the readings give it, and moves nothing: on a course
+                // never empty most are so.
+                if (nStart >= nBlock || reported(nStart))
                     continue;
                 const bool bAlike = std::all_of(lSafe.cbegin(), lSafe.cend(), [&](const TReading& q) {
                     const TClosedNode* pOther = closedIn(q, nStart);
