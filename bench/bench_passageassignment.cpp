@@ -130,18 +130,17 @@ int main(int argc, char** argv)
     }
     const double fRotation = bench::summarize(lRotation).median;
     const double fWithGaps = bench::summarize(lWithGaps).median;
-    std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
-                "with the course empty between %.4f ms (at most %d held)\n",
+    std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.5f ms (at most %d passages held), "
+                "with the course empty between %.5f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 2.9-3.25x with 15 rounds at load 3, 2.4-3.6x with 3
-    // rounds at load 7-9 (2.5x in instructions: the rotation's readings fill more
-    // of the cache), more on a busier machine, where the day with gaps' 0.7 us a
-    // report measures the machine. A report up to 3 s late is walked again
-    // from where its stamp falls: the rotation makes 4.7 readings a report (1.6
-    // passages, two or three readings each with about three runners on the
-    // course), the day with gaps 1.7 (1.05 passages, one reading with one
-    // runner or none). Each reading made costs about the same in both; the
-    // ratio is theirs.
+    // Aimed at 2x, not reached: measured 3.45-3.65x with 15 rounds on one idle
+    // core, 3.55-3.75x with 5 rounds sharing the core with two busy loops (2.2x
+    // in instructions: the rotation's readings fill more of the cache). A
+    // report up to 3 s late is walked again from where its stamp falls: the
+    // rotation makes 4.7 readings a report (1.6 passages, three readings each
+    // with two or three runners on the course), the day with gaps 1.7 (1.05
+    // passages, one or two readings with one runner or none). The walk alone
+    // costs the rotation twice what a whole report costs the day with gaps.
     bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 5.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);
