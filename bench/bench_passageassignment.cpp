@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.5f ms (at most %d passages held), "
                 "with the course empty between %.5f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x, not reached: measured 3.4-3.45x on one idle core, 3.2-3.55x
+    // Aimed at 2x, not reached: measured 3.3-3.45x on one idle core, 3.2-3.55x
     // with two busy loops on the same core (2.2x in instructions: the
     // rotation's readings fill more of the cache). A report up to 3 s late is
     // walked again from where its stamp falls: the rotation makes 4.7 readings
