@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <limits>
 #include <random>
 
 namespace {
@@ -122,26 +123,37 @@ int main(int argc, char** argv)
     int nMostHeldWithGaps = 0;
     for (int r = 0; r < nRounds; ++r) {
         const quint32 nSeed = quint32(5000 + r);
-        int nHeld = 0;
-        lRotation.push_back(lastTenthPerReport(rotation(nSeed, 2500, true), nSeed, &nHeld));
-        nMostHeld = std::max(nMostHeld, nHeld);
-        lWithGaps.push_back(lastTenthPerReport(rotation(nSeed, 2500, false), nSeed, &nHeld));
-        nMostHeldWithGaps = std::max(nMostHeldWithGaps, nHeld);
+        const passagedays::TDay oRotation = rotation(nSeed, 2500, true);
+        const passagedays::TDay oWithGaps = rotation(nSeed, 2500, false);
+        // The least of three plays of the same day: the last tenth is timed
+        // over about a millisecond, and a process sharing the core that takes
+        // its turn within it multiplies a play's figure (with two busy loops
+        // on the same core, one play a round gave 16.7-27.4x in 4 runs of 10).
+        double fRotation = std::numeric_limits<double>::infinity();
+        double fWithGaps = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 3; ++k) {
+            int nHeld = 0;
+            fRotation = std::min(fRotation, lastTenthPerReport(oRotation, nSeed, &nHeld));
+            nMostHeld = std::max(nMostHeld, nHeld);
+            fWithGaps = std::min(fWithGaps, lastTenthPerReport(oWithGaps, nSeed, &nHeld));
+            nMostHeldWithGaps = std::max(nMostHeldWithGaps, nHeld);
+        }
+        lRotation.push_back(fRotation);
+        lWithGaps.push_back(fWithGaps);
     }
     const double fRotation = bench::summarize(lRotation).median;
     const double fWithGaps = bench::summarize(lWithGaps).median;
-    std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.4f ms (at most %d passages held), "
-                "with the course empty between %.4f ms (at most %d held)\n",
+    std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.5f ms (at most %d passages held), "
+                "with the course empty between %.5f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x; measured 2.9-3.25x with 15 rounds at load 3, 2.4-3.6x with 3
-    // rounds at load 7-9 (2.5x in instructions: the rotation's readings fill more
-    // of the cache), more on a busier machine, where the day with gaps' 0.7 us a
-    // report measures the machine. A report up to 3 s late is walked again
-    // from where its stamp falls: the rotation makes 4.7 readings a report (1.6
-    // passages, two or three readings each with about three runners on the
-    // course), the day with gaps 1.7 (1.05 passages, one reading with one
-    // runner or none). Each reading made costs about the same in both; the
-    // ratio is theirs.
+    // Aimed at 2x, not reached: measured 3.3-3.45x on one idle core, 3.2-3.55x
+    // with two busy loops on the same core (2.2x in instructions: the
+    // rotation's readings fill more of the cache). A report up to 3 s late is
+    // walked again from where its stamp falls: the rotation makes 4.7 readings
+    // a report (1.6 passages, three readings each with two or three runners on
+    // the course), the day with gaps 1.7 (1.05 passages, one or two readings
+    // with one runner or none). The walk alone costs the rotation more than
+    // twice what a whole report costs the day with gaps.
     bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 5.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);

@@ -240,19 +240,22 @@ struct TOpenRun
 {
     uint nPerson = 0;
     std::array<int, MaxGates> lPassage; // sorted index per gate, -1 none
-    int nLastGate = 0;
-    int nLegs = 0;
+    // Small, and beside the flag: a reading copies its runners on the course
+    // at every step, and keeps room for four of them.
+    qint8 nLastGate = 0;
+    qint8 nLegs = 0; // at most one a gate
+    // A repeat started before she could have walked back to the start.
+    bool bEarlyRepeat = false;
     TTime nLastAt = 0;
     double fLastSpeed = 0.0; // m/s of the last leg, 0 for none
     TTime nDeadline = 0;
     // The start crossing a false start moved her from, -1 for none: a gate
     // crossed where she could have been from it was likely hers.
     TTime nMovedFrom = -1;
-    // A repeat started before she could have walked back to the start.
-    bool bEarlyRepeat = false;
 
     bool operator==(const TOpenRun& o) const { return nPerson == o.nPerson && lPassage == o.lPassage; }
 };
+static_assert(MaxGates <= 127, "a gate's number fits nLastGate");
 
 struct TClosedNode
 {
@@ -480,7 +483,9 @@ struct TCarried
     std::vector<TChoiceAt> lChoices; // by stamp
     uint nPersonBefore = 0;
     int nNextSeq = 0;
-    std::vector<int> lReported; // starts of the runs reported closed that a reading may still hold
+    // Starts of the runs reported closed that a reading may still hold, in
+    // order: looked up for every finished run of every reading.
+    std::vector<int> lReported;
 };
 
 namespace {
@@ -517,7 +522,7 @@ private:
     }
     bool reported(int nStart) const
     {
-        return std::find(oState.lReported.cbegin(), oState.lReported.cend(), nStart) != oState.lReported.cend();
+        return std::binary_search(oState.lReported.cbegin(), oState.lReported.cend(), nStart);
     }
     // Who was chosen at nAt in the reading, the choice's stamp (NoChoice:
     // before the choices given) and its place (-1 then).
@@ -573,6 +578,14 @@ private:
     int nBase = 0; // the walk index the carried readings go on from
     // The readings after each passage walked since: lSnaps[j] after j of them.
     std::vector<std::vector<TReading>> lSnaps;
+    // For each snapshot, from when carrying the walk on lets something go
+    // from its readings (lettingGoFrom()).
+    std::vector<TTime> lSnapLetsGo;
+    // Once the walk is carried on past this, some reading of the snapshot
+    // has a stray before every runner on the course to let go, or at once
+    // where one holds a doubt: in a long rotation most snapshots have none,
+    // and are not gone through.
+    TTime lettingGoFrom(const std::vector<TReading>& lSnap) const;
     int nDirty = 0;              // the walk holds up to this many passages since
     mutable int nCut = 0;        // readings left out for want of room
     // A reading dearer than this is given up by the merge that follows the
@@ -590,6 +603,13 @@ private:
     mutable std::vector<const TReading*> lParentKeptRoom;
     mutable std::vector<int> lOwnedRoom;
     mutable std::vector<double> lGivenUpCostRoom;
+    // Room the finished runs two readings disagree on are listed in: by
+    // mergeAndPrune(), contestAgainst() and run(), and by contestFinishBeside(),
+    // which they call while theirs are in use.
+    mutable std::vector<const TClosedNode*> lMineRoom;
+    mutable std::vector<const TClosedNode*> lTheirsRoom;
+    mutable std::vector<const TClosedNode*> lBesideMineRoom;
+    mutable std::vector<const TClosedNode*> lBesideTheirsRoom;
     std::vector<std::vector<TReading>> lSpareSnaps;
     void letGo(std::vector<TReading>& lSnap);
 };
@@ -599,7 +619,28 @@ void Decider::load(const TCarried& oFrom)
     oState = oFrom;
     nBase = oState.nFront + int(oState.lHeld.size());
     lSnaps.assign(1, oState.lReadings);
+    lSnapLetsGo.assign(1, lettingGoFrom(lSnaps.front()));
     nDirty = 0;
+}
+
+TTime Decider::lettingGoFrom(const std::vector<TReading>& lSnap) const
+{
+    TTime nFrom = std::numeric_limits<TTime>::max();
+    for (const TReading& r : lSnap) {
+        if (!r.lContested.empty())
+            return std::numeric_limits<TTime>::min();
+        if (r.lStrays.empty())
+            continue;
+        TTime nStray = std::numeric_limits<TTime>::max();
+        for (int n : r.lStrays)
+            nStray = std::min(nStray, passage(n).nAt);
+        TTime nOpen = std::numeric_limits<TTime>::max();
+        for (const TOpenRun& o : r.lOpen)
+            nOpen = std::min(nOpen, o.nLastAt);
+        if (nStray < nOpen)
+            nFrom = std::min(nFrom, nStray);
+    }
+    return nFrom;
 }
 
 TCarried Decider::carried() const
@@ -666,7 +707,20 @@ uint Decider::personAt(const TReading& oReading, TTime nAt, TTime& nChosenAt, in
     nChosenAt = NoChoice;
     nIndex = -1;
     const std::vector<TChoiceAt>& l = oState.lChoices;
-    for (size_t i = 0; i < l.size(); ++i) {
+    // Every choice stamped by then was made by then; one stamped later only
+    // where the reading moved it earlier, never before the one stamped
+    // before it: the choices held in a long rotation are not all gone through.
+    size_t nFrom = size_t(std::upper_bound(l.cbegin(), l.cend(), nAt,
+                                           [](TTime n, const TChoiceAt& c) { return n < c.oChoice.nAt; })
+                          - l.cbegin());
+    if (nFrom > 0) {
+        --nFrom;
+        nPerson = l[nFrom].oChoice.nPerson;
+        nChosenAt = l[nFrom].oChoice.nAt;
+        nIndex = int(nFrom);
+        ++nFrom;
+    }
+    for (size_t i = nFrom; i < l.size(); ++i) {
         const TChoice& sChoice = l[i].oChoice;
         TTime nMade = sChoice.nAt;
         for (const auto& sMoved : oReading.lMoved) {
@@ -1038,7 +1092,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 bool bAny = false;
                 double fChainSpeed = 0.0;
                 fPace += legCost(oChain, g, nGateAt, bAny, fChainSpeed, true);
-                oChain.nLastGate = g;
+                oChain.nLastGate = qint8(g);
                 oChain.nLastAt = nGateAt;
                 oChain.nLegs += 1;
                 oChain.fLastSpeed = fChainSpeed > 0.0 ? fChainSpeed : oChain.fLastSpeed;
@@ -1078,6 +1132,10 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         // Its cost first: most readings too dear to keep are never copied.
         double fCost = oReading.fCost;
         fCost += fLeg + MissedGateCost * (nGate - oRun.nLastGate - 1);
+        // What is added below is never negative: a reading already too dear
+        // is not weighed further.
+        if (fCost > fDropAbove)
+            continue;
         if (nGate == 1 && oRun.nLegs == 0 && bDistances) {
             const TOpenRun* pNext = nullptr;
             for (const TOpenRun& o : oReading.lOpen) {
@@ -1112,7 +1170,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oTaken.fCost = fCost;
         TOpenRun& oMoved = oTaken.lOpen[i];
         oMoved.lPassage[size_t(nGate)] = nSorted;
-        oMoved.nLastGate = nGate;
+        oMoved.nLastGate = qint8(nGate);
         oMoved.nLastAt = nAt;
         oMoved.nLegs += 1;
         if (fSpeed > 0.0)
@@ -1128,8 +1186,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
 
 void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 {
-    std::vector<const TClosedNode*> lMine;
-    std::vector<const TClosedNode*> lTheirs;
+    std::vector<const TClosedNode*>& lMine = lMineRoom;
+    std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
     for (const TClosedNode* p : lMine)
         contestRun(p->oRun, lTheirs, oKept.lContested);
@@ -1185,15 +1243,22 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
     });
     // The runners on the course, hashed: most readings differ there.
     const int nGates = oCourse.gateCount();
+    // Only tells which readings to compare: each runner's gates are summed
+    // with a factor per gate, one multiplication a runner in sequence.
+    static constexpr quint64 GateFactor[MaxGates] = {
+        0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL, 0xd6e8feb86659fd93ULL,
+        0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
+        0x1d8e4e27c47d124fULL, 0xc2b2ae3d27d4eb4fULL};
     auto openHash = [nGates](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
-            h = mix(h, r.nPerson);
+            quint64 nRunner = r.nPerson;
             // The gates past the course's are never passed.
             for (int g = 0; g < nGates; ++g)
-                h = mix(h, quint64(r.lPassage[size_t(g)] + 1));
+                nRunner += quint64(r.lPassage[size_t(g)] + 1) * GateFactor[g];
+            h = (h ^ nRunner) * 0xff51afd7ed558ccdULL;
         }
         return h;
     };
@@ -1231,8 +1296,8 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
-                std::vector<const TClosedNode*> lMine;
-                std::vector<const TClosedNode*> lTheirs;
+                std::vector<const TClosedNode*>& lMine = lMineRoom;
+                std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
                 divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
                 std::vector<int>& lContested = writable(lKept[nSame]).lContested;
                 for (const TClosedNode* p : lMine)
@@ -1371,6 +1436,7 @@ TDecision Decider::run(TTime nNow)
     while (lSnaps.size() > size_t(nDirty) + 1) {
         letGo(lSnaps.back());
         lSnaps.pop_back();
+        lSnapLetsGo.pop_back();
     }
     for (int j = nDirty; j < walkCount(); ++j) {
         std::vector<TReading> lNext;
@@ -1380,6 +1446,7 @@ TDecision Decider::run(TTime nNow)
         }
         step(lSnaps.back(), nBase + j, lNext);
         lSnaps.push_back(std::move(lNext));
+        lSnapLetsGo.push_back(lettingGoFrom(lSnaps.back()));
     }
     nDirty = walkCount();
     const int nEnd = nBase + walkCount();
@@ -1387,9 +1454,10 @@ TDecision Decider::run(TTime nNow)
     // this can still come only if it lasted longer than a runner's does.
     const TTime nSafe = nNow - LateReportMs - LongestPassageMs;
     const TTime nCarry = oState.bCarried ? std::max(nSafe, oState.nFrom) : nSafe;
-    int nSafeAt = 0; // the passages walked since that no report can precede
-    while (nSafeAt < walkCount() && passage(nBase + nSafeAt).nAt < nCarry)
-        ++nSafeAt;
+    // The passages walked since that no report can precede: they are in stamp order.
+    const auto itWalk = oState.lHeld.cbegin() + (nBase - oState.nFront);
+    const int nSafeAt = int(std::partition_point(itWalk, oState.lHeld.cend(), [nCarry](const TPassage& s) { return s.nAt < nCarry; })
+                            - itWalk);
     const bool bAnyWalked = walkCount() > 0 || oState.bAnyWalked;
     const TTime nLastAt = walkCount() > 0 ? passage(nEnd - 1).nAt : oState.nLastWalked;
     TDecision oDecision;
@@ -1454,12 +1522,17 @@ TDecision Decider::run(TTime nNow)
         for (const TReading& r : lSafe) {
             for (const TOpenRun& o : r.lOpen)
                 nBlock = std::min(nBlock, o.lPassage[0]);
+        }
+        for (const TReading& r : lSafe) {
             // Where its list meets the first reading's, the runs below were
             // weighed with the first reading's, alike in every reading or not.
             const TClosedNode* pWeighed = &r == &lSafe.front() ? nullptr : meeting(r.pClosed.get(), lSafe.front().pClosed.get());
             for (const TClosedNode* p = r.pClosed.get(); p != pWeighed; p = p->pNext.get()) {
                 const int nStart = p->oRun.start();
-                if (reported(nStart))
+                // A run that started after one not closed for good stays open
+                // whatever the readings give it, and moves nothing: on a course
+                // never empty most are so.
+                if (nStart >= nBlock || reported(nStart))
                     continue;
                 const bool bAlike = std::all_of(lSafe.cbegin(), lSafe.cend(), [&](const TReading& q) {
                     const TClosedNode* pOther = closedIn(q, nStart);
@@ -1488,6 +1561,9 @@ TDecision Decider::run(TTime nNow)
         lRuns.push_back(p->oRun);
         lRuns.back().bClosed = std::find(lFinal.cbegin(), lFinal.cend(), p->oRun.start()) != lFinal.cend();
     }
+    // Closed latest first: nearly in start order once turned round, which
+    // the sort below then goes through at little cost.
+    std::reverse(lRuns.begin(), lRuns.end());
     for (const TOpenRun& oOpen : oBest.lOpen) {
         TRun oRun;
         oRun.nPerson = oOpen.nPerson;
@@ -1497,8 +1573,8 @@ TDecision Decider::run(TTime nNow)
         lRuns.push_back(oRun);
     }
     std::vector<int> lContested = oBest.lContested;
-    std::vector<const TClosedNode*> lMine;
-    std::vector<const TClosedNode*> lTheirs;
+    std::vector<const TClosedNode*>& lMine = lMineRoom;
+    std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
     for (size_t h = 0; h < lReadings.size(); ++h) {
         if (h != nBest && lWeight[h] - lWeight[nBest] < PaceOnlyMargin)
             contestFinishBeside(oBest, lReadings[h], lContested);
@@ -1514,7 +1590,9 @@ TDecision Decider::run(TTime nNow)
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }
-    std::sort(lRuns.begin(), lRuns.end(), [](const TRun& a, const TRun& b) { return a.start() < b.start(); });
+    auto startsBefore = [](const TRun& a, const TRun& b) { return a.start() < b.start(); };
+    if (!std::is_sorted(lRuns.cbegin(), lRuns.cend(), startsBefore))
+        std::sort(lRuns.begin(), lRuns.end(), startsBefore);
     // A finish refused as faster than a sprinter blames the distances only
     // where no reading kept has her run at a sprinter's pace from another
     // start (the start refused being somebody crossing behind her).
@@ -1578,6 +1656,7 @@ TDecision Decider::run(TTime nNow)
     // Carried on to the earliest run not closed for good, at most to where
     // no report can come before.
     oState.lReported.insert(oState.lReported.end(), lFinal.cbegin(), lFinal.cend());
+    std::sort(oState.lReported.begin(), oState.lReported.end());
     int nKeep = nBlock == std::numeric_limits<int>::max() ? nSafeAt : std::max(0, std::min(nBlock - nBase, nSafeAt));
     // Not further back than a report later than the bound is still weighed:
     // a runner who pulled up does not keep the passages behind her open.
@@ -1601,8 +1680,8 @@ void Decider::contestFinishBeside(const TReading& oKept, const TReading& oOther,
 {
     if (!bDistances)
         return;
-    std::vector<const TClosedNode*> lMine;
-    std::vector<const TClosedNode*> lTheirs;
+    std::vector<const TClosedNode*>& lMine = lBesideMineRoom;
+    std::vector<const TClosedNode*>& lTheirs = lBesideTheirsRoom;
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
     const size_t nFinishGate = size_t(oCourse.finishGate());
     for (const TClosedNode* p : lMine) {
@@ -1704,6 +1783,8 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         letGo(lSnaps[size_t(j)]);
     lSnaps.erase(lSnaps.begin(), lSnaps.begin() + nKeep);
     lSnaps.front() = std::move(lBase);
+    lSnapLetsGo.erase(lSnapLetsGo.begin(), lSnapLetsGo.begin() + nKeep);
+    lSnapLetsGo.front() = std::numeric_limits<TTime>::min();
     nDirty = walkCount();
     oState.nFrom = oState.bCarried ? std::max(oState.nFrom, nFrom) : nFrom;
     oState.bCarried = true;
@@ -1725,8 +1806,10 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
     }
     // Strays before every runner on the course cost nobody any more; a run
     // closed for good is in doubt no longer.
-    // Every snapshot held is gone through: most readings have nothing to let go.
-    for (std::vector<TReading>& lSnap : lSnaps) {
+    for (size_t k = 0; k < lSnaps.size(); ++k) {
+        if (lSnapLetsGo[k] >= oState.nFrom)
+            continue;
+        std::vector<TReading>& lSnap = lSnaps[k];
         for (TReading& r : lSnap) {
             if (!r.lStrays.empty()) {
                 TTime nEarliest = oState.nFrom;
@@ -1743,6 +1826,7 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
                                    r.lContested.end());
             }
         }
+        lSnapLetsGo[k] = lettingGoFrom(lSnap);
     }
     // The choice in force when the walk goes on, and all since.
     std::vector<TChoiceAt>& lChoices = oState.lChoices;
