@@ -382,9 +382,12 @@ void contest(std::vector<int>& lContested, int nContest)
 // time, or its runner another time over the same stretch; only a split where
 // it gives her the same start and finish and another split passage (hers to
 // another runner, or a stray's to her), whose time is then not in doubt. A
-// reading in which nobody gets the passage leaves it alone. The time's doubt
-// says what every such run of the other reading gives otherwise.
-void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, std::vector<int>& lContested)
+// reading in which nobody gets the passage leaves it alone, unless nobody
+// gets her start nor her finish: then it says nobody ran. The time's doubt
+// says what every such run of the other reading gives otherwise. lTheirOpen:
+// the other reading's runners on the course.
+void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, const SmallVector<TOpenRun, 4>& lTheirOpen,
+                std::vector<int>& lContested)
 {
     if (oRun.eOutcome != TRun::Timed)
         return;
@@ -437,6 +440,26 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
             || (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish)) {
             bTime = true;
             nDoubt |= doubtBy(oOther);
+        }
+    }
+    if (!bTime) {
+        auto holds = [&oRun, nFinish](const std::array<int, MaxGates>& lPassage) {
+            return std::find(lPassage.cbegin(), lPassage.cend(), oRun.start()) != lPassage.cend()
+                || std::find(lPassage.cbegin(), lPassage.cend(), nFinish) != lPassage.cend();
+        };
+        // A finish of hers refused as faster than a sprinter blames the
+        // distances, not whether she ran.
+        const bool bAnybody = std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&](const TClosedNode* p) {
+            return holds(p->oRun.lPassage) || (p->oRun.eOutcome == TRun::TooFast && p->oRun.nPerson == oRun.nPerson);
+        }) || std::any_of(lTheirOpen.cbegin(), lTheirOpen.cend(), [&](const TOpenRun& o) { return holds(o.lPassage); });
+        if (!bAnybody) {
+            bTime = true;
+            for (const TClosedNode* p : lTheirs) {
+                if (p->oRun.nPerson == oRun.nPerson && p->oRun.start() <= nFinish)
+                    nDoubt |= TRun::DoubtStart;
+            }
+            for (const TOpenRun& o : lTheirOpen)
+                nDoubt |= o.nPerson == oRun.nPerson ? int(TRun::DoubtStart) : 0;
         }
     }
     if (bTime) {
@@ -1132,7 +1155,7 @@ void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
     std::vector<const TClosedNode*> lTheirs;
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
     for (const TClosedNode* p : lMine)
-        contestRun(p->oRun, lTheirs, oKept.lContested);
+        contestRun(p->oRun, lTheirs, oOther.lOpen, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
             contest(oKept.lContested, timeContest(oRun.lPassage[0], 0));
@@ -1236,7 +1259,7 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
                 std::vector<int>& lContested = writable(lKept[nSame]).lContested;
                 for (const TClosedNode* p : lMine)
-                    contestRun(p->oRun, lTheirs, lContested);
+                    contestRun(p->oRun, lTheirs, oReading.lOpen, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
@@ -1510,7 +1533,7 @@ TDecision Decider::run(TTime nNow)
         lContested.insert(lContested.end(), lReadings[h].lContested.cbegin(), lReadings[h].lContested.cend());
         divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine)
-            contestRun(p->oRun, lTheirs, lContested);
+            contestRun(p->oRun, lTheirs, lReadings[h].lOpen, lContested);
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }

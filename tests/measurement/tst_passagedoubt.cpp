@@ -251,6 +251,32 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stops after the split, control: she finishes")
         << false << "c1@0 0@1230 1@2600 2@5340" << "1:1230/2600/5340";
 
+    // A crossing of the start and one of the finish that nobody need have
+    // run. Ann (1) runs 1000 -> 2559 -> 4488 from a static start and is not
+    // chosen again; somebody crosses the start at 7915 and the finish at
+    // 13733, beside Bob (2), chosen at 10505. Read as her repeat with her
+    // split missed, the two crossings cost hardly less than as nobody's: no
+    // time, never 5818. Nobody at the finish, or a repeat with all its
+    // passages, leaves nothing in doubt.
+    const QString sRepeat = QStringLiteral("c1@0 0@1000 1@2559 2@4488 0@7915 c2@10505 0@10846 1@12397 2@14627");
+    QTest::newRow("a start and a finish crossing read as a repeat")
+        << true << sRepeat + " 2@13733" << "1:1000/2559/4488 1:- 2:10846/12397/14627";
+    QTest::newRow("a start and a finish crossing read as a repeat, control: nobody at the finish")
+        << true << sRepeat << "1:1000/2559/4488 2:10846/12397/14627";
+    QTest::newRow("a start and a finish crossing read as a repeat, control: a repeat")
+        << true << "c1@0 0@1000 1@2559 2@4488 0@20000 1@21500 2@23500" << "1:1000/2559/4488 1:20000/21500/23500";
+    // Bob (2), chosen while Ann (1) is on the course: somebody crosses the
+    // start at 9377, Bob starts at 10627, passes the split at 12217 and pulls
+    // up; somebody crosses the finish at 12283, just after Ann. Read from the
+    // first crossing with his split missed, Bob's start and split would be
+    // nobody's; read as his false start, his run has no finish: no time,
+    // never 2906. Where he finishes, his own time.
+    const QString sBob = QStringLiteral("c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217");
+    QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
+        << false << sBob + " 2@12283" << "1:7222/8661/11941 2:-";
+    QTest::newRow("a start crossing before a runner who pulls up, control: he finishes")
+        << false << sBob + " 2@14500" << "1:7222/8661/11941 2:10627/12217/14500";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
