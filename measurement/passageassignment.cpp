@@ -111,6 +111,10 @@ constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
 constexpr size_t MaxReadings = 16;
+// A reading this close to the best that gives a run another split, over the
+// same start and finish, leaves that split out: the time stands, only the
+// split is in doubt, and a stray's split shown costs more than one left out.
+constexpr double SplitDoubtMargin = 3.5;
 // Two crossings of the finish within BesideFinishMs, either of them hers, where
 // her leg to the one the best reading gives her is already off her pace: only
 // her pace tells them apart, and off it it tells little. Such a run is in doubt
@@ -354,19 +358,27 @@ int timeContest(int nStart, int nDoubt)
     return nStart * DoubtSpan + nDoubt;
 }
 // A split in doubt where the time is not, kept among the contested starts:
-// one number per run and gate, below every time contest.
-int splitContest(int nStart, int nGate)
+// one number per run and gate, below every time contest; below every such
+// number again where only a reading beyond the doubt margin gives it
+// otherwise (bFar), which leaves out the split and never the time.
+constexpr int FarSplitBase = 1 << 28;
+int splitContest(int nStart, int nGate, bool bFar = false)
 {
-    return -1 - (nStart * MaxGates + nGate);
+    return -1 - (nStart * MaxGates + nGate) - (bFar ? FarSplitBase : 0);
+}
+// Whether a split contest comes only from a reading beyond the doubt margin.
+bool farSplit(int nContest)
+{
+    return nContest < 0 && -1 - nContest >= FarSplitBase;
 }
 int contestedStart(int nContest)
 {
-    return nContest >= 0 ? nContest / DoubtSpan : (-1 - nContest) / MaxGates;
+    return nContest >= 0 ? nContest / DoubtSpan : ((-1 - nContest) % FarSplitBase) / MaxGates;
 }
 // The gate of a split in doubt (nContest below 0).
 int contestedGate(int nContest)
 {
-    return (-1 - nContest) % MaxGates;
+    return ((-1 - nContest) % FarSplitBase) % MaxGates;
 }
 
 // Each once: the list is copied with every reading made from it.
@@ -573,6 +585,9 @@ private:
                        std::vector<int>& lKept) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
+    // The splits of the kept reading's runs that the other gives otherwise
+    // while it gives them the same start and finish: added to lContested.
+    void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
     bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
@@ -1149,6 +1164,20 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     }
 }
 
+void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+    std::vector<int> lAll;
+    for (const TClosedNode* p : lMine)
+        contestRun(p->oRun, lTheirs, oOther.lOpen, lAll);
+    for (int nContest : lAll) {
+        if (nContest < 0)
+            contest(lContested, splitContest(contestedStart(nContest), contestedGate(nContest), true));
+    }
+}
+
 void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 {
     std::vector<const TClosedNode*> lMine;
@@ -1251,6 +1280,12 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 std::vector<int> lBeside;
                 contestFinishBeside(at(lKept[nSame]), oReading, lBeside);
                 for (int nContest : lBeside)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
+            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {
+                std::vector<int> lSplits;
+                contestSplits(at(lKept[nSame]), oReading, lSplits);
+                for (int nContest : lSplits)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
@@ -1525,6 +1560,8 @@ TDecision Decider::run(TTime nNow)
     for (size_t h = 0; h < lReadings.size(); ++h) {
         if (h != nBest && lWeight[h] - lWeight[nBest] < PaceOnlyMargin)
             contestFinishBeside(oBest, lReadings[h], lContested);
+        if (h != nBest && lWeight[h] - lWeight[nBest] >= AmbiguityMargin && lWeight[h] - lWeight[nBest] < SplitDoubtMargin)
+            contestSplits(oBest, lReadings[h], lContested);
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
         // What a close reading already holds in doubt stays so: once its
@@ -1582,7 +1619,9 @@ TDecision Decider::run(TTime nNow)
             for (int n : lContested) {
                 if (n < 0 && contestedStart(n) == oRun.start()) {
                     oRun.lPassage[size_t(contestedGate(n))] = -1;
-                    bSplitInDoubt = true;
+                    // A reading beyond the doubt margin leaves her pace
+                    // telling her finish: only her split is left out.
+                    bSplitInDoubt = bSplitInDoubt || !farSplit(n);
                 }
             }
             if (bSplitInDoubt && finishBesideAnother(oBest, oRun)) {

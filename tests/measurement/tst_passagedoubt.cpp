@@ -184,6 +184,18 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stray split 0.3 s after, a runner behind")
         << false << sSplit + " 1@2410" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
 
+    // Her second leg faster than her split's pace (1000 -> 2100 -> 4100) and
+    // somebody crossing the split 0.15 s before her: from the crossing her
+    // legs would keep a steadier pace, from hers she passes the first
+    // crossing that fits a little later. Her start and finish are beyond
+    // doubt: the split is left out, never the crossing's, and the runner
+    // behind, sent before she finished, leaves her time alone.
+    const QString sFasterSplit = QStringLiteral("c1@0 0@1000 1@2100 2@4100");
+    QTest::newRow("stray split 0.15 s before, faster second leg") << false << sFasterSplit + " 1@1950" << "1:1000/-/4100";
+    QTest::newRow("stray split 0.15 s before, faster second leg, a runner behind")
+        << false << sFasterSplit + " 1@1950" + sBehind << "1:1000/-/4100 2:2800/3900/6100";
+    QTest::newRow("stray split, faster second leg, control: no stray") << false << sFasterSplit << "1:1000/2100/4100";
+
     // Somebody crosses the finish before or after her: an even second leg
     // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990,
     // 10 % faster than his split). Her own time where her pace tells the
