@@ -463,7 +463,13 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
         // distances, not whether she ran.
         const bool bAnybody = std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&](const TClosedNode* p) {
             return holds(p->oRun.lPassage) || (p->oRun.eOutcome == TRun::TooFast && p->oRun.nPerson == oRun.nPerson);
-        }) || std::any_of(lTheirOpen.cbegin(), lTheirOpen.cend(), [&](const TOpenRun& o) { return holds(o.lPassage); });
+        }) || std::any_of(lTheirOpen.cbegin(), lTheirOpen.cend(), [&](const TOpenRun& o) {
+            // Nor does one that has her still on her way to the first gate
+            // from another start: it is weighed as if she may yet be seen
+            // there, and would leave her time in doubt only until the clock
+            // gives her up.
+            return holds(o.lPassage) || (o.nPerson == oRun.nPerson && o.nLegs == 0);
+        });
         if (!bAnybody) {
             bTime = true;
             for (const TClosedNode* p : lTheirs) {
