@@ -80,6 +80,8 @@ private slots:
     void runsKeepTheirOwnTime();
     void doubtSaysWhatWasInDoubt_data();
     void doubtSaysWhatWasInDoubt();
+    void timeShowsAtAReport_data();
+    void timeShowsAtAReport();
 };
 
 void TestPassageDoubt::runsKeepTheirOwnTime_data()
@@ -424,6 +426,63 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt()
         }
     }
     QCOMPARE(doubts(lClosed), sDoubts);
+}
+
+void TestPassageDoubt::timeShowsAtAReport_data()
+{
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sRuns"); // in start order
+
+    // Ann (1), chosen at 0: somebody crosses the start at 2000, she starts at
+    // 10400, her split goes unseen, she finishes at 15200; Bob (2), chosen at
+    // 11500, starts at 17000 with somebody crossing 0.3 s behind him. A
+    // reading that has Ann still on her way from the first crossing (her own
+    // start and finish nobody's) costs little only until the clock gives her
+    // up: it must not hold her time back until then. Her 4800 shows at her
+    // finish report, as without that crossing.
+    const QString sAnn = QStringLiteral("c1@0 0@10400 2@15200 c2@11500 0@17000 0@17300");
+    QTest::newRow("a start crossing long before the runner's") << "0@2000 " + sAnn << "1:10400/-/15200 2:-";
+    QTest::newRow("a start crossing long before the runner's, control: none") << sAnn << "1:10400/-/15200 2:-";
+}
+
+// Fed report by report with the clock read every 50 ms: a time first shows at
+// a call that brought a report, never with the clock alone.
+void TestPassageDoubt::timeShowsAtAReport()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), false);
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TPassage> lArrivals = oDay.lPassages;
+    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextPassage = 0;
+    int nNextChoice = 0;
+    QStringList lClosed;
+    QStringList lShown;
+    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
+        bool bReport = false;
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+            bReport = true;
+        }
+        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
+            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
+            bReport = true;
+        }
+        QStringList lOpen;
+        for (const TRun& oRun : oWindow.decide(nNow).lRuns)
+            (oRun.bClosed ? lClosed : lOpen) << runText(oDay.oCourse, oWindow.passages(), oRun);
+        const QStringList lNow = lClosed + lOpen;
+        for (const QString& sRun : lNow) {
+            if (!sRun.endsWith(QLatin1String(":-")) && !lShown.contains(sRun))
+                QVERIFY2(bReport, qPrintable(QStringLiteral("%1 shown at %2 with no report").arg(sRun).arg(nNow)));
+        }
+        lShown = lNow;
+    }
+    QCOMPARE(lClosed.join(' '), sRuns);
 }
 
 QTEST_APPLESS_MAIN(TestPassageDoubt)
