@@ -378,6 +378,12 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     // her finish to the runner ahead.
     QTest::newRow("stray start 0.5 s behind, a runner ahead")
         << "c2@0 0@1000 1@2100 2@4600 c1@1750 0@2250 0@2750 1@3350 2@5650" << "2:finish 1:another runner";
+    // Bob (2) pulls up after his split with crossings of the start before him
+    // and of the finish after Ann (1): read as his false start, his run has
+    // no finish and nobody gets the first crossing nor the finish crossing;
+    // only the start is named.
+    QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
+        << "c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217 2@12283" << "2:start";
 }
 
 void TestPassageDoubt::doubtSaysWhatWasInDoubt()
