@@ -111,6 +111,10 @@ constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
 constexpr size_t MaxReadings = 16;
+// A reading this close to the best that gives a run another split, over the
+// same start and finish, leaves that split out: the time stands, only the
+// split is in doubt, and a stray's split shown costs more than one left out.
+constexpr double SplitDoubtMargin = 3.5;
 // Two crossings of the finish within BesideFinishMs, either of them hers, where
 // her leg to the one the best reading gives her is already off her pace: only
 // her pace tells them apart, and off it it tells little. Such a run is in doubt
@@ -357,19 +361,27 @@ int timeContest(int nStart, int nDoubt)
     return nStart * DoubtSpan + nDoubt;
 }
 // A split in doubt where the time is not, kept among the contested starts:
-// one number per run and gate, below every time contest.
-int splitContest(int nStart, int nGate)
+// one number per run and gate, below every time contest; below every such
+// number again where only a reading beyond the doubt margin gives it
+// otherwise (bFar), which leaves out the split and never the time.
+constexpr int FarSplitBase = 1 << 28;
+int splitContest(int nStart, int nGate, bool bFar = false)
 {
-    return -1 - (nStart * MaxGates + nGate);
+    return -1 - (nStart * MaxGates + nGate) - (bFar ? FarSplitBase : 0);
+}
+// Whether a split contest comes only from a reading beyond the doubt margin.
+bool farSplit(int nContest)
+{
+    return nContest < 0 && -1 - nContest >= FarSplitBase;
 }
 int contestedStart(int nContest)
 {
-    return nContest >= 0 ? nContest / DoubtSpan : (-1 - nContest) / MaxGates;
+    return nContest >= 0 ? nContest / DoubtSpan : ((-1 - nContest) % FarSplitBase) / MaxGates;
 }
 // The gate of a split in doubt (nContest below 0).
 int contestedGate(int nContest)
 {
-    return (-1 - nContest) % MaxGates;
+    return ((-1 - nContest) % FarSplitBase) % MaxGates;
 }
 
 // Each once: the list is copied with every reading made from it.
@@ -385,9 +397,12 @@ void contest(std::vector<int>& lContested, int nContest)
 // time, or its runner another time over the same stretch; only a split where
 // it gives her the same start and finish and another split passage (hers to
 // another runner, or a stray's to her), whose time is then not in doubt. A
-// reading in which nobody gets the passage leaves it alone. The time's doubt
-// says what every such run of the other reading gives otherwise.
-void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, std::vector<int>& lContested)
+// reading in which nobody gets the passage leaves it alone, unless nobody
+// gets her start nor her finish: then it says nobody ran. The time's doubt
+// says what every such run of the other reading gives otherwise. lTheirOpen:
+// the other reading's runners on the course.
+void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, const SmallVector<TOpenRun, 4>& lTheirOpen,
+                std::vector<int>& lContested)
 {
     if (oRun.eOutcome != TRun::Timed)
         return;
@@ -440,6 +455,32 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
             || (oOther.nPerson == oRun.nPerson && oOther.start() <= nFinish && oRun.start() <= nOtherFinish)) {
             bTime = true;
             nDoubt |= doubtBy(oOther);
+        }
+    }
+    if (!bTime) {
+        auto holds = [&oRun, nFinish](const std::array<int, MaxGates>& lPassage) {
+            return std::find(lPassage.cbegin(), lPassage.cend(), oRun.start()) != lPassage.cend()
+                || std::find(lPassage.cbegin(), lPassage.cend(), nFinish) != lPassage.cend();
+        };
+        // A finish of hers refused as faster than a sprinter blames the
+        // distances, not whether she ran.
+        const bool bAnybody = std::any_of(lTheirs.cbegin(), lTheirs.cend(), [&](const TClosedNode* p) {
+            return holds(p->oRun.lPassage) || (p->oRun.eOutcome == TRun::TooFast && p->oRun.nPerson == oRun.nPerson);
+        }) || std::any_of(lTheirOpen.cbegin(), lTheirOpen.cend(), [&](const TOpenRun& o) {
+            // Nor does one that has her still on her way to the first gate
+            // from another start: it is weighed as if she may yet be seen
+            // there, and would leave her time in doubt only until the clock
+            // gives her up.
+            return holds(o.lPassage) || (o.nPerson == oRun.nPerson && o.nLegs == 0);
+        });
+        if (!bAnybody) {
+            bTime = true;
+            for (const TClosedNode* p : lTheirs) {
+                if (p->oRun.nPerson == oRun.nPerson && p->oRun.start() <= nFinish)
+                    nDoubt |= TRun::DoubtStart;
+            }
+            for (const TOpenRun& o : lTheirOpen)
+                nDoubt |= o.nPerson == oRun.nPerson ? int(TRun::DoubtStart) : 0;
         }
     }
     if (bTime) {
@@ -555,6 +596,9 @@ private:
                        std::vector<int>& lKept) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
+    // The splits of the kept reading's runs that the other gives otherwise
+    // while it gives them the same start and finish: added to lContested.
+    void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
     bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
@@ -1184,13 +1228,27 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     }
 }
 
+void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    std::vector<const TClosedNode*> lMine;
+    std::vector<const TClosedNode*> lTheirs;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
+    std::vector<int> lAll;
+    for (const TClosedNode* p : lMine)
+        contestRun(p->oRun, lTheirs, oOther.lOpen, lAll);
+    for (int nContest : lAll) {
+        if (nContest < 0)
+            contest(lContested, splitContest(contestedStart(nContest), contestedGate(nContest), true));
+    }
+}
+
 void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 {
     std::vector<const TClosedNode*>& lMine = lMineRoom;
     std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
     for (const TClosedNode* p : lMine)
-        contestRun(p->oRun, lTheirs, oKept.lContested);
+        contestRun(p->oRun, lTheirs, oOther.lOpen, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
             contest(oKept.lContested, timeContest(oRun.lPassage[0], 0));
@@ -1295,13 +1353,19 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 for (int nContest : lBeside)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
+            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {
+                std::vector<int> lSplits;
+                contestSplits(at(lKept[nSame]), oReading, lSplits);
+                for (int nContest : lSplits)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 std::vector<const TClosedNode*>& lMine = lMineRoom;
                 std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
                 divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
                 std::vector<int>& lContested = writable(lKept[nSame]).lContested;
                 for (const TClosedNode* p : lMine)
-                    contestRun(p->oRun, lTheirs, lContested);
+                    contestRun(p->oRun, lTheirs, oReading.lOpen, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
@@ -1578,6 +1642,8 @@ TDecision Decider::run(TTime nNow)
     for (size_t h = 0; h < lReadings.size(); ++h) {
         if (h != nBest && lWeight[h] - lWeight[nBest] < PaceOnlyMargin)
             contestFinishBeside(oBest, lReadings[h], lContested);
+        if (h != nBest && lWeight[h] - lWeight[nBest] >= AmbiguityMargin && lWeight[h] - lWeight[nBest] < SplitDoubtMargin)
+            contestSplits(oBest, lReadings[h], lContested);
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
         // What a close reading already holds in doubt stays so: once its
@@ -1586,7 +1652,7 @@ TDecision Decider::run(TTime nNow)
         lContested.insert(lContested.end(), lReadings[h].lContested.cbegin(), lReadings[h].lContested.cend());
         divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
         for (const TClosedNode* p : lMine)
-            contestRun(p->oRun, lTheirs, lContested);
+            contestRun(p->oRun, lTheirs, lReadings[h].lOpen, lContested);
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }
@@ -1637,7 +1703,9 @@ TDecision Decider::run(TTime nNow)
             for (int n : lContested) {
                 if (n < 0 && contestedStart(n) == oRun.start()) {
                     oRun.lPassage[size_t(contestedGate(n))] = -1;
-                    bSplitInDoubt = true;
+                    // A reading beyond the doubt margin leaves her pace
+                    // telling her finish: only her split is left out.
+                    bSplitInDoubt = bSplitInDoubt || !farSplit(n);
                 }
             }
             if (bSplitInDoubt && finishBesideAnother(oBest, oRun)) {

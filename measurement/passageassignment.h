@@ -87,7 +87,8 @@ struct TRun
     // For TooFast: the finish passage that was refused.
     int nRefusedFinish = -1;
     // For Undecided: what a close reading gives otherwise, TDoubt bits; 0
-    // where the function cannot say (a reading left out for want of room).
+    // where the function cannot say (a reading left out for want of room),
+    // or where a close reading has nobody run it at all.
     // For TooFast: DoubtStart where a reading kept has her run at a
     // sprinter's pace from another start crossing (the distances may be right).
     enum TDoubt {

@@ -274,10 +274,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 80, 25, 6300, 240},
-    {"without misses, static", false, true, 75, 10, 11600, 500},
-    {"with misses, flying", true, false, 100, 20, 7400, 1000},
-    {"with misses, static", true, true, 105, 8, 11650, 1350},
+    {"without misses, flying", false, false, 70, 1, 6300, 240},
+    {"without misses, static", false, true, 55, 1, 11600, 500},
+    {"with misses, flying", true, false, 85, 1, 7400, 1000},
+    {"with misses, static", true, true, 85, 1, 11650, 1350},
 };
 
 void TestPassageAssignment::generatedDays_data()

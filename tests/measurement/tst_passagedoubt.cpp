@@ -68,6 +68,8 @@ private slots:
     void runsKeepTheirOwnTime();
     void doubtSaysWhatWasInDoubt_data();
     void doubtSaysWhatWasInDoubt();
+    void timeShowsAtAReport_data();
+    void timeShowsAtAReport();
 };
 
 void TestPassageDoubt::runsKeepTheirOwnTime_data()
@@ -172,6 +174,18 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stray split 0.3 s after, a runner behind")
         << false << sSplit + " 1@2410" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
 
+    // Her second leg faster than her split's pace (1000 -> 2100 -> 4100) and
+    // somebody crossing the split 0.15 s before her: from the crossing her
+    // legs would keep a steadier pace, from hers she passes the first
+    // crossing that fits a little later. Her start and finish are beyond
+    // doubt: the split is left out, never the crossing's, and the runner
+    // behind, sent before she finished, leaves her time alone.
+    const QString sFasterSplit = QStringLiteral("c1@0 0@1000 1@2100 2@4100");
+    QTest::newRow("stray split 0.15 s before, faster second leg") << false << sFasterSplit + " 1@1950" << "1:1000/-/4100";
+    QTest::newRow("stray split 0.15 s before, faster second leg, a runner behind")
+        << false << sFasterSplit + " 1@1950" + sBehind << "1:1000/-/4100 2:2800/3900/6100";
+    QTest::newRow("stray split, faster second leg, control: no stray") << false << sFasterSplit << "1:1000/2100/4100";
+
     // Somebody crosses the finish before or after her: an even second leg
     // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990,
     // 10 % faster than his split). Her own time where her pace tells the
@@ -238,6 +252,32 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stops after the split, control: no stray start") << false << "c1@0 0@1230 1@2600 2@3319" << sNone;
     QTest::newRow("stops after the split, control: she finishes")
         << false << "c1@0 0@1230 1@2600 2@5340" << "1:1230/2600/5340";
+
+    // A crossing of the start and one of the finish that nobody need have
+    // run. Ann (1) runs 1000 -> 2559 -> 4488 from a static start and is not
+    // chosen again; somebody crosses the start at 7915 and the finish at
+    // 13733, beside Bob (2), chosen at 10505. Read as her repeat with her
+    // split missed, the two crossings cost hardly less than as nobody's: no
+    // time, never 5818. Nobody at the finish, or a repeat with all its
+    // passages, leaves nothing in doubt.
+    const QString sRepeat = QStringLiteral("c1@0 0@1000 1@2559 2@4488 0@7915 c2@10505 0@10846 1@12397 2@14627");
+    QTest::newRow("a start and a finish crossing read as a repeat")
+        << true << sRepeat + " 2@13733" << "1:1000/2559/4488 1:- 2:10846/12397/14627";
+    QTest::newRow("a start and a finish crossing read as a repeat, control: nobody at the finish")
+        << true << sRepeat << "1:1000/2559/4488 2:10846/12397/14627";
+    QTest::newRow("a start and a finish crossing read as a repeat, control: a repeat")
+        << true << "c1@0 0@1000 1@2559 2@4488 0@20000 1@21500 2@23500" << "1:1000/2559/4488 1:20000/21500/23500";
+    // Bob (2), chosen while Ann (1) is on the course: somebody crosses the
+    // start at 9377, Bob starts at 10627, passes the split at 12217 and pulls
+    // up; somebody crosses the finish at 12283, just after Ann. Read from the
+    // first crossing with his split missed, Bob's start and split would be
+    // nobody's; read as his false start, his run has no finish: no time,
+    // never 2906. Where he finishes, his own time.
+    const QString sBob = QStringLiteral("c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217");
+    QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
+        << false << sBob + " 2@12283" << "1:7222/8661/11941 2:-";
+    QTest::newRow("a start crossing before a runner who pulls up, control: he finishes")
+        << false << sBob + " 2@14500" << "1:7222/8661/11941 2:10627/12217/14500";
 
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
@@ -310,6 +350,12 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     // her finish to the runner ahead.
     QTest::newRow("stray start 0.5 s behind, a runner ahead")
         << "c2@0 0@1000 1@2100 2@4600 c1@1750 0@2250 0@2750 1@3350 2@5650" << "2:finish 1:another runner";
+    // Bob (2) pulls up after his split with crossings of the start before him
+    // and of the finish after Ann (1): read as his false start, his run has
+    // no finish and nobody gets the first crossing nor the finish crossing;
+    // only the start is named.
+    QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
+        << "c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217 2@12283" << "2:start";
 }
 
 void TestPassageDoubt::doubtSaysWhatWasInDoubt()
@@ -347,6 +393,63 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt()
         }
     }));
     QCOMPARE(doubts(lClosed), sDoubts);
+}
+
+void TestPassageDoubt::timeShowsAtAReport_data()
+{
+    QTest::addColumn<QString>("sDay");
+    QTest::addColumn<QString>("sRuns"); // in start order
+
+    // Ann (1), chosen at 0: somebody crosses the start at 2000, she starts at
+    // 10400, her split goes unseen, she finishes at 15200; Bob (2), chosen at
+    // 11500, starts at 17000 with somebody crossing 0.3 s behind him. A
+    // reading that has Ann still on her way from the first crossing (her own
+    // start and finish nobody's) costs little only until the clock gives her
+    // up: it must not hold her time back until then. Her 4800 shows at her
+    // finish report, as without that crossing.
+    const QString sAnn = QStringLiteral("c1@0 0@10400 2@15200 c2@11500 0@17000 0@17300");
+    QTest::newRow("a start crossing long before the runner's") << "0@2000 " + sAnn << "1:10400/-/15200 2:-";
+    QTest::newRow("a start crossing long before the runner's, control: none") << sAnn << "1:10400/-/15200 2:-";
+}
+
+// Fed report by report with the clock read every 50 ms: a time first shows at
+// a call that brought a report, never with the clock alone.
+void TestPassageDoubt::timeShowsAtAReport()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), false);
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QVector<TPassage> lArrivals = oDay.lPassages;
+    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
+    QVector<TChoice> lChoices = oDay.lChoices;
+    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
+    int nNextPassage = 0;
+    int nNextChoice = 0;
+    QStringList lClosed;
+    QStringList lShown;
+    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
+        bool bReport = false;
+        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
+            oWindow.addChoice(lChoices.at(nNextChoice++));
+            bReport = true;
+        }
+        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
+            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
+            bReport = true;
+        }
+        QStringList lOpen;
+        for (const TRun& oRun : oWindow.decide(nNow).lRuns)
+            (oRun.bClosed ? lClosed : lOpen) << runText(oDay.oCourse, oWindow.passages(), oRun);
+        const QStringList lNow = lClosed + lOpen;
+        for (const QString& sRun : lNow) {
+            if (!sRun.endsWith(QLatin1String(":-")) && !lShown.contains(sRun))
+                QVERIFY2(bReport, qPrintable(QStringLiteral("%1 shown at %2 with no report").arg(sRun).arg(nNow)));
+        }
+        lShown = lNow;
+    }
+    QCOMPARE(lClosed.join(' '), sRuns);
 }
 
 QTEST_APPLESS_MAIN(TestPassageDoubt)

@@ -245,6 +245,16 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
     QTest::newRow("a stray at the split 0.2 s before control: no stray")
         << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n4380 pass 13 80\n"
         << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
+    // Her second leg faster than her split's pace (1000 -> 2100 -> 4100),
+    // somebody crossing the split 0.15 s before her: the crossing would keep
+    // her legs steadier, hers is the later passage. Her time, its split cells
+    // empty; never 950 from the crossing.
+    QTest::newRow("a stray at the split 0.15 s before a runner with a faster second leg")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n1950 pass 12 80\n2100 pass 12 80\n4100 pass 13 80\n"
+        << QStringList {QStringLiteral("3100:0/0")} << lNone;
+    QTest::newRow("a stray at the split before a runner with a faster second leg control: no stray")
+        << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2100 pass 12 80\n4100 pass 13 80\n"
+        << QStringList {QStringLiteral("3100:1100/2000")} << lNone;
     QTest::newRow("a stray at the split 0.3 s after the runner")
         << sFlying << sOdegard << sBob << -1 << "1000 pass 11 80\n2110 pass 12 80\n2410 pass 12 80\n4380 pass 13 80\n"
         << QStringList {QStringLiteral("3380:1110/2270")} << lNone;
