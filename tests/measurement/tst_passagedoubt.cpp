@@ -418,29 +418,13 @@ void TestPassageDoubt::timeShowsAtAReport()
 {
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
-    const TDay oDay = parseDay(sDay, QStringLiteral("0,10,30"), false);
+    const TWrittenDay oDay = writtenDay(sDay, QStringLiteral("0,10,30"));
     Window oWindow;
-    oWindow.setCourse(oDay.oCourse);
-    QVector<TPassage> lArrivals = oDay.lPassages;
-    std::sort(lArrivals.begin(), lArrivals.end(), [](const TPassage& a, const TPassage& b) { return a.nOver < b.nOver; });
-    QVector<TChoice> lChoices = oDay.lChoices;
-    std::sort(lChoices.begin(), lChoices.end(), [](const TChoice& a, const TChoice& b) { return a.nAt < b.nAt; });
-    int nNextPassage = 0;
-    int nNextChoice = 0;
     QStringList lClosed;
     QStringList lShown;
-    for (TTime nNow = 0; nNow < lArrivals.last().nOver + 40000; nNow += 50) {
-        bool bReport = false;
-        while (nNextChoice < lChoices.size() && lChoices.at(nNextChoice).nAt <= nNow) {
-            oWindow.addChoice(lChoices.at(nNextChoice++));
-            bReport = true;
-        }
-        while (nNextPassage < lArrivals.size() && lArrivals.at(nNextPassage).nOver <= nNow) {
-            QVERIFY(oWindow.addPassage(lArrivals.at(nNextPassage++)));
-            bReport = true;
-        }
+    QVERIFY(feedAsReported(oWindow, oDay, [&](TTime nNow, bool bReport, const TDecision& oDecision) {
         QStringList lOpen;
-        for (const TRun& oRun : oWindow.decide(nNow).lRuns)
+        for (const TRun& oRun : oDecision.lRuns)
             (oRun.bClosed ? lClosed : lOpen) << runText(oDay.oCourse, oWindow.passages(), oRun);
         const QStringList lNow = lClosed + lOpen;
         for (const QString& sRun : lNow) {
@@ -448,7 +432,7 @@ void TestPassageDoubt::timeShowsAtAReport()
                 QVERIFY2(bReport, qPrintable(QStringLiteral("%1 shown at %2 with no report").arg(sRun).arg(nNow)));
         }
         lShown = lNow;
-    }
+    }));
     QCOMPARE(lClosed.join(' '), sRuns);
 }
 
