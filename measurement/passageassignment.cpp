@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -596,6 +597,9 @@ private:
                        std::vector<int>& lKept) const;
     // The runs of a kept reading that another one gives otherwise keep no time.
     void contestAgainst(TReading& oKept, const TReading& oOther) const;
+    // What the other reading gives otherwise of the finished runs of the kept
+    // one: added to lContested.
+    void contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -648,8 +652,8 @@ private:
     mutable std::vector<int> lOwnedRoom;
     mutable std::vector<double> lGivenUpCostRoom;
     // Room the finished runs two readings disagree on are listed in: by
-    // mergeAndPrune(), contestAgainst() and run(), and by contestFinishBeside(),
-    // which they call while theirs are in use.
+    // contestDivergent() and run(), and by contestFinishBeside(), which is
+    // called while theirs are in use.
     mutable std::vector<const TClosedNode*> lMineRoom;
     mutable std::vector<const TClosedNode*> lTheirsRoom;
     mutable std::vector<const TClosedNode*> lBesideMineRoom;
@@ -1228,14 +1232,17 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     }
 }
 
+void Decider::contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    for (const TClosedNode* p : lMineRoom)
+        contestRun(p->oRun, lTheirsRoom, oOther.lOpen, lContested);
+}
+
 void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
 {
-    std::vector<const TClosedNode*> lMine;
-    std::vector<const TClosedNode*> lTheirs;
-    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
     std::vector<int> lAll;
-    for (const TClosedNode* p : lMine)
-        contestRun(p->oRun, lTheirs, oOther.lOpen, lAll);
+    contestDivergent(oKept, oOther, lAll);
     for (int nContest : lAll) {
         if (nContest < 0)
             contest(lContested, splitContest(contestedStart(nContest), contestedGate(nContest), true));
@@ -1244,11 +1251,7 @@ void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::
 
 void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 {
-    std::vector<const TClosedNode*>& lMine = lMineRoom;
-    std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
-    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMine, lTheirs);
-    for (const TClosedNode* p : lMine)
-        contestRun(p->oRun, lTheirs, oOther.lOpen, oKept.lContested);
+    contestDivergent(oKept, oOther, oKept.lContested);
     for (const TOpenRun& oRun : oKept.lOpen) {
         if (std::find(oOther.lOpen.cbegin(), oOther.lOpen.cend(), oRun) == oOther.lOpen.cend())
             contest(oKept.lContested, timeContest(oRun.lPassage[0], 0));
@@ -1303,10 +1306,11 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
     const int nGates = oCourse.gateCount();
     // Only tells which readings to compare: each runner's gates are summed
     // with a factor per gate, one multiplication a runner in sequence.
-    static constexpr quint64 GateFactor[MaxGates] = {
+    static constexpr quint64 GateFactor[] = {
         0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL, 0xd6e8feb86659fd93ULL,
         0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
         0x1d8e4e27c47d124fULL, 0xc2b2ae3d27d4eb4fULL};
+    static_assert(std::size(GateFactor) == MaxGates, "a factor for every gate");
     auto openHash = [nGates](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
@@ -1360,12 +1364,9 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
-                std::vector<const TClosedNode*>& lMine = lMineRoom;
-                std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
-                divergent(at(lKept[nSame]).pClosed.get(), oReading.pClosed.get(), lMine, lTheirs);
-                std::vector<int>& lContested = writable(lKept[nSame]).lContested;
-                for (const TClosedNode* p : lMine)
-                    contestRun(p->oRun, lTheirs, oReading.lOpen, lContested);
+                TReading& oKept = writable(lKept[nSame]);
+                std::vector<int>& lContested = oKept.lContested;
+                contestDivergent(oKept, oReading, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
@@ -1650,9 +1651,7 @@ TDecision Decider::run(TTime nNow)
         // runners are given up it merges into the best and says so, and the
         // time must not show only until then.
         lContested.insert(lContested.end(), lReadings[h].lContested.cbegin(), lReadings[h].lContested.cend());
-        divergent(oBest.pClosed.get(), lReadings[h].pClosed.get(), lMine, lTheirs);
-        for (const TClosedNode* p : lMine)
-            contestRun(p->oRun, lTheirs, lReadings[h].lOpen, lContested);
+        contestDivergent(oBest, lReadings[h], lContested);
         // A run still on the course in the best reading is contested only
         // once it has a time, which an open run has not.
     }

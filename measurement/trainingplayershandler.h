@@ -308,6 +308,8 @@ private:
     // The waiting note of a run ended at once that sRun, a run of the same
     // person at the same time, makes again; lEndedNotes.end() when none.
     std::vector<TEndedNote>::iterator endedNoteOf(const PassageAssignment::TRun& sRun);
+    // The note under the table, or among those collected while the receiver
+    // is gone (each once); an empty note tells nothing.
     void tellRunNote(const QString& sNote);
     // A run the passages no longer decide: its time stands, and the views say so.
     void settleRun(Run* pRun);

@@ -178,13 +178,11 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
         runRestarted();
     if (pCollectedNotes) {
         // The receiver is gone: the runs it leaves are named once, together.
-        const QString sText = !sNote.isEmpty() ? sNote
-            : pOwner                           ? tr("The run of %1 in progress was not recorded.").arg(nameOf(pOwner))
-                                               : tr("The run in progress was not recorded.");
-        if (!pCollectedNotes->contains(sText))
-            pCollectedNotes->append(sText);
+        tellRunNote(!sNote.isEmpty() ? sNote
+                    : pOwner         ? tr("The run of %1 in progress was not recorded.").arg(nameOf(pOwner))
+                                     : tr("The run in progress was not recorded."));
     } else if (bTell) {
-        emit onRunNote_signal(sNote.isEmpty() ? noFinishNote(pOwner) : sNote);
+        tellRunNote(sNote.isEmpty() ? noFinishNote(pOwner) : sNote);
     }
     refreshPlayers({idOf(pOwner)});
 }
