@@ -256,8 +256,9 @@ void TestPassageAssignment::readings()
 }
 
 // What the generated days are held to, per kind of day, in runs per 100,000
-// sprints: what the current function gives over the days CI plays, rounded up
-// (so that 2,000 or 10,000 days hold them too).
+// sprints: the most the current function gives over 2,000 days of any of 33
+// ranges of seeds (first seeds 1 to 1,234,567), rounded up, so that other
+// days hold them too, not only the ones CI plays (fewer days vary more).
 // The wrong times and splits must come down to 0 with the changes to the
 // function, the finished sprints without a time on days without misses below
 // 500; tighten each limit as the function improves. Those without a time with
@@ -274,10 +275,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 70, 1, 6300, 240},
-    {"without misses, static", false, true, 55, 1, 11600, 500},
-    {"with misses, flying", true, false, 85, 1, 7400, 1000},
-    {"with misses, static", true, true, 85, 1, 11650, 1350},
+    {"without misses, flying", false, false, 95, 5, 6450, 270},
+    {"without misses, static", false, true, 65, 5, 11600, 520},
+    {"with misses, flying", true, false, 110, 5, 7550, 1050},
+    {"with misses, static", true, true, 95, 5, 11650, 1350},
 };
 
 void TestPassageAssignment::generatedDays_data()
