@@ -970,8 +970,19 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             TReading oMoved = oReading;
             const int nSeq = oState.lChoices[size_t(nEarlier)].nSeq;
             oMoved.lMoved.emplace_back(nSeq, sPassage.nOver);
-            oMoved.fCost += LateChoiceCost;
             oMoved.nTieBreak = mix(oReading.nTieBreak, 0x4c415445ULL + quint64(nSeq));
+            // With nobody chosen before there is no athlete of whom the start
+            // could be: the swiper's is then the likelier, and taking it as
+            // before (nobody's run, or a stray) pays instead.
+            if (nPerson != 0) {
+                oMoved.fCost += LateChoiceCost;
+            } else {
+                TReading oAsBefore = oReading;
+                oAsBefore.fCost += LateChoiceCost;
+                branchOn(oMoved, nSorted, lOut, false);
+                branchOn(oAsBefore, nSorted, lOut, true);
+                return;
+            }
             branchOn(oMoved, nSorted, lOut, false);
         }
     }

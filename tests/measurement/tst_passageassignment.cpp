@@ -223,6 +223,16 @@ void TestPassageAssignment::readings_data()
     QTest::newRow("tag reported late, the runner flying in, the swiper after him")
         << false << "c1@0 0@1900 c2@2800~3000 1@3100 2@5600 0@6500 1@7700 2@10200" << "1:1900-5600 2:6500-10200"
         << "0,10,30";
+    // With nobody chosen before, a start over before a late tag read's report
+    // is nobody's or the swiper's: his, whether he or nobody ran before.
+    QTest::newRow("tag reported late, the first choice of the day")
+        << false << "c1@1200~3000 0@1000 1@2200 2@4300" << "1:1000-4300" << "0,10,30";
+    QTest::newRow("tag reported late, the first choice of the day, his split unseen")
+        << false << "c1@1200~3000 0@1000 2@4300" << "1:1000-4300" << "0,10,30";
+    QTest::newRow("tag reported late, nobody chosen, somebody ran before")
+        << false << "0@1000 1@2200 2@4300 c1@6000~3000 0@5000 1@6200 2@8300" << "0:1000-4300 1:5000-8300" << "0,10,30";
+    QTest::newRow("tag reported late, nobody chosen, control: the swiper starts after the report")
+        << false << "0@1000 1@2200 2@4300 c1@3000~2500 0@3500 1@4700 2@6800" << "0:1000-4300 1:3500-6800" << "0,10,30";
     // Nobody on the course: the start is the finished runner's repeat or the
     // swiper's, and nothing after it tells: no time rather than the other's.
     QTest::newRow("tag reported late, nobody on the course")
