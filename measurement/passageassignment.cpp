@@ -136,6 +136,11 @@ constexpr TTime LongestPassageMs = 1000;
 // A report later than the bound may still change a run not yet closed: the
 // walk can go back this much further for it.
 constexpr TTime RewalkMs = 10000;
+// A report later than a report can come, of a start or finish this close to
+// the one a closed run took, takes that run back; runs closed this long
+// before what is walked for good are no longer looked back on.
+constexpr TTime WithdrawBesideMs = 1000;
+constexpr TTime WithdrawWithinMs = 60000;
 
 // A vector that keeps its first N elements in place: a reading is copied for
 // every way a passage may go and for every passage walked, and its few runners
@@ -2075,13 +2080,44 @@ bool Window::addPassage(const TPassage& sPassage)
 {
     TPassage s = sPassage;
     if (walk().carriedOnce() && s.nAt < walk().from()) {
-        if (s.nGate != 0)
+        // The start of a run already taken back is that run's: no second run.
+        if (withdrawFor(s, true) || s.nGate != 0)
             return false;
         s.bLate = true;
     }
+    if (s.nGate == 0 || s.nGate == oCourse.finishGate())
+        lArrived.append(s);
     walk().addPassage(s);
     lPending.append(s);
     return true;
+}
+
+bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
+{
+    // The late crossing may have been hers, the one taken somebody else's:
+    // a start beside hers, before her next gate; a finish after her last gate,
+    // before the one she took or beside it. Only her start or finish moves her
+    // time.
+    if (sLate.nGate != 0 && sLate.nGate != oCourse.finishGate())
+        return false;
+    if (sLate.nGate != 0 && bRefused)
+        lRefusedFinishes.append(sLate);
+    const int nBefore = lWithdrawn.size();
+    for (int i = lClosedTimed.size() - 1; i >= 0; --i) {
+        if (!changes(sLate, lClosedTimed.at(i)))
+            continue;
+        lWithdrawn.append(lClosedTimed.at(i).oRun);
+        lWithdrawn.last().nGate = sLate.nGate;
+        lClosedTimed.remove(i);
+    }
+    return lWithdrawn.size() != nBefore;
+}
+
+bool Window::changes(const TPassage& sLate, const TClosedTimed& c)
+{
+    if (sLate.nGate == 0)
+        return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
+    return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
 }
 
 void Window::setPersonBefore(uint nPerson)
@@ -2103,6 +2139,13 @@ TDecision Window::decide(TTime nNow)
         lDecided = lPending;
         return oNone;
     }
+    // A report taken although later than a report can come (what it belongs
+    // to was still open) may concern a run already reported closed.
+    for (const TPassage& s : qAsConst(lArrived)) {
+        if (nNow - s.nOver > LateReportMs)
+            withdrawFor(s, false);
+    }
+    lArrived.clear();
     Walk& oWalk = walk();
     const int nFront = oWalk.front();
     lDecided.resize(int(oWalk.held().size()));
@@ -2114,7 +2157,41 @@ TDecision Window::decide(TTime nNow)
             oRun.lPassage[size_t(g)] = oRun.lPassage[size_t(g)] >= 0 ? oRun.lPassage[size_t(g)] - nFront : -1;
         if (oRun.nRefusedFinish >= 0)
             oRun.nRefusedFinish -= nFront;
+        if (oRun.bClosed && oRun.eOutcome == TRun::Timed) {
+            TClosedTimed c;
+            const TPassage& sStart = lDecided.at(oRun.start());
+            c.oRun = TWithdrawn{oRun.nPerson, sStart.nId, 0};
+            c.nStartAt = sStart.nAt;
+            c.nFinishAt = lDecided.at(oRun.lPassage[size_t(oCourse.finishGate())]).nAt;
+            c.nNextAt = c.nFinishAt;
+            c.nBeforeAt = c.nStartAt;
+            for (int g = 1; g < oCourse.finishGate(); ++g) {
+                const int n = oRun.lPassage[size_t(g)];
+                if (n < 0)
+                    continue;
+                c.nNextAt = std::min(c.nNextAt, lDecided.at(n).nAt);
+                c.nBeforeAt = std::max(c.nBeforeAt, lDecided.at(n).nAt);
+            }
+            if (std::any_of(lRefusedFinishes.cbegin(), lRefusedFinishes.cend(),
+                            [&c](const TPassage& sLate) { return changes(sLate, c); }))
+                lWithdrawn.append(c.oRun);
+            else
+                lClosedTimed.append(c);
+        }
     }
+    // A report comes this late only rarely: the runs of the last minute are
+    // enough to look back on.
+    // Runs close about in the order they finished: looked at only once the
+    // first has gone past.
+    const TTime nKeepFrom = oWalk.from() - WithdrawWithinMs;
+    if (!lClosedTimed.isEmpty() && lClosedTimed.first().nFinishAt < nKeepFrom)
+        lClosedTimed.erase(std::remove_if(lClosedTimed.begin(), lClosedTimed.end(),
+                                          [nKeepFrom](const TClosedTimed& c) { return c.nFinishAt < nKeepFrom; }),
+                           lClosedTimed.end());
+    lRefusedFinishes.erase(std::remove_if(lRefusedFinishes.begin(), lRefusedFinishes.end(),
+                                          [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
+                           lRefusedFinishes.end());
+    oDecision.lWithdrawn.swap(lWithdrawn);
     // What the walk no longer holds is closed: the passages it let go from
     // its front, the first of those it held.
     if (oWalk.front() != nFront) {
@@ -2132,6 +2209,10 @@ TDecision Window::decide(TTime nNow)
 
 void Window::clear()
 {
+    lClosedTimed.clear();
+    lRefusedFinishes.clear();
+    lArrived.clear();
+    lWithdrawn.clear();
     pWalk.reset();
     lPending.clear();
     lDecided.clear();

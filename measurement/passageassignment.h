@@ -106,9 +106,22 @@ struct TRun
 struct TCarried;
 class Walk;
 
+// A run reported closed with a time that a report later than a report can
+// come would have changed: a start crossing beside hers, or a finish crossing
+// after her last gate and before the finish she took (or beside it). It is
+// not kept.
+struct TWithdrawn
+{
+    uint nPerson = 0;
+    quint32 nStartId = 0; // the id of the start passage the run took
+    int nGate = 0;        // where the late report was
+};
+
 struct TDecision
 {
     QVector<TRun> lRuns; // in start order; a run reported closed is not given again
+    // Runs reported closed before, taken back (Window only).
+    QVector<TWithdrawn> lWithdrawn;
     // Passages stamped before this were walked for good (no report of one can
     // still come, or every run around them is closed): a later one is nobody's,
     // a start so late is taken, marked late. Equal to the first stamp given
@@ -169,10 +182,33 @@ public:
 private:
     Walk& walk();
 
+    // The runs reported closed with a time lately: where each took its start
+    // and finish.
+    struct TClosedTimed
+    {
+        TWithdrawn oRun;
+        TTime nStartAt = 0;
+        TTime nNextAt = 0;   // its first passage after the start
+        TTime nBeforeAt = 0; // its last passage before the finish
+        TTime nFinishAt = 0;
+    };
+    // Whether a report refused as too late would have changed a run reported
+    // closed with a time: that run is then taken back.
+    bool withdrawFor(const TPassage& sLate, bool bRefused);
+    static bool changes(const TPassage& sLate, const TClosedTimed& c);
+
     TCourse oCourse;
     std::unique_ptr<Walk> pWalk;
     QVector<TPassage> lPending;
     QVector<TPassage> lDecided;
+    QVector<TClosedTimed> lClosedTimed;
+    // Finishes refused as too late: a run still open then that closes with a
+    // finish after them is taken back as it closes.
+    QVector<TPassage> lRefusedFinishes;
+    // Starts and finishes taken since the last call: one that came later than
+    // a report can come may still concern a run reported closed.
+    QVector<TPassage> lArrived;
+    QVector<TWithdrawn> lWithdrawn;
 };
 
 } // namespace PassageAssignment

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -286,6 +287,8 @@ private:
     // made, on the decision's line.
     PassageAssignment::TTime earliestTagRead(station::TStationPosition eTagAt, PassageAssignment::TTime nReported);
     void clearDecided();
+    // Runs closed before that a report too late would have changed: not kept.
+    void withdrawClosedRuns(const QVector<PassageAssignment::TWithdrawn>& lWithdrawn);
     // Runs of persons the passages still decide (a late report may change them).
     bool keepsDeciding() const;
     // No report can come any more (the receiver is gone): every open run is
@@ -385,6 +388,9 @@ private:
     PassageAssignment::TTime nLatestSeen = 0; // the latest end of a passage reported
     // Start passages of runs a command ended: no run is made of them again.
     QSet<quint32> lEndedStarts;
+    // The runs of persons closed with a time lately, with the id of their start
+    // passage: a report later than a report can come may still take one back.
+    std::deque<std::pair<quint32, QPointer<Run>>> lClosedByStart;
     // Runs ended at once for a finish faster than a sprinter while their
     // passages are open: one may come back, and is named once.
     std::vector<TEndedNote> lEndedNotes;

@@ -138,6 +138,7 @@ void TrainingPlayersHandler::clearDecided()
     mDecidedGroups.clear();
     lDecided.clear();
     lEndedStarts.clear();
+    lClosedByStart.clear();
     bLineStarted = false;
     bFirstChoiceMade = false;
     nLatestSeen = 0;
@@ -243,6 +244,8 @@ void TrainingPlayersHandler::decidePassage(station::TStationPosition ePosition, 
     if (!oWindow.addPassage(sPassage)) {
         SYSLOG_FUNC('W', "passage stamped %u at position %d came after its runs were closed: nobody's",
                     pGroup->nLongestStart, int(ePosition));
+        // It may still take back a run it would have changed.
+        applyDecision();
         return;
     }
     if (oWindow.pending().last().bLate)
@@ -450,6 +453,13 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             lDecided.erase(lDecided.begin() + (pHeld - lDecided.data()));
             if (sRun.eOutcome == TRun::Timed)
                 settleRun(pClosed);
+            if (sRun.eOutcome == TRun::Timed && !bOwned && pClosed) {
+                // The window looks back a minute: a run closes every second at most.
+                constexpr size_t kRecent = 120;
+                lClosedByStart.emplace_back(lPassages.at(sRun.start()).nId, pClosed);
+                if (lClosedByStart.size() > kRecent)
+                    lClosedByStart.pop_front();
+            }
             // A test run without a time is simply gone; with one it stays shown,
             // unless a later test run has taken the views.
             if (bOwned) {
@@ -480,6 +490,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
         if (bRowChanged)
             refreshPlayers({idOf(pItem)});
     }
+    withdrawClosedRuns(oDecision.lWithdrawn);
     // Runs the decision no longer holds (a start that proved a stray).
     for (int i = int(lDecided.size()) - 1; i >= 0; --i) {
         if (!lSeen.contains(lDecided[size_t(i)].pRun.data()))
@@ -587,6 +598,25 @@ bool TrainingPlayersHandler::feedDecided(TDecidedRun& sRun, const std::array<qui
                         int(it->ePosition));
     }
     return true;
+}
+
+void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment::TWithdrawn>& lWithdrawn)
+{
+    for (const PassageAssignment::TWithdrawn& w : lWithdrawn) {
+        const auto it = std::find_if(lClosedByStart.cbegin(), lClosedByStart.cend(),
+                                     [&w](const std::pair<quint32, QPointer<Run>>& c) { return c.first == w.nStartId; });
+        if (it == lClosedByStart.cend())
+            continue;
+        const QPointer<Run> pRun = it->second;
+        lClosedByStart.erase(it);
+        // Removed by the trainer meanwhile: nothing to take back.
+        if (!pRun || !ownerOf(pRun))
+            continue;
+        const QString sName = nameOf(ownerOf(pRun));
+        removeUnfinishedRun(pRun, w.nGate == 0 ? "the report of its start came too late" : "the report of its finish came too late",
+                            w.nGate == 0 ? tr("The run of %1 is not kept: the report of its start came too late.").arg(sName)
+                                         : tr("The run of %1 is not kept: the report of its finish came too late.").arg(sName));
+    }
 }
 
 void TrainingPlayersHandler::settleRun(Run* pRun)

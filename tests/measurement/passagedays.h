@@ -445,6 +445,15 @@ QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArri
                 n = n < 0 ? -1 : mIndexOfId.value(oWindow.passages().at(n).nId);
             lKept << oRun;
         }
+        // A run taken back by a report too late is not kept.
+        for (const TWithdrawn& w : oDecision.lWithdrawn) {
+            lKept.erase(std::remove_if(lKept.begin(), lKept.end(),
+                                       [&](const TRun& r) {
+                                           return r.nPerson == w.nPerson && r.start() >= 0
+                                               && oDay.lPassages.at(r.start()).nId == w.nStartId;
+                                       }),
+                        lKept.end());
+        }
     };
     for (const auto& sArrival : lArrivals) {
         if (!oWindow.addPassage(oDay.lPassages.at(sArrival.second)))

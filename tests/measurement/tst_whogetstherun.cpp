@@ -90,6 +90,19 @@ void TestWhoGetsTheRun::eachAthleteKeepsTheirOwnTime_data()
         << sFlying << sAnn << sBob << 2600 << sAStarts + "4700 pass 13 80\n6900 pass 13 80\n" << lA3700
         << QStringList {QStringLiteral("3900:1200/2700")};
 
+    // Ann 1000 -> 2200 -> 4600, somebody crossing the finish at 5400; her
+    // finish is listed after a crossing there at 15000, so the finish station
+    // reports it some 10 s late, later than a report can come, once her run
+    // has closed with the crossing's 4400: that time is not hers, and the
+    // run is not kept. In time, her 3600 stands.
+    const QString sAnnAlone = QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n5400 pass 13 80\n");
+    QTest::newRow("her finish reported later than a report can come")
+        << sFlying << sAnn << sBob << -1 << sAnnAlone + "15000 pass 13 80\n4600 pass 13 80\n" << QStringList {QString()}
+        << lNone;
+    QTest::newRow("her finish reported later than a report can come control: in time")
+        << sFlying << sAnn << sBob << -1 << sAnnAlone + "4600 pass 13 80\n15000 pass 13 80\n"
+        << QStringList {QStringLiteral("3600:1200/2400")} << lNone;
+
     // A stray crosses the start at 1000 with Ann chosen; her real start at 9000
     // is listed after Bob's, so the start station reports it some 2.5 s late,
     // after Bob was chosen (10500) and his start (11000) was reported: it is
