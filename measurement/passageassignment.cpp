@@ -151,10 +151,12 @@ public:
     using const_iterator = const T*;
 
     SmallVector() {}
-    SmallVector(const SmallVector& o) : nSize(o.nSize), lSpill(o.lSpill)
+    SmallVector(const SmallVector& o) : nSize(o.nSize)
     {
-        if (lSpill.empty())
+        if (nSize <= N)
             std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+        else
+            lSpill = o.lSpill;
     }
     SmallVector(SmallVector&& o) noexcept : nSize(o.nSize), lSpill(std::move(o.lSpill))
     {
@@ -186,9 +188,10 @@ public:
 
     size_t size() const { return nSize; }
     bool empty() const { return nSize == 0; }
-    T* begin() { return lSpill.empty() ? aIn : lSpill.data(); }
+    // The elements spill exactly when there are more than N of them.
+    T* begin() { return nSize <= N ? aIn : lSpill.data(); }
     T* end() { return begin() + nSize; }
-    const T* begin() const { return lSpill.empty() ? aIn : lSpill.data(); }
+    const T* begin() const { return nSize <= N ? aIn : lSpill.data(); }
     const T* end() const { return begin() + nSize; }
     const T* cbegin() const { return begin(); }
     const T* cend() const { return end(); }
@@ -198,11 +201,11 @@ public:
 
     void push_back(const T& x)
     {
-        if (lSpill.empty() && nSize < N) {
+        if (nSize < N) {
             aIn[nSize++] = x;
             return;
         }
-        if (lSpill.empty())
+        if (nSize == N)
             lSpill.assign(aIn, aIn + nSize);
         lSpill.push_back(x);
         ++nSize;
@@ -1303,23 +1306,15 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
         return at(nA).nTieBreak < at(nB).nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
-    const int nGates = oCourse.gateCount();
-    // Only tells which readings to compare: each runner's gates are summed
-    // with a factor per gate, one multiplication a runner in sequence.
-    static constexpr quint64 GateFactor[] = {
-        0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL, 0xd6e8feb86659fd93ULL,
-        0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
-        0x1d8e4e27c47d124fULL, 0xc2b2ae3d27d4eb4fULL};
-    static_assert(std::size(GateFactor) == MaxGates, "a factor for every gate");
-    auto openHash = [nGates](const TReading& o) {
+    // Only tells which readings to compare, by each runner's start and last
+    // passage: readings that differ only in a gate between are compared whole.
+    auto openHash = [](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
-            quint64 nRunner = r.nPerson;
-            // The gates past the course's are never passed.
-            for (int g = 0; g < nGates; ++g)
-                nRunner += quint64(r.lPassage[size_t(g)] + 1) * GateFactor[g];
+            const quint64 nRunner = r.nPerson + quint64(r.lPassage[0] + 1) * 0x9e3779b97f4a7c15ULL
+                + quint64(r.lPassage[size_t(r.nLastGate)] + 1) * 0xbf58476d1ce4e5b9ULL;
             h = (h ^ nRunner) * 0xff51afd7ed558ccdULL;
         }
         return h;
