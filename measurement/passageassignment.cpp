@@ -156,10 +156,12 @@ public:
     using const_iterator = const T*;
 
     SmallVector() {}
-    SmallVector(const SmallVector& o) : nSize(o.nSize), lSpill(o.lSpill)
+    SmallVector(const SmallVector& o) : nSize(o.nSize)
     {
-        if (lSpill.empty())
+        if (nSize <= N)
             std::memcpy(static_cast<void*>(aIn), o.aIn, nSize * sizeof(T));
+        else
+            lSpill = o.lSpill;
     }
     SmallVector(SmallVector&& o) noexcept : nSize(o.nSize), lSpill(std::move(o.lSpill))
     {
@@ -191,9 +193,10 @@ public:
 
     size_t size() const { return nSize; }
     bool empty() const { return nSize == 0; }
-    T* begin() { return lSpill.empty() ? aIn : lSpill.data(); }
+    // The elements spill exactly when there are more than N of them.
+    T* begin() { return nSize <= N ? aIn : lSpill.data(); }
     T* end() { return begin() + nSize; }
-    const T* begin() const { return lSpill.empty() ? aIn : lSpill.data(); }
+    const T* begin() const { return nSize <= N ? aIn : lSpill.data(); }
     const T* end() const { return begin() + nSize; }
     const T* cbegin() const { return begin(); }
     const T* cend() const { return end(); }
@@ -203,11 +206,11 @@ public:
 
     void push_back(const T& x)
     {
-        if (lSpill.empty() && nSize < N) {
+        if (nSize < N) {
             aIn[nSize++] = x;
             return;
         }
-        if (lSpill.empty())
+        if (nSize == N)
             lSpill.assign(aIn, aIn + nSize);
         lSpill.push_back(x);
         ++nSize;
@@ -583,6 +586,25 @@ private:
     TTime backAtStart(int nGate, TTime nAt, double fMetresPerSecond = FastestMetresPerSecond) const;
     // bAnySpeed: the pace cost also of a leg faster than a sprinter.
     double legCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed, bool bAnySpeed = false) const;
+    // legCost() of the passage step() walks, weighed once a step for every
+    // reading that shares the runner's last passage and pace.
+    double stepLegCost(const TOpenRun& oRun, int nGate, TTime nAt, bool& bPossible, double& fSpeed) const
+    {
+        const bool bSecondLeg = oRun.nLegs == 1;
+        for (size_t k = 0; k < nLegsWeighed; ++k) {
+            const TLegWeighed& w = aLegsWeighed[k];
+            if (w.nLastAt == oRun.nLastAt && w.nLastGate == oRun.nLastGate && w.fLastSpeed == oRun.fLastSpeed
+                && w.bSecondLeg == bSecondLeg) {
+                bPossible = w.bPossible;
+                fSpeed = w.fSpeed;
+                return w.fCost;
+            }
+        }
+        const double fCost = legCost(oRun, nGate, nAt, bPossible, fSpeed);
+        if (nLegsWeighed < aLegsWeighed.size())
+            aLegsWeighed[nLegsWeighed++] = TLegWeighed{oRun.nLastAt, oRun.fLastSpeed, fCost, fSpeed, oRun.nLastGate, bSecondLeg, bPossible};
+        return fCost;
+    }
     // Whether the runner can pass gate nGate at nAt: legCost()'s bPossible, without the cost.
     bool reachable(const TOpenRun& oRun, int nGate, TTime nAt) const;
     void closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished) const;
@@ -592,7 +614,16 @@ private:
     // The readings after passage n, from those before it.
     void step(const std::vector<TReading>& lFrom, int n, std::vector<TReading>& lReadings) const;
     void branch(const TReading& oReading, int nSorted, std::vector<TReading>& lOut) const;
-    void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const;
+    // Who was chosen when a start was over, as personAt() gives it.
+    struct TChosen
+    {
+        uint nPerson = 0;
+        TTime nChosenAt = NoChoice;
+        int nIndex = -1;
+    };
+    // pChosen: personAt() of the reading and passage where already asked.
+    void branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray,
+                  const TChosen* pChosen = nullptr) const;
     // By lWeight where given (one per reading), else by the readings' costs.
     void mergeAndPrune(std::vector<TReading>& lReadings, const std::vector<double>* pWeight = nullptr) const;
     // The same over readings known by their places: at(n) reads one,
@@ -656,6 +687,19 @@ private:
     mutable std::vector<const TReading*> lParentKeptRoom;
     mutable std::vector<int> lOwnedRoom;
     mutable std::vector<double> lGivenUpCostRoom;
+    // The legs weighed in this step, by what legCost() reads of the runner.
+    struct TLegWeighed
+    {
+        TTime nLastAt;
+        double fLastSpeed;
+        double fCost;
+        double fSpeed;
+        qint8 nLastGate;
+        bool bSecondLeg;
+        bool bPossible;
+    };
+    mutable std::array<TLegWeighed, 8> aLegsWeighed{};
+    mutable size_t nLegsWeighed = 0;
     // Room the finished runs two readings disagree on are listed in: by
     // contestDivergent() and run(), and by contestFinishBeside(), which is
     // called while theirs are in use.
@@ -967,10 +1011,9 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
     // report came late): also that person's start, at a cost. Only as a
     // start: as a stray it reads as without the choice.
     if (sPassage.nGate == 0 && !oState.lChoices.empty()) {
-        TTime nChosenAt = NoChoice;
-        int nInForce = -1;
-        const uint nPerson = personAt(oReading, sPassage.nOver, nChosenAt, nInForce);
-        const int nEarlier = earlierChoice(oReading, sPassage.nOver, nInForce, nPerson);
+        TChosen oChosen;
+        oChosen.nPerson = personAt(oReading, sPassage.nOver, oChosen.nChosenAt, oChosen.nIndex);
+        const int nEarlier = earlierChoice(oReading, sPassage.nOver, oChosen.nIndex, oChosen.nPerson);
         if (nEarlier >= 0) {
             TReading oMoved = oReading;
             const int nSeq = oState.lChoices[size_t(nEarlier)].nSeq;
@@ -990,11 +1033,14 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             }
             branchOn(oMoved, nSorted, lOut, false);
         }
+        branchOn(oReading, nSorted, lOut, true, &oChosen);
+        return;
     }
     branchOn(oReading, nSorted, lOut, true);
 }
 
-void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray) const
+void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReading>& lOut, bool bMayStray,
+                       const TChosen* pChosen) const
 {
     const TPassage& sPassage = passage(nSorted);
     const int nGate = sPassage.nGate;
@@ -1003,7 +1049,14 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
     // A start belongs to whom the coach had chosen when it was over.
     TTime nChosenAt = NoChoice;
     int nChoice = -1;
-    const uint nPerson = nGate == 0 ? personAt(oReading, sPassage.nOver, nChosenAt, nChoice) : 0;
+    uint nPerson = 0;
+    if (nGate == 0 && pChosen) {
+        nPerson = pChosen->nPerson;
+        nChosenAt = pChosen->nChosenAt;
+        nChoice = pChosen->nIndex;
+    } else if (nGate == 0) {
+        nPerson = personAt(oReading, sPassage.nOver, nChosenAt, nChoice);
+    }
     // A start crossing while that person is on the way to the first gate, a
     // few seconds after her start, is a false start, never a stray: the start
     // moves. One while the chosen
@@ -1045,7 +1098,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         for (TOpenRun& oRun : lOut.back().lOpen) {
             bool bPossible = false;
             double fSpeed = 0.0;
-            if (nGate <= oRun.nLastGate || legCost(oRun, nGate, nAt, bPossible, fSpeed) >= DueLegCost || !bPossible)
+            if (nGate <= oRun.nLastGate || stepLegCost(oRun, nGate, nAt, bPossible, fSpeed) >= DueLegCost || !bPossible)
                 continue;
             if (nGate == oCourse.finishGate())
                 oRun.nDeadline = std::min(oRun.nDeadline, nAt + DueWithinMs);
@@ -1068,20 +1121,25 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
         oNew.lPassage[0] = nSorted;
         oNew.nLastAt = nAt;
         oNew.nDeadline = deadlineOf(oNew);
-        TReading oTaken = oReading;
-        oTaken.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
-        oTaken.nServed = std::max(oReading.nServed, nChosenAt);
+        // Made in its place among the readings, not copied and then moved
+        // there: every reading before a start takes it, and a reading is
+        // large to move.
+        lOut.push_back(oReading);
+        size_t nTaken = lOut.size() - 1;
+        lOut[nTaken].nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 1);
+        lOut[nTaken].nServed = std::max(oReading.nServed, nChosenAt);
         if (!bChoiceWaits && nPerson != 0 && itOwn == oReading.lOpen.cend()) {
-            oTaken.fCost += RepeatCost;
+            lOut[nTaken].fCost += RepeatCost;
             for (size_t k = 0; k < oReading.lBackAt.size(); ++k)
                 oNew.bEarlyRepeat = oNew.bEarlyRepeat || (oReading.lBackAt[k].first == nPerson && nAt < oReading.lWalkedBackAt[k]);
             if (oNew.bEarlyRepeat)
-                oTaken.fCost += RepeatBeforeWalkedBackCost;
+                lOut[nTaken].fCost += RepeatBeforeWalkedBackCost;
         }
         if (itOwn != oReading.lOpen.cend()) {
             const size_t nOwn = size_t(itOwn - oReading.lOpen.cbegin());
             if (itOwn->nLegs == 0 && bFalseStart) {
                 // Still on the way to the first gate: a false start, the start moves.
+                TReading& oTaken = lOut[nTaken];
                 oTaken.lOpen[nOwn] = oNew;
                 oTaken.lOpen[nOwn].nMovedFrom = itOwn->nLastAt;
                 oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
@@ -1089,18 +1147,19 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 // when she could have been there.
                 if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
                     oTaken.fCost += MissedBesideStrayCost;
-                lOut.push_back(std::move(oTaken));
                 return;
             }
             // Long after her start with no gate passed, and not chosen again
             // since: the crossing she seemed to start with may have been
-            // somebody else's, and this one her start.
+            // somebody else's, and this one her start. That reading comes
+            // first, the one below after it.
             if (itOwn->nLegs == 0 && !bChoiceWaits) {
-                TReading oMoved = oTaken;
+                lOut.push_back(lOut[nTaken]);
+                TReading& oMoved = lOut[nTaken];
                 oMoved.nTieBreak = mix(oReading.nTieBreak, (passageKey(nSorted) << 8) | 0x41);
                 oMoved.lOpen[nOwn] = oNew;
                 oMoved.fCost += StrayStartCost;
-                lOut.push_back(std::move(oMoved));
+                ++nTaken;
             }
             // Past a gate, or long after her start: called back (or stopped)
             // and starting again; the passages that follow tell whether that
@@ -1109,6 +1168,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             // where she passed no gate it also says why none was seen; a
             // reading that gave that attempt somebody's finish instead pays
             // for the gates it missed.
+            TReading& oTaken = lOut[nTaken];
             const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
             if (bChoiceWaits && itOwn->nLegs == 0)
@@ -1117,6 +1177,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
         }
+        TReading& oTaken = lOut[nTaken];
         // Without distances no pace tells a slow runner from one who missed
         // the finish: the next start ends the run on the course, which must
         // not take the next runner's finish.
@@ -1126,7 +1187,6 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             oTaken.lOpen.clear();
         }
         oTaken.lOpen.push_back(oNew);
-        lOut.push_back(std::move(oTaken));
         return;
     }
 
@@ -1136,7 +1196,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             continue;
         bool bPossible = false;
         double fSpeed = 0.0;
-        const double fLeg = legCost(oRun, nGate, nAt, bPossible, fSpeed);
+        const double fLeg = stepLegCost(oRun, nGate, nAt, bPossible, fSpeed);
         if (!bPossible) {
             // The runner's finish after every gate between, faster than a
             // sprinter: the distances are wrong, or it is somebody else's. Read
@@ -1319,23 +1379,15 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
         return at(nA).nTieBreak < at(nB).nTieBreak;
     });
     // The runners on the course, hashed: most readings differ there.
-    const int nGates = oCourse.gateCount();
-    // Only tells which readings to compare: each runner's gates are summed
-    // with a factor per gate, one multiplication a runner in sequence.
-    static constexpr quint64 GateFactor[] = {
-        0x9e3779b97f4a7c15ULL, 0xbf58476d1ce4e5b9ULL, 0x94d049bb133111ebULL, 0xd6e8feb86659fd93ULL,
-        0xa0761d6478bd642fULL, 0xe7037ed1a0b428dbULL, 0x8ebc6af09c88c6e3ULL, 0x589965cc75374cc3ULL,
-        0x1d8e4e27c47d124fULL, 0xc2b2ae3d27d4eb4fULL};
-    static_assert(std::size(GateFactor) == MaxGates, "a factor for every gate");
-    auto openHash = [nGates](const TReading& o) {
+    // Only tells which readings to compare, by each runner's start and last
+    // passage: readings that differ only in a gate between are compared whole.
+    auto openHash = [](const TReading& o) {
         quint64 h = mix(o.lOpen.size(), quint64(o.nServed));
         for (const auto& m : o.lMoved)
             h = mix(h, quint64(m.second) + quint64(m.first));
         for (const TOpenRun& r : o.lOpen) {
-            quint64 nRunner = r.nPerson;
-            // The gates past the course's are never passed.
-            for (int g = 0; g < nGates; ++g)
-                nRunner += quint64(r.lPassage[size_t(g)] + 1) * GateFactor[g];
+            const quint64 nRunner = r.nPerson + quint64(r.lPassage[0] + 1) * 0x9e3779b97f4a7c15ULL
+                + quint64(r.lPassage[size_t(r.nLastGate)] + 1) * 0xbf58476d1ce4e5b9ULL;
             h = (h ^ nRunner) * 0xff51afd7ed558ccdULL;
         }
         return h;
@@ -1495,6 +1547,7 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         pOwn->fCost = 0.0;
         pOwn->lStrays.clear();
     }
+    nLegsWeighed = 0;
     lReadings.clear();
     lReadings.reserve(lParents.size() * 4);
     fDropAbove = std::numeric_limits<double>::infinity();
