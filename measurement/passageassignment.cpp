@@ -1022,13 +1022,13 @@ void Decider::branch(const TReading& oReading, int nSorted, std::vector<TReading
             // With nobody chosen before there is no athlete of whom the start
             // could be: the swiper's is then the likelier, and taking it as
             // before (nobody's run, or a stray) pays instead.
-            if (nPerson != 0) {
+            if (oChosen.nPerson != 0) {
                 oMoved.fCost += LateChoiceCost;
             } else {
                 TReading oAsBefore = oReading;
                 oAsBefore.fCost += LateChoiceCost;
                 branchOn(oMoved, nSorted, lOut, false);
-                branchOn(oAsBefore, nSorted, lOut, true);
+                branchOn(oAsBefore, nSorted, lOut, true, &oChosen);
                 return;
             }
             branchOn(oMoved, nSorted, lOut, false);
@@ -2153,8 +2153,10 @@ bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
     // time.
     if (sLate.nGate != 0 && sLate.nGate != oCourse.finishGate())
         return false;
+    // One the walk took was weighed by every run still open: only the runs
+    // reported closed before it came were not.
     if (sLate.nGate != 0 && bRefused)
-        lRefusedFinishes.append(sLate);
+        lLateFinishes.append(sLate);
     const int nBefore = lWithdrawn.size();
     for (int i = lClosedTimed.size() - 1; i >= 0; --i) {
         if (!changes(sLate, lClosedTimed.at(i)))
@@ -2168,6 +2170,9 @@ bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
 
 bool Window::changes(const TPassage& sLate, const TClosedTimed& c)
 {
+    // The walk took it when it came: it is the run's own.
+    if (sLate.nId == (sLate.nGate == 0 ? c.oRun.nStartId : c.nFinishId))
+        return false;
     if (sLate.nGate == 0)
         return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
     return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
@@ -2215,7 +2220,9 @@ TDecision Window::decide(TTime nNow)
             const TPassage& sStart = lDecided.at(oRun.start());
             c.oRun = TWithdrawn{oRun.nPerson, sStart.nId, 0};
             c.nStartAt = sStart.nAt;
-            c.nFinishAt = lDecided.at(oRun.lPassage[size_t(oCourse.finishGate())]).nAt;
+            const TPassage& sFinish = lDecided.at(oRun.lPassage[size_t(oCourse.finishGate())]);
+            c.nFinishAt = sFinish.nAt;
+            c.nFinishId = sFinish.nId;
             c.nNextAt = c.nFinishAt;
             c.nBeforeAt = c.nStartAt;
             for (int g = 1; g < oCourse.finishGate(); ++g) {
@@ -2225,7 +2232,7 @@ TDecision Window::decide(TTime nNow)
                 c.nNextAt = std::min(c.nNextAt, lDecided.at(n).nAt);
                 c.nBeforeAt = std::max(c.nBeforeAt, lDecided.at(n).nAt);
             }
-            if (std::any_of(lRefusedFinishes.cbegin(), lRefusedFinishes.cend(),
+            if (std::any_of(lLateFinishes.cbegin(), lLateFinishes.cend(),
                             [&c](const TPassage& sLate) { return changes(sLate, c); }))
                 lWithdrawn.append(c.oRun);
             else
@@ -2241,9 +2248,9 @@ TDecision Window::decide(TTime nNow)
         lClosedTimed.erase(std::remove_if(lClosedTimed.begin(), lClosedTimed.end(),
                                           [nKeepFrom](const TClosedTimed& c) { return c.nFinishAt < nKeepFrom; }),
                            lClosedTimed.end());
-    lRefusedFinishes.erase(std::remove_if(lRefusedFinishes.begin(), lRefusedFinishes.end(),
+    lLateFinishes.erase(std::remove_if(lLateFinishes.begin(), lLateFinishes.end(),
                                           [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
-                           lRefusedFinishes.end());
+                           lLateFinishes.end());
     oDecision.lWithdrawn.swap(lWithdrawn);
     // What the walk no longer holds is closed: the passages it let go from
     // its front, the first of those it held.
@@ -2263,7 +2270,7 @@ TDecision Window::decide(TTime nNow)
 void Window::clear()
 {
     lClosedTimed.clear();
-    lRefusedFinishes.clear();
+    lLateFinishes.clear();
     lArrived.clear();
     lWithdrawn.clear();
     pWalk.reset();

@@ -191,6 +191,7 @@ private:
         TTime nNextAt = 0;   // its first passage after the start
         TTime nBeforeAt = 0; // its last passage before the finish
         TTime nFinishAt = 0;
+        quint32 nFinishId = 0;
     };
     // Whether a report refused as too late would have changed a run reported
     // closed with a time: that run is then taken back.
@@ -203,8 +204,8 @@ private:
     QVector<TPassage> lDecided;
     QVector<TClosedTimed> lClosedTimed;
     // Finishes refused as too late: a run still open then that closes with a
-    // finish after them is taken back as it closes.
-    QVector<TPassage> lRefusedFinishes;
+    // finish they would have changed is taken back as it closes.
+    QVector<TPassage> lLateFinishes;
     // Starts and finishes taken since the last call: one that came later than
     // a report can come may still concern a run reported closed.
     QVector<TPassage> lArrived;
