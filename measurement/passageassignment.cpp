@@ -290,6 +290,10 @@ struct TReading
     // splitContest(), splits one gives otherwise while it leaves the run's
     // time alone.
     std::vector<int> lContested;
+    // Start and finish passages (walk indices) that a close reading merged
+    // into this one gave to a run with a time, and whose: a run of another
+    // person taking one later is in doubt, though that reading is gone.
+    std::vector<std::pair<int, uint>> lClaimed;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
     // number in the order given, when).
@@ -600,6 +604,9 @@ private:
     // What the other reading gives otherwise of the finished runs of the kept
     // one: added to lContested.
     void contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // What the other reading, merged into the kept one, gave to runs with a
+    // time that the kept one gives otherwise: kept in its lClaimed.
+    void claimDivergent(TReading& oKept, const TReading& oOther) const;
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -675,7 +682,7 @@ TTime Decider::lettingGoFrom(const std::vector<TReading>& lSnap) const
 {
     TTime nFrom = std::numeric_limits<TTime>::max();
     for (const TReading& r : lSnap) {
-        if (!r.lContested.empty())
+        if (!r.lContested.empty() || !r.lClaimed.empty())
             return std::numeric_limits<TTime>::min();
         if (r.lStrays.empty())
             continue;
@@ -1235,8 +1242,45 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
 void Decider::contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
 {
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
-    for (const TClosedNode* p : lMineRoom)
+    for (const TClosedNode* p : lMineRoom) {
         contestRun(p->oRun, lTheirsRoom, oOther.lOpen, lContested);
+        // A passage of hers that a reading merged into the other one gave to
+        // another person's run with a time.
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (const auto& c : oOther.lClaimed) {
+            if (c.second != oRun.nPerson && (c.first == oRun.start() || c.first == nFinish))
+                contest(lContested, timeContest(oRun.start(), TRun::DoubtAnotherRunner));
+        }
+    }
+}
+
+void Decider::claimDivergent(TReading& oKept, const TReading& oOther) const
+{
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    auto claim = [&oKept](int n, uint nPerson) {
+        const std::pair<int, uint> c(n, nPerson);
+        if (std::find(oKept.lClaimed.cbegin(), oKept.lClaimed.cend(), c) == oKept.lClaimed.cend())
+            oKept.lClaimed.push_back(c);
+    };
+    for (const TClosedNode* p : lTheirsRoom) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (int n : {oRun.start(), nFinish}) {
+            // Given to the same person in the kept reading: nothing to claim.
+            const bool bSame = std::any_of(lMineRoom.cbegin(), lMineRoom.cend(), [&](const TClosedNode* q) {
+                return q->oRun.nPerson == oRun.nPerson && std::find(q->oRun.lPassage.cbegin(), q->oRun.lPassage.cend(), n) != q->oRun.lPassage.cend();
+            });
+            if (!bSame)
+                claim(n, oRun.nPerson);
+        }
+    }
+    for (const auto& c : oOther.lClaimed)
+        claim(c.first, c.second);
 }
 
 void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
@@ -1372,6 +1416,7 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
                     for (int nContest : oReading.lContested)
                         contest(lContested, nContest);
+                    claimDivergent(oKept, oReading);
                 }
             }
             continue;
@@ -1891,6 +1936,19 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
                 r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
                                                   [this](int n) { return reported(contestedStart(n)); }),
                                    r.lContested.end());
+            }
+            if (!r.lClaimed.empty()) {
+                // A passage before every run not yet reported is no run's to take.
+                int nOldest = std::numeric_limits<int>::max();
+                for (const TOpenRun& o : r.lOpen)
+                    nOldest = std::min(nOldest, o.lPassage[0]);
+                for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+                    if (!reported(p->oRun.start()))
+                        nOldest = std::min(nOldest, p->oRun.start());
+                }
+                r.lClaimed.erase(std::remove_if(r.lClaimed.begin(), r.lClaimed.end(),
+                                                [nOldest](const std::pair<int, uint>& c) { return c.first < nOldest; }),
+                                 r.lClaimed.end());
             }
         }
         lSnapLetsGo[k] = lettingGoFrom(lSnap);

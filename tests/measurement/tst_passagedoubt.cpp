@@ -279,6 +279,19 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before a runner who pulls up, control: he finishes")
         << false << sBob + " 2@14500" << "1:7222/8661/11941 2:10627/12217/14500";
 
+    // Ann (1) runs 1000 -> 2647 -> 6369, her second leg 12 % slower than her
+    // split's pace; somebody crosses the finish 0.7 s before her. Bob (2),
+    // sent behind her, passes the split at 5381 and his finish goes unseen.
+    // Read with Ann's finish his, the passages leave Bob a run past a missed
+    // split at 12 m/s; a reading about as likely gives that finish to Ann,
+    // and is merged away before Bob's run is weighed: it still leaves him no
+    // time, never 2469 from her finish.
+    const QString sUnseen = QStringLiteral("c1@0 0@1000 1@2647 c2@3000 0@3900 1@5381 2@6369");
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, a stray finish before her")
+        << false << sUnseen + " 2@5676" << "1:- 2:-";
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, control: no stray")
+        << false << sUnseen << "1:1000/2647/6369 2:-";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
@@ -356,6 +369,10 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     // only the start is named.
     QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
         << "c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217 2@12283" << "2:start";
+    // Bob's (2) finish unseen: a reading merged away gave the finish he
+    // would take to Ann (1).
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, a stray finish before her")
+        << "c1@0 0@1000 1@2647 c2@3000 0@3900 1@5381 2@6369 2@5676" << "1:finish 2:another runner";
 }
 
 void TestPassageDoubt::doubtSaysWhatWasInDoubt()
