@@ -111,6 +111,10 @@ constexpr double OnHerWayCost = 1.4;
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
+// A run whose first leg is slower than a sprint (it starts from a crossing
+// well before the runner's) is in doubt up to this margin where a reading has
+// nobody run it: her passages fit a sprinter poorly from that start.
+constexpr double NobodyRanMargin = 4.0;
 constexpr size_t MaxReadings = 16;
 // A reading this close to the best that gives a run another split, over the
 // same start and finish, leaves that split out: the time stands, only the
@@ -406,8 +410,9 @@ void contest(std::vector<int>& lContested, int nContest)
 // gets her start nor her finish: then it says nobody ran. The time's doubt
 // says what every such run of the other reading gives otherwise. lTheirOpen:
 // the other reading's runners on the course.
+// bNobodyOnly: only where the other reading has nobody run it.
 void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, const SmallVector<TOpenRun, 4>& lTheirOpen,
-                std::vector<int>& lContested)
+                std::vector<int>& lContested, bool bNobodyOnly = false)
 {
     if (oRun.eOutcome != TRun::Timed)
         return;
@@ -437,7 +442,7 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
     std::vector<int> lSplits;
     for (const TClosedNode* p : lTheirs) {
         const TRun& oOther = p->oRun;
-        if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
+        if (bNobodyOnly || oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
             continue;
         if (&oOther == pSame) {
             for (size_t g = 1; g < nFinishGate; ++g) {
@@ -492,6 +497,8 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
         contest(lContested, timeContest(oRun.start(), nDoubt));
         return;
     }
+    if (bNobodyOnly)
+        return;
     for (int g : lSplits)
         contest(lContested, splitContest(oRun.start(), g));
 }
@@ -607,6 +614,9 @@ private:
     // What the other reading, merged into the kept one, gave to runs with a
     // time that the kept one gives otherwise: kept in its lClaimed.
     void claimDivergent(TReading& oKept, const TReading& oOther) const;
+    // The finished runs of the kept reading whose first leg is slower than a
+    // sprint and that the other reading has nobody run: added to lContested.
+    void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -1257,6 +1267,24 @@ void Decider::contestDivergent(const TReading& oKept, const TReading& oOther, st
     }
 }
 
+void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    if (!bDistances)
+        return;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    for (const TClosedNode* p : lMineRoom) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        // Her first gate passed, whichever it is.
+        const auto itFirst = std::find_if(oRun.lPassage.cbegin() + 1, oRun.lPassage.cend(), [](int n) { return n >= 0; });
+        const TPassage& sFirst = passage(*itFirst);
+        const double fMetres = metres(sFirst.nGate) - metres(0);
+        if (fMetres * 1000.0 < SlowestSprintMetresPerSecond * double(sFirst.nAt - passage(oRun.start()).nAt))
+            contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+    }
+}
+
 void Decider::claimDivergent(TReading& oKept, const TReading& oOther) const
 {
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
@@ -1399,6 +1427,12 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 std::vector<int> lBeside;
                 contestFinishBeside(at(lKept[nSame]), oReading, lBeside);
                 for (int nContest : lBeside)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
+            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < NobodyRanMargin) {
+                std::vector<int> lSlow;
+                contestSlowStarts(at(lKept[nSame]), oReading, lSlow);
+                for (int nContest : lSlow)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
             if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {

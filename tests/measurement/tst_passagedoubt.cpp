@@ -292,6 +292,23 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("the finish of the runner ahead, the one behind unseen, control: no stray")
         << false << sUnseen << "1:1000/2647/6369 2:-";
 
+    // Somebody crosses the start 0.9 or 1 s before Ann (1), who passes the
+    // split 1.5 s after her start and stops; somebody crosses the finish 7 or
+    // 7.7 s after her split, past her give-up. Read from the first crossing,
+    // her first leg is slower than a sprint and her give-up that much later:
+    // the finish would give her 9.5 or 10.1 s. A reading only a little dearer
+    // has nobody run that: no time. Where she finishes, her own time.
+    QTest::newRow("a start crossing before her, she stops, a finish crossing long after")
+        << false << "c1@0 0@1000 0@1900 1@3400 2@10500" << sNone;
+    QTest::newRow("a start crossing before her, she stops, control: she finishes")
+        << false << "c1@0 0@1000 0@1900 1@3400 2@5700" << "1:1900/3400/5700";
+    QTest::newRow("a start crossing before her, she stops, static")
+        << true << "c1@0 0@1000 0@1973 1@3407 2@11126" << sNone;
+    QTest::newRow("a start crossing before her, she stops, static, control: she finishes")
+        << true << "c1@0 0@1000 0@1973 1@3407 2@5400" << "1:1973/3407/5400";
+    QTest::newRow("a start crossing before her, she stops, static, control: no crossing before")
+        << true << "c1@0 0@1973 1@3407 2@11126" << sNone;
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
@@ -369,6 +386,8 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     // only the start is named.
     QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
         << "c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217 2@12283" << "2:start";
+    QTest::newRow("a start crossing before her, she stops, a finish crossing long after")
+        << "c1@0 0@1000 0@1900 1@3400 2@10500" << "1:start";
     // Bob's (2) finish unseen: a reading merged away gave the finish he
     // would take to Ann (1).
     QTest::newRow("the finish of the runner ahead, the one behind unseen, a stray finish before her")
