@@ -614,6 +614,9 @@ private:
     // What the other reading, merged into the kept one, gave to runs with a
     // time that the kept one gives otherwise: kept in its lClaimed.
     void claimDivergent(TReading& oKept, const TReading& oOther) const;
+    // The finished runs of the kept reading holding a start or finish that
+    // the other reading's lClaimed gives another person: added to lContested.
+    void contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The finished runs of the kept reading whose first leg is slower than a
     // sprint and that the other reading has nobody run: added to lContested.
     void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -635,6 +638,8 @@ private:
     void contestFinishBeside(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
+    // The same once the clock has given up every runner on the course.
+    static double settledWeight(const TReading& oReading) { return oReading.fCost + MissedFinishCost * double(oReading.lOpen.size()); }
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
 
     const TCourse oCourse;
@@ -1252,10 +1257,16 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
 void Decider::contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
 {
     divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
-    for (const TClosedNode* p : lMineRoom) {
+    for (const TClosedNode* p : lMineRoom)
         contestRun(p->oRun, lTheirsRoom, oOther.lOpen, lContested);
-        // A passage of hers that a reading merged into the other one gave to
-        // another person's run with a time.
+}
+
+void Decider::contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    if (oOther.lClaimed.empty())
+        return;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    for (const TClosedNode* p : lMineRoom) {
         const TRun& oRun = p->oRun;
         if (oRun.eOutcome != TRun::Timed)
             continue;
@@ -1445,6 +1456,7 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 TReading& oKept = writable(lKept[nSame]);
                 std::vector<int>& lContested = oKept.lContested;
                 contestDivergent(oKept, oReading, lContested);
+                contestClaimed(oKept, oReading, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
@@ -1724,6 +1736,13 @@ TDecision Decider::run(TTime nNow)
             contestFinishBeside(oBest, lReadings[h], lContested);
         if (h != nBest && lWeight[h] - lWeight[nBest] >= AmbiguityMargin && lWeight[h] - lWeight[nBest] < SplitDoubtMargin)
             contestSplits(oBest, lReadings[h], lContested);
+        // A passage a reading merged away gave another person is weighed
+        // with every runner on the course given up, as the clock will: a
+        // runner on her way to the first gate, cheap until then, neither
+        // holds a time back only to let it show with no report, nor lets it
+        // show only to withdraw it.
+        if (h != nBest && settledWeight(lReadings[h]) - settledWeight(oBest) < AmbiguityMargin)
+            contestClaimed(oBest, lReadings[h], lContested);
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
         // What a close reading already holds in doubt stays so: once its
