@@ -294,9 +294,9 @@ struct TReading
     // splitContest(), splits one gives otherwise while it leaves the run's
     // time alone.
     std::vector<int> lContested;
-    // Start and finish passages (walk indices) that a close reading merged
-    // into this one gave to a run with a time, and whose: a run of another
-    // person taking one later is in doubt, though that reading is gone.
+    // Finish passages (walk indices) that a close reading merged into this
+    // one gave to a run with a time, and whose: a run of another person
+    // taking one later is in doubt, though that reading is gone.
     std::vector<std::pair<int, uint>> lClaimed;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
@@ -1304,19 +1304,20 @@ void Decider::claimDivergent(TReading& oKept, const TReading& oOther) const
         if (std::find(oKept.lClaimed.cbegin(), oKept.lClaimed.cend(), c) == oKept.lClaimed.cend())
             oKept.lClaimed.push_back(c);
     };
+    auto holds = [](const std::array<int, MaxGates>& lPassage, int n) {
+        return std::find(lPassage.cbegin(), lPassage.cend(), n) != lPassage.cend();
+    };
     for (const TClosedNode* p : lTheirsRoom) {
         const TRun& oRun = p->oRun;
         if (oRun.eOutcome != TRun::Timed)
             continue;
+        // Her finish, where the kept reading gives it nobody (one it gives
+        // to a run is weighed against hers already).
         const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
-        for (int n : {oRun.start(), nFinish}) {
-            // Given to the same person in the kept reading: nothing to claim.
-            const bool bSame = std::any_of(lMineRoom.cbegin(), lMineRoom.cend(), [&](const TClosedNode* q) {
-                return q->oRun.nPerson == oRun.nPerson && std::find(q->oRun.lPassage.cbegin(), q->oRun.lPassage.cend(), n) != q->oRun.lPassage.cend();
-            });
-            if (!bSame)
-                claim(n, oRun.nPerson);
-        }
+        const bool bHeld = std::any_of(lMineRoom.cbegin(), lMineRoom.cend(), [&](const TClosedNode* q) { return holds(q->oRun.lPassage, nFinish); })
+            || std::any_of(oKept.lOpen.cbegin(), oKept.lOpen.cend(), [&](const TOpenRun& o) { return holds(o.lPassage, nFinish); });
+        if (!bHeld)
+            claim(nFinish, oRun.nPerson);
     }
     for (const auto& c : oOther.lClaimed)
         claim(c.first, c.second);
@@ -1990,15 +1991,19 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
                                                   [this](int n) { return reported(contestedStart(n)); }),
                                    r.lContested.end());
             }
-            if (!r.lClaimed.empty()) {
-                // A passage before every run not yet reported is no run's to take.
-                int nOldest = std::numeric_limits<int>::max();
+        }
+        if (std::any_of(lSnap.cbegin(), lSnap.cend(), [](const TReading& r) { return !r.lClaimed.empty(); })) {
+            // A passage before every run no reading has reported is no run's to take.
+            int nOldest = std::numeric_limits<int>::max();
+            for (const TReading& r : lSnap) {
                 for (const TOpenRun& o : r.lOpen)
                     nOldest = std::min(nOldest, o.lPassage[0]);
                 for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
                     if (!reported(p->oRun.start()))
                         nOldest = std::min(nOldest, p->oRun.start());
                 }
+            }
+            for (TReading& r : lSnap) {
                 r.lClaimed.erase(std::remove_if(r.lClaimed.begin(), r.lClaimed.end(),
                                                 [nOldest](const std::pair<int, uint>& c) { return c.first < nOldest; }),
                                  r.lClaimed.end());
