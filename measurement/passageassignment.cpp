@@ -1291,7 +1291,15 @@ void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, s
         const auto itFirst = std::find_if(oRun.lPassage.cbegin() + 1, oRun.lPassage.cend(), [](int n) { return n >= 0; });
         const TPassage& sFirst = passage(*itFirst);
         const double fMetres = metres(sFirst.nGate) - metres(0);
-        if (fMetres * 1000.0 < SlowestSprintMetresPerSecond * double(sFirst.nAt - passage(oRun.start()).nAt))
+        if (fMetres * 1000.0 >= SlowestSprintMetresPerSecond * double(sFirst.nAt - passage(oRun.start()).nAt))
+            continue;
+        // Only where another crossing of the start came before that gate: the
+        // runner's own start, as likely, from which she sprints. A runner
+        // alone who is slow has nobody's crossing to be read from.
+        bool bAnotherStart = false;
+        for (int n = oRun.start() + 1; n < *itFirst && !bAnotherStart; ++n)
+            bAnotherStart = passage(n).nGate == 0;
+        if (bAnotherStart)
             contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
     }
 }

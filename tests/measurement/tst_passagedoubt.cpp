@@ -302,6 +302,10 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
         << false << "c1@0 0@1000 0@1900 1@3400 2@10500" << sNone;
     QTest::newRow("a start crossing before her, she stops, control: she finishes")
         << false << "c1@0 0@1000 0@1900 1@3400 2@5700" << "1:1900/3400/5700";
+    // The same passages without the crossing before her: a runner alone who
+    // is that slow keeps her time, nobody's crossing to be read from.
+    QTest::newRow("a start crossing before her, she stops, control: no crossing before, as slow")
+        << false << "c1@0 0@1000 1@3400 2@10500" << "1:1000/3400/10500";
     QTest::newRow("a start crossing before her, she stops, static")
         << true << "c1@0 0@1000 0@1973 1@3407 2@11126" << sNone;
     QTest::newRow("a start crossing before her, she stops, static, control: she finishes")
