@@ -111,6 +111,10 @@ constexpr double OnHerWayCost = 1.4;
 constexpr double PruneMargin = 6.5;
 // A reading this close to the best that gives a run otherwise leaves it without a time.
 constexpr double AmbiguityMargin = 2.5;
+// A run whose first leg is slower than a sprint (it starts from a crossing
+// well before the runner's) is in doubt up to this margin where a reading has
+// nobody run it: her passages fit a sprinter poorly from that start.
+constexpr double NobodyRanMargin = 4.0;
 constexpr size_t MaxReadings = 16;
 // A reading this close to the best that gives a run another split, over the
 // same start and finish, leaves that split out: the time stands, only the
@@ -298,6 +302,10 @@ struct TReading
     // splitContest(), splits one gives otherwise while it leaves the run's
     // time alone.
     std::vector<int> lContested;
+    // Finish passages (walk indices) that a close reading merged into this
+    // one gave to a run with a time, and whose: a run of another person
+    // taking one later is in doubt, though that reading is gone.
+    std::vector<std::pair<int, uint>> lClaimed;
     SmallVector<int, 6> lStrays; // passages (walk indices) called strays since the readings last agreed
     // Choices taken to have been made before their stamp: (the choice's
     // number in the order given, when).
@@ -410,8 +418,9 @@ void contest(std::vector<int>& lContested, int nContest)
 // gets her start nor her finish: then it says nobody ran. The time's doubt
 // says what every such run of the other reading gives otherwise. lTheirOpen:
 // the other reading's runners on the course.
+// bNobodyOnly: only where the other reading has nobody run it.
 void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs, const SmallVector<TOpenRun, 4>& lTheirOpen,
-                std::vector<int>& lContested)
+                std::vector<int>& lContested, bool bNobodyOnly = false)
 {
     if (oRun.eOutcome != TRun::Timed)
         return;
@@ -441,7 +450,7 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
     std::vector<int> lSplits;
     for (const TClosedNode* p : lTheirs) {
         const TRun& oOther = p->oRun;
-        if (oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
+        if (bNobodyOnly || oOther.eOutcome != TRun::Timed || sameRun(oOther, oRun))
             continue;
         if (&oOther == pSame) {
             for (size_t g = 1; g < nFinishGate; ++g) {
@@ -496,6 +505,8 @@ void contestRun(const TRun& oRun, const std::vector<const TClosedNode*>& lTheirs
         contest(lContested, timeContest(oRun.start(), nDoubt));
         return;
     }
+    if (bNobodyOnly)
+        return;
     for (int g : lSplits)
         contest(lContested, splitContest(oRun.start(), g));
 }
@@ -636,6 +647,15 @@ private:
     // What the other reading gives otherwise of the finished runs of the kept
     // one: added to lContested.
     void contestDivergent(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // What the other reading, merged into the kept one, gave to runs with a
+    // time that the kept one gives otherwise: kept in its lClaimed.
+    void claimDivergent(TReading& oKept, const TReading& oOther) const;
+    // The finished runs of the kept reading holding a start or finish that
+    // the other reading's lClaimed gives another person: added to lContested.
+    void contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // The finished runs of the kept reading whose first leg is slower than a
+    // sprint and that the other reading has nobody run: added to lContested.
+    void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -654,6 +674,8 @@ private:
     void contestFinishBeside(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
+    // The same once the clock has given up every runner on the course.
+    static double settledWeight(const TReading& oReading) { return oReading.fCost + MissedFinishCost * double(oReading.lOpen.size()); }
     void carryTo(int nAt, TTime nFrom, const std::vector<TReading>* pQuiet);
 
     const TCourse oCourse;
@@ -724,7 +746,7 @@ TTime Decider::lettingGoFrom(const std::vector<TReading>& lSnap) const
 {
     TTime nFrom = std::numeric_limits<TTime>::max();
     for (const TReading& r : lSnap) {
-        if (!r.lContested.empty())
+        if (!r.lContested.empty() || !r.lClaimed.empty())
             return std::numeric_limits<TTime>::min();
         if (r.lStrays.empty())
             continue;
@@ -1315,6 +1337,76 @@ void Decider::contestDivergent(const TReading& oKept, const TReading& oOther, st
         contestRun(p->oRun, lTheirsRoom, oOther.lOpen, lContested);
 }
 
+void Decider::contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    if (oOther.lClaimed.empty())
+        return;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    for (const TClosedNode* p : lMineRoom) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (const auto& c : oOther.lClaimed) {
+            if (c.second != oRun.nPerson && (c.first == oRun.start() || c.first == nFinish))
+                contest(lContested, timeContest(oRun.start(), TRun::DoubtAnotherRunner));
+        }
+    }
+}
+
+void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    if (!bDistances)
+        return;
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    for (const TClosedNode* p : lMineRoom) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        // Her first gate passed, whichever it is.
+        const auto itFirst = std::find_if(oRun.lPassage.cbegin() + 1, oRun.lPassage.cend(), [](int n) { return n >= 0; });
+        const TPassage& sFirst = passage(*itFirst);
+        const double fMetres = metres(sFirst.nGate) - metres(0);
+        if (fMetres * 1000.0 >= SlowestSprintMetresPerSecond * double(sFirst.nAt - passage(oRun.start()).nAt))
+            continue;
+        // Only where another crossing of the start came before that gate: the
+        // runner's own start, as likely, from which she sprints. A runner
+        // alone who is slow has nobody's crossing to be read from.
+        bool bAnotherStart = false;
+        for (int n = oRun.start() + 1; n < *itFirst && !bAnotherStart; ++n)
+            bAnotherStart = passage(n).nGate == 0;
+        if (bAnotherStart)
+            contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+    }
+}
+
+void Decider::claimDivergent(TReading& oKept, const TReading& oOther) const
+{
+    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+    auto claim = [&oKept](int n, uint nPerson) {
+        const std::pair<int, uint> c(n, nPerson);
+        if (std::find(oKept.lClaimed.cbegin(), oKept.lClaimed.cend(), c) == oKept.lClaimed.cend())
+            oKept.lClaimed.push_back(c);
+    };
+    auto holds = [](const std::array<int, MaxGates>& lPassage, int n) {
+        return std::find(lPassage.cbegin(), lPassage.cend(), n) != lPassage.cend();
+    };
+    for (const TClosedNode* p : lTheirsRoom) {
+        const TRun& oRun = p->oRun;
+        if (oRun.eOutcome != TRun::Timed)
+            continue;
+        // Her finish, where the kept reading gives it nobody (one it gives
+        // to a run is weighed against hers already).
+        const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        const bool bHeld = std::any_of(lMineRoom.cbegin(), lMineRoom.cend(), [&](const TClosedNode* q) { return holds(q->oRun.lPassage, nFinish); })
+            || std::any_of(oKept.lOpen.cbegin(), oKept.lOpen.cend(), [&](const TOpenRun& o) { return holds(o.lPassage, nFinish); });
+        if (!bHeld)
+            claim(nFinish, oRun.nPerson);
+    }
+    for (const auto& c : oOther.lClaimed)
+        claim(c.first, c.second);
+}
+
 void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
 {
     std::vector<int> lAll;
@@ -1425,6 +1517,12 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 for (int nContest : lBeside)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
+            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < NobodyRanMargin) {
+                std::vector<int> lSlow;
+                contestSlowStarts(at(lKept[nSame]), oReading, lSlow);
+                for (int nContest : lSlow)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
             if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {
                 std::vector<int> lSplits;
                 contestSplits(at(lKept[nSame]), oReading, lSplits);
@@ -1435,11 +1533,13 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 TReading& oKept = writable(lKept[nSame]);
                 std::vector<int>& lContested = oKept.lContested;
                 contestDivergent(oKept, oReading, lContested);
+                contestClaimed(oKept, oReading, lContested);
                 // As runners are given up, a merged reading passes on its own
                 // doubt only where it came close to the best itself.
                 if (!pWeight || fWeight - fBest < AmbiguityMargin) {
                     for (int nContest : oReading.lContested)
                         contest(lContested, nContest);
+                    claimDivergent(oKept, oReading);
                 }
             }
             continue;
@@ -1714,6 +1814,13 @@ TDecision Decider::run(TTime nNow)
             contestFinishBeside(oBest, lReadings[h], lContested);
         if (h != nBest && lWeight[h] - lWeight[nBest] >= AmbiguityMargin && lWeight[h] - lWeight[nBest] < SplitDoubtMargin)
             contestSplits(oBest, lReadings[h], lContested);
+        // A passage a reading merged away gave another person is weighed
+        // with every runner on the course given up, as the clock will: a
+        // runner on her way to the first gate, cheap until then, neither
+        // holds a time back only to let it show with no report, nor lets it
+        // show only to withdraw it.
+        if (h != nBest && settledWeight(lReadings[h]) - settledWeight(oBest) < AmbiguityMargin)
+            contestClaimed(oBest, lReadings[h], lContested);
         if (h == nBest || lWeight[h] - lWeight[nBest] >= AmbiguityMargin)
             continue;
         // What a close reading already holds in doubt stays so: once its
@@ -1960,6 +2067,23 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
                 r.lContested.erase(std::remove_if(r.lContested.begin(), r.lContested.end(),
                                                   [this](int n) { return reported(contestedStart(n)); }),
                                    r.lContested.end());
+            }
+        }
+        if (std::any_of(lSnap.cbegin(), lSnap.cend(), [](const TReading& r) { return !r.lClaimed.empty(); })) {
+            // A passage before every run no reading has reported is no run's to take.
+            int nOldest = std::numeric_limits<int>::max();
+            for (const TReading& r : lSnap) {
+                for (const TOpenRun& o : r.lOpen)
+                    nOldest = std::min(nOldest, o.lPassage[0]);
+                for (const TClosedNode* p = r.pClosed.get(); p; p = p->pNext.get()) {
+                    if (!reported(p->oRun.start()))
+                        nOldest = std::min(nOldest, p->oRun.start());
+                }
+            }
+            for (TReading& r : lSnap) {
+                r.lClaimed.erase(std::remove_if(r.lClaimed.begin(), r.lClaimed.end(),
+                                                [nOldest](const std::pair<int, uint>& c) { return c.first < nOldest; }),
+                                 r.lClaimed.end());
             }
         }
         lSnapLetsGo[k] = lettingGoFrom(lSnap);

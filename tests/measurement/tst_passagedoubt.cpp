@@ -279,6 +279,40 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before a runner who pulls up, control: he finishes")
         << false << sBob + " 2@14500" << "1:7222/8661/11941 2:10627/12217/14500";
 
+    // Ann (1) runs 1000 -> 2647 -> 6369, her second leg 12 % slower than her
+    // split's pace; somebody crosses the finish 0.7 s before her. Bob (2),
+    // sent behind her, passes the split at 5381 and his finish goes unseen.
+    // Read with Ann's finish his, the passages leave Bob a run past a missed
+    // split at 12 m/s; a reading about as likely gives that finish to Ann,
+    // and is merged away before Bob's run is weighed: it still leaves him no
+    // time, never 2469 from her finish.
+    const QString sUnseen = QStringLiteral("c1@0 0@1000 1@2647 c2@3000 0@3900 1@5381 2@6369");
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, a stray finish before her")
+        << false << sUnseen + " 2@5676" << "1:- 2:-";
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, control: no stray")
+        << false << sUnseen << "1:1000/2647/6369 2:-";
+
+    // Somebody crosses the start 0.9 or 1 s before Ann (1), who passes the
+    // split 1.5 s after her start and stops; somebody crosses the finish 7 or
+    // 7.7 s after her split, past her give-up. Read from the first crossing,
+    // her first leg is slower than a sprint and her give-up that much later:
+    // the finish would give her 9.5 or 10.1 s. A reading only a little dearer
+    // has nobody run that: no time. Where she finishes, her own time.
+    QTest::newRow("a start crossing before her, she stops, a finish crossing long after")
+        << false << "c1@0 0@1000 0@1900 1@3400 2@10500" << sNone;
+    QTest::newRow("a start crossing before her, she stops, control: she finishes")
+        << false << "c1@0 0@1000 0@1900 1@3400 2@5700" << "1:1900/3400/5700";
+    // The same passages without the crossing before her: a runner alone who
+    // is that slow keeps her time, nobody's crossing to be read from.
+    QTest::newRow("a start crossing before her, she stops, control: no crossing before, as slow")
+        << false << "c1@0 0@1000 1@3400 2@10500" << "1:1000/3400/10500";
+    QTest::newRow("a start crossing before her, she stops, static")
+        << true << "c1@0 0@1000 0@1973 1@3407 2@11126" << sNone;
+    QTest::newRow("a start crossing before her, she stops, static, control: she finishes")
+        << true << "c1@0 0@1000 0@1973 1@3407 2@5400" << "1:1973/3407/5400";
+    QTest::newRow("a start crossing before her, she stops, static, control: no crossing before")
+        << true << "c1@0 0@1973 1@3407 2@11126" << sNone;
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
@@ -356,6 +390,12 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     // only the start is named.
     QTest::newRow("a start crossing before a runner who pulls up, and a finish crossing")
         << "c1@0 0@7222 1@8661 2@11941 c2@7770 0@9377 0@10627 1@12217 2@12283" << "2:start";
+    QTest::newRow("a start crossing before her, she stops, a finish crossing long after")
+        << "c1@0 0@1000 0@1900 1@3400 2@10500" << "1:start";
+    // Bob's (2) finish unseen: a reading merged away gave the finish he
+    // would take to Ann (1).
+    QTest::newRow("the finish of the runner ahead, the one behind unseen, a stray finish before her")
+        << "c1@0 0@1000 1@2647 c2@3000 0@3900 1@5381 2@6369 2@5676" << "1:finish 2:another runner";
 }
 
 void TestPassageDoubt::doubtSaysWhatWasInDoubt()
