@@ -42,6 +42,8 @@ private slots:
     void clockBeginsAfreshWithARunUnderWay();
     void closedRunTakenBackOnlyOnItsLine_data();
     void closedRunTakenBackOnlyOnItsLine();
+    void tagAfterPauseAndStartTakesNoTestRun_data();
+    void tagAfterPauseAndStartTakesNoTestRun();
 
 private:
     bool startSprint30()
@@ -350,6 +352,33 @@ void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine()
     if (bTakenBack)
         QVERIFY(lastShownDigits() != runTimeDigits(3300));
     QCOMPARE(pPersons->totalRunCount(), sAnn.isEmpty() || bTakenBack ? 0 : 1);
+}
+
+void TestProvisionalRuns::tagAfterPauseAndStartTakesNoTestRun_data()
+{
+    QTest::addColumn<bool>("bTag");
+    QTest::newRow("Bob's tag read 0.4 s after START") << true;
+    QTest::newRow("control: no tag") << false;
+}
+
+// After PAUSE a start crossing at 1000 is a test run of nobody; START at
+// 1300 (Ann chosen), Bob's tag read at the start at 1700, its report
+// perhaps late: the swipe came after START, so the test run begun before
+// it is nobody's still, never Bob's (nor Ann's).
+void TestProvisionalRuns::tagAfterPauseAndStartTakesNoTestRun()
+{
+    QFETCH(bool, bTag);
+    QVERIFY(startSprint30());
+    pPersons->pauseMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    play(kInTime + (bTag ? QStringLiteral("1700 rfid 11 0A0B0C0D0E\n") : QString()));
+    QVERIFY(waitUntil(1300));
+    pPersons->startMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+    QVERIFY(waitAllClosed());
+    QCOMPARE(runsText(pPersons, nAnn), QString());
+    QCOMPARE(runsText(pPersons, nBob), QString());
+    QCOMPARE(pPersons->totalRunCount(), 0);
 }
 
 QTEST_MAIN(TestProvisionalRuns)
