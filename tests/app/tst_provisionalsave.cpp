@@ -83,12 +83,7 @@ void TestProvisionalSave::laterReportAfterSave()
     QFETCH(bool, bChangedAfter);
     QFETCH(int, nSaveAtMs);
     QFETCH(int, nLastReportMs);
-    enterSprintCourse(3);
-    widget<QRadioButton>("radioButton_StartType_Flying")->click();
-    takeEveryPerson();
-    connectLink();
-    clickStart();
-    QTRY_COMPARE(highlightedPerson(), kAnna);
+    startFlyingSprint();
 
     const quint32 nBase = pEmulator->masterClock();
     playSprint(sScenario);

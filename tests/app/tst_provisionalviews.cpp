@@ -16,7 +16,6 @@
 #include <trainingplayershandler.h>
 
 #include <QMessageBox>
-#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -269,12 +268,7 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
 // keeps showing that time; the table names it once.
 void TestProvisionalViews::closedRunTakenBackLeavesEveryView()
 {
-    enterSprintCourse(3);
-    widget<QRadioButton>("radioButton_StartType_Flying")->click();
-    takeEveryPerson();
-    connectLink();
-    clickStart();
-    QTRY_COMPARE(highlightedPerson(), kAnna);
+    startFlyingSprint();
     TrainingRenderer* pView = window()->trainingRenderer();
     Clock_Dialog* pClock = window()->clockDialog();
     widget<QPushButton>("pushButton_LeaderBoard")->click();

@@ -58,6 +58,16 @@ private:
         return QTest::qWaitFor([this, nScenarioMs]() { return qint32(pEmulator->masterClock() - nBase) >= nScenarioMs; },
                                nScenarioMs + 15000);
     }
+    // PAUSE, STOP TEST or DISCONNECT as the coach gives it; anything else: none.
+    void command(const QString& sCommand)
+    {
+        if (sCommand == QLatin1String("PAUSE"))
+            pPersons->pauseMeassuring();
+        else if (sCommand == QLatin1String("STOP TEST"))
+            pPersons->stopMeassuring();
+        else if (sCommand == QLatin1String("DISCONNECT"))
+            pTraining->onRFCommandChange_slot(Training::Disconnect);
+    }
     // No run of a person is under way, and nothing is left for a report to change.
     bool waitAllClosed()
     {
@@ -128,12 +138,7 @@ void TestProvisionalRuns::commandLetsALateReportLand()
     QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), kStrayShown, 15000);
     const qint32 nShownAt = qint32(pEmulator->masterClock() - nBase);
     QVERIFY(waitUntil(nShownAt + 400));
-    if (sCommand == QLatin1String("PAUSE"))
-        pPersons->pauseMeassuring();
-    else if (sCommand == QLatin1String("STOP TEST"))
-        pPersons->stopMeassuring();
-    else if (sCommand == QLatin1String("DISCONNECT"))
-        pTraining->onRFCommandChange_slot(Training::Disconnect);
+    command(sCommand);
 
     if (eStateAfter == Training::NotReady) {
         QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
@@ -335,12 +340,7 @@ void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine()
     QVERIFY(qint32(pEmulator->masterClock() - nBase) < 13500);
     QCOMPARE(nDuration, 3300);
     QTRY_COMPARE_WITH_TIMEOUT(lastShownDigits(), runTimeDigits(3300), 3000);
-    if (sCommand == QLatin1String("PAUSE"))
-        pPersons->pauseMeassuring();
-    else if (sCommand == QLatin1String("STOP TEST"))
-        pPersons->stopMeassuring();
-    else if (sCommand == QLatin1String("DISCONNECT"))
-        pTraining->onRFCommandChange_slot(Training::Disconnect);
+    command(sCommand);
     // Her finish is reported at 13900 where the receiver still reports.
     QVERIFY(waitUntil(13900 + 3000));
     disconnect(pPersons, nullptr, this, nullptr);
