@@ -310,6 +310,8 @@ void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine_data()
     QTest::newRow("PAUSE") << "PAUSE" << false;
     QTest::newRow("STOP TEST") << "STOP TEST" << false;
     QTest::newRow("DISCONNECT") << "DISCONNECT" << false;
+    // Deleted by the trainer meanwhile: nothing left to take back, nothing named.
+    QTest::newRow("her run deleted") << "DELETE" << false;
     // After PAUSE the run is a test run of nobody: nothing of a person's to take back.
     QTest::newRow("a test run of nobody") << "PAUSE before" << false;
 }
@@ -341,10 +343,14 @@ void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine()
     QCOMPARE(nDuration, 3300);
     QTRY_COMPARE_WITH_TIMEOUT(lastShownDigits(), runTimeDigits(3300), 3000);
     command(sCommand);
+    if (sCommand == QLatin1String("DELETE"))
+        QVERIFY(pPersons->removeRun(nAnn, 0));
     // Her finish is reported at 13900 where the receiver still reports.
     QVERIFY(waitUntil(13900 + 3000));
     disconnect(pPersons, nullptr, this, nullptr);
-    const QString sAnn = sCommand == QLatin1String("PAUSE before") ? QString() : QStringLiteral("3300:1200/2100");
+    const QString sAnn = sCommand == QLatin1String("PAUSE before") || sCommand == QLatin1String("DELETE")
+        ? QString()
+        : QStringLiteral("3300:1200/2100");
     QCOMPARE(runsText(pPersons, nAnn), bTakenBack ? QString() : sAnn);
     QCOMPARE(lNotes, bTakenBack ? QStringList({"The run of Adams Ann is not kept: the report of its finish came too late."})
                                 : QStringList());
