@@ -161,6 +161,8 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     if (pWhy)
         SYSLOG_FUNC('I', "the run of %s had no finish and is removed (%s)", qUtf8Printable(nameOf(pOwner)), pWhy);
     const bool bPending = (pRun == pPendingRun);
+    // The station display still shows its time while no later run counts there.
+    const bool bShownLast = (pRun == pHeldRun && !pPendingRun);
     // A save may have written the time it showed.
     if (pOwner && pRun->isFinished())
         markEdited();
@@ -176,6 +178,8 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
     }
     if (bPending)
         runRestarted();
+    else if (bShownLast)
+        emit onExtDisplay_StopMeassurement_signal(0);
     if (pCollectedNotes) {
         // The receiver is gone: the runs it leaves are named once, together.
         tellRunNote(!sNote.isEmpty() ? sNote

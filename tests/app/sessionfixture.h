@@ -252,6 +252,18 @@ protected:
         QTRY_COMPARE(persons()->meassuringState(), Training::Measuring);
     }
 
+    // The sprint course with a flying start, both persons taken, measuring
+    // with the first of them chosen.
+    void startFlyingSprint()
+    {
+        enterSprintCourse(3);
+        widget<QRadioButton>("radioButton_StartType_Flying")->click();
+        takeEveryPerson();
+        connectLink();
+        clickStart();
+        QTRY_COMPARE(highlightedPerson(), kAnna);
+    }
+
     // Plays the passages at the gates, timed from now.
     void playSprint(const QString& sScenario) { playSprintFrom(sScenario, pEmulator->masterClock()); }
 

@@ -24,6 +24,10 @@ namespace {
 // once (3.300 s shown); her own finish is reported some 2.3 s late.
 const char* const kStrayThenLateFinish = "1000 pass 0 80\n2200 pass 1 80\n4300 pass 9 80\n4590 delay 9 2310\n"
                                          "4600 pass 9 80\n";
+// The same, her own finish at 4900 reported some 9 s late: her run has
+// closed with 3.300 s by then, and is taken back.
+const char* const kStrayThenFinishPastTheBound = "1000 pass 0 80\n2200 pass 1 80\n4300 pass 9 80\n4890 delay 9 9000\n"
+                                                 "4900 pass 9 80\n";
 const char* const kInTime = "1000 pass 0 80\n2200 pass 1 80\n4600 pass 9 80\n";
 
 // The durations of the runs the file stores for the person named.
@@ -64,8 +68,12 @@ void TestProvisionalSave::laterReportAfterSave_data()
     QTest::addColumn<QString>("sScenario");
     QTest::addColumn<QString>("sShownAtSave");
     QTest::addColumn<bool>("bChangedAfter");
-    QTest::newRow("her own finish reported late") << kStrayThenLateFinish << "3.300 s" << true;
-    QTest::newRow("control: nothing reported late") << kInTime << "3.600 s" << false;
+    QTest::addColumn<int>("nSaveAtMs");   // the SAVE once the run shows and the master clock is past this
+    QTest::addColumn<int>("nLastReportMs");
+    QTest::newRow("her own finish reported late") << kStrayThenLateFinish << "3.300 s" << true << 0 << 6900;
+    QTest::newRow("control: nothing reported late") << kInTime << "3.600 s" << false << 0 << 4600;
+    QTest::newRow("her own finish reported past the bound, saved once her run closed")
+        << kStrayThenFinishPastTheBound << "3.300 s" << true << 9000 << 13900;
 }
 
 void TestProvisionalSave::laterReportAfterSave()
@@ -73,16 +81,16 @@ void TestProvisionalSave::laterReportAfterSave()
     QFETCH(QString, sScenario);
     QFETCH(QString, sShownAtSave);
     QFETCH(bool, bChangedAfter);
-    enterSprintCourse(3);
-    widget<QRadioButton>("radioButton_StartType_Flying")->click();
-    takeEveryPerson();
-    connectLink();
-    clickStart();
-    QTRY_COMPARE(highlightedPerson(), kAnna);
+    QFETCH(int, nSaveAtMs);
+    QFETCH(int, nLastReportMs);
+    startFlyingSprint();
 
     const quint32 nBase = pEmulator->masterClock();
     playSprint(sScenario);
     QTRY_COMPARE_WITH_TIMEOUT(rowCells(kAnna).value(0), sShownAtSave, kLinkTimeoutMs);
+    QVERIFY(QTest::qWaitFor([this, nBase, nSaveAtMs]() { return qint32(pEmulator->masterClock() - nBase) > nSaveAtMs; },
+                            kLinkTimeoutMs));
+    QCOMPARE(rowCells(kAnna).value(0), sShownAtSave);
     const QStringList lAsked = trigger(QStringLiteral("SAVE"), QStringLiteral("Yes"));
     QVERIFY2(lAsked.value(0).startsWith(QLatin1String("|Save training|Would you like to save the training?\n")),
              qPrintable(lAsked.join('|')));
@@ -91,8 +99,8 @@ void TestProvisionalSave::laterReportAfterSave()
     QCOMPARE(storedDurations(sFile, QStringLiteral("Adams")), QList<int>({sShownAtSave.left(5).remove('.').toInt()}));
 
     // Past the last report that could change her run.
-    QVERIFY(QTest::qWaitFor([this, nBase]() { return qint32(pEmulator->masterClock() - nBase) > 4600 + 6500; },
-                            kLinkTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this, nBase, nLastReportMs]() { return qint32(pEmulator->masterClock() - nBase) > std::max(4600 + 6500, nLastReportMs + 4500); },
+                            kLinkTimeoutMs + 10000));
     QTRY_VERIFY_WITH_TIMEOUT(!persons()->isRunInProgress(), kLinkTimeoutMs);
     const QList<int> lFinal = annasDurations();
     // Her own time, or none where the passages cannot tell: never the stray's.

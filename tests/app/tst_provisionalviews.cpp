@@ -5,6 +5,7 @@
 // change it, in the results table, the course view and the stopwatch.
 
 #include "clock_dialog.h"
+#include "leaderboarddialog.h"
 #include "messageboxanswerer.h"
 #include "resulttexts.h"
 #include "scaleablelabel.h"
@@ -57,6 +58,7 @@ private slots:
     void exitOffersARunThatFinishesUnderTheQuestion();
     void timeBehindARunnerWhoStoppedIsMarkedUntilClosed_data();
     void timeBehindARunnerWhoStoppedIsMarkedUntilClosed();
+    void closedRunTakenBackLeavesEveryView();
 
 private:
     QTableWidgetItem* totalCell(const QString& sPerson, int nRun) const;
@@ -258,6 +260,58 @@ void TestProvisionalViews::timeBehindARunnerWhoStoppedIsMarkedUntilClosed()
              qPrintable(widget<QLabel>("label_MeassuringNote")->text()));
     // Her first run, closed long before, never was marked once it closed.
     QVERIFY(!totalCell(kAnna, 0)->font().italic());
+}
+
+// Anna alone, flying, 1000 -> 2200 -> 4900 on 0/10/30 m; somebody crosses
+// the finish at 4300 and her own finish is reported some 9 s late, after her
+// run closed with the crossing's 3.300 s: the run is taken back, and no view
+// keeps showing that time; the table names it once.
+void TestProvisionalViews::closedRunTakenBackLeavesEveryView()
+{
+    startFlyingSprint();
+    TrainingRenderer* pView = window()->trainingRenderer();
+    Clock_Dialog* pClock = window()->clockDialog();
+    widget<QPushButton>("pushButton_LeaderBoard")->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window()->leaderBoard()));
+    auto* pBoard = window()->leaderBoard()->findChild<QTableWidget*>("tableWidget_Players");
+    QVERIFY(pBoard);
+    const auto boardTimes = [pBoard]() {
+        QStringList l;
+        for (int r = 0; r < pBoard->rowCount(); ++r) {
+            for (int c = 0; c < pBoard->columnCount(); ++c) {
+                if (pBoard->item(r, c) && pBoard->item(r, c)->text().contains(QLatin1String(" s")))
+                    l << pBoard->item(r, c)->text().trimmed();
+            }
+        }
+        return l;
+    };
+    QStringList lNotes;
+    connect(persons(), &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sNote) { lNotes << sNote; });
+
+    const quint32 nBase = pEmulator->masterClock();
+    playSprint(QStringLiteral("1000 pass 0 80\n2200 pass 1 80\n4300 pass 9 80\n4890 delay 9 9000\n4900 pass 9 80\n"));
+    // Closed with the crossing's time: final, shown everywhere.
+    QTRY_VERIFY2_WITH_TIMEOUT(totalCell(kAnna, 0) && totalCell(kAnna, 0)->text() == QLatin1String("3.300 s")
+                                  && !totalCell(kAnna, 0)->font().italic(),
+                              qPrintable(rowCells(kAnna).join('|') + lNotes.join('|')), kLinkTimeoutMs);
+    QCOMPARE(pView->timeText(), QStringLiteral("3.300 s"));
+    QCOMPARE(pClock->timeLabel()->text(), QStringLiteral("00:03.300"));
+    QTRY_VERIFY2(boardTimes().contains(QStringLiteral("3.300 s")), qPrintable(boardTimes().join('|')));
+    QVERIFY(lNotes.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!lNotes.isEmpty(), kLinkTimeoutMs + 10000);
+    QCOMPARE(lNotes, QStringList({QStringLiteral("The run of %1 is not kept: the report of its finish came too late.").arg(kAnna)}));
+    QCOMPARE(rowCells(kAnna).mid(0, 3), QStringList({"", "", ""}));
+    QVERIFY2(pView->timeText() != QLatin1String("3.300 s"), qPrintable(pView->timeText()));
+    QVERIFY2(pClock->timeLabel()->text() != QLatin1String("00:03.300"), qPrintable(pClock->timeLabel()->text()));
+    QVERIFY(!pView->isTimeProvisional());
+    QTRY_VERIFY(!boardTimes().contains(QStringLiteral("3.300 s")));
+    // Named once, also as the clock goes on.
+    QVERIFY(QTest::qWaitFor([this, nBase]() { return qint32(pEmulator->masterClock() - nBase) > 4900 + 9000 + 5000; },
+                            kLinkTimeoutMs));
+    QCOMPARE(lNotes.size(), 1);
+    disconnect(persons(), nullptr, this, nullptr);
 }
 
 QTEST_MAIN(TestProvisionalViews)

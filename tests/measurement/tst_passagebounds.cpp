@@ -45,6 +45,55 @@ QString decided(const QString& sDay, const QString& sMetres, bool bStatic = fals
     return lGot.join(' ');
 }
 
+// The runs of a written day fed report by report through the window, each
+// passage reported as it is over, one marked "!" 15 s later (once the runs
+// around it have closed), the clock read every 100 ms: the runs closed with a time
+// and kept, "person:start-finish", then those taken back, "-person:start".
+QString fedLate(const QString& sDay, const QString& sMetres)
+{
+    const TWrittenDay oDay = writtenDay(sDay, sMetres);
+    QVector<QPair<TTime, int>> lArrivals;
+    for (int i = 0; i < oDay.lPassages.size(); ++i)
+        lArrivals << qMakePair(oDay.lPassages.at(i).nOver + (oDay.lPassages.at(i).bLate ? 15000 : 0), i);
+    std::stable_sort(lArrivals.begin(), lArrivals.end(),
+                     [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
+    Window oWindow;
+    oWindow.setCourse(oDay.oCourse);
+    QStringList lKept;
+    QStringList lTakenBack;
+    QMap<quint32, TTime> mStartAt;
+    for (const TPassage& sPassage : oDay.lPassages)
+        mStartAt.insert(sPassage.nId, sPassage.nAt);
+    int nNextArrival = 0;
+    int nNextChoice = 0;
+    const TTime nEnd = lArrivals.isEmpty() ? 0 : lArrivals.last().first + 20000;
+    for (TTime nNow = 0; nNow < nEnd; nNow += 100) {
+        while (nNextChoice < oDay.lChoices.size() && oDay.lChoices.at(nNextChoice).nAt <= nNow)
+            oWindow.addChoice(oDay.lChoices.at(nNextChoice++));
+        while (nNextArrival < lArrivals.size() && lArrivals.at(nNextArrival).first <= nNow) {
+            TPassage s = oDay.lPassages.at(lArrivals.at(nNextArrival++).second);
+            s.bLate = false;
+            oWindow.addPassage(s);
+        }
+        const TDecision oDecision = oWindow.decide(nNow);
+        for (const TRun& oRun : oDecision.lRuns) {
+            if (oRun.bClosed && oRun.eOutcome == TRun::Timed)
+                lKept << QStringLiteral("%1:%2-%3")
+                             .arg(oRun.nPerson)
+                             .arg(oWindow.passages().at(oRun.start()).nAt)
+                             .arg(oWindow.passages().at(oRun.lPassage[size_t(oDay.oCourse.finishGate())]).nAt);
+        }
+        for (const TWithdrawn& w : oDecision.lWithdrawn) {
+            const QString sRun = QStringLiteral("%1:%2").arg(w.nPerson).arg(mStartAt.value(w.nStartId));
+            lTakenBack << QLatin1Char('-') + sRun;
+            lKept.erase(std::remove_if(lKept.begin(), lKept.end(),
+                                       [&sRun](const QString& r) { return r.startsWith(sRun + QLatin1Char('-')); }),
+                        lKept.end());
+        }
+    }
+    return (lKept + lTakenBack).join(' ');
+}
+
 // Runs with a time that is not their athlete's own sprint, or a split that is not hers.
 QStringList wrongTimes(const TDay& oDay, const QVector<TRun>& lRuns)
 {
@@ -63,6 +112,8 @@ private slots:
     void edges();
     void lateReports_data();
     void lateReports();
+    void takenBackOnlyWhereItWouldHaveChanged_data();
+    void takenBackOnlyWhereItWouldHaveChanged();
 };
 
 // Each bound with a row just within it and one just beyond: three gates at 0,
@@ -194,6 +245,46 @@ void TestPassageBounds::lateReports()
     qInfo("%d days, %d sprints, %d%% of the reports up to %lld ms late: %d runs with a time, %d wrong", nSeeds, nSprints,
           nShare, nMaxLate, nTimed, int(lWrong.size()));
     QVERIFY2(lWrong.isEmpty(), qPrintable(lWrong.mid(0, 20).join('\n')));
+}
+
+// A report later than a report can come takes back a run already closed
+// with a time only where it would have changed that run: her start or her
+// finish, never a gate between, never another runner's run. Gates at 0, 10
+// and 30 m, flying start; "!" marks the report 15 s late.
+void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged_data()
+{
+    addWrittenDayColumns();
+    const QString s3 = QStringLiteral("0,10,30");
+    const QString sAnn = QStringLiteral("c1@500 0@1000 1@2200 ");
+    // Her finish at 4600 behind somebody crossing at 4000: hers, late.
+    QTest::newRow("her finish after the one taken") << sAnn + "2@4000 !2@4600" << "-1:1000" << s3;
+    QTest::newRow("her finish after the one taken control: in time") << sAnn + "2@4000 2@4600" << "1:1000-4600" << s3;
+    // Beyond 1 s after the finish taken nothing is taken back, although the
+    // day decided at once keeps no time here (the crossing 1.7 s after her
+    // finish leaves her in doubt).
+    QTest::newRow("a finish crossing long after hers") << sAnn + "2@4300 !2@6000" << "1:1000-4300" << s3;
+    QTest::newRow("a crossing of the split") << sAnn + "2@4300 !1@2300" << "1:1000-4300" << s3;
+    QTest::newRow("a start crossing after her split") << sAnn + "2@4300 !0@2500" << "1:1000-4300" << s3;
+    // Within 1 s of her start it is taken back, although the day decided at
+    // once keeps her time here: what may have changed her run goes.
+    QTest::newRow("a start crossing 0.5 s before hers") << sAnn + "2@4300 !0@500" << "-1:1000" << s3;
+    // Bob chosen once Ann passed the split and off at 2600: a start crossing
+    // at 2000, while Ann was still the one chosen, is never Bob's start, but
+    // read as Ann's it would have given her other passages, his among them:
+    // both runs go. (Sparing the runs of athletes not chosen then gave more
+    // wrong times over days with reports up to 15 s late.)
+    const QString sTwo = QStringLiteral("c1@500 0@1000 1@2200 c2@2300 0@2600 2@4300 1@3800 2@5900 ");
+    QTest::newRow("a start crossing before the next runner was chosen") << sTwo + "!0@2000" << "-2:2600 -1:1000" << s3;
+    QTest::newRow("a start crossing before the next runner was chosen control: in time")
+        << sTwo + "0@2000" << "1:1000-4300 2:2600-5900" << s3;
+}
+
+void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    QFETCH(QString, sMetres);
+    QCOMPARE(fedLate(sDay, sMetres), sRuns);
 }
 
 QTEST_APPLESS_MAIN(TestPassageBounds)

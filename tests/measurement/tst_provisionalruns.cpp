@@ -40,6 +40,10 @@ private slots:
     void testRunClosesAfterAQuietPause();
     void clockBeginsAfreshWithARunUnderWay_data();
     void clockBeginsAfreshWithARunUnderWay();
+    void closedRunTakenBackOnlyOnItsLine_data();
+    void closedRunTakenBackOnlyOnItsLine();
+    void tagAfterPauseAndStartTakesNoTestRun_data();
+    void tagAfterPauseAndStartTakesNoTestRun();
 
 private:
     bool startSprint30()
@@ -53,6 +57,16 @@ private:
     {
         return QTest::qWaitFor([this, nScenarioMs]() { return qint32(pEmulator->masterClock() - nBase) >= nScenarioMs; },
                                nScenarioMs + 15000);
+    }
+    // PAUSE, STOP TEST or DISCONNECT as the coach gives it; anything else: none.
+    void command(const QString& sCommand)
+    {
+        if (sCommand == QLatin1String("PAUSE"))
+            pPersons->pauseMeassuring();
+        else if (sCommand == QLatin1String("STOP TEST"))
+            pPersons->stopMeassuring();
+        else if (sCommand == QLatin1String("DISCONNECT"))
+            pTraining->onRFCommandChange_slot(Training::Disconnect);
     }
     // No run of a person is under way, and nothing is left for a report to change.
     bool waitAllClosed()
@@ -124,12 +138,7 @@ void TestProvisionalRuns::commandLetsALateReportLand()
     QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), kStrayShown, 15000);
     const qint32 nShownAt = qint32(pEmulator->masterClock() - nBase);
     QVERIFY(waitUntil(nShownAt + 400));
-    if (sCommand == QLatin1String("PAUSE"))
-        pPersons->pauseMeassuring();
-    else if (sCommand == QLatin1String("STOP TEST"))
-        pPersons->stopMeassuring();
-    else if (sCommand == QLatin1String("DISCONNECT"))
-        pTraining->onRFCommandChange_slot(Training::Disconnect);
+    command(sCommand);
 
     if (eStateAfter == Training::NotReady) {
         QTRY_VERIFY_WITH_TIMEOUT(pTraining->rfMaster()->isFinished(), 15000);
@@ -288,6 +297,94 @@ void TestProvisionalRuns::clockBeginsAfreshWithARunUnderWay()
     // The receiver is back: the next sprint is measured afresh.
     pPersons->onConnectionStateChange_slot(Training::ReceivingOK);
     QCOMPARE(pPersons->meassuringState(), Training::Ready);
+}
+
+void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine_data()
+{
+    QTest::addColumn<QString>("sCommand"); // once her run has closed, before her finish is reported
+    QTest::addColumn<bool>("bTakenBack");
+    QTest::newRow("no command") << "" << true;
+    // A command that leaves nothing to decide ends the line: what the
+    // receiver reports then is judged afresh, and no run closed before it is
+    // taken back by it.
+    QTest::newRow("PAUSE") << "PAUSE" << false;
+    QTest::newRow("STOP TEST") << "STOP TEST" << false;
+    QTest::newRow("DISCONNECT") << "DISCONNECT" << false;
+    // Deleted by the trainer meanwhile: nothing left to take back, nothing named.
+    QTest::newRow("her run deleted") << "DELETE" << false;
+    // After PAUSE the run is a test run of nobody: nothing of a person's to take back.
+    QTest::newRow("a test run of nobody") << "PAUSE before" << false;
+}
+
+// Ann 1000 -> 2200 -> 4900, somebody crossing the finish at 4300: her run
+// closes with 3.300 s; her own finish is reported some 9 s late. Taken back
+// on the line it closed on: gone from the table and from the station display,
+// named once; never by a report judged on a line begun since.
+void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine()
+{
+    QFETCH(QString, sCommand);
+    QFETCH(bool, bTakenBack);
+    QVERIFY(startSprint30());
+    if (sCommand == QLatin1String("PAUSE before"))
+        pPersons->pauseMeassuring();
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+
+    play(QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n4300 pass 13 80\n4890 delay 13 9000\n4900 pass 13 80\n"));
+    QVERIFY(waitUntil(7000));
+    const Run* pShown = sCommand == QLatin1String("PAUSE before") ? pPersons->ownedRun()
+                                                                   : pPersons->playerItemById(nAnn)->lastRun();
+    int nDuration = 0;
+    QVERIFY(pShown && pShown->duration(nDuration));
+    // Closed some 12 s in (her give-up past the split, and the bound), before her finish is reported.
+    QTRY_VERIFY_WITH_TIMEOUT(!pShown->isProvisional(), 6500);
+    QVERIFY(qint32(pEmulator->masterClock() - nBase) < 13500);
+    QCOMPARE(nDuration, 3300);
+    QTRY_COMPARE_WITH_TIMEOUT(lastShownDigits(), runTimeDigits(3300), 3000);
+    command(sCommand);
+    if (sCommand == QLatin1String("DELETE"))
+        QVERIFY(pPersons->removeRun(nAnn, 0));
+    // Her finish is reported at 13900 where the receiver still reports.
+    QVERIFY(waitUntil(13900 + 3000));
+    disconnect(pPersons, nullptr, this, nullptr);
+    const QString sAnn = sCommand == QLatin1String("PAUSE before") || sCommand == QLatin1String("DELETE")
+        ? QString()
+        : QStringLiteral("3300:1200/2100");
+    QCOMPARE(runsText(pPersons, nAnn), bTakenBack ? QString() : sAnn);
+    QCOMPARE(lNotes, bTakenBack ? QStringList({"The run of Adams Ann is not kept: the report of its finish came too late."})
+                                : QStringList());
+    // The station display no longer shows the time taken back.
+    if (bTakenBack)
+        QVERIFY(lastShownDigits() != runTimeDigits(3300));
+    QCOMPARE(pPersons->totalRunCount(), sAnn.isEmpty() || bTakenBack ? 0 : 1);
+}
+
+void TestProvisionalRuns::tagAfterPauseAndStartTakesNoTestRun_data()
+{
+    QTest::addColumn<bool>("bTag");
+    QTest::newRow("Bob's tag read 0.4 s after START") << true;
+    QTest::newRow("control: no tag") << false;
+}
+
+// After PAUSE a start crossing at 1000 is a test run of nobody; START at
+// 1300 (Ann chosen), Bob's tag read at the start at 1700, its report
+// perhaps late: the swipe came after START, so the test run begun before
+// it is nobody's still, never Bob's (nor Ann's).
+void TestProvisionalRuns::tagAfterPauseAndStartTakesNoTestRun()
+{
+    QFETCH(bool, bTag);
+    QVERIFY(startSprint30());
+    pPersons->pauseMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Ready);
+    play(kInTime + (bTag ? QStringLiteral("1700 rfid 11 0A0B0C0D0E\n") : QString()));
+    QVERIFY(waitUntil(1300));
+    pPersons->startMeassuring();
+    QCOMPARE(pPersons->meassuringState(), Training::Measuring);
+    QVERIFY(waitAllClosed());
+    QCOMPARE(runsText(pPersons, nAnn), QString());
+    QCOMPARE(runsText(pPersons, nBob), QString());
+    QCOMPARE(pPersons->totalRunCount(), 0);
 }
 
 QTEST_MAIN(TestProvisionalRuns)
