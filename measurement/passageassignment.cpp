@@ -656,6 +656,17 @@ private:
     // The finished runs of the kept reading whose first leg is slower than a
     // sprint and that the other reading has nobody run: added to lContested.
     void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // Each run with a time that the kept reading finished apart from the
+    // other (the other's runs apart from it are left in lTheirsRoom).
+    template <typename F>
+    void eachTimedKeptOnly(const TReading& oKept, const TReading& oOther, F fEach) const
+    {
+        divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
+        for (const TClosedNode* p : lMineRoom) {
+            if (p->oRun.eOutcome == TRun::Timed)
+                fEach(p->oRun);
+        }
+    }
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
@@ -1341,34 +1352,26 @@ void Decider::contestClaimed(const TReading& oKept, const TReading& oOther, std:
 {
     if (oOther.lClaimed.empty())
         return;
-    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
-    for (const TClosedNode* p : lMineRoom) {
-        const TRun& oRun = p->oRun;
-        if (oRun.eOutcome != TRun::Timed)
-            continue;
+    eachTimedKeptOnly(oKept, oOther, [&](const TRun& oRun) {
         const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
         for (const auto& c : oOther.lClaimed) {
             if (c.second != oRun.nPerson && (c.first == oRun.start() || c.first == nFinish))
                 contest(lContested, timeContest(oRun.start(), TRun::DoubtAnotherRunner));
         }
-    }
+    });
 }
 
 void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
 {
     if (!bDistances)
         return;
-    divergent(oKept.pClosed.get(), oOther.pClosed.get(), lMineRoom, lTheirsRoom);
-    for (const TClosedNode* p : lMineRoom) {
-        const TRun& oRun = p->oRun;
-        if (oRun.eOutcome != TRun::Timed)
-            continue;
+    eachTimedKeptOnly(oKept, oOther, [&](const TRun& oRun) {
         // Her first gate passed, whichever it is.
         const auto itFirst = std::find_if(oRun.lPassage.cbegin() + 1, oRun.lPassage.cend(), [](int n) { return n >= 0; });
         const TPassage& sFirst = passage(*itFirst);
         const double fMetres = metres(sFirst.nGate) - metres(0);
         if (fMetres * 1000.0 >= SlowestSprintMetresPerSecond * double(sFirst.nAt - passage(oRun.start()).nAt))
-            continue;
+            return;
         // Only where another crossing of the start came before that gate: the
         // runner's own start, as likely, from which she sprints. A runner
         // alone who is slow has nobody's crossing to be read from.
@@ -1377,7 +1380,7 @@ void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, s
             bAnotherStart = passage(n).nGate == 0;
         if (bAnotherStart)
             contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
-    }
+    });
 }
 
 void Decider::claimDivergent(TReading& oKept, const TReading& oOther) const

@@ -107,7 +107,7 @@ struct TCarried;
 class Walk;
 
 // A run reported closed with a time that a report later than a report can
-// come would have changed: a start crossing beside hers, or a finish crossing
+// come may have changed: a start crossing beside hers, or a finish crossing
 // after her last gate and before the finish she took (or beside it). It is
 // not kept.
 struct TWithdrawn
@@ -193,7 +193,8 @@ private:
         TTime nFinishAt = 0;
         quint32 nFinishId = 0;
     };
-    // Whether a report refused as too late would have changed a run reported
+    // Whether a report later than a report can come (refused, or taken while
+    // what it belongs to was still open) may have changed a run reported
     // closed with a time: that run is then taken back.
     bool withdrawFor(const TPassage& sLate, bool bRefused);
     static bool changes(const TPassage& sLate, const TClosedTimed& c);

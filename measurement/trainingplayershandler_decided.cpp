@@ -613,7 +613,9 @@ void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment:
         if (!pRun || !ownerOf(pRun))
             continue;
         const QString sName = nameOf(ownerOf(pRun));
-        removeUnfinishedRun(pRun, w.nGate == 0 ? "the report of its start came too late" : "the report of its finish came too late",
+        SYSLOG_FUNC('I', "the closed run of %s is taken back: the report of a %s came too late", qUtf8Printable(sName),
+                    w.nGate == 0 ? "start" : "finish");
+        removeUnfinishedRun(pRun, nullptr,
                             w.nGate == 0 ? tr("The run of %1 is not kept: the report of its start came too late.").arg(sName)
                                          : tr("The run of %1 is not kept: the report of its finish came too late.").arg(sName));
     }
