@@ -428,6 +428,9 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             pHeld->bFinishShown = false;
             SYSLOG_FUNC('I', "the time shown for %s is withdrawn: a later report gives the finish otherwise",
                         qUtf8Printable(nameOf(pItem)));
+            // The station display must not go on showing it while no later run counts there.
+            if (pRun == pHeldRun && !pPendingRun)
+                emit onExtDisplay_StopMeassurement_signal(0);
             // A save may have written the time: the next one must not say unchanged.
             if (pItem)
                 markEdited();
@@ -704,6 +707,9 @@ void TrainingPlayersHandler::decidedFinish(TrainingPlayerItem* pItem, Run* pRun)
         // The course view was given the finish gate with the run's passages.
         pPendingRun = nullptr;
         pHeldRun = pRun;
+    } else if (pRun == pHeldRun && !pPendingRun) {
+        // A finish taken back and given again: the display still belongs to this run.
+        emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
     }
     if (!pItem)
         return;

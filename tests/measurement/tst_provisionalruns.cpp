@@ -44,6 +44,8 @@ private slots:
     void closedRunTakenBackOnlyOnItsLine();
     void tagAfterPauseAndStartTakesNoTestRun_data();
     void tagAfterPauseAndStartTakesNoTestRun();
+    void finishGivenAgainReachesTheDisplay_data();
+    void finishGivenAgainReachesTheDisplay();
 
 private:
     bool startSprint30()
@@ -385,6 +387,41 @@ void TestProvisionalRuns::tagAfterPauseAndStartTakesNoTestRun()
     QCOMPARE(runsText(pPersons, nAnn), QString());
     QCOMPARE(runsText(pPersons, nBob), QString());
     QCOMPARE(pPersons->totalRunCount(), 0);
+}
+
+void TestProvisionalRuns::finishGivenAgainReachesTheDisplay_data()
+{
+    QTest::addColumn<bool>("bNextChosen");
+    QTest::newRow("Bob chosen before her finish") << true;
+    QTest::newRow("nobody chosen next") << false;
+}
+
+// Ann 1000 -> 2200 -> 4600, her split held back until some 3600 and somebody
+// crossing the finish at 3410: 2.410 s is shown; her split takes it back (her
+// last 20 m would be faster than a sprinter) and her own finish gives 3.600.
+// The station display never keeps showing the time taken back, also once the
+// next athlete chosen has the table's attention but has not started.
+void TestProvisionalRuns::finishGivenAgainReachesTheDisplay()
+{
+    QFETCH(bool, bNextChosen);
+    QVERIFY(startSprint30());
+    play(QStringLiteral("900 delay 12 2700\n1000 pass 11 80\n2200 pass 12 80\n3410 pass 13 80\n4600 pass 13 80\n"));
+    if (bNextChosen) {
+        QVERIFY(waitUntil(3000));
+        pPersons->selectPlayerRun(nBob, -1);
+    }
+    auto shown = [this]() {
+        QList<QByteArray> l;
+        for (const QByteArray& d : displayFrames(1))
+            l << d.mid(1, 6);
+        return l;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(runTimeDigits(2410)), 15000);
+    QVERIFY(waitAllClosed());
+    QCOMPARE(runsText(pPersons, nAnn), kOwnTime);
+    // Taken back: no time, until her own is given.
+    const QList<QByteArray> lShown = shown();
+    QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2410))), QList<QByteArray>({runTimeDigits(2410), runTimeDigits(0), runTimeDigits(3600)}));
 }
 
 QTEST_MAIN(TestProvisionalRuns)
