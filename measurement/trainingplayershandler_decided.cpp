@@ -406,9 +406,10 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
                 pHeld->nStartShown = nStart;
             }
             emit onRenderer_RunChanged_signal(pRun, nullptr);
-            // The display shows the finished run's time as it now is.
+            // The display shows the finished run's time as it now is, unless a
+            // later run counts there.
             int nDuration = 0;
-            if (pRun == pHeldRun && pRun->duration(nDuration))
+            if (pRun == pHeldRun && !pPendingRun && pRun->duration(nDuration))
                 emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
         }
         // The run measured now shows each gate it took, in course order.

@@ -46,6 +46,8 @@ private slots:
     void tagAfterPauseAndStartTakesNoTestRun();
     void finishGivenAgainReachesTheDisplay_data();
     void finishGivenAgainReachesTheDisplay();
+    void timeChangedBehindTheNextRunner_data();
+    void timeChangedBehindTheNextRunner();
 
 private:
     bool startSprint30()
@@ -422,6 +424,35 @@ void TestProvisionalRuns::finishGivenAgainReachesTheDisplay()
     // Taken back: no time, until her own is given.
     const QList<QByteArray> lShown = shown();
     QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2410))), QList<QByteArray>({runTimeDigits(2410), runTimeDigits(0), runTimeDigits(3600)}));
+}
+
+void TestProvisionalRuns::timeChangedBehindTheNextRunner_data()
+{
+    QTest::addColumn<bool>("bBobRuns");
+    QTest::newRow("Bob under way") << true;
+    QTest::newRow("control: Bob chosen, not yet started") << false;
+}
+
+// Ann 1000 -> 2200 -> 4600, somebody crossing the finish at 3500: 2.500 s is
+// shown; her own finish makes it 3.600. Bob, chosen meanwhile, starting at
+// 3800 (3.500 s) has the station display by then: it counts on for him, and
+// shows his time, not hers; not yet started, the display shows her new time.
+void TestProvisionalRuns::timeChangedBehindTheNextRunner()
+{
+    QFETCH(bool, bBobRuns);
+    QVERIFY(startSprint30());
+    play(QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n3500 pass 13 80\n4600 pass 13 80\n")
+         + (bBobRuns ? QStringLiteral("3800 pass 11 80\n5000 pass 12 80\n7300 pass 13 80\n") : QString()));
+    QVERIFY(waitUntil(1500));
+    pPersons->selectPlayerRun(nBob, -1);
+    QVERIFY(waitAllClosed());
+    QCOMPARE(runsText(pPersons, nAnn), kOwnTime);
+    QCOMPARE(runsText(pPersons, nBob), bBobRuns ? QStringLiteral("3500:1200/2300") : QString());
+    QList<QByteArray> lShown;
+    for (const QByteArray& d : displayFrames(1))
+        lShown << d.mid(1, 6);
+    QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2500))),
+             QList<QByteArray>({runTimeDigits(2500), runTimeDigits(bBobRuns ? 3500 : 3600)}));
 }
 
 QTEST_MAIN(TestProvisionalRuns)
