@@ -672,7 +672,9 @@ private:
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
-    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
+    // pReading: a crossing that reading gives another runner counts only where she
+    // could have reached it at a sprint's usual pace.
+    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore, const TReading* pReading = nullptr) const;
     // Whether somebody crossed the first gate, before walk index nEnd, where
     // the runner could have been.
     bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
@@ -971,12 +973,17 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     oReading.pClosed = std::move(pNode);
 }
 
-bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const
+bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore, const TReading* pReading) const
 {
     const TPassage& sBefore = passage(nBefore);
     for (int n = nBefore - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
         const TPassage& s = passage(n);
         if (s.nGate != nGate || !reachable(oRun, nGate, s.nAt))
+            continue;
+        // Another runner's passage there that she could have reached only
+        // faster than a sprint usually goes is his, not one she missed.
+        if (pReading && bDistances && std::find(pReading->lStrays.cbegin(), pReading->lStrays.cend(), n) == pReading->lStrays.cend()
+            && (metres(nGate) - metres(oRun.nLastGate)) * 1000.0 > FastSprintMetresPerSecond * double(s.nAt - oRun.nLastAt))
             continue;
         if (!bDistances || sBefore.nGate <= nGate)
             return true;
@@ -1178,7 +1185,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
                 // Still on her way although somebody crossed the first gate
                 // when she could have been there.
-                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
+                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted, &oReading))
                     oTaken.fCost += MissedBesideStrayCost;
                 return;
             }

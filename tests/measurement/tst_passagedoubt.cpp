@@ -313,6 +313,24 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before her, she stops, static, control: no crossing before")
         << true << "c1@0 0@1973 1@3407 2@11126" << sNone;
 
+    // Ann (1) runs 1000 -> 2400 and stops; Bob (2), chosen at 1400, is sent
+    // at 2700 and runs 3950 -> 6800; somebody crosses the start at 1600, 0.8
+    // s before Ann's split, and the finish at 10300. Read as Bob's start, the
+    // crossing at 1600 has him still before the split when he crosses the
+    // start again at 2700, his false start; Ann's split, 12.5 m/s from it, is
+    // no split he missed beside. That reading stays close: never Bob's run
+    // from 1600 to the finish crossing at 10300 with Ann given his finish.
+    // Without the finish crossing, or with Ann finishing, their own times.
+    const QString sBehindStop = QStringLiteral("c1@0 0@1000 1@2400 c2@1400 0@2700 1@3950 2@6800");
+    QTest::newRow("a start crossing before her split, she stops, the next one after it, a finish crossing")
+        << false << sBehindStop + " 0@1600 2@10300" << "1:- 2:-";
+    QTest::newRow("a start crossing before her split, she stops, the next one after it")
+        << false << sBehindStop + " 0@1600" << "1:- 2:2700/3950/6800";
+    QTest::newRow("a start crossing before her split, she finishes, the next one after it, a finish crossing")
+        << false << sBehindStop + " 0@1600 2@4700 2@10300" << "1:1000/2400/4700 2:2700/3950/6800";
+    QTest::newRow("a start crossing before her split, control: no start crossing")
+        << false << sBehindStop + " 2@10300" << "1:- 2:2700/3950/6800";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
