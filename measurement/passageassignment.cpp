@@ -113,7 +113,8 @@ constexpr double PruneMargin = 6.5;
 constexpr double AmbiguityMargin = 2.5;
 // A run whose first leg is slower than a sprint (it starts from a crossing
 // well before the runner's) is in doubt up to this margin where a reading has
-// nobody run it: her passages fit a sprinter poorly from that start.
+// nobody run it, or has her start at the later crossing: her passages fit a
+// sprinter poorly from that start.
 constexpr double NobodyRanMargin = 4.0;
 constexpr size_t MaxReadings = 16;
 // A reading this close to the best that gives a run another split, over the
@@ -654,7 +655,8 @@ private:
     // the other reading's lClaimed gives another person: added to lContested.
     void contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The finished runs of the kept reading whose first leg is slower than a
-    // sprint and that the other reading has nobody run: added to lContested.
+    // sprint and that the other reading has nobody run, or her run from a
+    // later crossing of the start to the same finish: added to lContested.
     void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Each run with a time that the kept reading finished apart from the
     // other (the other's runs apart from it are left in lTheirsRoom).
@@ -1385,8 +1387,19 @@ void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, s
         bool bAnotherStart = false;
         for (int n = oRun.start() + 1; n < *itFirst && !bAnotherStart; ++n)
             bAnotherStart = passage(n).nGate == 0;
-        if (bAnotherStart)
-            contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+        if (!bAnotherStart)
+            return;
+        contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+        // Nor where it has her run from that later crossing to the same
+        // finish: from there her first leg is a sprint, and only her pace
+        // after it tells the two apart, which a runner easing off does not keep.
+        const auto itFinish = std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (const TClosedNode* p : lTheirsRoom) {
+            const TRun& oLater = p->oRun;
+            if (oLater.eOutcome == TRun::Timed && oLater.nPerson == oRun.nPerson && oLater.start() > oRun.start()
+                && oLater.start() < *itFirst && oLater.lPassage[size_t(itFinish - oRun.lPassage.cbegin())] == *itFinish)
+                contest(lContested, timeContest(oRun.start(), TRun::DoubtStart));
+        }
     });
 }
 

@@ -313,6 +313,21 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before her, she stops, static, control: no crossing before")
         << true << "c1@0 0@1973 1@3407 2@11126" << sNone;
 
+    // Somebody crosses the start 0.75 s before Ann (1), who runs 1750 ->
+    // 3150 -> 7660 and eases off (her second leg 38 % slower than her
+    // split's pace). Read from the first crossing, her legs keep one pace but
+    // her first leg is slower than a sprint (4.7 m/s); a reading a little
+    // dearer has her start at her own: no time, never 6660. Alone, or on her
+    // pace, her own time.
+    QTest::newRow("a start crossing before her, she eases off")
+        << false << "c1@0 0@1000 0@1750 1@3150 2@7660" << sNone;
+    QTest::newRow("a start crossing before her, she eases off, control: no crossing before")
+        << false << "c1@0 0@1750 1@3150 2@7660" << "1:1750/3150/7660";
+    QTest::newRow("a start crossing before her, she eases off, control: on her pace")
+        << false << "c1@0 0@1000 0@1750 1@3150 2@5950" << "1:1750/3150/5950";
+    QTest::newRow("a start crossing before her, she eases off, control: as slow from her own start")
+        << false << "c1@0 0@1000 1@3150 2@7660" << "1:1000/3150/7660";
+
     // Ann (1) runs 1000 -> 2400 and stops; Bob (2), chosen at 1400, is sent
     // at 2700 and runs 3950 -> 6800; somebody crosses the start at 1600, 0.8
     // s before Ann's split, and the finish at 10300. Read as Bob's start, the
