@@ -113,7 +113,8 @@ constexpr double PruneMargin = 6.5;
 constexpr double AmbiguityMargin = 2.5;
 // A run whose first leg is slower than a sprint (it starts from a crossing
 // well before the runner's) is in doubt up to this margin where a reading has
-// nobody run it: her passages fit a sprinter poorly from that start.
+// nobody run it, or has her start at the later crossing: her passages fit a
+// sprinter poorly from that start.
 constexpr double NobodyRanMargin = 4.0;
 constexpr size_t MaxReadings = 16;
 // A reading this close to the best that gives a run another split, over the
@@ -654,7 +655,8 @@ private:
     // the other reading's lClaimed gives another person: added to lContested.
     void contestClaimed(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // The finished runs of the kept reading whose first leg is slower than a
-    // sprint and that the other reading has nobody run: added to lContested.
+    // sprint and that the other reading has nobody run, or her run from a
+    // later crossing of the start to the same finish: added to lContested.
     void contestSlowStarts(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Each run with a time that the kept reading finished apart from the
     // other (the other's runs apart from it are left in lTheirsRoom).
@@ -672,7 +674,9 @@ private:
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
-    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const;
+    // pReading: a crossing that reading gives another runner counts only where she
+    // could have reached it at a sprint's usual pace.
+    bool crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore, const TReading* pReading = nullptr) const;
     // Whether somebody crossed the first gate, before walk index nEnd, where
     // the runner could have been.
     bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
@@ -971,12 +975,17 @@ void Decider::closeRun(TReading& oReading, const TOpenRun& oRun, bool bFinished)
     oReading.pClosed = std::move(pNode);
 }
 
-bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore) const
+bool Decider::crossedOnHerWay(const TOpenRun& oRun, int nGate, int nBefore, const TReading* pReading) const
 {
     const TPassage& sBefore = passage(nBefore);
     for (int n = nBefore - 1; n >= oState.nFront && passage(n).nAt > oRun.nLastAt; --n) {
         const TPassage& s = passage(n);
         if (s.nGate != nGate || !reachable(oRun, nGate, s.nAt))
+            continue;
+        // Another runner's passage there that she could have reached only
+        // faster than a sprint usually goes is his, not one she missed.
+        if (pReading && bDistances && std::find(pReading->lStrays.cbegin(), pReading->lStrays.cend(), n) == pReading->lStrays.cend()
+            && (metres(nGate) - metres(oRun.nLastGate)) * 1000.0 > FastSprintMetresPerSecond * double(s.nAt - oRun.nLastAt))
             continue;
         if (!bDistances || sBefore.nGate <= nGate)
             return true;
@@ -1178,7 +1187,7 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
                 oTaken.fCost += bMayHavePassed ? LateFalseStartCost : bMayFollow ? FalseStartCost : 0.0;
                 // Still on her way although somebody crossed the first gate
                 // when she could have been there.
-                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted))
+                if (bMayHavePassed && crossedOnHerWay(*itOwn, 1, nSorted, &oReading))
                     oTaken.fCost += MissedBesideStrayCost;
                 return;
             }
@@ -1378,8 +1387,19 @@ void Decider::contestSlowStarts(const TReading& oKept, const TReading& oOther, s
         bool bAnotherStart = false;
         for (int n = oRun.start() + 1; n < *itFirst && !bAnotherStart; ++n)
             bAnotherStart = passage(n).nGate == 0;
-        if (bAnotherStart)
-            contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+        if (!bAnotherStart)
+            return;
+        contestRun(oRun, lTheirsRoom, oOther.lOpen, lContested, true);
+        // Nor where it has her run from that later crossing to the same
+        // finish: from there her first leg is a sprint, and only her pace
+        // after it tells the two apart, which a runner easing off does not keep.
+        const auto itFinish = std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (const TClosedNode* p : lTheirsRoom) {
+            const TRun& oLater = p->oRun;
+            if (oLater.eOutcome == TRun::Timed && oLater.nPerson == oRun.nPerson && oLater.start() > oRun.start()
+                && oLater.start() < *itFirst && oLater.lPassage[size_t(itFinish - oRun.lPassage.cbegin())] == *itFinish)
+                contest(lContested, timeContest(oRun.start(), TRun::DoubtStart));
+        }
     });
 }
 

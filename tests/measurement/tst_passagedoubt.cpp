@@ -313,6 +313,39 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before her, she stops, static, control: no crossing before")
         << true << "c1@0 0@1973 1@3407 2@11126" << sNone;
 
+    // Somebody crosses the start 0.75 s before Ann (1), who runs 1750 ->
+    // 3150 -> 7660 and eases off (her second leg 38 % slower than her
+    // split's pace). Read from the first crossing, her legs keep one pace but
+    // her first leg is slower than a sprint (4.7 m/s); a reading a little
+    // dearer has her start at her own: no time, never 6660. Alone, or on her
+    // pace, her own time.
+    QTest::newRow("a start crossing before her, she eases off")
+        << false << "c1@0 0@1000 0@1750 1@3150 2@7660" << sNone;
+    QTest::newRow("a start crossing before her, she eases off, control: no crossing before")
+        << false << "c1@0 0@1750 1@3150 2@7660" << "1:1750/3150/7660";
+    QTest::newRow("a start crossing before her, she eases off, control: on her pace")
+        << false << "c1@0 0@1000 0@1750 1@3150 2@5950" << "1:1750/3150/5950";
+    QTest::newRow("a start crossing before her, she eases off, control: as slow from her own start")
+        << false << "c1@0 0@1000 1@3150 2@7660" << "1:1000/3150/7660";
+
+    // Ann (1) runs 1000 -> 2400 and stops; Bob (2), chosen at 1400, is sent
+    // at 2700 and runs 3950 -> 6800; somebody crosses the start at 1600, 0.8
+    // s before Ann's split, and the finish at 10300. Read as Bob's start, the
+    // crossing at 1600 has him still before the split when he crosses the
+    // start again at 2700, his false start; Ann's split, 12.5 m/s from it, is
+    // no split he missed beside. That reading stays close: never Bob's run
+    // from 1600 to the finish crossing at 10300 with Ann given his finish.
+    // Without the finish crossing, or with Ann finishing, their own times.
+    const QString sBehindStop = QStringLiteral("c1@0 0@1000 1@2400 c2@1400 0@2700 1@3950 2@6800");
+    QTest::newRow("a start crossing before her split, she stops, the next one after it, a finish crossing")
+        << false << sBehindStop + " 0@1600 2@10300" << "1:- 2:-";
+    QTest::newRow("a start crossing before her split, she stops, the next one after it")
+        << false << sBehindStop + " 0@1600" << "1:- 2:2700/3950/6800";
+    QTest::newRow("a start crossing before her split, she finishes, the next one after it, a finish crossing")
+        << false << sBehindStop + " 0@1600 2@4700 2@10300" << "1:1000/2400/4700 2:2700/3950/6800";
+    QTest::newRow("a start crossing before her split, control: no start crossing")
+        << false << sBehindStop + " 2@10300" << "1:- 2:2700/3950/6800";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
