@@ -146,13 +146,15 @@ int main(int argc, char** argv)
     std::printf("one report in the last tenth of 2500 sprints: continuous rotation %.5f ms (at most %d passages held), "
                 "with the course empty between %.5f ms (at most %d held)\n",
                 fRotation, nMostHeld, fWithGaps, nMostHeldWithGaps);
-    // Aimed at 2x, not reached: measured 3.35-3.55x on one core (runs of one
-    // program differ by up to 15 %), 3.3-3.5x with two busy loops on the same
-    // core (2.14x in instructions). A report up to 3 s late is walked again
-    // from where its stamp falls: the rotation walks 1.6 passages a report,
-    // three readings each with two or three runners on the course, the day
-    // with gaps 1.05 with one or two readings and one runner or none. Fed in
-    // stamp order the rotation still costs about 2.3x in time.
+    // Aimed at 2x, not reached: measured 3.0-3.45x on one core (runs of one
+    // program differ by up to 15 %), 3.2-3.45x with two busy loops on the same
+    // core (2.07-2.09x in instructions; the rest is mispredicted branches and
+    // cache misses of several readings with several runners). A report up to
+    // 3 s late is walked again from where its stamp falls: the rotation walks
+    // 1.6 passages a report, three readings each with two or three runners on
+    // the course, the day with gaps 1.05 with one or two readings and one
+    // runner or none. Fed in stamp order the rotation still costs about 2.3x
+    // in time.
     bench::guard("continuous rotation against the day with gaps", fRotation, fWithGaps, 5.0);
     bench::guard("continuous rotation against 0.1 ms a report", fRotation, 0.1, 1.0);
     bench::guard("day with gaps against 0.1 ms a report", fWithGaps, 0.1, 1.0);

@@ -1807,28 +1807,41 @@ TDecision Decider::run(TTime nNow)
     // The best reading's runs, oldest first; a run that a close reading gives
     // otherwise keeps no time.
     const TReading& oBest = lReadings[nBest];
-    std::vector<TRun> lRuns;
-    size_t nRuns = oBest.lOpen.size();
+    // Made in the decision's own list, in place: a report on a course never
+    // empty hands back several runs, each appended and copied once more before.
+    QVector<TRun>& lOut = oDecision.lRuns;
+    int nRuns = int(oBest.lOpen.size());
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get())
         ++nRuns;
-    lRuns.reserve(nRuns);
+    // A decision without runs keeps an empty list: writing one would allocate.
+    if (nRuns > 0)
+        lOut.resize(nRuns);
+    TRun* const pRoom = nRuns > 0 ? lOut.data() : nullptr;
+    TRun* pMade = pRoom;
     for (const TClosedNode* p = oBest.pClosed.get(); p; p = p->pNext.get()) {
         if (reported(p->oRun.start()))
             continue;
-        lRuns.push_back(p->oRun);
-        lRuns.back().bClosed = std::find(lFinal.cbegin(), lFinal.cend(), p->oRun.start()) != lFinal.cend();
+        *pMade = p->oRun;
+        pMade->bClosed = std::find(lFinal.cbegin(), lFinal.cend(), p->oRun.start()) != lFinal.cend();
+        ++pMade;
     }
     // Closed latest first: nearly in start order once turned round, which
     // the sort below then goes through at little cost.
-    std::reverse(lRuns.begin(), lRuns.end());
+    std::reverse(pRoom, pMade);
     for (const TOpenRun& oOpen : oBest.lOpen) {
-        TRun oRun;
+        TRun& oRun = *pMade++;
         oRun.nPerson = oOpen.nPerson;
         oRun.lPassage = oOpen.lPassage;
         oRun.eOutcome = TRun::NoFinish;
         oRun.bOnCourse = true;
-        lRuns.push_back(oRun);
     }
+    const int nMade = int(pMade - pRoom);
+    if (nMade == 0)
+        lOut = QVector<TRun>();
+    else
+        lOut.resize(nMade);
+    TRun* const pRuns = nMade > 0 ? lOut.data() : nullptr;
+    TRun* const pRunsEnd = pRuns + nMade;
     std::vector<int> lContested = oBest.lContested;
     std::vector<const TClosedNode*>& lMine = lMineRoom;
     std::vector<const TClosedNode*>& lTheirs = lTheirsRoom;
@@ -1855,8 +1868,8 @@ TDecision Decider::run(TTime nNow)
         // once it has a time, which an open run has not.
     }
     auto startsBefore = [](const TRun& a, const TRun& b) { return a.start() < b.start(); };
-    if (!std::is_sorted(lRuns.cbegin(), lRuns.cend(), startsBefore))
-        std::sort(lRuns.begin(), lRuns.end(), startsBefore);
+    if (!std::is_sorted(pRuns, pRunsEnd, startsBefore))
+        std::sort(pRuns, pRunsEnd, startsBefore);
     // A finish refused as faster than a sprinter blames the distances only
     // where no reading kept has her run at a sprinter's pace from another
     // start (the start refused being somebody crossing behind her).
@@ -1876,8 +1889,8 @@ TDecision Decider::run(TTime nNow)
         }
         return false;
     };
-    oDecision.lRuns.reserve(int(lRuns.size()));
-    for (TRun& oRun : lRuns) {
+    for (TRun* pRun = pRuns; pRun != pRunsEnd; ++pRun) {
+        TRun& oRun = *pRun;
         if (oRun.eOutcome == TRun::TooFast && paceFromAnotherStart(oRun))
             oRun.nDoubt = TRun::DoubtStart;
         if (oRun.eOutcome == TRun::Timed) {
@@ -1915,7 +1928,6 @@ TDecision Decider::run(TTime nNow)
         // passages may have gone elsewhere, so no time is sure.
         if (oRun.eOutcome != TRun::TooFast && passage(oRun.start()).bLate)
             oRun.eOutcome = TRun::LateStart;
-        oDecision.lRuns.append(oRun);
     }
     oDecision.nReadingsCut = nCut;
 
