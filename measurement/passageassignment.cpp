@@ -1668,6 +1668,9 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
     lReadings.clear();
     lReadings.reserve(lParents.size() * 4);
     fDropAbove = std::numeric_limits<double>::infinity();
+    // Which parent each reading comes from: only a static start's false
+    // start leaves a runner on her way unpaid for (contestSetAside()).
+    const bool bSetAside = oCourse.bStaticStart && bDistances;
     std::vector<int>& lChildOf = lChildOfRoom;
     lChildOf.clear();
     for (size_t nParent = 0; nParent < lParents.size(); ++nParent) {
@@ -1676,11 +1679,13 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         branch(oReading, n, lReadings);
         for (size_t k = nMade; k < lReadings.size(); ++k)
             fDropAbove = std::min(fDropAbove, lReadings[k].fCost + PruneMargin);
-        lChildOf.resize(lReadings.size(), int(nParent));
+        if (bSetAside)
+            lChildOf.resize(lReadings.size(), int(nParent));
     }
     fDropAbove = std::numeric_limits<double>::infinity();
     mergeAndPrune(lReadings);
-    contestSetAside(lParents, lChildOf, lReadings, nAt);
+    if (bSetAside)
+        contestSetAside(lParents, lChildOf, lReadings, nAt);
 }
 
 void Decider::contestSetAside(const std::vector<const TReading*>& lParents, const std::vector<int>& lChildOf,
@@ -1692,23 +1697,18 @@ void Decider::contestSetAside(const std::vector<const TReading*>& lParents, cons
     // the finish, and gave up the runner ahead instead, has paid for that
     // runner at once: set aside by the cost paid so far, it may be about as
     // likely as the kept one, weighed with every runner on the course given up.
-    if (!oCourse.bStaticStart || !bDistances)
-        return;
+
     // Past this a sprinter is at the first gate: she is no longer on her way at a sprint.
     const TTime nDueMs = TTime(std::ceil((metres(1) - metres(0)) * 1000.0 / SlowestSprintMetresPerSecond)) + DueWithinMs;
     auto overdue = [nAt, nDueMs](const TOpenRun& o) { return o.nLegs == 0 && o.nMovedFrom >= 0 && nAt > o.nLastAt + nDueMs; };
+    // Mostly nobody is: nothing to weigh.
+    if (std::none_of(lParents.cbegin(), lParents.cend(),
+                     [&](const TReading* p) { return std::any_of(p->lOpen.cbegin(), p->lOpen.cend(), overdue); }))
+        return;
     std::vector<char>& lKeptParent = lKeptParentRoom;
     lKeptParent.assign(lParents.size(), 0);
-    bool bAnyOverdue = false;
-    for (int nKept : lKeptAtRoom) {
-        const size_t nParent = size_t(lChildOf[size_t(nKept)]);
-        if (!lKeptParent[nParent]) {
-            lKeptParent[nParent] = 1;
-            bAnyOverdue = bAnyOverdue || std::any_of(lParents[nParent]->lOpen.cbegin(), lParents[nParent]->lOpen.cend(), overdue);
-        }
-    }
-    if (!bAnyOverdue)
-        return;
+    for (int nKept : lKeptAtRoom)
+        lKeptParent[size_t(lChildOf[size_t(nKept)])] = 1;
     // Set aside: no reading made from it was kept (merged away, or too dear).
     std::vector<const TReading*>& lSetAside = lSetAsideRoom;
     for (size_t k = 0; k < lParents.size(); ++k) {
