@@ -1550,8 +1550,10 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 for (int nContest : lSplits)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
-            // Apart by more than the margin only for an attempt forgiven in one.
-            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin
+            // Apart by more than the margin only for an attempt forgiven in
+            // one. At a step only: the clock giving runners up alone does not
+            // take back a time shown.
+            if (!pWeight && fWeight - lKeptWeight[nSame] >= AmbiguityMargin
                 && fWeight + oReading.fForgiven - lKeptWeight[nSame] - at(lKept[nSame]).fForgiven < AmbiguityMargin) {
                 TReading& oKept = writable(lKept[nSame]);
                 contestDivergent(oKept, oReading, oKept.lContested);
