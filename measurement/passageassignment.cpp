@@ -292,6 +292,11 @@ constexpr TTime FirstChoiceAt = NoChoice + 1;
 struct TReading
 {
     double fCost = 0.0;
+    // Missed finishes of attempts that passed no gate, closed at no cost by a
+    // new choice of their athlete, since the readings last agreed: a reading
+    // that gave such an attempt a finish paid for the runner it gave up
+    // instead, and the two are weighed for doubt as if both had paid.
+    double fForgiven = 0.0;
     // The latest choice whose person has started since: a start crossing
     // while a choice waits is that person's.
     TTime nServed = NoChoice;
@@ -687,6 +692,12 @@ private:
     // PaceOnlyMargin, gives the same start and gates between and another finish
     // beside hers, where her leg to hers is off her pace: added to lContested.
     void contestFinishBeside(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // After a step at nAt: the kept readings (lReadings, made from
+    // lParents[lChildOf[lKeptAtRoom[i]]]) whose runs with a time a parent set
+    // aside at this step gives a runner they hold on her way after a false
+    // start of a static start; in lSetAsideRoom those set aside at the expiry.
+    void contestSetAside(const std::vector<const TReading*>& lParents, const std::vector<int>& lChildOf,
+                         std::vector<TReading>& lReadings, TTime nAt) const;
     // A reading as it would stand should no further passage come.
     double shownWeight(const TReading& oReading, int nEnd) const;
     // The same once the clock has given up every runner on the course.
@@ -744,6 +755,11 @@ private:
     mutable std::vector<const TClosedNode*> lTheirsRoom;
     mutable std::vector<const TClosedNode*> lBesideMineRoom;
     mutable std::vector<const TClosedNode*> lBesideTheirsRoom;
+    // Room a step lists its parents set aside in, and which parent each
+    // reading it made comes from.
+    mutable std::vector<const TReading*> lSetAsideRoom;
+    mutable std::vector<int> lChildOfRoom;
+    mutable std::vector<char> lKeptParentRoom;
     std::vector<std::vector<TReading>> lSpareSnaps;
     void letGo(std::vector<TReading>& lSnap);
 };
@@ -1213,8 +1229,10 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             TReading& oTaken = lOut[nTaken];
             const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
-            if (bChoiceWaits && itOwn->nLegs == 0)
+            if (bChoiceWaits && itOwn->nLegs == 0) {
+                oTaken.fForgiven += oTaken.fCost - fBefore;
                 oTaken.fCost = fBefore;
+            }
             if (!bChoiceWaits)
                 oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
@@ -1552,6 +1570,14 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 for (int nContest : lSplits)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
+            // Apart by more than the margin only for an attempt forgiven in
+            // one. At a step only: the clock giving runners up alone does not
+            // take back a time shown.
+            if (!pWeight && fWeight - lKeptWeight[nSame] >= AmbiguityMargin
+                && fWeight + oReading.fForgiven - lKeptWeight[nSame] - at(lKept[nSame]).fForgiven < AmbiguityMargin) {
+                TReading& oKept = writable(lKept[nSame]);
+                contestDivergent(oKept, oReading, oKept.lContested);
+            }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 TReading& oKept = writable(lKept[nSame]);
                 std::vector<int>& lContested = oKept.lContested;
@@ -1603,6 +1629,7 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         lParents.push_back(&r);
     std::vector<TReading>& lMerged = lMergedRoom;
     lMerged.clear();
+    lSetAsideRoom.clear();
     if (bExpires || bTie) {
         // A reading is copied where a runner is given up or a merge changes
         // it, each once at most: with room for all, none moves while pointed at.
@@ -1624,8 +1651,10 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         size_t nLeft = 0;
         for (size_t k = 0; k < lParents.size(); ++k) {
             const TReading& r = *lParents[k];
-            if (lGivenUpCost[k] > fBest + PruneMargin)
+            if (lGivenUpCost[k] > fBest + PruneMargin) {
+                lSetAsideRoom.push_back(&r);
                 continue;
+            }
             lParents[nLeft++] = &r;
             lOwned.push_back(-1);
             if (std::any_of(r.lOpen.cbegin(), r.lOpen.cend(), [nAt](const TOpenRun& o) { return o.nDeadline < nAt; })) {
@@ -1669,20 +1698,86 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         pOwn->nTieBreak = 0;
         pOwn->fCost = 0.0;
         pOwn->lStrays.clear();
+        pOwn->fForgiven = 0.0;
     }
     nLegsWeighed = 0;
     lReadings.clear();
     lReadings.reserve(lParents.size() * 4);
     fDropAbove = std::numeric_limits<double>::infinity();
-    for (const TReading* pReading : lParents) {
-        const TReading& oReading = *pReading;
+    // Which parent each reading comes from: only a static start's false
+    // start leaves a runner on her way unpaid for (contestSetAside()).
+    const bool bSetAside = oCourse.bStaticStart && bDistances;
+    std::vector<int>& lChildOf = lChildOfRoom;
+    lChildOf.clear();
+    for (size_t nParent = 0; nParent < lParents.size(); ++nParent) {
+        const TReading& oReading = *lParents[nParent];
         const size_t nMade = lReadings.size();
         branch(oReading, n, lReadings);
         for (size_t k = nMade; k < lReadings.size(); ++k)
             fDropAbove = std::min(fDropAbove, lReadings[k].fCost + PruneMargin);
+        if (bSetAside)
+            lChildOf.resize(lReadings.size(), int(nParent));
     }
     fDropAbove = std::numeric_limits<double>::infinity();
     mergeAndPrune(lReadings);
+    if (bSetAside)
+        contestSetAside(lParents, lChildOf, lReadings, nAt);
+}
+
+void Decider::contestSetAside(const std::vector<const TReading*>& lParents, const std::vector<int>& lChildOf,
+                              std::vector<TReading>& lReadings, TTime nAt) const
+{
+    // A start crossing read as a false start of a static start, seconds after
+    // hers, leaves the runner on her way at no cost until the clock gives her
+    // up (the rest of the course at a walk). A reading meanwhile that gave her
+    // the finish, and gave up the runner ahead instead, has paid for that
+    // runner at once: set aside by the cost paid so far, it may be about as
+    // likely as the kept one, weighed with every runner on the course given up.
+
+    // Past this a sprinter is at the first gate: she is no longer on her way at a sprint.
+    const TTime nDueMs = TTime(std::ceil((metres(1) - metres(0)) * 1000.0 / SlowestSprintMetresPerSecond)) + DueWithinMs;
+    auto overdue = [nAt, nDueMs](const TOpenRun& o) { return o.nLegs == 0 && o.nMovedFrom >= 0 && nAt > o.nLastAt + nDueMs; };
+    // Mostly nobody is: nothing to weigh.
+    if (std::none_of(lParents.cbegin(), lParents.cend(),
+                     [&](const TReading* p) { return std::any_of(p->lOpen.cbegin(), p->lOpen.cend(), overdue); }))
+        return;
+    std::vector<char>& lKeptParent = lKeptParentRoom;
+    lKeptParent.assign(lParents.size(), 0);
+    for (int nKept : lKeptAtRoom)
+        lKeptParent[size_t(lChildOf[size_t(nKept)])] = 1;
+    // Set aside: no reading made from it was kept (merged away, or too dear).
+    std::vector<const TReading*>& lSetAside = lSetAsideRoom;
+    for (size_t k = 0; k < lParents.size(); ++k) {
+        if (!lKeptParent[k])
+            lSetAside.push_back(lParents[k]);
+    }
+    for (size_t i = 0; i < lReadings.size(); ++i) {
+        const TReading& oParent = *lParents[size_t(lChildOf[size_t(lKeptAtRoom[i])])];
+        for (const TReading* pSetAside : lSetAside) {
+            if (settledWeight(*pSetAside) - settledWeight(oParent) >= AmbiguityMargin)
+                continue;
+            // Her run with a time there, where the kept one has her overdue on her way.
+            divergent(oParent.pClosed.get(), pSetAside->pClosed.get(), lMineRoom, lTheirsRoom);
+            const TRun* pHers = nullptr;
+            for (const TOpenRun& o : oParent.lOpen) {
+                for (const TClosedNode* q : lTheirsRoom) {
+                    if (!pHers && overdue(o) && q->oRun.nPerson == o.nPerson && q->oRun.eOutcome == TRun::Timed)
+                        pHers = &q->oRun;
+                }
+            }
+            if (!pHers)
+                continue;
+            // The kept runs with a time holding her start or finish there keep no time.
+            const TRun oHers = *pHers;
+            const int nHerFinish = *std::max_element(oHers.lPassage.cbegin(), oHers.lPassage.cend());
+            TReading& oKept = lReadings[i];
+            eachTimedKeptOnly(oKept, *pSetAside, [&](const TRun& oRun) {
+                const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+                if (nFinish == nHerFinish || oRun.start() == oHers.start())
+                    contest(oKept.lContested, timeContest(oRun.start(), TRun::DoubtAnotherRunner));
+            });
+        }
+    }
 }
 
 TDecision Decider::run(TTime nNow)

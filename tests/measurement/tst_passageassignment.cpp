@@ -288,7 +288,7 @@ constexpr TDayLimits kDayLimits[] = {
     {"without misses, flying", false, false, 95, 5, 6450, 270},
     {"without misses, static", false, true, 65, 5, 11600, 520},
     {"with misses, flying", true, false, 110, 5, 7550, 1050},
-    {"with misses, static", true, true, 95, 5, 11650, 1350},
+    {"with misses, static", true, true, 90, 5, 11650, 1350},
 };
 
 void TestPassageAssignment::generatedDays_data()

@@ -346,6 +346,41 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("a start crossing before her split, control: no start crossing")
         << false << sBehindStop + " 2@10300" << "1:- 2:2700/3950/6800";
 
+    // Static start. Ann (1) runs 1000 -> 2400 and her finish goes unseen; Bob
+    // (2) starts at 2800, somebody crosses the start 1 s behind him, his split
+    // goes unseen and he finishes at 6100; Cleo (3) runs later. Read as Bob's
+    // false start, the crossing leaves him on his way at no cost until the
+    // clock gives him up, and gives Ann his finish; the reading that gives it
+    // to him has given Ann up by Cleo's start, paid for already, and is set
+    // aside though about as likely: Ann keeps no time, never 5100 from his
+    // finish. Where she finishes, her own time; without the crossing behind
+    // him the doubt is the same.
+    const QString sFalseStartBehind = QStringLiteral("c1@0 0@1000 1@2400 c2@2300 0@2800 0@3800");
+    const QString sCleo = QStringLiteral(" c3@9000 0@10000 1@11400 2@13400");
+    QTest::newRow("static, her finish unseen, a false start read behind the next one")
+        << true << sFalseStartBehind + " 2@6100" + sCleo << "1:- 2:- 3:10000/11400/13400";
+    QTest::newRow("static, her finish unseen, a false start read behind the next one, control: she finishes")
+        << true << sFalseStartBehind + " 2@4100 2@6100" + sCleo << "1:1000/2400/4100 2:2800/-/6100 3:10000/11400/13400";
+    QTest::newRow("static, her finish unseen, control: nobody crosses behind the next one")
+        << true << "c1@0 0@1000 1@2400 c2@2300 0@2800 2@6100" + sCleo << "1:- 2:- 3:10000/11400/13400";
+
+    // Static start. Ann (1) runs 1000 -> 2600 and her finish goes unseen; Bob
+    // (2) starts at 3500, his split goes unseen and he finishes at 7000; the
+    // coach chooses him again for a repeat. Read with his finish hers, his
+    // first attempt passed no gate and the new choice closes it at no cost;
+    // the reading that gives him his finish paid for Ann given up instead,
+    // about as likely once both have paid: Ann keeps no time, never 6000 from
+    // his finish. Where she finishes, her own time; with another athlete
+    // chosen next the doubt is the same.
+    const QString sRepeatAfter = QStringLiteral("c1@0 0@1000 1@2600 c2@1500 0@3500");
+    const QString sBobAgain = QStringLiteral(" c2@19000 0@19500 1@20900 2@23000");
+    QTest::newRow("static, her finish unseen, the next one chosen again")
+        << true << sRepeatAfter + " 2@7000" + sBobAgain << "1:- 2:- 2:19500/20900/23000";
+    QTest::newRow("static, her finish unseen, the next one chosen again, control: she finishes")
+        << true << sRepeatAfter + " 2@4800 2@7000" + sBobAgain << "1:1000/2600/4800 2:3500/-/7000 2:19500/20900/23000";
+    QTest::newRow("static, her finish unseen, control: another athlete chosen next")
+        << true << sRepeatAfter + " 2@7000 c3@19000 0@19500 1@20900 2@23000" << "1:- 2:- 3:19500/20900/23000";
+
     // Three on the course, the middle one (2) stops after the split: the
     // others keep their times, which never waver while no report comes.
     QTest::newRow("three on the course, the middle one stops")
