@@ -292,11 +292,6 @@ constexpr TTime FirstChoiceAt = NoChoice + 1;
 struct TReading
 {
     double fCost = 0.0;
-    // Missed finishes of attempts that passed no gate, closed at no cost by a
-    // new choice of their athlete, since the readings last agreed: a reading
-    // that gave such an attempt a finish paid for the runner it gave up
-    // instead, and the two are weighed for doubt as if both had paid.
-    double fForgiven = 0.0;
     // The latest choice whose person has started since: a start crossing
     // while a choice waits is that person's.
     TTime nServed = NoChoice;
@@ -1229,10 +1224,8 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             TReading& oTaken = lOut[nTaken];
             const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
-            if (bChoiceWaits && itOwn->nLegs == 0) {
-                oTaken.fForgiven += oTaken.fCost - fBefore;
+            if (bChoiceWaits && itOwn->nLegs == 0)
                 oTaken.fCost = fBefore;
-            }
             if (!bChoiceWaits)
                 oTaken.fCost += CallBackCost;
             oTaken.lOpen.erase(oTaken.lOpen.begin() + long(nOwn));
@@ -1570,14 +1563,6 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 for (int nContest : lSplits)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
-            // Apart by more than the margin only for an attempt forgiven in
-            // one. At a step only: the clock giving runners up alone does not
-            // take back a time shown.
-            if (!pWeight && fWeight - lKeptWeight[nSame] >= AmbiguityMargin
-                && fWeight + oReading.fForgiven - lKeptWeight[nSame] - at(lKept[nSame]).fForgiven < AmbiguityMargin) {
-                TReading& oKept = writable(lKept[nSame]);
-                contestDivergent(oKept, oReading, oKept.lContested);
-            }
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 TReading& oKept = writable(lKept[nSame]);
                 std::vector<int>& lContested = oKept.lContested;
@@ -1698,7 +1683,6 @@ void Decider::step(const std::vector<TReading>& lFrom, int n, std::vector<TReadi
         pOwn->nTieBreak = 0;
         pOwn->fCost = 0.0;
         pOwn->lStrays.clear();
-        pOwn->fForgiven = 0.0;
     }
     nLegsWeighed = 0;
     lReadings.clear();
