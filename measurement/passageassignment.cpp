@@ -121,6 +121,10 @@ constexpr size_t MaxReadings = 16;
 // same start and finish, leaves that split out: the time stands, only the
 // split is in doubt, and a stray's split shown costs more than one left out.
 constexpr double SplitDoubtMargin = 3.5;
+// The same further out where that reading gives her an earlier crossing of the
+// gate: a runner easing off after her split fits a steadier pace from somebody
+// crossing it after her, and runners ease off far more than they speed up.
+constexpr double LaterSplitDoubtMargin = 5.0;
 // Two crossings of the finish within BesideFinishMs, either of them hers, where
 // her leg to the one the best reading gives her is already off her pace: only
 // her pace tells them apart, and off it it tells little. Such a run is in doubt
@@ -672,6 +676,8 @@ private:
     // The splits of the kept reading's runs that the other gives otherwise
     // while it gives them the same start and finish: added to lContested.
     void contestSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
+    // The same for the splits the other gives at an earlier crossing of that gate.
+    void contestLaterSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const;
     // Whether somebody crossed gate nGate after the runner's last passage and
     // before passage nBefore, where she could have been.
     // pReading: a crossing that reading gives another runner counts only where she
@@ -1451,6 +1457,23 @@ void Decider::contestSplits(const TReading& oKept, const TReading& oOther, std::
     }
 }
 
+void Decider::contestLaterSplits(const TReading& oKept, const TReading& oOther, std::vector<int>& lContested) const
+{
+    eachTimedKeptOnly(oKept, oOther, [&](const TRun& oRun) {
+        const int nFinish = *std::max_element(oRun.lPassage.cbegin(), oRun.lPassage.cend());
+        for (const TClosedNode* p : lTheirsRoom) {
+            const TRun& o = p->oRun;
+            if (o.nPerson != oRun.nPerson || o.start() != oRun.start() || o.eOutcome != TRun::Timed
+                || *std::max_element(o.lPassage.cbegin(), o.lPassage.cend()) != nFinish)
+                continue;
+            for (size_t g = 1; g < o.lPassage.size(); ++g) {
+                if (oRun.lPassage[g] >= 0 && o.lPassage[g] >= 0 && o.lPassage[g] < oRun.lPassage[g])
+                    contest(lContested, splitContest(oRun.start(), int(g), true));
+            }
+        }
+    });
+}
+
 void Decider::contestAgainst(TReading& oKept, const TReading& oOther) const
 {
     contestDivergent(oKept, oOther, oKept.lContested);
@@ -1555,6 +1578,12 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
                 std::vector<int> lSlow;
                 contestSlowStarts(at(lKept[nSame]), oReading, lSlow);
                 for (int nContest : lSlow)
+                    contest(writable(lKept[nSame]).lContested, nContest);
+            }
+            if (fWeight - lKeptWeight[nSame] >= SplitDoubtMargin && fWeight - lKeptWeight[nSame] < LaterSplitDoubtMargin) {
+                std::vector<int> lSplits;
+                contestLaterSplits(at(lKept[nSame]), oReading, lSplits);
+                for (int nContest : lSplits)
                     contest(writable(lKept[nSame]).lContested, nContest);
             }
             if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {
@@ -1929,6 +1958,8 @@ TDecision Decider::run(TTime nNow)
             contestFinishBeside(oBest, lReadings[h], lContested);
         if (h != nBest && lWeight[h] - lWeight[nBest] >= AmbiguityMargin && lWeight[h] - lWeight[nBest] < SplitDoubtMargin)
             contestSplits(oBest, lReadings[h], lContested);
+        if (h != nBest && lWeight[h] - lWeight[nBest] >= SplitDoubtMargin && lWeight[h] - lWeight[nBest] < LaterSplitDoubtMargin)
+            contestLaterSplits(oBest, lReadings[h], lContested);
         // A passage a reading merged away gave another person is weighed
         // with every runner on the course given up, as the clock will: a
         // runner on her way to the first gate, cheap until then, neither

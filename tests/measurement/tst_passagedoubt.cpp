@@ -186,6 +186,20 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
         << false << sFasterSplit + " 1@1950" + sBehind << "1:1000/-/4100 2:2800/3900/6100";
     QTest::newRow("stray split, faster second leg, control: no stray") << false << sFasterSplit << "1:1000/2100/4100";
 
+    // Somebody crosses the split 0.3 s before her and 0.84 s after her
+    // (1000 -> 2271 -> 7284, easing off to 4 m/s after her split). From the
+    // later crossing her legs keep a steadier pace, and a reading giving her
+    // own split is well dearer, but no more than a split shown from a
+    // stray's crossing should cost: the split is left out, never the later
+    // crossing's. On her pace, her own split; with nobody before her, left
+    // out as before.
+    const QString sEasesSplit = QStringLiteral("c1@0 0@1000 1@1975 1@2271 1@3113 ");
+    QTest::newRow("stray splits before and after, she eases off") << false << sEasesSplit + "2@7284" << "1:1000/-/7284";
+    QTest::newRow("stray split after, control: on her pace") << false << "c1@0 0@1000 1@2271 1@3113 2@4811"
+                                                              << "1:1000/2271/4811";
+    QTest::newRow("stray split after, she eases off, control: none before")
+        << false << "c1@0 0@1000 1@2271 1@3113 2@7284" << "1:1000/-/7284";
+
     // Somebody crosses the finish before or after her: an even second leg
     // (1000 -> 2100 -> 4300) and a faster one (Wagner: 1000 -> 2420 -> 4990,
     // 10 % faster than his split). Her own time where her pace tells the
