@@ -232,6 +232,9 @@ private:
     void sensorAsksRestart();
     // The views let go of the run in progress.
     void runRestarted();
+    // Whether the station display shows this run's time: it finished last
+    // there and no later run counts there.
+    bool ownsDisplay(const Run* pRun) const { return pRun == pHeldRun && !pPendingRun; }
     // Whether the start passage would restart the run in progress (lap and shuttle courses).
     bool startsNextRun(station::TStationPosition ePosition, const EventsGroup* pGroup) const;
     // Removes a run that will get no time; pWhy (logged when given) says why,

@@ -409,7 +409,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             // The display shows the finished run's time as it now is, unless a
             // later run counts there.
             int nDuration = 0;
-            if (pRun == pHeldRun && !pPendingRun && pRun->duration(nDuration))
+            if (ownsDisplay(pRun) && pRun->duration(nDuration))
                 emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
         }
         // The run measured now shows each gate it took, in course order.
@@ -430,7 +430,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             SYSLOG_FUNC('I', "the time shown for %s is withdrawn: a later report gives the finish otherwise",
                         qUtf8Printable(nameOf(pItem)));
             // The station display must not go on showing it while no later run counts there.
-            if (pRun == pHeldRun && !pPendingRun)
+            if (ownsDisplay(pRun))
                 emit onExtDisplay_StopMeassurement_signal(0);
             // A save may have written the time: the next one must not say unchanged.
             if (pItem)
@@ -708,7 +708,7 @@ void TrainingPlayersHandler::decidedFinish(TrainingPlayerItem* pItem, Run* pRun)
         // The course view was given the finish gate with the run's passages.
         pPendingRun = nullptr;
         pHeldRun = pRun;
-    } else if (pRun == pHeldRun && !pPendingRun) {
+    } else if (ownsDisplay(pRun)) {
         // A finish taken back and given again: the display still belongs to this run.
         emit onExtDisplay_StopMeassurement_signal(static_cast<uint>(nDuration));
     }

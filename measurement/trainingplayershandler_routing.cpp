@@ -162,7 +162,7 @@ void TrainingPlayersHandler::removeUnfinishedRun(Run* pRun, const char* pWhy, co
         SYSLOG_FUNC('I', "the run of %s had no finish and is removed (%s)", qUtf8Printable(nameOf(pOwner)), pWhy);
     const bool bPending = (pRun == pPendingRun);
     // The station display still shows its time while no later run counts there.
-    const bool bShownLast = (pRun == pHeldRun && !pPendingRun);
+    const bool bShownLast = ownsDisplay(pRun);
     // A save may have written the time it showed.
     if (pOwner && pRun->isFinished())
         markEdited();

@@ -160,6 +160,8 @@ protected:
     QList<QByteArray> displayFrames(quint8 nCommand) const;
     static QByteArray runTimeDigits(quint32 nMs);
     // The digits of the last "show digits" frame; empty when none went out.
+    // The six digits of each time the display was given to show, in order.
+    QList<QByteArray> shownDigits() const;
     QByteArray lastShownDigits() const;
     // The training saved, opened again and each person's runs compared again
     // (runsText); with a workbook file named, exported and copied to sOutDir.
@@ -301,10 +303,18 @@ inline QList<QByteArray> TrainingEngineFixture::displayFrames(quint8 nCommand) c
     return l;
 }
 
+inline QList<QByteArray> TrainingEngineFixture::shownDigits() const
+{
+    QList<QByteArray> l;
+    for (const QByteArray& d : displayFrames(1))
+        l << d.mid(1, 6);
+    return l;
+}
+
 inline QByteArray TrainingEngineFixture::lastShownDigits() const
 {
-    const QList<QByteArray> l = displayFrames(1);
-    return l.isEmpty() ? QByteArray() : l.last().mid(1, 6);
+    const QList<QByteArray> l = shownDigits();
+    return l.isEmpty() ? QByteArray() : l.last();
 }
 
 inline QByteArray TrainingEngineFixture::runTimeDigits(quint32 t)

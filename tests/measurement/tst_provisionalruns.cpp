@@ -412,17 +412,11 @@ void TestProvisionalRuns::finishGivenAgainReachesTheDisplay()
         QVERIFY(waitUntil(3000));
         pPersons->selectPlayerRun(nBob, -1);
     }
-    auto shown = [this]() {
-        QList<QByteArray> l;
-        for (const QByteArray& d : displayFrames(1))
-            l << d.mid(1, 6);
-        return l;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(runTimeDigits(2410)), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownDigits().contains(runTimeDigits(2410)), 15000);
     QVERIFY(waitAllClosed());
     QCOMPARE(runsText(pPersons, nAnn), kOwnTime);
     // Taken back: no time, until her own is given.
-    const QList<QByteArray> lShown = shown();
+    const QList<QByteArray> lShown = shownDigits();
     QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2410))), QList<QByteArray>({runTimeDigits(2410), runTimeDigits(0), runTimeDigits(3600)}));
 }
 
@@ -448,9 +442,7 @@ void TestProvisionalRuns::timeChangedBehindTheNextRunner()
     QVERIFY(waitAllClosed());
     QCOMPARE(runsText(pPersons, nAnn), kOwnTime);
     QCOMPARE(runsText(pPersons, nBob), bBobRuns ? QStringLiteral("3500:1200/2300") : QString());
-    QList<QByteArray> lShown;
-    for (const QByteArray& d : displayFrames(1))
-        lShown << d.mid(1, 6);
+    const QList<QByteArray> lShown = shownDigits();
     QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2500))),
              QList<QByteArray>({runTimeDigits(2500), runTimeDigits(bBobRuns ? 3500 : 3600)}));
 }
