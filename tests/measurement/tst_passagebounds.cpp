@@ -7,12 +7,15 @@
 //
 // More days: PASSAGELATE_SEEDS=<count> days of each kind, PASSAGELATE_MAX=<ms>
 // the latest a late report comes (6000 by default), PASSAGELATE_SHARE=<percent>
-// of the reports that come late (10).
+// of the reports that come late (10), PASSAGELATE_INORDER=1 each gate's reports
+// in the order of its passages (a late one holds back those after it).
 
 #include "passagedaykinds.h"
 #include "passagedays.h"
 
 #include <QtTest>
+
+#include <numeric>
 
 using namespace PassageAssignment;
 
@@ -92,6 +95,27 @@ QString fedLate(const QString& sDay, const QString& sMetres)
         }
     }
     return (lKept + lTakenBack).join(' ');
+}
+
+// A station's radio sends its passages in the order it saw them: a report
+// held back holds back the later ones of its gate.
+void holdBackInOrder(const TDay& oDay, QVector<QPair<TTime, int>>& lArrivals)
+{
+    QVector<int> lSeen(oDay.lPassages.size());
+    std::iota(lSeen.begin(), lSeen.end(), 0);
+    std::sort(lSeen.begin(), lSeen.end(),
+              [&oDay](int a, int b) { return oDay.lPassages.at(a).nOver < oDay.lPassages.at(b).nOver; });
+    QVector<TTime> lArrives(oDay.lPassages.size());
+    for (const QPair<TTime, int>& a : qAsConst(lArrivals))
+        lArrives[a.second] = a.first;
+    QHash<int, TTime> mLastOfGate;
+    for (int i : qAsConst(lSeen)) {
+        const int nGate = oDay.lPassages.at(i).nGate;
+        lArrives[i] = std::max(lArrives[i], mLastOfGate.value(nGate, 0));
+        mLastOfGate[nGate] = lArrives[i];
+    }
+    for (QPair<TTime, int>& a : lArrivals)
+        a.first = lArrives[a.second];
 }
 
 // Runs with a time that is not their athlete's own sprint, or a split that is not hers.
@@ -212,6 +236,8 @@ void TestPassageBounds::lateReports()
                                                                   : oGenerator.uniform(0, LateReportMs - 1);
             lArrivals << qMakePair(oDay.lPassages.at(i).nOver + nLate, i);
         }
+        if (qEnvironmentVariableIsSet("PASSAGELATE_INORDER"))
+            holdBackInOrder(oDay, lArrivals);
         std::stable_sort(lArrivals.begin(), lArrivals.end(),
                          [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
         const QVector<TRun> lRuns = keptRuns(oDay, lArrivals, [](const TPassage& p, TTime nArrives) {
