@@ -2403,12 +2403,17 @@ bool Window::addPassage(const TPassage& sPassage)
     TPassage s = sPassage;
     if (walk().carriedOnce() && s.nAt < walk().from()) {
         // The start of a run already taken back is that run's: no second run.
-        if (withdrawFor(s, true) || s.nGate != 0)
+        lRecent.append(sPassage);
+        lLateReports.append(sPassage);
+        const bool bTakenBack = withdrawFor(s, true);
+        withdrawByDeciding(s);
+        if (bTakenBack || s.nGate != 0)
             return false;
         s.bLate = true;
+    } else {
+        lRecent.append(sPassage);
     }
-    if (s.nGate == 0 || s.nGate == oCourse.finishGate())
-        lArrived.append(s);
+    lArrived.append(s);
     walk().addPassage(s);
     lPending.append(s);
     return true;
@@ -2418,10 +2423,8 @@ bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
 {
     // The late crossing may have been hers, the one taken somebody else's:
     // a start beside hers, before her next gate; a finish after her last gate,
-    // before the one she took or beside it. Only her start or finish moves her
-    // time.
-    if (sLate.nGate != 0 && sLate.nGate != oCourse.finishGate())
-        return false;
+    // before the one she took or beside it; a gate between that her own
+    // passages would have given her otherwise.
     // One the walk took was weighed by every run still open: only the runs
     // reported closed before it came were not.
     if (sLate.nGate != 0 && bRefused)
@@ -2437,24 +2440,142 @@ bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
     return lWithdrawn.size() != nBefore;
 }
 
-bool Window::changes(const TPassage& sLate, const TClosedTimed& c)
+void Window::withdrawByDeciding(const TPassage& sLate)
+{
+    // The runs it may concern: within a walk's reach of it.
+    TTime nFrom = sLate.nAt;
+    TTime nTo = sLate.nAt;
+    QVector<int> lNear;
+    for (int i = 0; i < lClosedTimed.size(); ++i) {
+        const TClosedTimed& c = lClosedTimed.at(i);
+        if (!near(sLate, c))
+            continue;
+        lNear << i;
+        nFrom = std::min(nFrom, c.nStartAt);
+        nTo = std::max(nTo, c.nFinishAt);
+    }
+    if (lNear.isEmpty())
+        return;
+    // Alone, and with every other late report left out too (as the runs
+    // closed without them); the same where it is the only one around.
+    const TAround oAll = decidedAround(nFrom, nTo, nullptr);
+    const TAround oAlone = oAll.lWith.size() - oAll.lWithout.size() > 1 ? decidedAround(nFrom, nTo, &sLate) : TAround();
+    for (int k = lNear.size() - 1; k >= 0; --k) {
+        const TClosedTimed& c = lClosedTimed.at(lNear.at(k));
+        if (!oAll.changes(c) && !oAlone.changes(c))
+            continue;
+        lWithdrawn.append(lClosedTimed.at(lNear.at(k)).oRun);
+        lWithdrawn.last().nGate = sLate.nGate;
+        lWithdrawn.last().bAround = true;
+        lClosedTimed.remove(lNear.at(k));
+    }
+}
+
+bool Window::near(const TPassage& sLate, const TClosedTimed& c)
+{
+    return sLate.nAt >= c.nStartAt - FalseStartWithinMs && sLate.nAt <= c.nFinishAt + LateReportMs;
+}
+
+Window::TAround Window::decidedAround(TTime nFrom, TTime nTo, const TPassage* pLate) const
+{
+    nFrom -= RewalkMs;
+    nTo += RewalkMs;
+    // The reports later than a report can come are those the runs closed
+    // without (or with, marked late): left out of the one, in the other.
+    TAround oAround;
+    for (const TPassage& p : qAsConst(lRecent)) {
+        if (p.nAt < nFrom || p.nAt > nTo)
+            continue;
+        oAround.lWith << p;
+        oAround.lWith.last().bLate = false;
+        const bool bLate = pLate ? p.nId == pLate->nId
+                                 : std::any_of(lLateReports.cbegin(), lLateReports.cend(),
+                                               [&p](const TPassage& l) { return l.nId == p.nId; });
+        if (!bLate)
+            oAround.lWithout << oAround.lWith.last();
+    }
+    QVector<TChoice> lChoices;
+    for (const TChoice& c : qAsConst(lRecentChoices)) {
+        if (c.nAt <= nTo)
+            lChoices << c;
+    }
+    const TTime nLater = std::numeric_limits<TTime>::max() / 2;
+    oAround.oWithout = PassageAssignment::decide(oCourse, oAround.lWithout, lChoices, nRecentPersonBefore, nLater);
+    oAround.oWith = PassageAssignment::decide(oCourse, oAround.lWith, lChoices, nRecentPersonBefore, nLater);
+    return oAround;
+}
+
+bool Window::TAround::changes(const TClosedTimed& c) const
+{
+    return givesAlike(oWithout, lWithout, c) && !givesAlike(oWith, lWith, c);
+}
+
+bool Window::givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGiven, const TClosedTimed& c)
+{
+    // Her time: the same start and finish, kept. A split only left out leaves it.
+    for (const TRun& r : oDecision.lRuns) {
+        if (r.nPerson != c.oRun.nPerson || r.eOutcome != TRun::Timed || r.start() < 0
+            || lGiven.at(r.start()).nId != c.oRun.nStartId)
+            continue;
+        for (size_t g = 1; g < r.lPassage.size(); ++g) {
+            if (c.lOwn[g].nId == c.nFinishId)
+                return r.lPassage[g] >= 0 && lGiven.at(r.lPassage[g]).nId == c.nFinishId;
+        }
+    }
+    return false;
+}
+
+bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
 {
     // The walk took it when it came: it is the run's own.
-    if (sLate.nId == (sLate.nGate == 0 ? c.oRun.nStartId : c.nFinishId))
+    if (sLate.nId == c.lOwn[size_t(sLate.nGate)].nId)
         return false;
     if (sLate.nGate == 0)
         return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
-    return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
+    if (sLate.nGate == oCourse.finishGate())
+        return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
+    // A gate between: her split changes only where her own passages with it
+    // give her another one, or none (in doubt), or another time.
+    if (sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt)
+        return false;
+    QVector<TPassage> lHers;
+    for (int g = 0; g < oCourse.gateCount(); ++g) {
+        if (c.lOwn[size_t(g)].nId != 0)
+            lHers << c.lOwn[size_t(g)];
+    }
+    lHers << sLate;
+    const TChoice oHer{std::min(c.nStartAt, c.lOwn[0].nOver) - 1, c.oRun.nPerson};
+    const TDecision oAlone = PassageAssignment::decide(oCourse, lHers, {oHer}, 0, std::numeric_limits<TTime>::max() / 2);
+    for (const TRun& r : oAlone.lRuns) {
+        if (r.nPerson != c.oRun.nPerson || r.eOutcome != TRun::Timed)
+            continue;
+        // A gate she passed unseen that it gives her is only a split she
+        // lacks: her time and the splits shown stand. A split it leaves in
+        // doubt stands where the late crossing came after it: a runner passes
+        // a gate at the first crossing that fits.
+        bool bSame = true;
+        for (int g = 0; g < oCourse.gateCount() && bSame; ++g) {
+            const int n = r.lPassage[size_t(g)];
+            const TPassage& sShown = c.lOwn[size_t(g)];
+            bSame = sShown.nId == 0 || (n >= 0 && lHers.at(n).nId == sShown.nId)
+                || (n < 0 && g == sLate.nGate && sLate.nAt > sShown.nAt);
+        }
+        if (bSame)
+            return false;
+    }
+    return true;
 }
 
 void Window::setPersonBefore(uint nPerson)
 {
     // A choice before everything else, waiting for its start like any other.
+    nRecentPersonBefore = nPerson;
     walk().setPersonBefore(nPerson);
 }
 
 void Window::addChoice(const TChoice& sChoice)
 {
+    lRecentChoices.append(sChoice);
     walk().addChoice(sChoice);
 }
 
@@ -2469,8 +2590,11 @@ TDecision Window::decide(TTime nNow)
     // A report taken although later than a report can come (what it belongs
     // to was still open) may concern a run already reported closed.
     for (const TPassage& s : qAsConst(lArrived)) {
-        if (nNow - s.nOver > LateReportMs)
+        if (nNow - s.nOver > LateReportMs) {
+            lLateReports.append(s);
             withdrawFor(s, false);
+            withdrawByDeciding(s);
+        }
     }
     lArrived.clear();
     Walk& oWalk = walk();
@@ -2494,6 +2618,10 @@ TDecision Window::decide(TTime nNow)
             c.nFinishId = sFinish.nId;
             c.nNextAt = c.nFinishAt;
             c.nBeforeAt = c.nStartAt;
+            for (int g = 0; g < oCourse.gateCount(); ++g) {
+                if (oRun.lPassage[size_t(g)] >= 0)
+                    c.lOwn[size_t(g)] = lDecided.at(oRun.lPassage[size_t(g)]);
+            }
             for (int g = 1; g < oCourse.finishGate(); ++g) {
                 const int n = oRun.lPassage[size_t(g)];
                 if (n < 0)
@@ -2501,11 +2629,32 @@ TDecision Window::decide(TTime nNow)
                 c.nNextAt = std::min(c.nNextAt, lDecided.at(n).nAt);
                 c.nBeforeAt = std::max(c.nBeforeAt, lDecided.at(n).nAt);
             }
-            if (std::any_of(lLateFinishes.cbegin(), lLateFinishes.cend(),
-                            [&c](const TPassage& sLate) { return changes(sLate, c); }))
+            // A report later than a report can come, before this run closed:
+            // weighed as when the run had closed already.
+            const auto itChanged = std::find_if(lLateFinishes.cbegin(), lLateFinishes.cend(),
+                                                [this, &c](const TPassage& sLate) { return changes(sLate, c); });
+            const bool bChanged = itChanged != lLateFinishes.cend();
+            auto itAround = std::find_if(lLateReports.cbegin(), lLateReports.cend(),
+                                         [&c](const TPassage& sLate) { return near(sLate, c); });
+            bool bAround = false;
+            if (itAround != lLateReports.cend()) {
+                const TAround oAll = decidedAround(c.nStartAt, c.nFinishAt, nullptr);
+                bAround = oAll.changes(c);
+                // Each alone where there are more.
+                for (auto it = itAround; !bAround && oAll.lWith.size() - oAll.lWithout.size() > 1 && it != lLateReports.cend(); ++it) {
+                    if (near(*it, c) && decidedAround(c.nStartAt, c.nFinishAt, &*it).changes(c)) {
+                        bAround = true;
+                        itAround = it;
+                    }
+                }
+            }
+            if (bChanged || bAround) {
                 lWithdrawn.append(c.oRun);
-            else
+                lWithdrawn.last().bAround = !bChanged;
+                lWithdrawn.last().nGate = bChanged ? itChanged->nGate : itAround->nGate;
+            } else {
                 lClosedTimed.append(c);
+            }
         }
     }
     // A report comes this late only rarely: the runs of the last minute are
@@ -2520,6 +2669,21 @@ TDecision Window::decide(TTime nNow)
     lLateFinishes.erase(std::remove_if(lLateFinishes.begin(), lLateFinishes.end(),
                                           [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
                            lLateFinishes.end());
+    lLateReports.erase(std::remove_if(lLateReports.begin(), lLateReports.end(),
+                                      [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
+                       lLateReports.end());
+    // Around the runs still looked back on; the choice in force before them too.
+    const TTime nRecentFrom = nKeepFrom - 2 * RewalkMs;
+    // Let go of in batches: a report seldom comes so late.
+    if (!lRecent.isEmpty() && lRecent.first().nAt < nRecentFrom - RewalkMs)
+        lRecent.erase(std::remove_if(lRecent.begin(), lRecent.end(),
+                                     [nRecentFrom](const TPassage& p) { return p.nAt < nRecentFrom; }),
+                      lRecent.end());
+    int nChoicesGone = 0;
+    while (nChoicesGone + 1 < lRecentChoices.size() && lRecentChoices.at(nChoicesGone + 1).nAt < nRecentFrom)
+        ++nChoicesGone;
+    if (nChoicesGone > 0)
+        lRecentChoices.erase(lRecentChoices.begin(), lRecentChoices.begin() + nChoicesGone);
     oDecision.lWithdrawn.swap(lWithdrawn);
     // What the walk no longer holds is closed: the passages it let go from
     // its front, the first of those it held.
@@ -2538,6 +2702,10 @@ TDecision Window::decide(TTime nNow)
 
 void Window::clear()
 {
+    lLateReports.clear();
+    lRecent.clear();
+    lRecentChoices.clear();
+    nRecentPersonBefore = 0;
     lClosedTimed.clear();
     lLateFinishes.clear();
     lArrived.clear();

@@ -115,6 +115,9 @@ struct TWithdrawn
     uint nPerson = 0;
     quint32 nStartId = 0; // the id of the start passage the run took
     int nGate = 0;        // where the late report was
+    // Taken back because the passages around, with the late one, give the
+    // run otherwise: the late crossing need not have been hers.
+    bool bAround = false;
 };
 
 struct TDecision
@@ -192,25 +195,56 @@ private:
         TTime nBeforeAt = 0; // its last passage before the finish
         TTime nFinishAt = 0;
         quint32 nFinishId = 0;
+        // Its passages gate by gate (nId 0 for a gate it passed unseen): a
+        // late crossing of a gate between is weighed against them alone.
+        std::array<TPassage, MaxGates> lOwn{};
     };
     // Whether a report later than a report can come (refused, or taken while
     // what it belongs to was still open) may have changed a run reported
     // closed with a time: that run is then taken back.
     bool withdrawFor(const TPassage& sLate, bool bRefused);
-    static bool changes(const TPassage& sLate, const TClosedTimed& c);
+    // The same judged by the function itself: the passages and choices around
+    // decided at once without the late report (or without every late one, as
+    // the runs closed) and with them; a run closed with a time that the first
+    // gives alike and the second does not is taken back.
+    void withdrawByDeciding(const TPassage& sLate);
+    static bool near(const TPassage& sLate, const TClosedTimed& c);
+    struct TAround
+    {
+        QVector<TPassage> lWithout;
+        QVector<TPassage> lWith;
+        TDecision oWithout;
+        TDecision oWith;
+        // Given alike without the late report, otherwise with it.
+        bool changes(const TClosedTimed& c) const;
+    };
+    // The passages and choices from nFrom to nTo and a walk's reach around,
+    // decided at once without the late report pLate, or without every report
+    // later than a report can come, and with it.
+    TAround decidedAround(TTime nFrom, TTime nTo, const TPassage* pLate) const;
+    static bool givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGiven, const TClosedTimed& c);
+    bool changes(const TPassage& sLate, const TClosedTimed& c) const;
 
     TCourse oCourse;
     std::unique_ptr<Walk> pWalk;
     QVector<TPassage> lPending;
     QVector<TPassage> lDecided;
     QVector<TClosedTimed> lClosedTimed;
-    // Finishes refused as too late: a run still open then that closes with a
-    // finish they would have changed is taken back as it closes.
+    // Finishes and gates between refused as too late: a run still open then
+    // that closes with passages they would have changed is taken back as it closes.
     QVector<TPassage> lLateFinishes;
-    // Starts and finishes taken since the last call: one that came later than
-    // a report can come may still concern a run reported closed.
+    // Every report later than a report can come, refused or taken: a run
+    // closing after it is judged against it as a run closed before it was.
+    QVector<TPassage> lLateReports;
+    // Passages taken since the last call: one that came later than a report
+    // can come may still concern a run reported closed.
     QVector<TPassage> lArrived;
     QVector<TWithdrawn> lWithdrawn;
+    // Every passage and choice of the last minute or so, let go by the walk
+    // or not: what a late report is judged against.
+    QVector<TPassage> lRecent;
+    QVector<TChoice> lRecentChoices;
+    uint nRecentPersonBefore = 0;
 };
 
 } // namespace PassageAssignment

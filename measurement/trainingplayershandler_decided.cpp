@@ -617,11 +617,15 @@ void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment:
         if (!pRun || !ownerOf(pRun))
             continue;
         const QString sName = nameOf(ownerOf(pRun));
-        SYSLOG_FUNC('I', "the closed run of %s is taken back: the report of a %s came too late", qUtf8Printable(sName),
-                    w.nGate == 0 ? "start" : "finish");
+        const bool bFinish = w.nGate == oWindow.course().finishGate();
+        const char* pWhere = w.nGate == 0 ? "start" : bFinish ? "finish" : "gate between";
+        SYSLOG_FUNC('I', "the closed run of %s is taken back: the report of a crossing of the %s came too late%s",
+                    qUtf8Printable(sName), pWhere, w.bAround ? ", and the passages around give the run otherwise" : "");
         removeUnfinishedRun(pRun, nullptr,
-                            w.nGate == 0 ? tr("The run of %1 is not kept: the report of its start came too late.").arg(sName)
-                                         : tr("The run of %1 is not kept: the report of its finish came too late.").arg(sName));
+                            w.bAround    ? tr("The run of %1 is not kept: a report that came too late would have changed it.").arg(sName)
+                            : w.nGate == 0 ? tr("The run of %1 is not kept: the report of its start came too late.").arg(sName)
+                            : bFinish    ? tr("The run of %1 is not kept: the report of its finish came too late.").arg(sName)
+                                         : tr("The run of %1 is not kept: the report of its split came too late.").arg(sName));
     }
 }
 

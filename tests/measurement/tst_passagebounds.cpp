@@ -285,11 +285,24 @@ void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged_data()
     // Her finish at 4600 behind somebody crossing at 4000: hers, late.
     QTest::newRow("her finish after the one taken") << sAnn + "2@4000 !2@4600" << "-1:1000" << s3;
     QTest::newRow("her finish after the one taken control: in time") << sAnn + "2@4000 2@4600" << "1:1000-4600" << s3;
-    // Beyond 1 s after the finish taken nothing is taken back, although the
-    // day decided at once keeps no time here (the crossing 1.7 s after her
-    // finish leaves her in doubt).
-    QTest::newRow("a finish crossing long after hers") << sAnn + "2@4300 !2@6000" << "1:1000-4300" << s3;
+    // A crossing 1.7 s after her finish leaves her in doubt, as the day
+    // decided at once says: the time she was given goes.
+    QTest::newRow("a finish crossing long after hers") << sAnn + "2@4300 !2@6000" << "-1:1000" << s3;
+    QTest::newRow("a finish crossing long after hers control: in time") << sAnn + "2@4300 2@6000" << "" << s3;
     QTest::newRow("a crossing of the split") << sAnn + "2@4300 !1@2300" << "1:1000-4300" << s3;
+    // Her own split late, somebody's crossing at 2700 shown as hers meanwhile:
+    // with her split her passages give her another one. Where she had none
+    // shown, her split is only one she lacks: her time stands.
+    const QString sNoSplit = QStringLiteral("c1@500 0@1000 2@4300 ");
+    QTest::newRow("her split before the one taken") << sNoSplit + "1@2700 !1@2200" << "-1:1000" << s3;
+    QTest::newRow("her split before the one taken control: in time") << sNoSplit + "1@2700 1@2200" << "1:1000-4300" << s3;
+    QTest::newRow("her split, none taken") << sNoSplit + "!1@2200" << "1:1000-4300" << s3;
+    // Her split late after somebody's crossing 0.42 s before it, shown as
+    // hers meanwhile (10 m at 12.8 m/s, then 20 m at 6.8 m/s): with it her
+    // passages leave her split in doubt, no more; she passes a gate at the
+    // first crossing that fits, and her time stands.
+    const QString sEven = QStringLiteral("c1@500 0@1000 2@4700 1@1780 ");
+    QTest::newRow("her split after the one taken") << sEven + "!1@2200" << "1:1000-4700" << s3;
     QTest::newRow("a start crossing after her split") << sAnn + "2@4300 !0@2500" << "1:1000-4300" << s3;
     // Within 1 s of her start it is taken back, although the day decided at
     // once keeps her time here: what may have changed her run goes.
@@ -303,6 +316,13 @@ void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged_data()
     QTest::newRow("a start crossing before the next runner was chosen") << sTwo + "!0@2000" << "-2:2600 -1:1000" << s3;
     QTest::newRow("a start crossing before the next runner was chosen control: in time")
         << sTwo + "0@2000" << "1:1000-4300 2:2600-5900" << s3;
+    // Ann away at 2002 (somebody crossed at 1172) passes the split and stops;
+    // Bob, chosen at 4557, away at 4893, his start reported 15 s late: his
+    // split and finish went to Ann from the crossing at 1172 (7.681 s). Judged
+    // by the passages around, his start takes her finish: her run goes.
+    const QString sBob = QStringLiteral("c1@500 0@1172 0@2002 1@3316 c2@4557 1@6093 2@8853 ");
+    QTest::newRow("the next runner's start, his finish given to her") << sBob + "!0@4893" << "-1:1172" << s3;
+    QTest::newRow("the next runner's start, his finish given to her control: in time") << sBob + "0@4893" << "2:4893-8853" << s3;
 }
 
 void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged()

@@ -48,6 +48,8 @@ private slots:
     void finishGivenAgainReachesTheDisplay();
     void timeChangedBehindTheNextRunner_data();
     void timeChangedBehindTheNextRunner();
+    void nextStartTooLateTakesBackHerFinish_data();
+    void nextStartTooLateTakesBackHerFinish();
 
 private:
     bool startSprint30()
@@ -445,6 +447,54 @@ void TestProvisionalRuns::timeChangedBehindTheNextRunner()
     const QList<QByteArray> lShown = shownDigits();
     QCOMPARE(lShown.mid(lShown.indexOf(runTimeDigits(2500))),
              QList<QByteArray>({runTimeDigits(2500), runTimeDigits(bBobRuns ? 3500 : 3600)}));
+}
+
+void TestProvisionalRuns::nextStartTooLateTakesBackHerFinish_data()
+{
+    QTest::addColumn<bool>("bLate");
+    QTest::newRow("Bob's start reported some 10 s late") << true;
+    QTest::newRow("control: in time") << false;
+}
+
+// Somebody crosses the start at 1172; Ann is away at 2002, passes the split
+// at 3316 and stops. Bob, chosen at 4557, runs 4893 -> 6093 -> 8853, the
+// start station's reports held back from 4800 on: his split and finish close
+// Ann's run from 1172 (7.681 s). His start, reported once her run has closed,
+// would have taken that finish: her time goes, named as such, and his run
+// keeps none (his start came too late). In time he has his own 3.960 s and
+// she has no finish.
+void TestProvisionalRuns::nextStartTooLateTakesBackHerFinish()
+{
+    QFETCH(bool, bLate);
+    QVERIFY(startSprint30());
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+    play(QStringLiteral("1172 pass 11 80\n2002 pass 11 80\n3316 pass 12 80\n")
+         + (bLate ? QStringLiteral("4800 delay 11 10000\n") : QString())
+         + QStringLiteral("4893 pass 11 80\n6093 pass 12 80\n8853 pass 13 80\n"));
+    QVERIFY(waitUntil(4557));
+    pPersons->selectPlayerRun(nBob, -1);
+    if (bLate) {
+        // Her run closed with his finish before his start was reported.
+        QVERIFY(QTest::qWaitFor([this]() {
+            const Run* pRun = pPersons->playerItemById(nAnn)->lastRun();
+            return pRun && !pRun->isProvisional();
+        }, 20000));
+        QVERIFY(qint32(pEmulator->masterClock() - nBase) < 14800);
+        QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("7681:2144/5537"));
+    }
+    QVERIFY(waitUntil(14800 + 3000 + 3500));
+    QVERIFY(QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 15000));
+    disconnect(pPersons, nullptr, this, nullptr);
+    QCOMPARE(runsText(pPersons, nAnn), QString());
+    QCOMPARE(runsText(pPersons, nBob), bLate ? QString() : QStringLiteral("3960:1200/2760"));
+    QCOMPARE(lNotes.filter(QStringLiteral("Adams Ann")),
+             QStringList(bLate ? QStringLiteral("The run of Adams Ann is not kept: a report that came too late would have changed it.")
+                               : QStringLiteral("The run of Adams Ann had no finish and is not kept.")));
+    QCOMPARE(lNotes.filter(QStringLiteral("Brown Bob")),
+             bLate ? QStringList(QStringLiteral("The run of Brown Bob is not kept: the report of its start came too late."))
+                   : QStringList());
 }
 
 QTEST_MAIN(TestProvisionalRuns)
