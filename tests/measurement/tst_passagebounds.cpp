@@ -8,7 +8,8 @@
 // More days: PASSAGELATE_SEEDS=<count> days of each kind, PASSAGELATE_MAX=<ms>
 // the latest a late report comes (6000 by default), PASSAGELATE_SHARE=<percent>
 // of the reports that come late (10), PASSAGELATE_INORDER=1 each gate's reports
-// in the order of its passages (a late one holds back those after it).
+// in the order of its passages (a late one holds back those after it),
+// PASSAGELATE_SHOW=1 lists the runs with another's time or split.
 
 #include "passagedaykinds.h"
 #include "passagedays.h"
@@ -118,11 +119,78 @@ void holdBackInOrder(const TDay& oDay, QVector<QPair<TTime, int>>& lArrivals)
         a.first = lArrives[a.second];
 }
 
-// Runs with a time that is not their athlete's own sprint, or a split that is not hers.
-QStringList wrongTimes(const TDay& oDay, const QVector<TRun>& lRuns)
+// What reports later than the bound cost over generated days of one kind:
+// the runs with another sprint's time, and with another's split, that the
+// same day decided at once does not give.
+struct TLateFigures
 {
-    const TFaults oFaults = faults(oDay, lRuns);
-    return oFaults.lWrongTimes + oFaults.lWrongSplits;
+    QStringList lWrongTimes;
+    QStringList lWrongSplits;
+};
+
+TLateFigures playLate(bool bMisses, bool bStatic, TTime nMaxLate, bool bInOrder)
+{
+    const int nSeeds = envCount("PASSAGELATE_SEEDS", 300);
+    const int nShare = envCount("PASSAGELATE_SHARE", 10);
+    const quint32 nFirst = quint32(envCount("PASSAGELATE_FIRST", 1));
+    int nSprints = 0;
+    int nTimed = 0;
+    TLateFigures oLate;
+    for (int n = 0; n < nSeeds; ++n) {
+        const quint32 nSeed = nFirst + quint32(n) + (bMisses ? 100000u : 0u) + (bStatic ? 200000u : 0u);
+        Generator oGenerator(nSeed);
+        const TDay oDay = oGenerator.day(60, bMisses, bStatic);
+        QVector<QPair<TTime, int>> lArrivals;
+        for (int i = 0; i < oDay.lPassages.size(); ++i) {
+            const TTime nLate = oGenerator.chance(nShare / 100.0) ? oGenerator.uniform(LateReportMs, nMaxLate)
+                                                                  : oGenerator.uniform(0, LateReportMs - 1);
+            lArrivals << qMakePair(oDay.lPassages.at(i).nOver + nLate, i);
+        }
+        if (bInOrder)
+            holdBackInOrder(oDay, lArrivals);
+        std::stable_sort(lArrivals.begin(), lArrivals.end(),
+                         [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
+        const QVector<TRun> lRuns = keptRuns(oDay, lArrivals, [](const TPassage& p, TTime nArrives) {
+            if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE"))
+                qInfo("refused %u gate %d at %lld arriving %lld", p.nId, p.nGate, p.nAt, nArrives);
+        });
+        if (qEnvironmentVariableIsSet("PASSAGELATE_CUTS"))
+            qInfo("seed %u: %d readings cut", nSeed, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).nReadingsCut);
+        if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
+            for (const TSprint& t : oDay.lSprints)
+                qInfo("sprint a%u %lld %lld %lld split %d finish %d", t.nAthlete, t.nStart, t.nSplit, t.nFinish,
+                      t.bSplitSeen, t.bFinishSeen);
+            for (const TChoice& c : oDay.lChoices)
+                qInfo("choice a%u %lld", c.nPerson, c.nAt);
+            for (const auto& a : lArrivals)
+                qInfo("passage %u gate %d %lld arrives %lld", oDay.lPassages.at(a.second).nId, oDay.lPassages.at(a.second).nGate,
+                      oDay.lPassages.at(a.second).nAt, a.first);
+            for (const TRun& r : lRuns)
+                qInfo("run %s", qUtf8Printable(describe(oDay, r)));
+        }
+        // What the late reports cost, not what the day gives anyway: a wrong
+        // time of the day decided at once is the generated days' to count.
+        const TFaults oOnTime = faults(oDay, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).lRuns);
+        const TFaults oFed = faults(oDay, lRuns);
+        for (const QString& s : oFed.lWrongTimes) {
+            if (!oOnTime.lWrongTimes.contains(s))
+                oLate.lWrongTimes << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
+        }
+        for (const QString& s : oFed.lWrongSplits) {
+            if (!oOnTime.lWrongSplits.contains(s))
+                oLate.lWrongSplits << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
+        }
+        nSprints += oDay.lSprints.size();
+        nTimed += int(std::count_if(lRuns.cbegin(), lRuns.cend(), [](const TRun& r) { return r.eOutcome == TRun::Timed; }));
+    }
+    qInfo("%d days, %d sprints, %d%% of the reports up to %lld ms late%s: %d runs with a time, %d wrong", nSeeds, nSprints,
+          nShare, nMaxLate, bInOrder ? " (each gate's in order)" : "", nTimed,
+          int(oLate.lWrongTimes.size() + oLate.lWrongSplits.size()));
+    if (qEnvironmentVariableIsSet("PASSAGELATE_SHOW")) {
+        for (const QString& s : oLate.lWrongTimes + oLate.lWrongSplits)
+            qInfo("%s", qUtf8Printable(s));
+    }
+    return oLate;
 }
 
 } // namespace
@@ -136,6 +204,8 @@ private slots:
     void edges();
     void lateReports_data();
     void lateReports();
+    void muchLaterReports_data();
+    void muchLaterReports();
     void takenBackOnlyWhereItWouldHaveChanged_data();
     void takenBackOnlyWhereItWouldHaveChanged();
 };
@@ -219,58 +289,28 @@ void TestPassageBounds::lateReports()
 {
     QFETCH(bool, bMisses);
     QFETCH(bool, bStatic);
-    const int nSeeds = envCount("PASSAGELATE_SEEDS", 300);
-    const TTime nMaxLate = envCount("PASSAGELATE_MAX", 6000);
-    const int nShare = envCount("PASSAGELATE_SHARE", 10);
-    const quint32 nFirst = quint32(envCount("PASSAGELATE_FIRST", 1));
-    int nSprints = 0;
-    int nTimed = 0;
-    QStringList lWrong;
-    for (int n = 0; n < nSeeds; ++n) {
-        const quint32 nSeed = nFirst + quint32(n) + (bMisses ? 100000u : 0u) + (bStatic ? 200000u : 0u);
-        Generator oGenerator(nSeed);
-        const TDay oDay = oGenerator.day(60, bMisses, bStatic);
-        QVector<QPair<TTime, int>> lArrivals;
-        for (int i = 0; i < oDay.lPassages.size(); ++i) {
-            const TTime nLate = oGenerator.chance(nShare / 100.0) ? oGenerator.uniform(LateReportMs, nMaxLate)
-                                                                  : oGenerator.uniform(0, LateReportMs - 1);
-            lArrivals << qMakePair(oDay.lPassages.at(i).nOver + nLate, i);
-        }
-        if (qEnvironmentVariableIsSet("PASSAGELATE_INORDER"))
-            holdBackInOrder(oDay, lArrivals);
-        std::stable_sort(lArrivals.begin(), lArrivals.end(),
-                         [](const QPair<TTime, int>& a, const QPair<TTime, int>& b) { return a.first < b.first; });
-        const QVector<TRun> lRuns = keptRuns(oDay, lArrivals, [](const TPassage& p, TTime nArrives) {
-            if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE"))
-                qInfo("refused %u gate %d at %lld arriving %lld", p.nId, p.nGate, p.nAt, nArrives);
-        });
-        if (qEnvironmentVariableIsSet("PASSAGELATE_CUTS"))
-            qInfo("seed %u: %d readings cut", nSeed, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).nReadingsCut);
-        if (qEnvironmentVariableIsSet("PASSAGELATE_TRACE")) {
-            for (const TSprint& t : oDay.lSprints)
-                qInfo("sprint a%u %lld %lld %lld split %d finish %d", t.nAthlete, t.nStart, t.nSplit, t.nFinish,
-                      t.bSplitSeen, t.bFinishSeen);
-            for (const TChoice& c : oDay.lChoices)
-                qInfo("choice a%u %lld", c.nPerson, c.nAt);
-            for (const auto& a : lArrivals)
-                qInfo("passage %u gate %d %lld arrives %lld", oDay.lPassages.at(a.second).nId, oDay.lPassages.at(a.second).nGate,
-                      oDay.lPassages.at(a.second).nAt, a.first);
-            for (const TRun& r : lRuns)
-                qInfo("run %s", qUtf8Printable(describe(oDay, r)));
-        }
-        // What the late reports cost, not what the day gives anyway: a wrong
-        // time of the day decided at once is the generated days' to count.
-        const QStringList lOnTime = wrongTimes(oDay, decide(oDay.oCourse, oDay.lPassages, oDay.lChoices, 0, 1LL << 40).lRuns);
-        for (const QString& s : wrongTimes(oDay, lRuns)) {
-            if (!lOnTime.contains(s))
-                lWrong << QStringLiteral("seed %1: %2").arg(nSeed).arg(s);
-        }
-        nSprints += oDay.lSprints.size();
-        nTimed += int(std::count_if(lRuns.cbegin(), lRuns.cend(), [](const TRun& r) { return r.eOutcome == TRun::Timed; }));
-    }
-    qInfo("%d days, %d sprints, %d%% of the reports up to %lld ms late: %d runs with a time, %d wrong", nSeeds, nSprints,
-          nShare, nMaxLate, nTimed, int(lWrong.size()));
+    const TLateFigures oLate = playLate(bMisses, bStatic, envCount("PASSAGELATE_MAX", 6000),
+                                        qEnvironmentVariableIsSet("PASSAGELATE_INORDER"));
+    const QStringList lWrong = oLate.lWrongTimes + oLate.lWrongSplits;
     QVERIFY2(lWrong.isEmpty(), qPrintable(lWrong.mid(0, 20).join('\n')));
+}
+
+void TestPassageBounds::muchLaterReports_data()
+{
+    addDayKinds();
+}
+
+// Reports up to 15 s late, each station's in the order of its passages: a run
+// closed with a time that they would have changed is taken back, and no run
+// keeps another sprint's time. A split shown may stay where her own came late
+// after somebody's just before her: with it her split is only in doubt.
+void TestPassageBounds::muchLaterReports()
+{
+    QFETCH(bool, bMisses);
+    QFETCH(bool, bStatic);
+    const TLateFigures oLate = playLate(bMisses, bStatic, 15000, true);
+    qInfo("%d splits of another left shown", int(oLate.lWrongSplits.size()));
+    QVERIFY2(oLate.lWrongTimes.isEmpty(), qPrintable(oLate.lWrongTimes.mid(0, 20).join('\n')));
 }
 
 // A report later than a report can come takes back a run already closed
