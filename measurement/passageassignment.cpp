@@ -2484,7 +2484,8 @@ Window::TAround Window::decidedAround(TTime nFrom, TTime nTo, const TPassage* pL
     // without (or with, marked late): left out of the one, in the other.
     TAround oAround;
     for (const TPassage& p : qAsConst(lRecent)) {
-        if (p.nAt < nFrom || p.nAt > nTo)
+        // A gate past the course's is one of a course the template had before.
+        if (p.nAt < nFrom || p.nAt > nTo || p.nGate >= oCourse.gateCount())
             continue;
         oAround.lWith << p;
         oAround.lWith.last().bLate = false;
@@ -2528,7 +2529,7 @@ bool Window::givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGi
 bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
 {
     // The walk took it when it came: it is the run's own.
-    if (sLate.nId == c.lOwn[size_t(sLate.nGate)].nId)
+    if (sLate.nGate < 0 || sLate.nGate >= MaxGates || sLate.nId == c.lOwn[size_t(sLate.nGate)].nId)
         return false;
     if (sLate.nGate == 0)
         return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
@@ -2536,11 +2537,11 @@ bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
         return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
     // A gate between: her split changes only where her own passages with it
     // give her another one, or none (in doubt), or another time.
-    if (sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt)
+    if (sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt || sLate.nGate >= oCourse.gateCount())
         return false;
     QVector<TPassage> lHers;
     for (int g = 0; g < oCourse.gateCount(); ++g) {
-        if (c.lOwn[size_t(g)].nId != 0)
+        if (c.lOwn[size_t(g)].nId != 0 && c.lOwn[size_t(g)].nGate < oCourse.gateCount())
             lHers << c.lOwn[size_t(g)];
     }
     lHers << sLate;
