@@ -2407,6 +2407,7 @@ bool Window::addPassage(const TPassage& sPassage)
         lLateReports.append(sPassage);
         const bool bTakenBack = withdrawFor(s, true);
         withdrawByDeciding(s);
+        leaveOutSplits(s);
         if (bTakenBack || s.nGate != 0)
             return false;
         s.bLate = true;
@@ -2535,10 +2536,16 @@ bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
         return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
     if (sLate.nGate == oCourse.finishGate())
         return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
+    return lateSplit(sLate, c) == RunChanged;
+}
+
+Window::TLateSplit Window::lateSplit(const TPassage& sLate, const TClosedTimed& c) const
+{
     // A gate between: her split changes only where her own passages with it
     // give her another one, or none (in doubt), or another time.
-    if (sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt || sLate.nGate >= oCourse.gateCount())
-        return false;
+    if (sLate.nGate <= 0 || sLate.nGate >= oCourse.finishGate() || sLate.nId == c.lOwn[size_t(sLate.nGate)].nId
+        || sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt)
+        return SplitStands;
     QVector<TPassage> lHers;
     for (int g = 0; g < oCourse.gateCount(); ++g) {
         if (c.lOwn[size_t(g)].nId != 0 && c.lOwn[size_t(g)].nGate < oCourse.gateCount())
@@ -2552,19 +2559,34 @@ bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
             continue;
         // A gate she passed unseen that it gives her is only a split she
         // lacks: her time and the splits shown stand. A split it leaves in
-        // doubt stands where the late crossing came after it: a runner passes
-        // a gate at the first crossing that fits.
+        // doubt where the late crossing came after it only goes out: a runner
+        // passes a gate at the first crossing that fits, and one just after
+        // her is as often somebody else's.
         bool bSame = true;
+        bool bInDoubt = false;
         for (int g = 0; g < oCourse.gateCount() && bSame; ++g) {
             const int n = r.lPassage[size_t(g)];
             const TPassage& sShown = c.lOwn[size_t(g)];
-            bSame = sShown.nId == 0 || (n >= 0 && lHers.at(n).nId == sShown.nId)
-                || (n < 0 && g == sLate.nGate && sLate.nAt > sShown.nAt);
+            if (sShown.nId == 0 || (n >= 0 && lHers.at(n).nId == sShown.nId))
+                continue;
+            bInDoubt = n < 0 && g == sLate.nGate && sLate.nAt > sShown.nAt;
+            bSame = bInDoubt;
         }
         if (bSame)
-            return false;
+            return bInDoubt ? SplitInDoubt : SplitStands;
     }
-    return true;
+    return RunChanged;
+}
+
+void Window::leaveOutSplits(const TPassage& sLate)
+{
+    for (TClosedTimed& c : lClosedTimed) {
+        if (lateSplit(sLate, c) != SplitInDoubt)
+            continue;
+        lSplitsLeftOut.append(c.oRun);
+        lSplitsLeftOut.last().nGate = sLate.nGate;
+        c.lOwn[size_t(sLate.nGate)] = TPassage();
+    }
 }
 
 void Window::setPersonBefore(uint nPerson)
@@ -2595,6 +2617,7 @@ TDecision Window::decide(TTime nNow)
             lLateReports.append(s);
             withdrawFor(s, false);
             withdrawByDeciding(s);
+            leaveOutSplits(s);
         }
     }
     lArrived.clear();
@@ -2654,6 +2677,14 @@ TDecision Window::decide(TTime nNow)
                 lWithdrawn.last().bAround = !bChanged;
                 lWithdrawn.last().nGate = bChanged ? itChanged->nGate : itAround->nGate;
             } else {
+                // Her split that such a report leaves in doubt is left out,
+                // as one in doubt when she closes.
+                for (const TPassage& sLate : qAsConst(lLateFinishes)) {
+                    if (lateSplit(sLate, c) != SplitInDoubt)
+                        continue;
+                    oRun.lPassage[size_t(sLate.nGate)] = -1;
+                    c.lOwn[size_t(sLate.nGate)] = TPassage();
+                }
                 lClosedTimed.append(c);
             }
         }
@@ -2686,6 +2717,7 @@ TDecision Window::decide(TTime nNow)
     if (nChoicesGone > 0)
         lRecentChoices.erase(lRecentChoices.begin(), lRecentChoices.begin() + nChoicesGone);
     oDecision.lWithdrawn.swap(lWithdrawn);
+    oDecision.lSplitsLeftOut.swap(lSplitsLeftOut);
     // What the walk no longer holds is closed: the passages it let go from
     // its front, the first of those it held.
     if (oWalk.front() != nFront) {
@@ -2711,6 +2743,7 @@ void Window::clear()
     lLateFinishes.clear();
     lArrived.clear();
     lWithdrawn.clear();
+    lSplitsLeftOut.clear();
     pWalk.reset();
     lPending.clear();
     lDecided.clear();

@@ -125,6 +125,10 @@ struct TDecision
     QVector<TRun> lRuns; // in start order; a run reported closed is not given again
     // Runs reported closed before, taken back (Window only).
     QVector<TWithdrawn> lWithdrawn;
+    // Runs reported closed before whose split at nGate a report later than a
+    // report can come leaves in doubt: the time stands, the split is left out
+    // (Window only).
+    QVector<TWithdrawn> lSplitsLeftOut;
     // Passages stamped before this were walked for good (no report of one can
     // still come, or every run around them is closed): a later one is nobody's,
     // a start so late is taken, marked late. Equal to the first stamp given
@@ -224,6 +228,12 @@ private:
     TAround decidedAround(TTime nFrom, TTime nTo, const TPassage* pLate) const;
     static bool givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGiven, const TClosedTimed& c);
     bool changes(const TPassage& sLate, const TClosedTimed& c) const;
+    // What a late crossing of a gate between does to a run closed with a
+    // time, weighed against her own passages alone.
+    enum TLateSplit { SplitStands, SplitInDoubt, RunChanged };
+    TLateSplit lateSplit(const TPassage& sLate, const TClosedTimed& c) const;
+    // Leaves out the splits of closed runs that late crossings put in doubt.
+    void leaveOutSplits(const TPassage& sLate);
 
     TCourse oCourse;
     std::unique_ptr<Walk> pWalk;
@@ -240,6 +250,7 @@ private:
     // can come may still concern a run reported closed.
     QVector<TPassage> lArrived;
     QVector<TWithdrawn> lWithdrawn;
+    QVector<TWithdrawn> lSplitsLeftOut;
     // Every passage and choice of the last minute or so, let go by the walk
     // or not: what a late report is judged against.
     QVector<TPassage> lRecent;

@@ -242,6 +242,15 @@ bool Run::passedAt(station::TStationPosition ePosition, quint32& nTime) const
     return true;
 }
 
+bool Run::clearInnerGate(station::TStationPosition ePosition)
+{
+    RunStationEvents* pGate = gateAt(ePosition);
+    if (!pGate || !isInnerPosition(pGate->ePosition) || !pGate->holdsGroup())
+        return false;
+    pGate->reset();
+    return true;
+}
+
 bool Run::passedInnerGateBefore(quint32 nTime) const
 {
     return std::any_of(lStationEvents.cbegin(), lStationEvents.cend(), [nTime](const RunStationEvents* pGate) {

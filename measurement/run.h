@@ -99,6 +99,9 @@ public:
     // The time the run holds for the intermediate or finish gate at the
     // position; false when it holds none.
     bool passedAt(station::TStationPosition ePosition, quint32& nTime) const;
+    // Leaves out what the run holds for the gate between at the position (a
+    // split put in doubt after the run closed); false when it holds none.
+    bool clearInnerGate(station::TStationPosition ePosition);
     // Takes the template's start type and builds the gates; false without a start type.
     bool init(const TemplateParams& sTemplate);
     RunStationEvents* addGate(const TRunGate& sGate);

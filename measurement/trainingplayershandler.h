@@ -292,6 +292,8 @@ private:
     void clearDecided();
     // Runs closed before that a report too late would have changed: not kept.
     void withdrawClosedRuns(const QVector<PassageAssignment::TWithdrawn>& lWithdrawn);
+    // Splits of closed runs that a report later than the bound puts in doubt: left out, the time stands.
+    void leaveOutClosedSplits(const QVector<PassageAssignment::TWithdrawn>& lSplits);
     // Runs of persons the passages still decide (a late report may change them).
     bool keepsDeciding() const;
     // No report can come any more (the receiver is gone): every open run is

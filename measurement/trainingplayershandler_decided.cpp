@@ -495,6 +495,7 @@ void TrainingPlayersHandler::applyDecision(std::optional<PassageAssignment::TTim
             refreshPlayers({idOf(pItem)});
     }
     withdrawClosedRuns(oDecision.lWithdrawn);
+    leaveOutClosedSplits(oDecision.lSplitsLeftOut);
     // Runs the decision no longer holds (a start that proved a stray).
     for (int i = int(lDecided.size()) - 1; i >= 0; --i) {
         if (!lSeen.contains(lDecided[size_t(i)].pRun.data()))
@@ -626,6 +627,27 @@ void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment:
                             : w.nGate == 0 ? tr("The run of %1 is not kept: the report of its start came too late.").arg(sName)
                             : bFinish    ? tr("The run of %1 is not kept: the report of its finish came too late.").arg(sName)
                                          : tr("The run of %1 is not kept: the report of its split came too late.").arg(sName));
+    }
+}
+
+void TrainingPlayersHandler::leaveOutClosedSplits(const QVector<PassageAssignment::TWithdrawn>& lSplits)
+{
+    for (const PassageAssignment::TWithdrawn& w : lSplits) {
+        const auto it = std::find_if(lClosedByStart.cbegin(), lClosedByStart.cend(),
+                                     [&w](const std::pair<quint32, QPointer<Run>>& c) { return c.first == w.nStartId; });
+        if (it == lClosedByStart.cend() || w.nGate <= 0 || w.nGate >= lDecidedGates.size())
+            continue;
+        const QPointer<Run> pRun = it->second;
+        TrainingPlayerItem* pOwner = pRun ? ownerOf(pRun) : nullptr;
+        if (!pOwner || !pRun->clearInnerGate(lDecidedGates.at(w.nGate)))
+            continue;
+        SYSLOG_FUNC('I', "the split of the closed run of %s at position %d is left out: a crossing there reported too late "
+                         "puts it in doubt",
+                    qUtf8Printable(nameOf(pOwner)), int(lDecidedGates.at(w.nGate)));
+        // A save may have written it.
+        markEdited();
+        emit onRenderer_RunChanged_signal(pRun, nullptr);
+        refreshPlayers({idOf(pOwner)});
     }
 }
 

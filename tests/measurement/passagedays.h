@@ -454,6 +454,13 @@ QVector<TRun> keptRuns(const TDay& oDay, const QVector<QPair<TTime, int>>& lArri
                                        }),
                         lKept.end());
         }
+        // Nor a split such a report put in doubt.
+        for (const TWithdrawn& w : oDecision.lSplitsLeftOut) {
+            for (TRun& r : lKept) {
+                if (r.nPerson == w.nPerson && r.start() >= 0 && oDay.lPassages.at(r.start()).nId == w.nStartId)
+                    r.lPassage[size_t(w.nGate)] = -1;
+            }
+        }
     };
     for (const auto& sArrival : lArrivals) {
         if (!oWindow.addPassage(oDay.lPassages.at(sArrival.second)))

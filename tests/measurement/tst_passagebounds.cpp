@@ -53,7 +53,9 @@ QString decided(const QString& sDay, const QString& sMetres, bool bStatic = fals
 // passage reported as it is over, one marked "!" 15 s later (once the runs
 // around it have closed), the clock read every 100 ms: the runs closed with a time
 // and kept, "person:start-finish", then those taken back, "-person:start".
-QString fedLate(const QString& sDay, const QString& sMetres)
+// With bSplits a kept run is "person:start-split-finish" on three gates, the
+// split "none" where none is shown.
+QString fedLate(const QString& sDay, const QString& sMetres, bool bSplits = false)
 {
     const TWrittenDay oDay = writtenDay(sDay, sMetres);
     QVector<QPair<TTime, int>> lArrivals;
@@ -81,11 +83,23 @@ QString fedLate(const QString& sDay, const QString& sMetres)
         }
         const TDecision oDecision = oWindow.decide(nNow);
         for (const TRun& oRun : oDecision.lRuns) {
-            if (oRun.bClosed && oRun.eOutcome == TRun::Timed)
-                lKept << QStringLiteral("%1:%2-%3")
-                             .arg(oRun.nPerson)
-                             .arg(oWindow.passages().at(oRun.start()).nAt)
-                             .arg(oWindow.passages().at(oRun.lPassage[size_t(oDay.oCourse.finishGate())]).nAt);
+            if (!oRun.bClosed || oRun.eOutcome != TRun::Timed)
+                continue;
+            const QString sSplit = !bSplits ? QString()
+                : oRun.lPassage[1] < 0      ? QStringLiteral("none-")
+                                            : QStringLiteral("%1-").arg(oWindow.passages().at(oRun.lPassage[1]).nAt);
+            lKept << QStringLiteral("%1:%2-%3%4")
+                         .arg(oRun.nPerson)
+                         .arg(oWindow.passages().at(oRun.start()).nAt)
+                         .arg(sSplit)
+                         .arg(oWindow.passages().at(oRun.lPassage[size_t(oDay.oCourse.finishGate())]).nAt);
+        }
+        for (const TWithdrawn& w : oDecision.lSplitsLeftOut) {
+            const QString sRun = QStringLiteral("%1:%2-").arg(w.nPerson).arg(mStartAt.value(w.nStartId));
+            for (QString& r : lKept) {
+                if (bSplits && w.nGate == 1 && r.startsWith(sRun))
+                    r = sRun + QStringLiteral("none-") + r.section(QLatin1Char('-'), 2);
+            }
         }
         for (const TWithdrawn& w : oDecision.lWithdrawn) {
             const QString sRun = QStringLiteral("%1:%2").arg(w.nPerson).arg(mStartAt.value(w.nStartId));
@@ -208,6 +222,8 @@ private slots:
     void muchLaterReports();
     void takenBackOnlyWhereItWouldHaveChanged_data();
     void takenBackOnlyWhereItWouldHaveChanged();
+    void splitLeftOutWhereInDoubt_data();
+    void splitLeftOutWhereInDoubt();
 };
 
 // Each bound with a row just within it and one just beyond: three gates at 0,
@@ -301,16 +317,15 @@ void TestPassageBounds::muchLaterReports_data()
 }
 
 // Reports up to 15 s late, each station's in the order of its passages: a run
-// closed with a time that they would have changed is taken back, and no run
-// keeps another sprint's time. A split shown may stay where her own came late
-// after somebody's just before her: with it her split is only in doubt.
+// closed with a time that they would have changed is taken back, a split
+// they leave in doubt is left out, and no run keeps another sprint's time or split.
 void TestPassageBounds::muchLaterReports()
 {
     QFETCH(bool, bMisses);
     QFETCH(bool, bStatic);
     const TLateFigures oLate = playLate(bMisses, bStatic, 15000, true);
-    qInfo("%d splits of another left shown", int(oLate.lWrongSplits.size()));
-    QVERIFY2(oLate.lWrongTimes.isEmpty(), qPrintable(oLate.lWrongTimes.mid(0, 20).join('\n')));
+    const QStringList lWrong = oLate.lWrongTimes + oLate.lWrongSplits;
+    QVERIFY2(lWrong.isEmpty(), qPrintable(lWrong.mid(0, 20).join('\n')));
 }
 
 // A report later than a report can come takes back a run already closed
@@ -371,6 +386,35 @@ void TestPassageBounds::takenBackOnlyWhereItWouldHaveChanged()
     QFETCH(QString, sRuns);
     QFETCH(QString, sMetres);
     QCOMPARE(fedLate(sDay, sMetres), sRuns);
+}
+
+// A late crossing of the split after hers, once her run has closed with a
+// time: with it her passages leave her split in doubt. The time stands, the
+// split shown goes (it may be somebody's crossing just before her). Gates
+// at 0, 10 and 30 m, flying start; "!" marks the report 15 s late.
+void TestPassageBounds::splitLeftOutWhereInDoubt_data()
+{
+    addWrittenDayColumns();
+    const QString s3 = QStringLiteral("0,10,30");
+    // Somebody's crossing at 1780 shown as her split, hers at 2200 late.
+    const QString sEven = QStringLiteral("c1@500 0@1000 2@4700 1@1780 ");
+    QTest::newRow("her split after the one shown") << sEven + "!1@2200" << "1:1000-none-4700" << s3;
+    QTest::newRow("her split after the one shown control: in time") << sEven + "1@2200" << "1:1000-none-4700" << s3;
+    QTest::newRow("her split after the one shown control: nothing after") << sEven << "1:1000-1780-4700" << s3;
+    // Her split at 2200, somebody crossing 0.1 s after her, late.
+    const QString sAnn = QStringLiteral("c1@500 0@1000 1@2200 2@4300 ");
+    QTest::newRow("a crossing just after her split") << sAnn + "!1@2300" << "1:1000-none-4300" << s3;
+    QTest::newRow("a crossing just after her split control: in time") << sAnn + "1@2300" << "1:1000-none-4300" << s3;
+    // Long after her split (her pace tells): the split stands.
+    QTest::newRow("a crossing of the split 1 s after hers") << sAnn + "!1@3200" << "1:1000-2200-4300" << s3;
+}
+
+void TestPassageBounds::splitLeftOutWhereInDoubt()
+{
+    QFETCH(QString, sDay);
+    QFETCH(QString, sRuns);
+    QFETCH(QString, sMetres);
+    QCOMPARE(fedLate(sDay, sMetres, true), sRuns);
 }
 
 QTEST_APPLESS_MAIN(TestPassageBounds)

@@ -50,6 +50,8 @@ private slots:
     void timeChangedBehindTheNextRunner();
     void nextStartTooLateTakesBackHerFinish_data();
     void nextStartTooLateTakesBackHerFinish();
+    void lateSplitLeavesHerSplitOut_data();
+    void lateSplitLeavesHerSplitOut();
 
 private:
     bool startSprint30()
@@ -495,6 +497,44 @@ void TestProvisionalRuns::nextStartTooLateTakesBackHerFinish()
     QCOMPARE(lNotes.filter(QStringLiteral("Brown Bob")),
              bLate ? QStringList(QStringLiteral("The run of Brown Bob is not kept: the report of its start came too late."))
                    : QStringList());
+}
+
+void TestProvisionalRuns::lateSplitLeavesHerSplitOut_data()
+{
+    QTest::addColumn<bool>("bLate");
+    QTest::newRow("her split reported some 10 s late") << true;
+    QTest::newRow("control: in time") << false;
+}
+
+// Ann 1000 -> 2300 -> 4500, somebody crossing the split at 1900: her run
+// closes with the split 0.900 s while the split station's reports are held
+// back from 2200; her own split, reported then, leaves it in doubt. Her time
+// stands, the split goes, as where every report came in time; nothing is
+// taken back.
+void TestProvisionalRuns::lateSplitLeavesHerSplitOut()
+{
+    QFETCH(bool, bLate);
+    QVERIFY(startSprint30());
+    QStringList lNotes;
+    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+            [&lNotes](const QString& sText) { lNotes << sText; });
+    play(QStringLiteral("1000 pass 11 80\n1900 pass 12 80\n")
+         + (bLate ? QStringLiteral("2200 delay 12 10000\n") : QString())
+         + QStringLiteral("2300 pass 12 80\n4500 pass 13 80\n"));
+    if (bLate) {
+        QVERIFY(QTest::qWaitFor([this]() {
+            const Run* pRun = pPersons->playerItemById(nAnn)->lastRun();
+            return pRun && !pRun->isProvisional();
+        }, 20000));
+        QVERIFY(qint32(pEmulator->masterClock() - nBase) < 12200);
+        QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("3500:900/2600"));
+    }
+    QVERIFY(waitUntil(12200 + 3000 + 1000));
+    QVERIFY(QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 15000));
+    disconnect(pPersons, nullptr, this, nullptr);
+    // No split: the table shows none for either leg.
+    QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("3500:0/0"));
+    QCOMPARE(lNotes, QStringList());
 }
 
 QTEST_MAIN(TestProvisionalRuns)
