@@ -76,6 +76,20 @@ private:
         else if (sCommand == QLatin1String("DISCONNECT"))
             pTraining->onRFCommandChange_slot(Training::Disconnect);
     }
+    // The notes under the table as the persons handler gives them.
+    void collectNotes(QStringList& lNotes)
+    {
+        connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
+                [&lNotes](const QString& sText) { lNotes << sText; });
+    }
+    // Ann's last run has closed: no report in time can change it any more.
+    bool waitAnnClosed()
+    {
+        return QTest::qWaitFor([this]() {
+            const Run* pRun = pPersons->playerItemById(nAnn)->lastRun();
+            return pRun && !pRun->isProvisional();
+        }, 20000);
+    }
     // No run of a person is under way, and nothing is left for a report to change.
     bool waitAllClosed()
     {
@@ -139,8 +153,7 @@ void TestProvisionalRuns::commandLetsALateReportLand()
     QFETCH(Training::TMeassuringState, eStateAfter);
     QVERIFY(startSprint30());
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
+    collectNotes(lNotes);
 
     play(kStrayThenLateFinish);
     QTRY_COMPARE_WITH_TIMEOUT(runsText(pPersons, nAnn), kStrayShown, 15000);
@@ -197,8 +210,7 @@ void TestProvisionalRuns::unplugNamesEachRunOnce()
     QVERIFY(startSprint30());
     QSignalSpy oLost(pTraining, &TrainingHandler::onAccidantlyDisconnected_signal);
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
+    collectNotes(lNotes);
 
     play(sScenario);
     if (nUnplugAt < 0)
@@ -287,8 +299,7 @@ void TestProvisionalRuns::clockBeginsAfreshWithARunUnderWay()
     QVERIFY(startSprint30());
     TrainingPlayerItem* pAnn = pPersons->playerItemById(nAnn);
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
+    collectNotes(lNotes);
 
     play(sScenario);
     if (sAnn.isEmpty())
@@ -336,8 +347,7 @@ void TestProvisionalRuns::closedRunTakenBackOnlyOnItsLine()
     if (sCommand == QLatin1String("PAUSE before"))
         pPersons->pauseMeassuring();
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
+    collectNotes(lNotes);
 
     play(QStringLiteral("1000 pass 11 80\n2200 pass 12 80\n4300 pass 13 80\n4890 delay 13 9000\n4900 pass 13 80\n"));
     QVERIFY(waitUntil(7000));
@@ -402,8 +412,8 @@ void TestProvisionalRuns::finishGivenAgainReachesTheDisplay_data()
     QTest::newRow("nobody chosen next") << false;
 }
 
-// Ann 1000 -> 2200 -> 4600, her split held back until some 3600 and somebody
-// crossing the finish at 3410: 2.410 s is shown; her split takes it back (her
+// Ann 1000 -> 2200 -> 4600, her split held back until some 4100 and somebody
+// crossing the finish at 3410 (reported well before): 2.410 s is shown; her split takes it back (her
 // last 20 m would be faster than a sprinter) and her own finish gives 3.600.
 // The station display never keeps showing the time taken back, also once the
 // next athlete chosen has the table's attention but has not started.
@@ -411,7 +421,7 @@ void TestProvisionalRuns::finishGivenAgainReachesTheDisplay()
 {
     QFETCH(bool, bNextChosen);
     QVERIFY(startSprint30());
-    play(QStringLiteral("900 delay 12 2700\n1000 pass 11 80\n2200 pass 12 80\n3410 pass 13 80\n4600 pass 13 80\n"));
+    play(QStringLiteral("900 delay 12 3200\n1000 pass 11 80\n2200 pass 12 80\n3410 pass 13 80\n4600 pass 13 80\n"));
     if (bNextChosen) {
         QVERIFY(waitUntil(3000));
         pPersons->selectPlayerRun(nBob, -1);
@@ -470,8 +480,7 @@ void TestProvisionalRuns::nextStartTooLateTakesBackHerFinish()
     QFETCH(bool, bLate);
     QVERIFY(startSprint30());
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
+    collectNotes(lNotes);
     play(QStringLiteral("1172 pass 11 80\n2002 pass 11 80\n3316 pass 12 80\n")
          + (bLate ? QStringLiteral("4800 delay 11 10000\n") : QString())
          + QStringLiteral("4893 pass 11 80\n6093 pass 12 80\n8853 pass 13 80\n"));
@@ -479,14 +488,11 @@ void TestProvisionalRuns::nextStartTooLateTakesBackHerFinish()
     pPersons->selectPlayerRun(nBob, -1);
     if (bLate) {
         // Her run closed with his finish before his start was reported.
-        QVERIFY(QTest::qWaitFor([this]() {
-            const Run* pRun = pPersons->playerItemById(nAnn)->lastRun();
-            return pRun && !pRun->isProvisional();
-        }, 20000));
+        QVERIFY(waitAnnClosed());
         QVERIFY(qint32(pEmulator->masterClock() - nBase) < 14800);
         QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("7681:2144/5537"));
     }
-    QVERIFY(waitUntil(14800 + 3000 + 3500));
+    QVERIFY(waitUntil(14800 + 3000 + 1000));
     QVERIFY(QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 15000));
     disconnect(pPersons, nullptr, this, nullptr);
     QCOMPARE(runsText(pPersons, nAnn), QString());
@@ -506,9 +512,9 @@ void TestProvisionalRuns::lateSplitLeavesHerSplitOut_data()
     QTest::newRow("control: in time") << false;
 }
 
-// Ann 1000 -> 2300 -> 4500, somebody crossing the split at 1900: her run
-// closes with the split 0.900 s while the split station's reports are held
-// back from 2200; her own split, reported then, leaves it in doubt. Her time
+// Ann 1000 -> 2300 -> 4500, somebody crossing the split at 1800: her run
+// closes with the split 0.800 s while the split station's reports are held
+// back from 2280; her own split, reported then, leaves it in doubt. Her time
 // stands, the split goes, as where every report came in time; nothing is
 // taken back.
 void TestProvisionalRuns::lateSplitLeavesHerSplitOut()
@@ -516,20 +522,16 @@ void TestProvisionalRuns::lateSplitLeavesHerSplitOut()
     QFETCH(bool, bLate);
     QVERIFY(startSprint30());
     QStringList lNotes;
-    connect(pPersons, &TrainingPlayersHandler::onRunNote_signal, this,
-            [&lNotes](const QString& sText) { lNotes << sText; });
-    play(QStringLiteral("1000 pass 11 80\n1900 pass 12 80\n")
-         + (bLate ? QStringLiteral("2200 delay 12 10000\n") : QString())
+    collectNotes(lNotes);
+    play(QStringLiteral("1000 pass 11 80\n1800 pass 12 80\n")
+         + (bLate ? QStringLiteral("2280 delay 12 10000\n") : QString())
          + QStringLiteral("2300 pass 12 80\n4500 pass 13 80\n"));
     if (bLate) {
-        QVERIFY(QTest::qWaitFor([this]() {
-            const Run* pRun = pPersons->playerItemById(nAnn)->lastRun();
-            return pRun && !pRun->isProvisional();
-        }, 20000));
-        QVERIFY(qint32(pEmulator->masterClock() - nBase) < 12200);
-        QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("3500:900/2600"));
+        QVERIFY(waitAnnClosed());
+        QVERIFY(qint32(pEmulator->masterClock() - nBase) < 12280);
+        QCOMPARE(runsText(pPersons, nAnn), QStringLiteral("3500:800/2700"));
     }
-    QVERIFY(waitUntil(12200 + 3000 + 1000));
+    QVERIFY(waitUntil(12280 + 3000 + 1000));
     QVERIFY(QTest::qWaitFor([this]() { return !pPersons->isRunInProgress(); }, 15000));
     disconnect(pPersons, nullptr, this, nullptr);
     // No split: the table shows none for either leg.
