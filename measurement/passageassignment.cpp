@@ -2443,7 +2443,7 @@ bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
 
 void Window::withdrawByDeciding(const TPassage& sLate)
 {
-    // The runs it may concern: within a walk's reach of it.
+    // The runs it may concern (near it), and the passages around them all.
     TTime nFrom = sLate.nAt;
     TTime nTo = sLate.nAt;
     QVector<int> lNear;

@@ -212,6 +212,8 @@ private:
     // the runs closed) and with them; a run closed with a time that the first
     // gives alike and the second does not is taken back.
     void withdrawByDeciding(const TPassage& sLate);
+    // A late report that may concern the run: from a false start's few
+    // seconds before her start to a report's bound after her finish.
     static bool near(const TPassage& sLate, const TClosedTimed& c);
     struct TAround
     {
