@@ -1567,31 +1567,22 @@ void Decider::mergeAndPrune(size_t nCount, TAt at, TWritable writable, const std
             }
         }
         if (nSame != lKept.size()) {
-            // Only a reading the doubt is added to is copied.
-            if (fWeight - lKeptWeight[nSame] < PaceOnlyMargin) {
-                std::vector<int> lBeside;
-                contestFinishBeside(at(lKept[nSame]), oReading, lBeside);
-                for (int nContest : lBeside)
+            // Each kind of doubt the reading merged away adds where it came
+            // this far from the kept one. Only a reading the doubt is added to is copied.
+            const double fApart = fWeight - lKeptWeight[nSame];
+            using TContest = void (Decider::*)(const TReading&, const TReading&, std::vector<int>&) const;
+            auto addDoubt = [&](double fFrom, double fTo, TContest pContest) {
+                if (fApart < fFrom || fApart >= fTo)
+                    return;
+                std::vector<int> lFound;
+                (this->*pContest)(at(lKept[nSame]), oReading, lFound);
+                for (int nContest : lFound)
                     contest(writable(lKept[nSame]).lContested, nContest);
-            }
-            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < NobodyRanMargin) {
-                std::vector<int> lSlow;
-                contestSlowStarts(at(lKept[nSame]), oReading, lSlow);
-                for (int nContest : lSlow)
-                    contest(writable(lKept[nSame]).lContested, nContest);
-            }
-            if (fWeight - lKeptWeight[nSame] >= SplitDoubtMargin && fWeight - lKeptWeight[nSame] < LaterSplitDoubtMargin) {
-                std::vector<int> lSplits;
-                contestLaterSplits(at(lKept[nSame]), oReading, lSplits);
-                for (int nContest : lSplits)
-                    contest(writable(lKept[nSame]).lContested, nContest);
-            }
-            if (fWeight - lKeptWeight[nSame] >= AmbiguityMargin && fWeight - lKeptWeight[nSame] < SplitDoubtMargin) {
-                std::vector<int> lSplits;
-                contestSplits(at(lKept[nSame]), oReading, lSplits);
-                for (int nContest : lSplits)
-                    contest(writable(lKept[nSame]).lContested, nContest);
-            }
+            };
+            addDoubt(-std::numeric_limits<double>::infinity(), PaceOnlyMargin, &Decider::contestFinishBeside);
+            addDoubt(AmbiguityMargin, NobodyRanMargin, &Decider::contestSlowStarts);
+            addDoubt(SplitDoubtMargin, LaterSplitDoubtMargin, &Decider::contestLaterSplits);
+            addDoubt(AmbiguityMargin, SplitDoubtMargin, &Decider::contestSplits);
             if (fWeight - lKeptWeight[nSame] < AmbiguityMargin) {
                 TReading& oKept = writable(lKept[nSame]);
                 std::vector<int>& lContested = oKept.lContested;
@@ -2404,11 +2395,7 @@ bool Window::addPassage(const TPassage& sPassage)
     if (walk().carriedOnce() && s.nAt < walk().from()) {
         // The start of a run already taken back is that run's: no second run.
         lRecent.append(sPassage);
-        lLateReports.append(sPassage);
-        const bool bTakenBack = withdrawFor(s, true);
-        withdrawByDeciding(s);
-        leaveOutSplits(s);
-        if (bTakenBack || s.nGate != 0)
+        if (judgeLate(s, true) || s.nGate != 0)
             return false;
         s.bLate = true;
     } else {
@@ -2420,21 +2407,36 @@ bool Window::addPassage(const TPassage& sPassage)
     return true;
 }
 
+bool Window::judgeLate(const TPassage& sLate, bool bRefused)
+{
+    lLateReports.append(sLate);
+    const bool bTakenBack = withdrawFor(sLate, bRefused);
+    withdrawByDeciding(sLate);
+    return bTakenBack;
+}
+
 bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
 {
     // The late crossing may have been hers, the one taken somebody else's:
     // a start beside hers, before her next gate; a finish after her last gate,
     // before the one she took or beside it; a gate between that her own
-    // passages would have given her otherwise.
+    // passages would have given her otherwise. A split only in doubt is left out.
     // One the walk took was weighed by every run still open: only the runs
     // reported closed before it came were not.
     if (sLate.nGate != 0 && bRefused)
         lLateFinishes.append(sLate);
     const int nBefore = lWithdrawn.size();
     for (int i = lClosedTimed.size() - 1; i >= 0; --i) {
-        if (!changes(sLate, lClosedTimed.at(i)))
+        TClosedTimed& c = lClosedTimed[i];
+        const TLateEffect eEffect = effectOf(sLate, c);
+        if (eEffect == SplitInDoubt) {
+            lSplitsLeftOut.append(c.oRun);
+            lSplitsLeftOut.last().nGate = sLate.nGate;
+            c.lOwn[size_t(sLate.nGate)] = TPassage();
+        }
+        if (eEffect != RunChanged)
             continue;
-        lWithdrawn.append(lClosedTimed.at(i).oRun);
+        lWithdrawn.append(c.oRun);
         lWithdrawn.last().nGate = sLate.nGate;
         lClosedTimed.remove(i);
     }
@@ -2465,7 +2467,11 @@ void Window::withdrawByDeciding(const TPassage& sLate)
         const TClosedTimed& c = lClosedTimed.at(lNear.at(k));
         if (!oAll.changes(c) && !oAlone.changes(c))
             continue;
-        lWithdrawn.append(lClosedTimed.at(lNear.at(k)).oRun);
+        const quint32 nStartId = c.oRun.nStartId;
+        lSplitsLeftOut.erase(std::remove_if(lSplitsLeftOut.begin(), lSplitsLeftOut.end(),
+                                            [nStartId](const TWithdrawn& w) { return w.nStartId == nStartId; }),
+                             lSplitsLeftOut.end());
+        lWithdrawn.append(c.oRun);
         lWithdrawn.last().nGate = sLate.nGate;
         lWithdrawn.last().bAround = true;
         lClosedTimed.remove(lNear.at(k));
@@ -2527,25 +2533,19 @@ bool Window::givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGi
     return false;
 }
 
-bool Window::changes(const TPassage& sLate, const TClosedTimed& c) const
+Window::TLateEffect Window::effectOf(const TPassage& sLate, const TClosedTimed& c) const
 {
     // The walk took it when it came: it is the run's own.
     if (sLate.nGate < 0 || sLate.nGate >= MaxGates || sLate.nId == c.lOwn[size_t(sLate.nGate)].nId)
-        return false;
+        return Stands;
     if (sLate.nGate == 0)
-        return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt;
+        return sLate.nAt >= c.nStartAt - WithdrawBesideMs && sLate.nAt < c.nNextAt ? RunChanged : Stands;
     if (sLate.nGate == oCourse.finishGate())
-        return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs;
-    return lateSplit(sLate, c) == RunChanged;
-}
-
-Window::TLateSplit Window::lateSplit(const TPassage& sLate, const TClosedTimed& c) const
-{
+        return sLate.nAt > c.nBeforeAt && sLate.nAt <= c.nFinishAt + WithdrawBesideMs ? RunChanged : Stands;
     // A gate between: her split changes only where her own passages with it
     // give her another one, or none (in doubt), or another time.
-    if (sLate.nGate <= 0 || sLate.nGate >= oCourse.finishGate() || sLate.nId == c.lOwn[size_t(sLate.nGate)].nId
-        || sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt)
-        return SplitStands;
+    if (sLate.nGate >= oCourse.finishGate() || sLate.nAt <= c.nStartAt || sLate.nAt >= c.nFinishAt)
+        return Stands;
     QVector<TPassage> lHers;
     for (int g = 0; g < oCourse.gateCount(); ++g) {
         if (c.lOwn[size_t(g)].nId != 0 && c.lOwn[size_t(g)].nGate < oCourse.gateCount())
@@ -2573,20 +2573,9 @@ Window::TLateSplit Window::lateSplit(const TPassage& sLate, const TClosedTimed& 
             bSame = bInDoubt;
         }
         if (bSame)
-            return bInDoubt ? SplitInDoubt : SplitStands;
+            return bInDoubt ? SplitInDoubt : Stands;
     }
     return RunChanged;
-}
-
-void Window::leaveOutSplits(const TPassage& sLate)
-{
-    for (TClosedTimed& c : lClosedTimed) {
-        if (lateSplit(sLate, c) != SplitInDoubt)
-            continue;
-        lSplitsLeftOut.append(c.oRun);
-        lSplitsLeftOut.last().nGate = sLate.nGate;
-        c.lOwn[size_t(sLate.nGate)] = TPassage();
-    }
 }
 
 void Window::setPersonBefore(uint nPerson)
@@ -2613,12 +2602,8 @@ TDecision Window::decide(TTime nNow)
     // A report taken although later than a report can come (what it belongs
     // to was still open) may concern a run already reported closed.
     for (const TPassage& s : qAsConst(lArrived)) {
-        if (nNow - s.nOver > LateReportMs) {
-            lLateReports.append(s);
-            withdrawFor(s, false);
-            withdrawByDeciding(s);
-            leaveOutSplits(s);
-        }
+        if (nNow - s.nOver > LateReportMs)
+            judgeLate(s, false);
     }
     lArrived.clear();
     Walk& oWalk = walk();
@@ -2655,9 +2640,18 @@ TDecision Window::decide(TTime nNow)
             }
             // A report later than a report can come, before this run closed:
             // weighed as when the run had closed already.
-            const auto itChanged = std::find_if(lLateFinishes.cbegin(), lLateFinishes.cend(),
-                                                [this, &c](const TPassage& sLate) { return changes(sLate, c); });
-            const bool bChanged = itChanged != lLateFinishes.cend();
+            const TPassage* pChanged = nullptr;
+            std::vector<int> lSplitsInDoubt;
+            for (const TPassage& sLate : qAsConst(lLateFinishes)) {
+                const TLateEffect eEffect = effectOf(sLate, c);
+                if (eEffect == SplitInDoubt)
+                    lSplitsInDoubt.push_back(sLate.nGate);
+                if (eEffect == RunChanged) {
+                    pChanged = &sLate;
+                    break;
+                }
+            }
+            const bool bChanged = pChanged != nullptr;
             auto itAround = std::find_if(lLateReports.cbegin(), lLateReports.cend(),
                                          [&c](const TPassage& sLate) { return near(sLate, c); });
             bool bAround = false;
@@ -2675,15 +2669,13 @@ TDecision Window::decide(TTime nNow)
             if (bChanged || bAround) {
                 lWithdrawn.append(c.oRun);
                 lWithdrawn.last().bAround = !bChanged;
-                lWithdrawn.last().nGate = bChanged ? itChanged->nGate : itAround->nGate;
+                lWithdrawn.last().nGate = bChanged ? pChanged->nGate : itAround->nGate;
             } else {
                 // Her split that such a report leaves in doubt is left out,
                 // as one in doubt when she closes.
-                for (const TPassage& sLate : qAsConst(lLateFinishes)) {
-                    if (lateSplit(sLate, c) != SplitInDoubt)
-                        continue;
-                    oRun.lPassage[size_t(sLate.nGate)] = -1;
-                    c.lOwn[size_t(sLate.nGate)] = TPassage();
+                for (int g : lSplitsInDoubt) {
+                    oRun.lPassage[size_t(g)] = -1;
+                    c.lOwn[size_t(g)] = TPassage();
                 }
                 lClosedTimed.append(c);
             }

@@ -207,6 +207,9 @@ private:
     // what it belongs to was still open) may have changed a run reported
     // closed with a time: that run is then taken back.
     bool withdrawFor(const TPassage& sLate, bool bRefused);
+    // A report later than a report can come, judged every way against the
+    // runs closed before it: whether one was taken back as its own.
+    bool judgeLate(const TPassage& sLate, bool bRefused);
     // The same judged by the function itself: the passages and choices around
     // decided at once without the late report (or without every late one, as
     // the runs closed) and with them; a run closed with a time that the first
@@ -229,13 +232,11 @@ private:
     // later than a report can come, and with it.
     TAround decidedAround(TTime nFrom, TTime nTo, const TPassage* pLate) const;
     static bool givesAlike(const TDecision& oDecision, const QVector<TPassage>& lGiven, const TClosedTimed& c);
-    bool changes(const TPassage& sLate, const TClosedTimed& c) const;
-    // What a late crossing of a gate between does to a run closed with a
-    // time, weighed against her own passages alone.
-    enum TLateSplit { SplitStands, SplitInDoubt, RunChanged };
-    TLateSplit lateSplit(const TPassage& sLate, const TClosedTimed& c) const;
-    // Leaves out the splits of closed runs that late crossings put in doubt.
-    void leaveOutSplits(const TPassage& sLate);
+    // What a late crossing does to a run closed with a time: a start or
+    // finish by where it came, a gate between weighed against her own
+    // passages alone.
+    enum TLateEffect { Stands, SplitInDoubt, RunChanged };
+    TLateEffect effectOf(const TPassage& sLate, const TClosedTimed& c) const;
 
     TCourse oCourse;
     std::unique_ptr<Walk> pWalk;

@@ -292,6 +292,10 @@ private:
     void clearDecided();
     // Runs closed before that a report too late would have changed: not kept.
     void withdrawClosedRuns(const QVector<PassageAssignment::TWithdrawn>& lWithdrawn);
+    // The runs closed with a time lately, by the id of their start passage.
+    using TClosedRuns = std::deque<std::pair<quint32, QPointer<Run>>>;
+    // The closed run that took the start passage nStartId, or end().
+    TClosedRuns::iterator closedRunStarted(quint32 nStartId);
     // Splits of closed runs that a report later than the bound puts in doubt: left out, the time stands.
     void leaveOutClosedSplits(const QVector<PassageAssignment::TWithdrawn>& lSplits);
     // Runs of persons the passages still decide (a late report may change them).
@@ -395,7 +399,7 @@ private:
     QSet<quint32> lEndedStarts;
     // The runs of persons closed with a time lately, with the id of their start
     // passage: a report later than a report can come may still take one back.
-    std::deque<std::pair<quint32, QPointer<Run>>> lClosedByStart;
+    TClosedRuns lClosedByStart;
     // Runs ended at once for a finish faster than a sprinter while their
     // passages are open: one may come back, and is named once.
     std::vector<TEndedNote> lEndedNotes;

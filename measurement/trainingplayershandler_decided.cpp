@@ -605,12 +605,17 @@ bool TrainingPlayersHandler::feedDecided(TDecidedRun& sRun, const std::array<qui
     return true;
 }
 
+TrainingPlayersHandler::TClosedRuns::iterator TrainingPlayersHandler::closedRunStarted(quint32 nStartId)
+{
+    return std::find_if(lClosedByStart.begin(), lClosedByStart.end(),
+                        [nStartId](const std::pair<quint32, QPointer<Run>>& c) { return c.first == nStartId; });
+}
+
 void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment::TWithdrawn>& lWithdrawn)
 {
     for (const PassageAssignment::TWithdrawn& w : lWithdrawn) {
-        const auto it = std::find_if(lClosedByStart.cbegin(), lClosedByStart.cend(),
-                                     [&w](const std::pair<quint32, QPointer<Run>>& c) { return c.first == w.nStartId; });
-        if (it == lClosedByStart.cend())
+        const auto it = closedRunStarted(w.nStartId);
+        if (it == lClosedByStart.end())
             continue;
         const QPointer<Run> pRun = it->second;
         lClosedByStart.erase(it);
@@ -633,9 +638,8 @@ void TrainingPlayersHandler::withdrawClosedRuns(const QVector<PassageAssignment:
 void TrainingPlayersHandler::leaveOutClosedSplits(const QVector<PassageAssignment::TWithdrawn>& lSplits)
 {
     for (const PassageAssignment::TWithdrawn& w : lSplits) {
-        const auto it = std::find_if(lClosedByStart.cbegin(), lClosedByStart.cend(),
-                                     [&w](const std::pair<quint32, QPointer<Run>>& c) { return c.first == w.nStartId; });
-        if (it == lClosedByStart.cend() || w.nGate <= 0 || w.nGate >= lDecidedGates.size())
+        const auto it = closedRunStarted(w.nStartId);
+        if (it == lClosedByStart.end() || w.nGate <= 0 || w.nGate >= lDecidedGates.size())
             continue;
         const QPointer<Run> pRun = it->second;
         TrainingPlayerItem* pOwner = pRun ? ownerOf(pRun) : nullptr;
