@@ -687,7 +687,8 @@ private:
     // the runner could have been.
     bool passedUnseen(const TOpenRun& oRun, int nEnd) const;
     // Whether somebody crossed the finish close before or after the run's
-    // finish (a crossing the reading gives no run), or the start before it.
+    // finish (a crossing the reading gives no run), or somebody may have been
+    // sent behind her who could have crossed it.
     bool finishBesideAnother(const TReading& oReading, const TRun& oRun) const;
     // The runs of the kept reading that the other, dearer by less than
     // PaceOnlyMargin, gives the same start and gates between and another finish
@@ -2125,9 +2126,33 @@ bool Decider::finishBesideAnother(const TReading& oReading, const TRun& oRun) co
         if (passage(n).nGate == nFinishGate && !taken(n))
             return true;
     }
-    // Somebody sent behind her before she finished: the finish may be theirs.
+    // Somebody sent behind her before she finished: the finish may be theirs,
+    // or a crossing of it just after hers; or the crossing was her own start,
+    // where the first gate was crossed after it. Not a start crossing from
+    // which nobody reaches either at a sprinter's pace, nor one past every
+    // crossing of the first gate while nobody else was chosen since her
+    // start: nobody was sent then, and a reading in which nobody runs from it
+    // leaves her time alone.
+    TTime nReachBy = nFinishAt;
+    for (int n = nFinish + 1; n < nEnd && passage(n).nAt <= nFinishAt + BesideFinishMs; ++n) {
+        if (passage(n).nGate == nFinishGate)
+            nReachBy = passage(n).nAt;
+    }
+    const TTime nStartAt = passage(oRun.start()).nAt;
+    const double fCourse = metres(nFinishGate) - metres(0);
     for (int n = oRun.start() + 1; n < nFinish; ++n) {
-        if (passage(n).nGate == 0)
+        const TPassage& s = passage(n);
+        if (s.nGate != 0)
+            continue;
+        if (bDistances && fCourse * 1000.0 > FastestMetresPerSecond * double(nReachBy - s.nAt))
+            continue;
+        bool bHers = false;
+        for (int m = n + 1; m < nFinish && !bHers; ++m)
+            bHers = passage(m).nGate == 1;
+        const bool bSent = std::any_of(oState.lChoices.cbegin(), oState.lChoices.cend(), [&](const TChoiceAt& c) {
+            return c.oChoice.nPerson != oRun.nPerson && c.oChoice.nAt > nStartAt && c.nEarliest <= s.nOver;
+        });
+        if (bHers || bSent)
             return true;
     }
     return false;
@@ -2224,15 +2249,6 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
         }
         lSnapLetsGo[k] = lettingGoFrom(lSnap);
     }
-    // The choice in force when the walk goes on, and all since.
-    std::vector<TChoiceAt>& lChoices = oState.lChoices;
-    size_t nInForce = 0;
-    while (nInForce + 1 < lChoices.size() && lChoices[nInForce + 1].oChoice.nAt < oState.nFrom)
-        ++nInForce;
-    if (nInForce > 0 && lChoices[nInForce].oChoice.nAt < oState.nFrom) {
-        oState.nPersonBefore = lChoices[nInForce - 1].oChoice.nPerson;
-        lChoices.erase(lChoices.begin(), lChoices.begin() + long(nInForce));
-    }
     // The passages the readings no longer refer to (none past the course's gates).
     const size_t nGates = size_t(oCourse.gateCount());
     int nFirst = nBase;
@@ -2252,6 +2268,21 @@ void Decider::carryTo(int nKeep, TTime nFrom, const std::vector<TReading>* pQuie
     if (oState.nFront < nFirst) {
         oState.lHeld.erase(oState.lHeld.begin(), oState.lHeld.begin() + (nFirst - oState.nFront));
         oState.nFront = nFirst;
+    }
+    // The choice in force when the walk goes on, and all since; and every
+    // choice since the earliest passage still held, which a run there may ask
+    // whether somebody was sent behind her.
+    std::vector<TChoiceAt>& lChoices = oState.lChoices;
+    const TTime nHeldFrom = oState.lHeld.empty() ? oState.nFrom : std::min(oState.nFrom, oState.lHeld.front().nAt);
+    size_t nInForce = 0;
+    while (nInForce + 1 < lChoices.size() && lChoices[nInForce + 1].oChoice.nAt < oState.nFrom)
+        ++nInForce;
+    size_t nGone = 0;
+    while (nGone < nInForce && lChoices[nGone].oChoice.nAt < nHeldFrom)
+        ++nGone;
+    if (nGone > 0 && lChoices[nInForce].oChoice.nAt < oState.nFrom) {
+        oState.nPersonBefore = lChoices[nGone - 1].oChoice.nPerson;
+        lChoices.erase(lChoices.begin(), lChoices.begin() + long(nGone));
     }
     oState.lReported.erase(std::remove_if(oState.lReported.begin(), oState.lReported.end(),
                                           [this](int n) { return n < oState.nFront; }),

@@ -285,10 +285,10 @@ struct TDayLimits
     int nNoTimeAlone; // of those, with nobody crossing one of her gates within 1 s of her
 };
 constexpr TDayLimits kDayLimits[] = {
-    {"without misses, flying", false, false, 95, 5, 6450, 270},
-    {"without misses, static", false, true, 65, 5, 11600, 520},
-    {"with misses, flying", true, false, 110, 5, 7550, 1050},
-    {"with misses, static", true, true, 90, 5, 11650, 1350},
+    {"without misses, flying", false, false, 95, 5, 6150, 270},
+    {"without misses, static", false, true, 65, 5, 11150, 520},
+    {"with misses, flying", true, false, 110, 5, 7300, 1050},
+    {"with misses, static", true, true, 90, 5, 11250, 1350},
 };
 
 void TestPassageAssignment::generatedDays_data()

@@ -159,7 +159,8 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     // but her start and finish are not: alone she keeps her time without a
     // split. With somebody crossing her finish as well (running beside her)
     // or the runner behind sent before she finished, her pace no longer
-    // tells her finish either: no time.
+    // tells her finish either: no time. Sent where he cannot reach her
+    // finish (1.58 s for 30 m), he tells nothing of it: her time stands.
     const QString sSplit = QStringLiteral("c1@0 0@1000 1@2110 2@4380");
     const QString sBehind = QStringLiteral(" c2@2300 0@2800 1@3900 2@6100");
     QTest::newRow("stray split 0.2 s before") << false << sSplit + " 1@1910" << "1:1000/-/4380";
@@ -170,9 +171,26 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
     QTest::newRow("stray split 0.3 s after") << false << sSplit + " 1@2410" << "1:1000/2110/4380";
     QTest::newRow("stray split, control: no stray") << false << sSplit << "1:1000/2110/4380";
     QTest::newRow("stray split 0.2 s before, a runner behind")
-        << false << sSplit + " 1@1910" + sBehind << "1:- 2:2800/3900/6100";
+        << false << sSplit + " 1@1910" + sBehind << "1:1000/-/4380 2:2800/3900/6100";
+    QTest::newRow("stray split 0.2 s before, a runner behind who can reach her finish")
+        << false << sSplit + " 1@1910 c2@1700 0@2000 1@3200 2@5500" << "1:- 2:2000/3200/5500";
     QTest::newRow("stray split 0.3 s after, a runner behind")
         << false << sSplit + " 1@2410" + sBehind << "1:1000/2110/4380 2:2800/3900/6100";
+    // Static start: she runs 1000 -> 2430 and eases off to 7200; somebody
+    // crosses the split 1 s after her and the start after that, while nobody
+    // else has been chosen. Her split is in doubt, her finish is not: nobody
+    // was sent who could take it. With the next athlete chosen before the
+    // crossing, he may have run from it to her finish: no time for either.
+    // Chosen only after it, he was not sent then.
+    const QString sEasesOff = QStringLiteral("c1@0 0@1000 1@2430 1@3480");
+    QTest::newRow("static, she eases off, a split and a start crossing after hers, nobody chosen")
+        << true << sEasesOff + " 0@3640 2@7200" << "1:1000/-/7200";
+    QTest::newRow("static, she eases off, a split and a start crossing after hers, control: the next one chosen before")
+        << true << sEasesOff + " c2@3000 0@3640 2@7200" << "1:- 2:-";
+    QTest::newRow("static, she eases off, a split and a start crossing after hers, the next one chosen after")
+        << true << sEasesOff + " 0@3640 c2@4500 2@7200" << "1:1000/-/7200";
+    QTest::newRow("static, she eases off, a start crossing after her split, control: no split crossing")
+        << true << "c1@0 0@1000 1@2430 0@3640 2@7200" << "1:1000/2430/7200";
 
     // Her second leg faster than her split's pace (1000 -> 2100 -> 4100) and
     // somebody crossing the split 0.15 s before her: from the crossing her
@@ -461,10 +479,13 @@ void TestPassageDoubt::doubtSaysWhatWasInDoubt_data()
     QTest::newRow("stray finish 0.2 s before") << "c1@0 0@1000 1@2100 2@4300 2@4100" << "1:finish";
     QTest::newRow("stray start 0.2 s behind, a long split") << "c1@0 0@1000 0@1200 1@2700 2@6100" << "1:start";
     QTest::newRow("stray split and finish 0.2 s before") << "c1@0 0@1000 1@2110 2@4380 1@1910 2@4180" << "1:finish";
-    // Her split in doubt and the runner behind sent before she finished:
-    // her pace cannot tell her finish from another crossing of it.
+    // Her split in doubt and the runner behind sent before she finished,
+    // where he can reach her finish: her pace cannot tell her finish from
+    // another crossing of it. Sent later, he cannot: she keeps her time.
     QTest::newRow("stray split 0.2 s before, a runner behind")
-        << "c1@0 0@1000 1@2110 2@4380 1@1910 c2@2300 0@2800 1@3900 2@6100" << "1:finish";
+        << "c1@0 0@1000 1@2110 2@4380 1@1910 c2@2300 0@2800 1@3900 2@6100" << "";
+    QTest::newRow("stray split 0.2 s before, a runner behind who can reach her finish")
+        << "c1@0 0@1000 1@2110 2@4380 1@1910 c2@1700 0@2000 1@3200 2@5500" << "1:finish";
     // A runner ahead (2) 1000 -> 2100 -> 4600, hers (1) 2250 -> 3350 -> 5650
     // and somebody crossing the start 0.5 s behind her: a close reading gives
     // her finish to the runner ahead.
