@@ -368,12 +368,17 @@ void TestPassageAssignment::generatedDays()
             for (const QString& s : wrongCauses(oDay, oWhole.lRuns))
                 ++mCauses[s];
         }
-        // PASSAGEDAYS_CAUSES=1: what left each finished sprint without a time, counted by kind.
+        // PASSAGEDAYS_CAUSES=1: what left each finished sprint without a time,
+        // counted by kind; with PASSAGEDAYS_CAUSE=<kind> also the sprints of that kind.
         if (qEnvironmentVariableIsSet("PASSAGEDAYS_CAUSES")) {
             for (const TSprint& s : oDay.lSprints) {
-                if (s.measurable() && !lTimed.contains(s.nStartId))
-                    ++mCauses[(crossingBeside(oDay, s) ? QString() : QStringLiteral("nobody within 1 s | "))
-                              + noTimeCause(oDay, oWhole.lRuns, s)];
+                if (!s.measurable() || lTimed.contains(s.nStartId))
+                    continue;
+                const QString sCause = (crossingBeside(oDay, s) ? QString() : QStringLiteral("nobody within 1 s | "))
+                    + noTimeCause(oDay, oWhole.lRuns, s);
+                ++mCauses[sCause];
+                if (sCause == qEnvironmentVariable("PASSAGEDAYS_CAUSE"))
+                    qInfo("seed %u: a%u %lld -> %lld -> %lld", nSeed, s.nAthlete, s.nStart, s.nSplit, s.nFinish);
             }
         }
         nSprints += int(oDay.lSprints.size());

@@ -159,7 +159,7 @@ void TestTrainingEngineLink::savingKeepsTheLinkUnlessTheStationsChange()
     play("500 pass 11 80\n3000 pass 12 80\n");
     QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 2 && pPersons->isRunInProgress(), 15000);
     pTraining->onCreateNewTraining_slot(oTemplate);
-    QTRY_VERIFY_WITH_TIMEOUT(pAnn->run(1)->isFinished(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(pAnn->runCount() == 2 && pAnn->run(1)->isFinished(), 15000);
     QCOMPARE(pAnn->runDuration(1), 2500);
     QCOMPARE(pEmulator->countReceived(Cmd::Positioning), 0);
     QCOMPARE(lStates, QList<int>());
