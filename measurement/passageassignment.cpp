@@ -1225,13 +1225,18 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             // and starting again; the passages that follow tell whether that
             // reading holds. The old run ends as one that stopped. Chosen
             // again since, she is on a new run: the choice says why, and
-            // where she passed no gate it also says why none was seen; a
-            // reading that gave that attempt somebody's finish instead pays
-            // for the gates it missed.
+            // where she passed no gate it also says why none was seen, if it
+            // came before she could have run the course at a sprint's slowest
+            // pace (later she may have run it, her gates unseen); a reading
+            // that gave that attempt somebody's finish instead pays for the
+            // gates it missed.
             TReading& oTaken = lOut[nTaken];
             const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
-            if (bChoiceWaits && itOwn->nLegs == 0)
+            const bool bChosenSoon = !bDistances
+                || double(nChosenAt - itOwn->nLastAt) * SlowestSprintMetresPerSecond
+                    <= (metres(oCourse.finishGate()) - metres(0)) * 1000.0 + SlowestSprintMetresPerSecond * double(OverdueSlackMs);
+            if (bChoiceWaits && itOwn->nLegs == 0 && bChosenSoon)
                 oTaken.fCost = fBefore;
             if (!bChoiceWaits)
                 oTaken.fCost += CallBackCost;

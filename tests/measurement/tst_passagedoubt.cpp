@@ -398,14 +398,13 @@ void TestPassageDoubt::runsKeepTheirOwnTime_data()
 
     // Static start. Ann (1) runs 1000 -> 2600 and her finish goes unseen; Bob
     // (2) starts at 3500, his split goes unseen and he finishes at 7000; the
-    // coach chooses him again for a repeat. Read with his finish hers, his
-    // first attempt passed no gate and the new choice closes it at no cost;
-    // the reading that gives him his finish paid for Ann given up instead,
-    // about as likely once both have paid: Ann should keep no time, never 6000
-    // from his finish. Where she finishes, her own time; with another athlete
-    // chosen next the doubt is the same. The rule that weighed the forgiven
-    // attempt as paid left two more lone runners without a time in the static
-    // days CI plays and is not in force: the first row is a known fault.
+    // coach chooses him again for a repeat 15.5 s after his start. Read with
+    // his finish hers, his first attempt passed no gate, and a choice that
+    // late does not say why: he could have run the course by then, his gates
+    // unseen. That reading pays for his attempt as the one that gives him his
+    // finish pays for Ann given up: about as likely, Ann keeps no time, never
+    // 6000 from his finish. Where she finishes, her own time; with another
+    // athlete chosen next the doubt is the same.
     const QString sRepeatAfter = QStringLiteral("c1@0 0@1000 1@2600 c2@1500 0@3500");
     const QString sBobAgain = QStringLiteral(" c2@19000 0@19500 1@20900 2@23000");
     QTest::newRow("static, her finish unseen, the next one chosen again")
@@ -431,8 +430,6 @@ void TestPassageDoubt::runsKeepTheirOwnTime()
     QFETCH(QString, sDay);
     QFETCH(QString, sRuns);
     const TWrittenDay oDay = writtenDay(sDay, QStringLiteral("0,10,30"), bStatic);
-    QEXPECT_FAIL("static, her finish unseen, the next one chosen again",
-                 "Ann gets 6000 from Bob's finish: the forgiven attempt is weighed as unpaid", Abort);
 
     // The whole day at once, its reports in two orders.
     QVector<TPassage> lReversed(oDay.lPassages.crbegin(), oDay.lPassages.crend());
