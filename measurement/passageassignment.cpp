@@ -1233,8 +1233,10 @@ void Decider::branchOn(const TReading& oReading, int nSorted, std::vector<TReadi
             TReading& oTaken = lOut[nTaken];
             const double fBefore = oTaken.fCost;
             closeRun(oTaken, *itOwn, false);
+            // In doubles: the choice of the person chosen before the first one
+            // held is stamped at the earliest time there is.
             const bool bChosenSoon = !bDistances
-                || double(nChosenAt - itOwn->nLastAt) * SlowestSprintMetresPerSecond
+                || (double(nChosenAt) - double(itOwn->nLastAt)) * SlowestSprintMetresPerSecond
                     <= (metres(oCourse.finishGate()) - metres(0)) * 1000.0 + SlowestSprintMetresPerSecond * double(OverdueSlackMs);
             if (bChoiceWaits && itOwn->nLegs == 0 && bChosenSoon)
                 oTaken.fCost = fBefore;
