@@ -2147,15 +2147,18 @@ bool Decider::finishBesideAnother(const TReading& oReading, const TRun& oRun) co
     }
     const TTime nStartAt = passage(oRun.start()).nAt;
     const double fCourse = metres(nFinishGate) - metres(0);
+    int nLastFirstGate = -1;
+    for (int n = oRun.start() + 1; n < nFinish; ++n) {
+        if (passage(n).nGate == 1)
+            nLastFirstGate = n;
+    }
     for (int n = oRun.start() + 1; n < nFinish; ++n) {
         const TPassage& s = passage(n);
         if (s.nGate != 0)
             continue;
         if (bDistances && fCourse * 1000.0 > FastestMetresPerSecond * double(nReachBy - s.nAt))
             continue;
-        bool bHers = false;
-        for (int m = n + 1; m < nFinish && !bHers; ++m)
-            bHers = passage(m).nGate == 1;
+        const bool bHers = n < nLastFirstGate;
         const bool bSent = std::any_of(oState.lChoices.cbegin(), oState.lChoices.cend(), [&](const TChoiceAt& c) {
             return c.oChoice.nPerson != oRun.nPerson && c.oChoice.nAt > nStartAt && c.nEarliest <= s.nOver;
         });
@@ -2429,15 +2432,13 @@ void Window::setCourse(const TCourse& oNewCourse)
 
 bool Window::addPassage(const TPassage& sPassage)
 {
+    lRecent.append(sPassage);
     TPassage s = sPassage;
     if (walk().carriedOnce() && s.nAt < walk().from()) {
         // The start of a run already taken back is that run's: no second run.
-        lRecent.append(sPassage);
         if (judgeLate(s, true) || s.nGate != 0)
             return false;
         s.bLate = true;
-    } else {
-        lRecent.append(sPassage);
     }
     lArrived.append(s);
     walk().addPassage(s);
@@ -2447,22 +2448,18 @@ bool Window::addPassage(const TPassage& sPassage)
 
 bool Window::judgeLate(const TPassage& sLate, bool bRefused)
 {
-    lLateReports.append(sLate);
-    const bool bTakenBack = withdrawFor(sLate, bRefused);
+    lLateReports.append(TLateReport{sLate, bRefused});
+    const bool bTakenBack = withdrawFor(sLate);
     withdrawByDeciding(sLate);
     return bTakenBack;
 }
 
-bool Window::withdrawFor(const TPassage& sLate, bool bRefused)
+bool Window::withdrawFor(const TPassage& sLate)
 {
     // The late crossing may have been hers, the one taken somebody else's:
     // a start beside hers, before her next gate; a finish after her last gate,
     // before the one she took or beside it; a gate between that her own
     // passages would have given her otherwise. A split only in doubt is left out.
-    // One the walk took was weighed by every run still open: only the runs
-    // reported closed before it came were not.
-    if (sLate.nGate != 0 && bRefused)
-        lLateFinishes.append(sLate);
     const int nBefore = lWithdrawn.size();
     for (int i = lClosedTimed.size() - 1; i >= 0; --i) {
         TClosedTimed& c = lClosedTimed[i];
@@ -2521,6 +2518,25 @@ bool Window::near(const TPassage& sLate, const TClosedTimed& c)
     return sLate.nAt >= c.nStartAt - FalseStartWithinMs && sLate.nAt <= c.nFinishAt + LateReportMs;
 }
 
+const TPassage* Window::lateChangingAround(const TClosedTimed& c) const
+{
+    const auto itNear = std::find_if(lLateReports.cbegin(), lLateReports.cend(),
+                                     [&c](const TLateReport& l) { return near(l.sPassage, c); });
+    if (itNear == lLateReports.cend())
+        return nullptr;
+    const TAround oAll = decidedAround(c.nStartAt, c.nFinishAt, nullptr);
+    if (oAll.changes(c))
+        return &itNear->sPassage;
+    // Each alone where there are more.
+    if (oAll.lWith.size() - oAll.lWithout.size() <= 1)
+        return nullptr;
+    for (auto it = itNear; it != lLateReports.cend(); ++it) {
+        if (near(it->sPassage, c) && decidedAround(c.nStartAt, c.nFinishAt, &it->sPassage).changes(c))
+            return &it->sPassage;
+    }
+    return nullptr;
+}
+
 Window::TAround Window::decidedAround(TTime nFrom, TTime nTo, const TPassage* pLate) const
 {
     nFrom -= RewalkMs;
@@ -2536,7 +2552,7 @@ Window::TAround Window::decidedAround(TTime nFrom, TTime nTo, const TPassage* pL
         oAround.lWith.last().bLate = false;
         const bool bLate = pLate ? p.nId == pLate->nId
                                  : std::any_of(lLateReports.cbegin(), lLateReports.cend(),
-                                               [&p](const TPassage& l) { return l.nId == p.nId; });
+                                               [&p](const TLateReport& l) { return l.sPassage.nId == p.nId; });
         if (!bLate)
             oAround.lWithout << oAround.lWith.last();
     }
@@ -2680,34 +2696,22 @@ TDecision Window::decide(TTime nNow)
             // weighed as when the run had closed already.
             const TPassage* pChanged = nullptr;
             std::vector<int> lSplitsInDoubt;
-            for (const TPassage& sLate : qAsConst(lLateFinishes)) {
-                const TLateEffect eEffect = effectOf(sLate, c);
+            for (const TLateReport& l : qAsConst(lLateReports)) {
+                if (!l.bRefused || l.sPassage.nGate == 0)
+                    continue;
+                const TLateEffect eEffect = effectOf(l.sPassage, c);
                 if (eEffect == SplitInDoubt)
-                    lSplitsInDoubt.push_back(sLate.nGate);
+                    lSplitsInDoubt.push_back(l.sPassage.nGate);
                 if (eEffect == RunChanged) {
-                    pChanged = &sLate;
+                    pChanged = &l.sPassage;
                     break;
                 }
             }
-            const bool bChanged = pChanged != nullptr;
-            auto itAround = std::find_if(lLateReports.cbegin(), lLateReports.cend(),
-                                         [&c](const TPassage& sLate) { return near(sLate, c); });
-            bool bAround = false;
-            if (itAround != lLateReports.cend()) {
-                const TAround oAll = decidedAround(c.nStartAt, c.nFinishAt, nullptr);
-                bAround = oAll.changes(c);
-                // Each alone where there are more.
-                for (auto it = itAround; !bAround && oAll.lWith.size() - oAll.lWithout.size() > 1 && it != lLateReports.cend(); ++it) {
-                    if (near(*it, c) && decidedAround(c.nStartAt, c.nFinishAt, &*it).changes(c)) {
-                        bAround = true;
-                        itAround = it;
-                    }
-                }
-            }
-            if (bChanged || bAround) {
+            const TPassage* pAround = pChanged ? nullptr : lateChangingAround(c);
+            if (pChanged || pAround) {
                 lWithdrawn.append(c.oRun);
-                lWithdrawn.last().bAround = !bChanged;
-                lWithdrawn.last().nGate = bChanged ? pChanged->nGate : itAround->nGate;
+                lWithdrawn.last().bAround = !pChanged;
+                lWithdrawn.last().nGate = pChanged ? pChanged->nGate : pAround->nGate;
             } else {
                 // Her split that such a report leaves in doubt is left out,
                 // as one in doubt when she closes.
@@ -2728,11 +2732,8 @@ TDecision Window::decide(TTime nNow)
         lClosedTimed.erase(std::remove_if(lClosedTimed.begin(), lClosedTimed.end(),
                                           [nKeepFrom](const TClosedTimed& c) { return c.nFinishAt < nKeepFrom; }),
                            lClosedTimed.end());
-    lLateFinishes.erase(std::remove_if(lLateFinishes.begin(), lLateFinishes.end(),
-                                          [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
-                           lLateFinishes.end());
     lLateReports.erase(std::remove_if(lLateReports.begin(), lLateReports.end(),
-                                      [nKeepFrom](const TPassage& sLate) { return sLate.nAt < nKeepFrom; }),
+                                      [nKeepFrom](const TLateReport& l) { return l.sPassage.nAt < nKeepFrom; }),
                        lLateReports.end());
     // Around the runs still looked back on; the choice in force before them too.
     const TTime nRecentFrom = nKeepFrom - 2 * RewalkMs;
@@ -2770,7 +2771,6 @@ void Window::clear()
     lRecentChoices.clear();
     nRecentPersonBefore = 0;
     lClosedTimed.clear();
-    lLateFinishes.clear();
     lArrived.clear();
     lWithdrawn.clear();
     lSplitsLeftOut.clear();

@@ -206,7 +206,7 @@ private:
     // Whether a report later than a report can come (refused, or taken while
     // what it belongs to was still open) may have changed a run reported
     // closed with a time: that run is then taken back.
-    bool withdrawFor(const TPassage& sLate, bool bRefused);
+    bool withdrawFor(const TPassage& sLate);
     // A report later than a report can come, judged every way against the
     // runs closed before it: whether one was taken back as its own.
     bool judgeLate(const TPassage& sLate, bool bRefused);
@@ -218,6 +218,10 @@ private:
     // A late report that may concern the run: from a false start's few
     // seconds before her start to a report's bound after her finish.
     static bool near(const TPassage& sLate, const TClosedTimed& c);
+    // The report later than a report can come near the run (all of them, or
+    // one alone where there are more) whose passages around, decided with and
+    // without it, give the run otherwise; nullptr for none.
+    const TPassage* lateChangingAround(const TClosedTimed& c) const;
     struct TAround
     {
         QVector<TPassage> lWithout;
@@ -243,12 +247,17 @@ private:
     QVector<TPassage> lPending;
     QVector<TPassage> lDecided;
     QVector<TClosedTimed> lClosedTimed;
-    // Finishes and gates between refused as too late: a run still open then
-    // that closes with passages they would have changed is taken back as it closes.
-    QVector<TPassage> lLateFinishes;
     // Every report later than a report can come, refused or taken: a run
     // closing after it is judged against it as a run closed before it was.
-    QVector<TPassage> lLateReports;
+    // One the walk took was weighed by every run still open; a finish or gate
+    // between it refused is weighed by its own rules against a run that
+    // closes with passages it would have changed.
+    struct TLateReport
+    {
+        TPassage sPassage;
+        bool bRefused = false;
+    };
+    QVector<TLateReport> lLateReports;
     // Passages taken since the last call: one that came later than a report
     // can come may still concern a run reported closed.
     QVector<TPassage> lArrived;
